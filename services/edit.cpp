@@ -1,0 +1,117 @@
+#include "services/edit.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace services::edit {
+
+std::string stars(int w) { return std::string(std::size_t(w > 0 ? w : 0), '*'); }
+
+namespace {
+
+std::string right(const std::string& s, int w) {
+  if (int(s.size()) > w) return stars(w);
+  return std::string(std::size_t(w) - s.size(), ' ') + s;
+}
+
+// Infinity and NaN are written as words, right-justified, when they fit.
+bool special(double v, int w, std::string& out) {
+  if (std::isnan(v)) {
+    out = right("NaN", w);
+    return true;
+  }
+  if (std::isinf(v)) {
+    std::string s = v < 0 ? "-Infinity" : "Infinity";
+    if (int(s.size()) > w) s = v < 0 ? "-Inf" : "Inf";
+    out = right(s, w);
+    return true;
+  }
+  return false;
+}
+
+// Decimal digits of |v| rounded to n significant digits, and the decimal
+// exponent x such that |v| = 0.d1d2...dn * 10**x.
+void sig_digits(double v, int n, std::string& digits, int& x) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", n - 1, std::fabs(v));
+  // buf is d.dddde+XX
+  digits.clear();
+  const char* p = buf;
+  for (; *p && *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits.push_back(*p);
+  x = std::atoi(p + 1) + 1;
+  if (v == 0.0) x = 0;
+}
+
+}  // namespace
+
+std::string iw(long long v, int w) {
+  std::string s = std::to_string(v);
+  return right(s, w);
+}
+
+std::string fw(double v, int w, int d) {
+  std::string out;
+  if (special(v, w, out)) return out;
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", d, v);
+  std::string s = buf;
+  // A negative value that rounds to zero is written without its sign.
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  if (int(s.size()) > w) {
+    // The zero before the point is optional.
+    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+  }
+  return right(s, w);
+}
+
+std::string ew(double v, int w, int d, int e, int k) {
+  std::string out;
+  if (special(v, w, out)) return out;
+  // Significant digits: d with k <= 0, d + 1 with k > 0.
+  int nsig = k > 0 ? d + 1 : d + k;
+  if (nsig < 1) nsig = 1;
+  std::string digits;
+  int x = 0;
+  sig_digits(v, nsig, digits, x);
+  int expo = (v == 0.0) ? 0 : x - k;
+  std::string mant;
+  if (k > 0) {
+    mant = digits.substr(0, std::size_t(k)) + "." + digits.substr(std::size_t(k));
+  } else {
+    mant = "0." + std::string(std::size_t(-k), '0') + digits;
+  }
+  char eb[32];
+  int ae = std::abs(expo);
+  std::string ed = std::to_string(ae);
+  if (int(ed.size()) > e) return stars(w);
+  ed = std::string(std::size_t(e) - ed.size(), '0') + ed;
+  std::snprintf(eb, sizeof eb, "E%c%s", expo < 0 ? '-' : '+', ed.c_str());
+  std::string s = (std::signbit(v) && v != 0.0 ? "-" : "") + mant + eb;
+  if (int(s.size()) > w && k <= 0) {
+    // The zero before the point is optional.
+    std::size_t z = s.find("0.");
+    if (z != std::string::npos) s.erase(z, 1);
+  }
+  return right(s, w);
+}
+
+std::string gw(double v, int w, int d, int e, int k) {
+  std::string out;
+  if (special(v, w, out)) return out;
+  const int n = e + 2;
+  if (v == 0.0) return fw(0.0, w - n, d - 1) + std::string(std::size_t(n), ' ');
+  std::string digits;
+  int x = 0;
+  sig_digits(v, d, digits, x);  // x after rounding to d significant digits
+  if (x >= 0 && x <= d) {
+    // 0.1 <= |v| (after rounding) < 10**d: fixed notation with d - x decimals.
+    return fw(v, w - n, d - x) + std::string(std::size_t(n), ' ');
+  }
+  return ew(v, w, d, e, k);
+}
+
+}  // namespace services::edit

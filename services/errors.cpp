@@ -1,0 +1,221 @@
+#include "services/errors.h"
+
+#include "services/edit.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/output.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace services {
+
+void seterr(std::string& err, std::string_view text) { err = std::string(text.substr(0, 70)); }
+
+void peretm(std::string_view name, const std::string& err) {
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', "  (ERROR RETURN FROM ROUTINE: " + std::string(name) + ")");
+  std::string e = err.empty() ? std::string(" ") : std::string(kr::trimmed1(err));
+  krtowe('t', 0, 'x', "  (" + e + ")");
+}
+
+void peret(std::string_view name) {
+  krtowe('t', 0, 'x', "  (ERROR RETURN FROM ROUTINE: " + std::string(name) + ")");
+}
+
+void krpger(int unit) {
+  const std::string frame = "  " + std::string(56, '%');
+  static const char* const body[] = {
+      "  A fatal error has occurred while running this program.",
+      " This is probably the result of an internal program error.",
+      " Please keep a copy of all relevant files EXACTLY as they",
+      "  are now in case they are needed to reproduce the error.",
+      "  (Ideally ZIP them into a single ZIP file now.)",
+  };
+  krtowe('u', unit, 'x', "");
+  krtowe('u', unit, 'x', frame);
+  for (const char* l : body) krtowe('u', unit, 'x', l);
+  krtowe('u', unit, 'x', frame);
+  krtowe('u', unit, 'x', "  ");
+}
+
+void krtios(int status) {
+  std::string msg = fio::message(status);
+  if (kr::rtrim(msg).empty()) return;
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', " %% The I/O library gives this explanation:");
+  krtowe('t', 0, 'x', std::string(kr::rtrim(msg)));
+  krtowe('t', 0, 'x', "");
+}
+
+void krtun(int unit) {
+  if (unit < kFirstUnit || unit > kLastUnit) return;
+  std::string priv, desc(6, ' ');
+  int u = unit;
+  kruni2("desc", u, desc, priv);
+  if (iserr(priv) || kr::rtrim(desc).empty()) return;
+  krtowe('t', 0, 'x', "  [Unit is " + desc + "]");
+}
+
+namespace {
+// Message of a reporter, written with a private blank Error text.
+void report(std::string_view p1, std::string_view p2, std::string_view t1, int i1, int i2) {
+  std::string priv;
+  krtog('t', 0, p1, p2, "\\x", t1, "", "", i1, i2, 0.0f, 0.0f, priv);
+}
+}  // namespace
+
+void kraerr(int status, std::string& err) {
+  krto2("\\n \\%\\% Unable to allocate sufficient memory.", " (IOSTAT value is %i.)", "", "", status, 0,
+        err);
+  if (iserr(err)) return peret("KRAERR");
+  krtios(status);
+  seterr(err, "E-Insufficient memory");
+}
+
+void krderr(int status, std::string& err) {
+  krto2("\\n \\%\\% Error deallocating memory.", " (IOSTAT value is %i.)", "", "", status, 0, err);
+  if (iserr(err)) return peret("KRDERR");
+  krtios(status);
+  seterr(err, "E-Deallocation error");
+}
+
+void krrerr(int unit, int status, std::string& err) {
+  report("\\n  **STOP since error during read from unit number %i. ", "\\n     (IOSTAT value is %i.)", "",
+         unit, status);
+  krtun(unit);
+  krtios(status);
+  seterr(err, "E-Read error");
+}
+
+void krwerr(int unit, int status, std::string& err) {
+  report("\\n  ** ERROR during write to unit number %i.", "\\n     (IOSTAT value is %i.) \\n%s\\n",
+         " Is the disk full?", unit, status);
+  krtun(unit);
+  krtios(status);
+  krswer(1);
+  seterr(err, "E-WRITE ERROR");
+}
+
+void kreofe(int unit, std::string& err) {
+  report("\\n  **STOP since end of file reached during", "\\n    a read statement from unit number %i.", "",
+         unit, 0);
+  krtun(unit);
+  seterr(err, "E--END OF FILE DURING READ");
+}
+
+void kriwer(int status, std::string& err) {
+  report("\\n  ** ERROR during internal write.", "\\n     (IOSTAT value is %i.)", "", status, 0);
+  krtios(status);
+  seterr(err, "E-Internal write error");
+}
+
+void krefer(int unit, int status, std::string& err) {
+  report("\\n  **STOP since error putting ENDFILE record on %s %i. ", "\\n     (IOSTAT value is %i.)",
+         "unit number", unit, status);
+  krtios(status);
+  if (!iserr(err)) seterr(err, "E-ENDFILE error");
+}
+
+void krflatun(int unit, int report_flag, std::string_view mode, int& connected, std::string& err) {
+  bool pending = iserr(err) || kristp() == 1;
+  std::string name;
+  connected = (fio::connected(unit) && (unit == 0 || fio::name_of(unit, name))) ? 1 : 0;
+  if (connected == 1 || report_flag == 0) return;
+  std::string num = edit::iw(unit, 6);
+  if (!pending) {
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', " [ %% There is no file connected to unit " + num + "]");
+  } else {
+    krtowe('t', 0, 'x', " [KRFLATUN. %% There is no file connected to unit " + num + "]");
+  }
+  krtun(unit);
+  if (pending) return;
+  seterr(err, "E-No file connected to unit");
+  if (mode != "fatal") krpger(0);
+  peretm("KRFLATUN", err);
+}
+
+void krncal(std::string_view name, std::string& err) {
+  std::string priv;
+  krto1("\\n Subroutine '%t' should not be called in this setting.", name, 0, priv);
+  seterr(err, "E-Routine should not be called");
+  krpger(0);
+  peretm("KRNCAL", err);
+}
+
+void incpar(int needed, int current, std::string_view name, std::string& err) {
+  if (current >= needed) return;
+  krtog('t', 0, "\\n (Parameter problem with '%t'.)", "\\n (Current value is %i but should be at least %i.)\\n",
+        "\\x", name, "", "", current, needed, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("INCPAR");
+  seterr(err, "E-Parameter value problem");
+  krpger(0);
+  peretm("INCPAR", err);
+}
+
+namespace {
+// A check code must begin with "E"; otherwise the check is misused.
+bool bad_code(std::string_view who, std::string_view code, std::string& err, bool only_if_clear) {
+  if (!code.empty() && code[0] == 'E') return false;
+  krto2(" \\%\\%WARNING in subroutine '%t' ", "\\n  ERRVAL is \\b'%t'.", who, code, 0, 0, err);
+  int one = 1;
+  krwrn("in", one);
+  if (!only_if_clear || !iserr(err)) {
+    if (err.empty()) err = "E";
+    else err[0] = 'E';
+  }
+  return true;
+}
+}  // namespace
+
+void tsteqi(int i1, int i2, std::string_view code, std::string& err) {
+  if (bad_code("TSTEQI", code, err, true)) return;
+  if (i1 == i2) return;
+  peret("TSTEQI");
+  krto2(" Two unequal integers should have been equal.", "\\n  Their values are %i and %i.\\n", "", "", i1,
+        i2, err);
+  if (iserr(err)) return peret("TSTEQI");
+  dcdev(code, err);
+}
+
+void tstlei(int i1, int i2, std::string_view code, std::string& err) {
+  if (bad_code("TSTLEI", code, err, false)) return;
+  if (i1 <= i2) return;
+  peret("TSTLEI");
+  krto2("\\n One integer with value %i", "\\b  should not have been greater than %i.\\n", "", "", i1, i2, err);
+  if (iserr(err)) return peret("TSTLEI");
+  dcdev(code, err);
+}
+
+void tsteqc(std::string_view c1, std::string_view c2, std::string_view code, std::string& err) {
+  if (c1.size() != c2.size()) {
+    krto2(" \\%\\%WARNING in subroutine '%t' ", "\\n  Unequal lengths %i and %i.", "TSTEQC", "", int(c1.size()),
+          int(c2.size()), err);
+    int one = 1;
+    krwrn("in", one);
+    if (!iserr(err)) seterr(err, "W-Warning in TSTEQC");
+  }
+  if (bad_code("TSTEQC", code, err, true)) return;
+  if (kr::same_text(c1, c2)) return;
+  peret("TSTEQC");
+  krtog('t', 0, " Unequal character variables should have been equal.", "\\n  Their values are \\b'%t' and \\b'%t'.\\n",
+        "\\x", c1, c2, "", 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("TSTEQC");
+  dcdev(code, err);
+}
+
+void dcdev(std::string_view code, std::string& err) {
+  std::string r;
+  if (code.size() == 1) {
+    r = std::string(code);
+  } else if (code.size() == 2 || code.size() == 3) {
+    r = std::string(1, code[0]) + "- TYPE:" + std::string(code.substr(1));
+  } else if (code.size() >= 4) {
+    r = std::string(1, code[0]) + "--TYPE:" + std::string(code.substr(1, 2)) + "  POSITION:" +
+        std::string(code.substr(3));
+  }
+  seterr(err, r);
+}
+
+}  // namespace services

@@ -1,0 +1,401 @@
+#include "services/fio.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+namespace services::fio {
+
+namespace {
+
+struct Conn {
+  std::string name;
+  std::string path;  // absolute, for lookups by name
+  std::FILE* f = nullptr;
+  Form form = Form::formatted;
+  int recl = 0;
+  bool read_only = false;
+};
+
+std::map<int, Conn>& units() {
+  static std::map<int, Conn> u;
+  return u;
+}
+
+std::string abs_path(std::string_view name) {
+  std::error_code ec;
+  auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(std::string(name), ec), ec);
+  return p.string();
+}
+
+Conn* find(int unit) {
+  auto it = units().find(unit);
+  return it == units().end() ? nullptr : &it->second;
+}
+
+long file_size(std::FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0) return -1;
+  return long(st.st_size);
+}
+
+// Sequential writes replace whatever followed the current position.
+int truncate_here(Conn& c) {
+  long pos = std::ftell(c.f);
+  if (pos < 0) return errno ? errno : EIO;
+  std::fflush(c.f);
+  long size = file_size(c.f);
+  if (size > pos && ftruncate(fileno(c.f), pos) != 0) return errno ? errno : EIO;
+  // A positioning call between reading and writing, as stdio requires.
+  std::fseek(c.f, pos, SEEK_SET);
+  return 0;
+}
+
+void put32(unsigned char* p, std::uint32_t v) {
+  p[0] = (unsigned char)(v & 0xff);
+  p[1] = (unsigned char)((v >> 8) & 0xff);
+  p[2] = (unsigned char)((v >> 16) & 0xff);
+  p[3] = (unsigned char)((v >> 24) & 0xff);
+}
+std::uint32_t get32(const unsigned char* p) {
+  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
+         (std::uint32_t(p[3]) << 24);
+}
+
+}  // namespace
+
+int open(int unit, const OpenSpec& spec) {
+  if (unit < 1 || unit > 299) return kBadUnit;
+  if (find(unit)) return kAlreadyConnected;
+  errno = 0;
+  bool exist = exists(spec.name);
+  int flags = spec.read_only ? O_RDONLY : O_RDWR;
+  if (spec.status == "old") {
+    if (!exist) return ENOENT;
+  } else if (spec.status == "new") {
+    flags |= O_CREAT | O_EXCL;
+  } else if (spec.status == "replace") {
+    flags |= O_CREAT | O_TRUNC;
+  } else {
+    if (!exist) flags |= O_CREAT;
+  }
+  int fd = ::open(spec.name.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0 && errno == EACCES && !spec.read_only && exist && spec.status != "replace") {
+    fd = ::open(spec.name.c_str(), O_RDONLY | O_CLOEXEC);
+  }
+  if (fd < 0) return errno ? errno : EIO;
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  int acc = fcntl(fd, F_GETFL) & O_ACCMODE;
+  std::FILE* f = fdopen(fd, acc == O_RDONLY ? "rb" : "r+b");
+  if (!f) {
+    int e = errno;
+    ::close(fd);
+    return e ? e : EIO;
+  }
+  Conn c;
+  c.name = spec.name;
+  c.path = abs_path(spec.name);
+  c.f = f;
+  c.form = spec.form;
+  c.recl = spec.recl;
+  c.read_only = (acc == O_RDONLY);
+  if (spec.append) std::fseek(f, 0, SEEK_END);
+  units()[unit] = std::move(c);
+  return 0;
+}
+
+int close(int unit, bool del) {
+  Conn* c = find(unit);
+  if (!c) return unit == 0 ? 0 : kNotConnected;
+  int rc = 0;
+  if (std::fclose(c->f) != 0) rc = errno ? errno : EIO;
+  if (del && std::remove(c->name.c_str()) != 0 && rc == 0) rc = errno ? errno : EIO;
+  units().erase(unit);
+  return rc;
+}
+
+void close_all() {
+  std::fflush(stdout);
+  for (auto& [u, c] : units()) std::fclose(c.f);
+  units().clear();
+}
+
+bool connected(int unit) { return unit == 0 || find(unit) != nullptr; }
+
+bool name_of(int unit, std::string& name) {
+  Conn* c = find(unit);
+  if (!c) return false;
+  name = c->name;
+  return true;
+}
+
+Form form_of(int unit) {
+  Conn* c = find(unit);
+  return c ? c->form : Form::formatted;
+}
+
+int unit_of(std::string_view name) {
+  std::string p = abs_path(name);
+  for (auto& [u, c] : units())
+    if (c.path == p) return u;
+  return -1;
+}
+
+bool exists(std::string_view name) {
+  struct stat st;
+  return ::stat(std::string(name).c_str(), &st) == 0;
+}
+
+int remove_file(std::string_view name) {
+  if (std::remove(std::string(name).c_str()) != 0) return errno ? errno : EIO;
+  return 0;
+}
+
+int write_line(int unit, std::string_view line) {
+  if (unit == 0) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    return std::ferror(stdout) ? EIO : 0;
+  }
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::formatted) return kWrongAccess;
+  if (int rc = truncate_here(*c)) return rc;
+  if (std::fwrite(line.data(), 1, line.size(), c->f) != line.size() || std::fputc('\n', c->f) == EOF)
+    return errno ? errno : EIO;
+  return 0;
+}
+
+int read_line(int unit, std::string& line) {
+  std::FILE* f = stdin;
+  if (unit != 0) {
+    Conn* c = find(unit);
+    if (!c) return kNotConnected;
+    if (c->form != Form::formatted) return kWrongAccess;
+    f = c->f;
+    std::fseek(f, 0, SEEK_CUR);
+  }
+  line.clear();
+  int ch;
+  bool any = false;
+  while ((ch = std::fgetc(f)) != EOF) {
+    any = true;
+    if (ch == '\n') break;
+    line.push_back(char(ch));
+  }
+  if (!any) {
+    if (std::ferror(f)) return errno ? errno : EIO;
+    return -1;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return 0;
+}
+
+int write_record(int unit, const std::vector<unsigned char>& rec) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::unformatted) return kWrongAccess;
+  if (rec.size() > 0x7fffffffu) return kRecordTooLong;
+  if (int rc = truncate_here(*c)) return rc;
+  unsigned char m[4];
+  put32(m, std::uint32_t(rec.size()));
+  if (std::fwrite(m, 1, 4, c->f) != 4) return errno ? errno : EIO;
+  if (!rec.empty() && std::fwrite(rec.data(), 1, rec.size(), c->f) != rec.size()) return errno ? errno : EIO;
+  if (std::fwrite(m, 1, 4, c->f) != 4) return errno ? errno : EIO;
+  return 0;
+}
+
+namespace {
+int read_or_skip(int unit, std::vector<unsigned char>* rec) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::unformatted) return kWrongAccess;
+  std::fseek(c->f, 0, SEEK_CUR);
+  unsigned char m[4];
+  std::size_t n = std::fread(m, 1, 4, c->f);
+  if (n == 0) return std::ferror(c->f) ? (errno ? errno : EIO) : -1;
+  if (n != 4) return kBadRecord;
+  std::uint32_t len = get32(m);
+  long pos = std::ftell(c->f);
+  long size = file_size(c->f);
+  if (len > 0x7fffffffu || pos < 0 || size < 0 || long(len) + 4 > size - pos) return kBadRecord;
+  if (rec) {
+    rec->resize(len);
+    if (len && std::fread(rec->data(), 1, len, c->f) != len) return kBadRecord;
+  } else if (std::fseek(c->f, long(len), SEEK_CUR) != 0) {
+    return kBadRecord;
+  }
+  if (std::fread(m, 1, 4, c->f) != 4 || get32(m) != len) return kBadRecord;
+  return 0;
+}
+}  // namespace
+
+int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip(unit, &rec); }
+int skip_record(int unit) { return read_or_skip(unit, nullptr); }
+
+int rewind(int unit) {
+  if (unit == 0) return 0;
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  std::fflush(c->f);
+  std::rewind(c->f);
+  return 0;
+}
+
+int backspace(int unit) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  std::fflush(c->f);
+  long pos = std::ftell(c->f);
+  if (pos <= 0) return 0;
+  if (c->form == Form::unformatted) {
+    if (pos < 8) return kBadRecord;
+    unsigned char m[4];
+    std::fseek(c->f, pos - 4, SEEK_SET);
+    if (std::fread(m, 1, 4, c->f) != 4) return kBadRecord;
+    long len = long(get32(m));
+    long start = pos - 8 - len;
+    if (len < 0 || start < 0) return kBadRecord;
+    std::fseek(c->f, start, SEEK_SET);
+    return 0;
+  }
+  if (c->form == Form::formatted) {
+    // Back over the line end of the last line, then to the previous line end.
+    long p = pos - 1;
+    while (p > 0) {
+      std::fseek(c->f, p - 1, SEEK_SET);
+      if (std::fgetc(c->f) == '\n') break;
+      --p;
+    }
+    std::fseek(c->f, p, SEEK_SET);
+    return 0;
+  }
+  return kWrongAccess;
+}
+
+int endfile(int unit) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form == Form::direct) return kWrongAccess;
+  return truncate_here(*c);
+}
+
+int flush(int unit) {
+  if (unit == 0) return std::fflush(stdout) == 0 ? 0 : EIO;
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  return std::fflush(c->f) == 0 ? 0 : (errno ? errno : EIO);
+}
+
+int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::direct || c->recl <= 0) return kWrongAccess;
+  if (rec < 1) return kNoSuchRecord;
+  if (long(bytes.size()) > c->recl) return kRecordTooLong;
+  std::vector<unsigned char> full(bytes);
+  full.resize(std::size_t(c->recl), 0);
+  if (std::fseek(c->f, (rec - 1) * long(c->recl), SEEK_SET) != 0) return errno ? errno : EIO;
+  if (std::fwrite(full.data(), 1, full.size(), c->f) != full.size()) return errno ? errno : EIO;
+  return 0;
+}
+
+int read_direct(int unit, long rec, std::vector<unsigned char>& bytes) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::direct || c->recl <= 0) return kWrongAccess;
+  std::fflush(c->f);
+  long size = file_size(c->f);
+  if (rec < 1 || rec * long(c->recl) > size) return kNoSuchRecord;
+  bytes.resize(std::size_t(c->recl));
+  if (std::fseek(c->f, (rec - 1) * long(c->recl), SEEK_SET) != 0) return errno ? errno : EIO;
+  if (std::fread(bytes.data(), 1, bytes.size(), c->f) != bytes.size()) return errno ? errno : EIO;
+  return 0;
+}
+
+int recl_of(int unit) {
+  Conn* c = find(unit);
+  return c ? c->recl : 0;
+}
+
+std::string message(int iostat) {
+  switch (iostat) {
+    case 0: return "";
+    case -1: return "End of file";
+    case kNotConnected: return "No file is connected to the unit";
+    case kBadRecord: return "Damaged record: its length markers do not match the file";
+    case kWrongAccess: return "Operation does not suit the form or access of the file";
+    case kNoSuchRecord: return "Record number is beyond the end of the file";
+    case kBadUnit: return "Unit number is not valid";
+    case kAlreadyConnected: return "Unit is already connected to a file";
+    case kRecordTooLong: return "Record is longer than the record length";
+    case kShortRecord: return "Attempt to read past the end of a record";
+    default: break;
+  }
+  if (iostat > 0 && iostat < 1000) return std::strerror(iostat);
+  return "Unknown I/O status";
+}
+
+void RecWriter::i32(std::int32_t v) {
+  unsigned char m[4];
+  put32(m, std::uint32_t(v));
+  b.insert(b.end(), m, m + 4);
+}
+
+void RecWriter::f32(float v) {
+  std::uint32_t u;
+  std::memcpy(&u, &v, 4);
+  unsigned char m[4];
+  put32(m, u);
+  b.insert(b.end(), m, m + 4);
+}
+
+void RecWriter::text(std::string_view s, std::size_t width) {
+  std::size_t n = s.size() < width ? s.size() : width;
+  b.insert(b.end(), s.begin(), s.begin() + long(n));
+  b.insert(b.end(), width - n, ' ');
+}
+
+std::int32_t RecReader::i32() {
+  if (bad || remaining() < 4) {
+    bad = true;
+    return 0;
+  }
+  std::uint32_t u = get32(&b[pos]);
+  pos += 4;
+  return std::int32_t(u);
+}
+
+float RecReader::f32() {
+  if (bad || remaining() < 4) {
+    bad = true;
+    return 0.0f;
+  }
+  std::uint32_t u = get32(&b[pos]);
+  pos += 4;
+  float v;
+  std::memcpy(&v, &u, 4);
+  return v;
+}
+
+std::string RecReader::text(std::size_t width) {
+  if (bad || remaining() < width) {
+    bad = true;
+    return std::string(width, ' ');
+  }
+  std::string s(reinterpret_cast<const char*>(&b[pos]), width);
+  pos += width;
+  return s;
+}
+
+}  // namespace services::fio

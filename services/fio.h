@@ -1,0 +1,107 @@
+// The file layer beneath the unit table: files connected to unit numbers,
+// as sequential formatted files (lines), sequential unformatted files
+// (records framed by a 4-byte little-endian length before and after), and
+// direct-access files of fixed-length records. Unit 0 is the terminal
+// (standard output for writing, standard input for reading).
+//
+// Every operation returns an I/O status: 0 success, -1 end of file, and a
+// positive value for a failure (an errno value, or one of the codes below),
+// whose text `message` gives.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace services::fio {
+
+enum class Form { formatted, unformatted, direct };
+
+// Status codes of this layer (errno values stay below 1000).
+constexpr int kNotConnected = 1001;   // no file is connected to the unit
+constexpr int kBadRecord = 1002;      // a record's length markers are damaged
+constexpr int kWrongAccess = 1003;    // operation does not suit the file's form
+constexpr int kNoSuchRecord = 1004;   // direct-access record beyond the end
+constexpr int kBadUnit = 1005;        // unit number outside 0..299
+constexpr int kAlreadyConnected = 1006;
+constexpr int kRecordTooLong = 1007;  // record longer than the record length
+constexpr int kShortRecord = 1008;    // read past the end of a record
+
+struct OpenSpec {
+  std::string name;
+  Form form = Form::formatted;
+  // "old": must exist; "new": must not exist (created exclusively);
+  // "replace": created or emptied; "unknown": opened when it exists,
+  // otherwise created.
+  std::string status = "unknown";
+  bool read_only = false;  // open for reading only
+  bool append = false;     // position at the end (formatted files)
+  int recl = 0;            // record length in bytes (direct access)
+};
+
+int open(int unit, const OpenSpec& spec);
+// Closes the unit; with del the file is deleted.
+int close(int unit, bool del = false);
+// Closes every unit (end of the process). Units marked for deletion are deleted.
+void close_all();
+
+bool connected(int unit);
+// Name of the file connected to the unit, as given when it was opened.
+bool name_of(int unit, std::string& name);
+Form form_of(int unit);
+// The unit to which a file of this name is connected, or -1.
+int unit_of(std::string_view name);
+bool exists(std::string_view name);
+// Deletes a file by name; 0 or an errno value.
+int remove_file(std::string_view name);
+
+// Sequential formatted files.
+int write_line(int unit, std::string_view line);
+// Reads one line without its line end; one trailing carriage return is
+// dropped, so files written with CRLF read as LF files.
+int read_line(int unit, std::string& line);
+
+// Sequential unformatted files.
+int write_record(int unit, const std::vector<unsigned char>& rec);
+int read_record(int unit, std::vector<unsigned char>& rec);
+// Skips one record without keeping its bytes.
+int skip_record(int unit);
+
+// Positioning of sequential files.
+int rewind(int unit);
+int backspace(int unit);
+int endfile(int unit);
+int flush(int unit);
+
+// Direct-access files: record k lies at byte (k - 1) * recl.
+int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes);
+int read_direct(int unit, long rec, std::vector<unsigned char>& bytes);
+int recl_of(int unit);
+
+// Text of an I/O status.
+std::string message(int iostat);
+
+// Building and decoding the bytes of one unformatted record. Integers and
+// reals are 4-byte little-endian, texts are fixed-width fields.
+struct RecWriter {
+  std::vector<unsigned char> b;
+  void i32(std::int32_t v);
+  void f32(float v);
+  void text(std::string_view s, std::size_t width);
+  void text(std::string_view s) { text(s, s.size()); }
+};
+
+struct RecReader {
+  explicit RecReader(const std::vector<unsigned char>& bytes) : b(bytes) {}
+  const std::vector<unsigned char>& b;
+  std::size_t pos = 0;
+  bool bad = false;  // set when a read went past the end of the record
+  std::int32_t i32();
+  float f32();
+  std::string text(std::size_t width);
+  std::size_t remaining() const { return pos <= b.size() ? b.size() - pos : 0; }
+  bool ok() const { return !bad; }
+};
+
+}  // namespace services::fio

@@ -1,0 +1,144 @@
+#include "services/output.h"
+
+#include "services/edit.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace services {
+
+namespace {
+
+// The line as written: up to its last non-blank character, at least one
+// character, with the leading blank of the "x" kind.
+std::string shaped(char kind, std::string_view line) {
+  std::string_view t = kr::rtrim(line);
+  std::string s = t.empty() ? std::string(" ") : std::string(t);
+  return kind == 'x' ? " " + s : s;
+}
+
+bool terminal_part(char dest, int unit) { return dest == 't' || dest == 'b' || (dest == 'u' && unit == 0); }
+bool unit_part(char dest, int unit) { return dest == 'f' || dest == 'b' || (dest == 'u' && unit != 0); }
+
+// Failed write to the log unit or another unit.
+void unit_write_failed(int unit, int status, std::string& err) {
+  fio::write_line(0, "  ** ERROR during write to unit number " + edit::iw(unit, 12));
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', " ?? Is the disk full?");
+  fio::write_line(0, "     (IOSTAT value is " + edit::iw(status, 12) + ".)");
+  krtun(unit);
+  krtios(status);
+  seterr(err, "E-WRITE ERROR in KRTOW");
+  peretm("KRTOW ", err);
+}
+
+// Width checks and the write of one line to a unit (log or other).
+bool to_unit(int unit, char kind, std::string_view line, std::string& err) {
+  std::string s = shaped(kind, line);
+  if (unit != 0) {
+    int width = 0;
+    krwide(unit, width, err);
+    if (iserr(err)) {
+      peret("KRTOW ");
+      return false;
+    }
+    int usable = width - (kind == 'x' ? 1 : 0);
+    if (usable <= 1 || int(s.size()) > width) {
+      seterr(err, usable <= 1 ? "E - Output line length too short" : "E - Character string too long");
+      krpger(0);
+      peretm("KRTOW ", err);
+      return false;
+    }
+  }
+  int rc = fio::write_line(unit, s);
+  if (rc != 0) {
+    unit_write_failed(unit, rc, err);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void krtowe(char dest, int unit, char kind, std::string_view line) {
+  if (kind != 'x' && kind != 'a') return;
+  if (dest != 't' && dest != 'u' && dest != 'f') return;
+  std::string s = shaped(kind, line);
+  if (dest == 't' || (dest == 'u' && unit == 0)) {
+    char log = krrun.at(19);
+    if (log != 'l') fio::write_line(0, s);
+    if (log == 'l' || log == 'b') fio::write_line(krruni.word(3), s);
+  } else {
+    fio::write_line(unit, s);
+  }
+}
+
+void krtow(char dest, int unit, char kind, std::string_view line, std::string& err) {
+  if (dest != 't' && dest != 'f' && dest != 'u' && dest != 'b') {
+    seterr(err, "E-Unexpected ACT");
+    krpger(0);
+    return peretm("KRTOW ", err);
+  }
+  if (kind != 'a' && kind != 'x') {
+    seterr(err, "E-Unexpected SPACE");
+    krpger(0);
+    return peretm("KRTOW ", err);
+  }
+  if (unit_part(dest, unit) && unit != 0) {
+    int conn = 0;
+    krflatun(unit, 1, "internal", conn, err);
+    if (iserr(err)) return peret("KRTOW ");
+  }
+  if (terminal_part(dest, unit)) {
+    char log = 'n';
+    int logunit = -1;
+    krlog(log, logunit, err);
+    if (iserr(err)) return peret("KRTOW ");
+    if (log == 'n' || log == 'b') {
+      int rc = fio::write_line(0, shaped(kind, line));
+      if (rc != 0) {
+        krtowe('t', 0, 'x', "  **ERROR during write to unit *");
+        krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 12) + ".)");
+        krtios(rc);
+        seterr(err, "E-WRITE ERROR in KRTOW");
+        return peretm("KRTOW ", err);
+      }
+    }
+    if (log == 'l' || log == 'b') {
+      if (!to_unit(logunit, kind, line, err)) return;
+    }
+  }
+  if (unit_part(dest, unit)) {
+    if (!to_unit(unit, kind, line, err)) return;
+  }
+}
+
+void krwide(int unit, int& width, std::string& err) {
+  int u = unit;
+  krunit("width", u, err);
+  if (iserr(err)) return peret("KRWIDE");
+  width = u;
+}
+
+void krtoac(char dest, int unit, const std::vector<std::string>& lines, int first, int n,
+            std::string& err) {
+  const int size = int(lines.size());
+  tstlei(0, n, "E 1 110", err);
+  if (!iserr(err)) tstlei(1, first, "E 1 120", err);
+  if (!iserr(err)) tstlei(first + n - 1, size, "E 1 130", err);
+  if (iserr(err)) return peretm("KRTOAC", err);
+  for (int i = first; i < first + n; ++i) {
+    krtog(dest, unit, "%t", "\\x", "\\x", lines[std::size_t(i - 1)], "", "", 0, 0, 0.0f, 0.0f, err);
+    if (iserr(err)) return peret("KRTOAC");
+  }
+}
+
+void krcpmt(std::string& err) {
+  krto("\\n ", err);
+  if (iserr(err)) return peret("krcpmt");
+}
+
+}  // namespace services

@@ -1,0 +1,352 @@
+#include "services/settings.h"
+
+#include "services/errors.h"
+#include "services/kr_types.h"
+#include "services/strings.h"
+
+namespace services {
+
+krrun_t krrun;
+krruni_t krruni;
+krstil_t krstil_state;
+
+void krrun_t::reset() {
+  krrcon.assign(128, '?');
+  at(1) = 'r';
+  at(2) = ' ';
+  at(3) = 'n';
+  at(5) = 'f';
+  at(7) = 'n';
+  at(9) = 'n';
+  at(10) = 'y';
+  at(11) = 'n';
+  at(12) = 'Y';
+  at(13) = 'y';
+  at(15) = 'y';
+  at(17) = 'y';
+  at(19) = 'n';
+  at(20) = 'n';
+  at(21) = 'n';
+  at(22) = 'n';
+  at(23) = 'n';
+  at(25) = 'n';
+}
+
+void krruni_t::reset() {
+  w.fill(0);
+  for (int i = 1; i <= 50; ++i) w[std::size_t(i)] = -1;
+}
+
+void reset_settings() {
+  krrun.reset();
+  krruni.reset();
+  krruni.word(4) = 0;  // warning count
+  krstil_state.reset();
+}
+
+namespace {
+// Getter of a 0/1 setting whose unexpected letters are put back to "n".
+void reset_to_n(int pos, std::string_view text, bool notice, std::string_view name, std::string& err) {
+  krrun.at(pos) = 'n';
+  if (!iserr(err)) {
+    seterr(err, text);
+    if (notice) krpger(0);
+  }
+  peretm(name, err);
+}
+// Getter that leaves an unexpected letter in place.
+void unexpected_value(int pos, bool notice, std::string_view name, std::string& err) {
+  seterr(err, "E-UNEXPECTED VALUE OF KRRCON(" + std::to_string(pos) + ":" + std::to_string(pos) + ")");
+  if (notice) krpger(0);
+  peretm(name, err);
+}
+}  // namespace
+
+void krsrec(int flag) { krrun.at(1) = flag != 0 ? 'r' : 'n'; }
+
+void krrec(int& rec, std::string& err) {
+  char c = krrun.at(1);
+  if (c == 'r') rec = 1;
+  else if (c == 'n') rec = 0;
+  else {
+    rec = 0;
+    reset_to_n(1, "E-UNEXPECTED VALUE OF KRRCON(1:1)", false, "KRREC ", err);
+  }
+}
+
+void krsapn(char c) { krrun.at(2) = c; }
+char krapn() { return krrun.at(2); }
+void krsscc(int flag) { krrun.at(3) = flag != 0 ? 'c' : 'n'; }
+
+void krsfpr(int flag) { krrun.at(5) = flag != 0 ? 'f' : 'b'; }
+
+void krfprt(int& full, std::string& err) {
+  char c = krrun.at(5);
+  if (c == 'f') full = 1;
+  else if (c == 'b') full = 0;
+  else unexpected_value(5, false, "KRFPRT", err);
+}
+
+void krscmf(int flag) { krrun.at(7) = flag != 0 ? 'y' : 'n'; }
+
+void krcmdf(int& cmf, std::string& err) {
+  char c = krrun.at(7);
+  if (c == 'y') cmf = 1;
+  else if (c == 'n') cmf = 0;
+  else unexpected_value(7, true, "KRCMDF", err);
+}
+
+void krssil(int flag) { krrun.at(8) = flag != 0 ? 's' : 'n'; }
+
+void krsil(int& sil, std::string& err) {
+  char c = krrun.at(8);
+  if (c == 's') sil = 1;
+  else if (c == 'n') sil = 0;
+  else {
+    sil = 0;
+    reset_to_n(8, "E-Unexpected Report info in KRRCON(8:8)", true, "KRSIL ", err);
+  }
+}
+
+void krssti(char letter, int unit, std::string& err) {
+  if (letter == 'u' || letter == 'a') {
+    krrun.at(9) = letter;
+    krruni.word(1) = unit;
+  } else if (letter == 'n') {
+    krrun.at(9) = 'n';
+  } else {
+    seterr(err, "E-Unexpected ISSTI");
+    krpger(0);
+    peretm("KRSSTI", err);
+  }
+}
+
+void krsti(char& letter, int& unit, std::string& err) {
+  char c = krrun.at(9);
+  if (c == 'u' || c == 'a') {
+    letter = c;
+    unit = krruni.word(1);
+  } else if (c == 'n') {
+    letter = 'n';
+  } else {
+    letter = 'n';
+    reset_to_n(9, "E-Unexpected STI info in KRRCON(9:9)", true, "KRSTI ", err);
+  }
+}
+
+void krstlf(int flag) { krrun.at(10) = flag != 0 ? 'y' : 'n'; }
+
+void krsclf(int flag1, int flag2) { krrun.at(12) = flag1 == 0 ? 'n' : (flag2 != 0 ? 'Y' : 'y'); }
+
+void krtlf(int& flag, std::string& err) {
+  char c = krrun.at(10);
+  if (c == 'y') flag = 1;
+  else if (c == 'n') flag = 0;
+  else {
+    flag = 0;
+    reset_to_n(10, "E-Unexpected Report info in KRRCON(10:10)", true, "KRTLF ", err);
+  }
+}
+
+void krclf(int& flag, int& report, std::string& err) {
+  char c = krrun.at(12);
+  flag = (c == 'y' || c == 'Y') ? 1 : 0;
+  report = c == 'Y' ? 1 : 0;
+  if (c != 'y' && c != 'Y' && c != 'n') reset_to_n(12, "E-Unexpected Report info in KRRCON(12:12)", true, "KRCLF ", err);
+}
+
+void krssif(int flag, int unit) {
+  if (flag != 0) {
+    krrun.at(11) = 'y';
+    krruni.word(2) = unit;
+  } else {
+    krrun.at(11) = 'n';
+  }
+}
+
+void krsif(int& flag, int& unit, std::string& err) {
+  char c = krrun.at(11);
+  if (c == 'y') {
+    flag = 1;
+    unit = krruni.word(2);
+  } else {
+    flag = 0;
+    if (c != 'n') reset_to_n(11, "E-Unexpected SIF info in KRRCON(11:11)", true, "KRSIF ", err);
+  }
+}
+
+void krseha(const std::string& word, std::string& err) {
+  if (word.size() >= 6) {
+    seterr(err, "E-LEN(EHA) problem");
+  } else {
+    std::string_view w = kr::rtrim(word);
+    if (w == "on") krrun.at(13) = 'y';
+    else if (w == "off") krrun.at(13) = 'n';
+    else if (w == "local") krrun.at(13) = 'l';
+    else seterr(err, "E-Unexpected EHA");
+  }
+  if (iserr(err)) {
+    krpger(0);
+    peretm("KRSEHA", err);
+  }
+}
+
+void kreha(std::string& word, std::string& err) {
+  if (word.size() != 5) {
+    seterr(err, "E-LLEHA problem");
+    krpger(0);
+    return peretm("KREHA ", err);
+  }
+  char c = krrun.at(13);
+  if (c == 'y') word = "on   ";
+  else if (c == 'n') word = "off  ";
+  else if (c == 'l') word = "local";
+  else {
+    seterr(err, "E-UNEXPECTED VALUE OF KRRCON(13:13)");
+    krpger(0);
+    peretm("KREHA ", err);
+  }
+}
+
+void krsefo(int flag) { krrun.at(15) = flag != 0 ? 'y' : 'n'; }
+
+void krefo(int& flag, std::string& err) {
+  char c = krrun.at(15);
+  if (c == 'y') flag = 1;
+  else if (c == 'n') flag = 0;
+  else unexpected_value(15, true, "KREFO ", err);
+}
+
+void krseci(int flag) { krrun.at(17) = flag != 0 ? 'y' : 'n'; }
+
+void kreci(int& flag, std::string& err) {
+  char c = krrun.at(17);
+  if (c == 'y') flag = 1;
+  else if (c == 'n') flag = 0;
+  else unexpected_value(17, true, "KRECI ", err);
+}
+
+void krslog(int flag, int unit, char letter, std::string& err) {
+  if (flag == 0) {
+    krrun.at(19) = 'n';
+    return;
+  }
+  krruni.word(3) = unit;
+  if (letter == 'l' || letter == 'b') {
+    krrun.at(19) = letter;
+  } else {
+    seterr(err, "E-Unexpected OUTCH");
+    krpger(0);
+    peretm("KRSLOG", err);
+  }
+}
+
+void krlog(char& letter, int& unit, std::string& err) {
+  char c = krrun.at(19);
+  if (c == 'l' || c == 'b') {
+    letter = c;
+    unit = krruni.word(3);
+  } else if (c == 'n') {
+    letter = 'n';
+  } else {
+    letter = 'n';
+    reset_to_n(19, "E-Unexpected LOG info in KRRCON(19:19)", true, "KRLOG ", err);
+  }
+}
+
+void krsstp(int flag) { krrun.at(21) = flag != 0 ? 'y' : 'n'; }
+int kristp() { return krrun.at(21) == 'y' ? 1 : 0; }
+
+void krsrpt(int flag, int unit) {
+  if (flag != 0) {
+    krrun.at(23) = 'y';
+    krruni.word(5) = unit;
+  } else {
+    krrun.at(23) = 'n';
+  }
+}
+
+void krrpt(int& flag, int& unit, std::string& err) {
+  char c = krrun.at(23);
+  if (c == 'y') {
+    flag = 1;
+    unit = krruni.word(5);
+  } else {
+    flag = 0;
+    if (c != 'n') reset_to_n(23, "E-Unexpected Report info in KRRCON(23:23)", true, "KRRPT ", err);
+  }
+}
+
+void krswer(int flag) { krrun.at(25) = flag != 0 ? 'y' : 'n'; }
+
+namespace {
+struct Compiler {
+  const char* code;
+  const char* name;
+};
+constexpr Compiler kCompilers[] = {{"GC", "GCC"}, {"CL", "Clang"}, {"IC", "ICX"}, {"NV", "NVHPC"}};
+}  // namespace
+
+void krscmp(std::string& /*err*/) {
+#if defined(__clang__)
+  const char* code = "CL";
+#elif defined(__GNUC__)
+  const char* code = "GC";
+#else
+  const char* code = "??";
+#endif
+  krrun.at(27) = code[0];
+  krrun.at(28) = code[1];
+}
+
+void krccmp(std::string& name, std::string& /*err*/) {
+  std::string code = krrun.krrcon.substr(26, 2);
+  name = "??";
+  for (const Compiler& c : kCompilers)
+    if (code == c.code) name = c.name;
+}
+
+void krsprn(const std::string& name, std::string& err) {
+  std::string n = kr::pad(name, 8);
+  fbtrcs(n, "UPPER", err);
+  if (iserr(err)) return peret("KRSPRN");
+  krrun.krrcon.replace(29, 8, n);
+}
+
+void krprn(std::string& name, std::size_t len) { name = kr::pad(krrun.krrcon.substr(29, 8), len); }
+
+void krspvi(int index) { krruni.word(15) = index; }
+void krpvi(int& index) { index = krruni.word(15) < 0 ? 1 : krruni.word(15); }
+
+void krstil(char action, char source, char& ch, int& i1, int& i2, int& count, std::string& err) {
+  const std::size_t slot = source == 'n' ? 1 : 2;
+  krstil_t& s = krstil_state;
+  switch (action) {
+    case 'b':
+      s.reset();
+      break;
+    case 's':
+      s.ch[slot] = ch;
+      s.i1[slot] = i1;
+      s.i2[slot] = i2;
+      break;
+    case 'i':
+      count = ++s.count[slot];
+      break;
+    case '?':
+      ch = s.ch[slot];
+      i1 = s.i1[slot];
+      i2 = s.i2[slot];
+      count = s.count[slot];
+      break;
+    case 'L':
+      count = s.count[slot];
+      break;
+    default:
+      seterr(err, std::string("E-Unexpected ACTION= ") + action);
+      krpger(0);
+      peretm("KRSTIL", err);
+  }
+}
+
+}  // namespace services

@@ -1,0 +1,101 @@
+// Run-control settings: the one-letter settings string KRRCON (/krrun/) and
+// the integers that go with it (/krruni/), with their getters and setters.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace services {
+
+// /krrun/: 128 one-letter settings, positions numbered from 1.
+struct krrun_t {
+  std::string krrcon = std::string(128, '?');
+  // Position p (1-based) of KRRCON.
+  char& at(int p) { return krrcon[std::size_t(p - 1)]; }
+  // The start-of-run state: every position "?", then the defaults.
+  void reset();
+};
+extern krrun_t krrun;
+
+// /krruni/: 52 integers, words numbered from 1.
+struct krruni_t {
+  std::array<int, 53> w{};  // w[0] unused
+  int& word(int i) { return w[std::size_t(i)]; }
+  void reset();  // words 1 to 50 set to -1, 51 and 52 to 0
+};
+extern krruni_t krruni;
+
+// State of the two input sources kept by krstil: slot 1 the terminal,
+// slot 2 a Stored-input file.
+struct krstil_t {
+  std::array<char, 3> ch{' ', ' ', ' '};
+  std::array<int, 3> i1{}, i2{}, count{};
+  void reset() { *this = krstil_t{}; }
+};
+extern krstil_t krstil_state;
+
+// Resets every setting to the start-of-run state (KRRCON, /krruni/ and krstil).
+void reset_settings();
+
+// Recovery mode (position 1).
+void krsrec(int flag);
+void krrec(int& rec, std::string& err);
+// Program-kind letter (position 2).
+void krsapn(char c);
+char krapn();
+void krsscc(int flag);
+// Full or brief prompts (position 5).
+void krsfpr(int flag);
+void krfprt(int& full, std::string& err);
+// Inputs from a Command file (position 7).
+void krscmf(int flag);
+void krcmdf(int& cmf, std::string& err);
+// Silent end (position 8).
+void krssil(int flag);
+void krsil(int& sil, std::string& err);
+// Stored-input file (position 9, unit in word 1).
+void krssti(char letter, int unit, std::string& err);
+void krsti(char& letter, int& unit, std::string& err);
+// Record-layout conversion settings (positions 10 and 12).
+void krstlf(int flag);
+void krsclf(int flag1, int flag2);
+void krtlf(int& flag, std::string& err);
+void krclf(int& flag, int& report, std::string& err);
+// Answers stored on a file (position 11, unit in word 2).
+void krssif(int flag, int unit);
+void krsif(int& flag, int& unit, std::string& err);
+// Header Array echo (position 13): "on", "off" or "local".
+void krseha(const std::string& word, std::string& err);
+// `word` must be a buffer of exactly 5 characters; it receives the setting
+// blank-padded to 5.
+void kreha(std::string& word, std::string& err);
+// Echo of opened files (position 15).
+void krsefo(int flag);
+void krefo(int& flag, std::string& err);
+// Echo of creation information (position 17).
+void krseci(int flag);
+void kreci(int& flag, std::string& err);
+// Log setting (position 19, unit in word 3).
+void krslog(int flag, int unit, char letter, std::string& err);
+void krlog(char& letter, int& unit, std::string& err);
+// Stop state (position 21).
+void krsstp(int flag);
+int kristp();
+// Report file (position 23, unit in word 5).
+void krsrpt(int flag, int unit);
+void krrpt(int& flag, int& unit, std::string& err);
+// Write error seen (position 25).
+void krswer(int flag);
+// Compiler code (positions 27-28).
+void krscmp(std::string& err);
+void krccmp(std::string& name, std::string& err);
+// Program name (positions 30-37).
+void krsprn(const std::string& name, std::string& err);
+void krprn(std::string& name, std::size_t len);
+// Program version index (word 15).
+void krspvi(int index);
+void krpvi(int& index);
+// State of the two input sources of the line readers.
+void krstil(char action, char source, char& ch, int& i1, int& i2, int& count, std::string& err);
+
+}  // namespace services

@@ -1,0 +1,110 @@
+#include "services/units.h"
+
+#include "services/edit.h"
+#include "services/errors.h"
+#include "services/kr_types.h"
+#include "services/output.h"
+
+namespace services {
+
+krunits_t krunits;
+
+namespace {
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
+void kruni2(std::string_view action, int& unit, std::string& desc, std::string& err) {
+  const std::string_view a = kr::rtrim(action);
+  krunits_t& t = krunits;
+  if (a == "begin") {
+    t.inuse.fill(0);
+    t.tempcopy.fill('?');
+    return;
+  }
+  if (a == "new") {
+    for (int i = 1; i <= kUnitSlots; ++i) {
+      if (t.inuse[std::size_t(i)] == 0) {
+        t.inuse[std::size_t(i)] = 1;
+        t.width[std::size_t(i)] = 80;
+        t.desc[std::size_t(i)] = kr::pad(desc, 6);
+        t.tempcopy[std::size_t(i)] = 'n';
+        unit = 50 + i;
+        return;
+      }
+    }
+    seterr(err, "E - No unit numbers left");
+    return peretm("KRUNI2", err);
+  }
+  const bool width_action = !a.empty() && a[0] == 'w' && a != "width";
+  if (a == "w?") {
+    krtowe('t', 0, 'x', " KRUNI2 called with invalid action = (w?)");
+    seterr(err, "E - bad KRUNIT action (w?)");
+    krpger(0);
+    return peretm("KRUNI2", err);
+  }
+  if (a != "end" && a != "width" && !width_action && a != "desc" && a != "tempcopy" && a != "nottempc" &&
+      a != "tempc?") {
+    seterr(err, "E - Unexpected Action - " + std::string(a));
+    return peretm("KRUNI2", err);
+  }
+  if (unit < kFirstUnit || unit > kLastUnit) {
+    seterr(err, "E - LUNIT does not exist");
+    return peretm("KRUNI2", err);
+  }
+  const std::size_t i = std::size_t(unit - 50);
+  if (a == "end") {
+    t.inuse[i] = 0;
+    t.tempcopy[i] = '?';
+  } else if (a == "width") {
+    unit = t.width[i];
+  } else if (a == "desc") {
+    desc = t.desc[i];
+  } else if (a == "tempcopy") {
+    t.tempcopy[i] = 'y';
+  } else if (a == "nottempc") {
+    t.tempcopy[i] = 'n';
+  } else if (a == "tempc?") {
+    if (t.tempcopy[i] == '?') {
+      krtowe('t', 0, 'x', "");
+      krtowe('t', 0, 'x', "KRUNI2. ACTION=tempc?. UNIT=" + edit::iw(unit, 6) + ". UNDESC=" + t.desc[i]);
+      seterr(err, std::string("E-Unexpected value \"") + t.tempcopy[i] + "\" in IsTempCopyOpen array");
+      krpger(0);
+      return peretm("KRUNI2", err);
+    }
+    desc = std::string(1, t.tempcopy[i]);
+  } else {
+    // "w" followed by digits: the record width, at most 999.
+    std::string_view digits = a.substr(1);
+    if (!all_digits(digits)) {
+      seterr(err, "E-Character is not a digit");
+      krpger(0);
+      peretm("KRCHTI", err);
+      return peret("KRUNI2");
+    }
+    long long v = 0;
+    for (char c : digits) {
+      v = v * 10 + (c - '0');
+      if (v > 999) v = 1000;
+    }
+    t.width[i] = v >= 1000 ? 999 : int(v);
+  }
+}
+
+void krunit(std::string_view action, int& unit, std::string& err) {
+  const std::string_view a = kr::rtrim(action);
+  if (a == "desc" || a == "tempcopy" || a == "nottempc" || a == "tempc?") {
+    seterr(err, "E-Unexpected ACTION:" + std::string(a));
+    krpger(0);
+    return peretm("KRUNIT", err);
+  }
+  std::string desc(6, ' ');
+  kruni2(action, unit, desc, err);
+  if (iserr(err)) return peret("KRUNIT");
+}
+
+}  // namespace services

@@ -1,0 +1,46 @@
+// Helpers shared by the test programs: a clean run state for each test,
+// capture of terminal output, and temporary directories.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace krtest {
+
+// Resets the run-services state (settings, unit table, open files) to the
+// start of a run.
+void reset_run_state();
+
+// Runs f and returns what it wrote to standard output.
+std::string capture(const std::function<void()>& f);
+
+// The lines of a text (split at "\n", the last empty piece dropped).
+std::vector<std::string> lines(const std::string& text);
+
+// A fresh temporary directory, removed by the destructor; the test runs in it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+  std::string old_cwd_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+
+// A fixture whose tests start with a clean run state.
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_run_state(); }
+  void TearDown() override { reset_run_state(); }
+};
+
+}  // namespace krtest
