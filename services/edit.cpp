@@ -31,18 +31,54 @@ bool special(double v, int w, std::string& out) {
   return false;
 }
 
-// Decimal digits of |v| rounded to n significant digits, and the decimal
-// exponent x such that |v| = 0.d1d2...dn * 10**x.
-void sig_digits(double v, int n, std::string& digits, int& x) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*e", n - 1, std::fabs(v));
-  // buf is d.dddde+XX
+// Exact decimal digits of |v| (v != 0): |v| = 0.D * 10**x.
+void exact_digits(double v, std::string& digits, int& x) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.70e", std::fabs(v));
   digits.clear();
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits.push_back(*p);
   x = std::atoi(p + 1) + 1;
-  if (v == 0.0) x = 0;
+}
+
+// Rounds 0.D * 10**x to n significant digits, halves away from zero (the
+// rounding of formatted output). n may be 0 or negative: the result is then
+// either no digits (the value rounds to zero at that place) or "1" one place
+// higher.
+void round_to(std::string& digits, int& x, int n) {
+  if (n < 0) {
+    digits.clear();
+    return;
+  }
+  if (std::size_t(n) >= digits.size()) {
+    digits.resize(std::size_t(n), '0');
+    return;
+  }
+  const bool up = digits[std::size_t(n)] >= '5';
+  digits.resize(std::size_t(n));
+  if (!up) return;
+  int i = n - 1;
+  while (i >= 0 && digits[std::size_t(i)] == '9') digits[std::size_t(i--)] = '0';
+  if (i >= 0) {
+    ++digits[std::size_t(i)];
+  } else {
+    digits.insert(digits.begin(), '1');
+    digits.pop_back();
+    if (digits.empty()) digits = "1";
+    ++x;
+  }
+}
+
+// |v| rounded to n significant digits: the digits and x with |v| = 0.D * 10**x.
+void sig_digits(double v, int n, std::string& digits, int& x) {
+  if (v == 0.0) {
+    digits.assign(std::size_t(n), '0');
+    x = 0;
+    return;
+  }
+  exact_digits(v, digits, x);
+  round_to(digits, x, n);
 }
 
 }  // namespace
@@ -55,15 +91,42 @@ std::string iw(long long v, int w) {
 std::string fw(double v, int w, int d) {
   std::string out;
   if (special(v, w, out)) return out;
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", d, v);
-  std::string s = buf;
-  // A negative value that rounds to zero is written without its sign.
-  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
-  if (int(s.size()) > w) {
+  std::string digits;
+  int x = 0;
+  bool zero = true;
+  if (v != 0.0) {
+    exact_digits(v, digits, x);
+    const int n = x + d;  // significant digits kept
+    if (n == 0 && digits[0] >= '5') {
+      digits = "1";
+      ++x;
+    } else {
+      round_to(digits, x, n);
+    }
+    zero = digits.find_first_not_of('0') == std::string::npos;
+  }
+  std::string intpart, frac;
+  if (zero) {
+    intpart = "0";
+    frac.assign(std::size_t(d), '0');
+  } else {
+    // digits hold the figures from 10**(x-1) down to 10**(-d).
+    const int nint = x;
+    if (nint <= 0) {
+      intpart = "0";
+      frac = std::string(std::size_t(-nint), '0') + digits;
+    } else {
+      intpart = digits.substr(0, std::size_t(nint));
+      frac = digits.substr(std::size_t(nint));
+    }
+    frac.resize(std::size_t(d), '0');
+  }
+  std::string s = intpart + "." + frac;
+  if (!zero && std::signbit(v)) s = "-" + s;
+  if (int(s.size()) > w && intpart == "0") {
     // The zero before the point is optional.
-    if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-    else if (s.rfind("-0.", 0) == 0) s.erase(1, 1);
+    std::size_t z = s.find("0.");
+    s.erase(z, 1);
   }
   return right(s, w);
 }

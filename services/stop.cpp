@@ -32,8 +32,8 @@ void krstop(std::string err) {
   char log = 'n';
   int logunit = -1, silent = 0;
   krlog(log, logunit, priv);
-  priv.clear();
-  krsil(silent, priv);
+  // Read directly: the end of the run may come before the command line set it.
+  silent = krrun.at(8) == 's' ? 1 : 0;
   priv.clear();
   if (silent == 0 && log == 'l') krrun.at(19) = 'b';
 

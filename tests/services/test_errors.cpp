@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+
+#include "kr_test.h"
+#include "services/errors.h"
+#include "services/message.h"
+#include "services/settings.h"
+
+using krtest::capture;
+using krtest::lines;
+
+class Errors : public krtest::RunTest {};
+
+TEST_F(Errors, TracebackLines) {
+  auto out = lines(capture([] { services::peretm("KRTOG ", "E-Bad thing   "); }));
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], "  ");
+  EXPECT_EQ(out[1], "   (ERROR RETURN FROM ROUTINE: KRTOG )");
+  EXPECT_EQ(out[2], "   (E-Bad thing)");
+  EXPECT_EQ(lines(capture([] { services::peretm("KRTOG ", "   "); }))[2], "   ( )");
+  EXPECT_EQ(capture([] { services::peret("KRFLATUN"); }), "   (ERROR RETURN FROM ROUTINE: KRFLATUN)\n");
+}
+
+TEST_F(Errors, InternalErrorNotice) {
+  auto out = lines(capture([] { services::krpger(0); }));
+  const std::vector<std::string> want = {
+      "  ",
+      "   " + std::string(56, '%'),
+      "   A fatal error has occurred while running this program.",
+      "  This is probably the result of an internal program error.",
+      "  Please keep a copy of all relevant files EXACTLY as they",
+      "   are now in case they are needed to reproduce the error.",
+      "   (Ideally ZIP them into a single ZIP file now.)",
+      "   " + std::string(56, '%'),
+      "  ",
+  };
+  EXPECT_EQ(out, want);
+}
+
+TEST_F(Errors, CheckCodes) {
+  struct Case {
+    const char* code;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"E 1 110", "E--TYPE: 1  POSITION: 110"},
+      {"E 3 520", "E--TYPE: 3  POSITION: 520"},
+      {"E", "E"},
+      {"E12", "E- TYPE:12"},
+      {"E 1", "E- TYPE: 1"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    services::dcdev(c.code, err);
+    EXPECT_EQ(err, c.want) << c.code;
+  }
+}
+
+TEST_F(Errors, IntegerChecks) {
+  std::string err;
+  EXPECT_EQ(capture([&] { services::tsteqi(3, 3, "E 1 110", err); }), "");
+  EXPECT_EQ(err, "");
+  auto out = lines(capture([&] { services::tsteqi(3, 4, "E 1 110", err); }));
+  EXPECT_EQ(err, "E--TYPE: 1  POSITION: 110");
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(out[0], "   (ERROR RETURN FROM ROUTINE: TSTEQI)");
+  EXPECT_EQ(out[1], "  Two unequal integers should have been equal.");
+  EXPECT_EQ(out[2], "   Their values are 3 and 4.");
+
+  err.clear();
+  services::tstlei(5, 5, "E 1 120", err);
+  EXPECT_EQ(err, "");
+  capture([&] { services::tstlei(6, 5, "E 1 120", err); });
+  EXPECT_EQ(err, "E--TYPE: 1  POSITION: 120");
+}
+
+TEST_F(Errors, MisusedCheckCodeWarnsAndCountsEvenWhenEqual) {
+  std::string err;
+  auto out = lines(capture([&] { services::tsteqi(3, 3, "X 1 110", err); }));
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], "  %%WARNING in subroutine 'TSTEQI'");
+  EXPECT_EQ(out[1], "   ERRVAL is 'X 1 110'.");
+  EXPECT_EQ(err.substr(0, 1), "E");
+  int n = 0;
+  services::krwrn("hm", n);
+  EXPECT_EQ(n, 1);
+}
+
+TEST_F(Errors, TextCheckOfUnequalLengths) {
+  std::string err;
+  capture([&] { services::tsteqc("AB", "AB ", "E 1 110", err); });
+  EXPECT_EQ(err, "W-Warning in TSTEQC");
+  int n = 0;
+  services::krwrn("hm", n);
+  EXPECT_EQ(n, 1);
+  err.clear();
+  capture([&] { services::tsteqc("AB", "AC", "E 2 130", err); });
+  EXPECT_EQ(err, "E--TYPE: 2  POSITION: 130");
+}
+
+TEST_F(Errors, ParameterCheck) {
+  std::string err;
+  EXPECT_EQ(capture([&] { services::incpar(10, 10, "MMX", err); }), "");
+  auto out = capture([&] { services::incpar(11, 10, "MMX", err); });
+  EXPECT_EQ(err, "E-Parameter value problem");
+  EXPECT_NE(out.find(" (Parameter problem with 'MMX'.)"), std::string::npos);
+  EXPECT_NE(out.find(" (Current value is 10 but should be at least 11.)"), std::string::npos);
+}
+
+TEST_F(Errors, Reporters) {
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> call;
+    const char* err;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"alloc", [](std::string& e) { services::kraerr(12, e); }, "E-Insufficient memory",
+       "  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)"},
+      {"dealloc", [](std::string& e) { services::krderr(3, e); }, "E-Deallocation error",
+       "  %% Error deallocating memory. (IOSTAT value is 3.)"},
+      {"read", [](std::string& e) { services::krrerr(61, 5, e); }, "E-Read error",
+       "   **STOP since error during read from unit number 61."},
+      {"write", [](std::string& e) { services::krwerr(61, 28, e); }, "E-WRITE ERROR",
+       "   ** ERROR during write to unit number 61."},
+      {"eof", [](std::string& e) { services::kreofe(61, e); }, "E--END OF FILE DURING READ",
+       "     a read statement from unit number 61."},
+      {"internal write", [](std::string& e) { services::kriwer(2, e); }, "E-Internal write error",
+       "   ** ERROR during internal write."},
+      {"endfile", [](std::string& e) { services::krefer(61, 2, e); }, "E-ENDFILE error",
+       "   **STOP since error putting ENDFILE record on unit number 61."},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    auto out = lines(capture([&] { c.call(err); }));
+    EXPECT_EQ(err, c.err) << c.what;
+    EXPECT_NE(std::find(out.begin(), out.end(), c.line), out.end()) << c.what;
+  }
+}
+
+TEST_F(Errors, WriteErrorSetsTheWriteErrorSetting) {
+  std::string err;
+  capture([&] { services::krwerr(61, 28, err); });
+  EXPECT_EQ(services::krrun.at(25), 'y');
+}
+
+TEST_F(Errors, ConnectionCheck) {
+  std::string err;
+  int conn = -1;
+  auto out = lines(capture([&] { services::krflatun(77, 1, "internal", conn, err); }));
+  EXPECT_EQ(conn, 0);
+  EXPECT_EQ(err, "E-No file connected to unit");
+  EXPECT_EQ(out[1], "  [ %% There is no file connected to unit     77]");
+  EXPECT_EQ(out.back(), "   (E-No file connected to unit)");
+
+  // While the run is stopping the line changes and err is left alone.
+  err.clear();
+  services::krsstp(1);
+  out = lines(capture([&] { services::krflatun(77, 1, "internal", conn, err); }));
+  EXPECT_EQ(err, "");
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0], "  [KRFLATUN. %% There is no file connected to unit     77]");
+}
+
+TEST_F(Errors, RoutineThatMustNotBeCalled) {
+  std::string err;
+  auto out = capture([&] { services::krncal("FBXYZ", err); });
+  EXPECT_EQ(err, "E-Routine should not be called");
+  EXPECT_NE(out.find(" Subroutine 'FBXYZ' should not be called in this setting."), std::string::npos);
+  EXPECT_NE(out.find("(ERROR RETURN FROM ROUTINE: KRNCAL)"), std::string::npos);
+}

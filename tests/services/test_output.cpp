@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "kr_test.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/output.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+using krtest::capture;
+using krtest::lines;
+
+namespace {
+class Output : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  int open_unit(const std::string& name) {
+    std::string err;
+    int unit = 0;
+    services::krunit("new", unit, err);
+    EXPECT_EQ(services::fio::open(unit, {name, services::fio::Form::formatted, "replace"}), 0);
+    return unit;
+  }
+  std::string file(const std::string& name, int unit) {
+    services::fio::flush(unit);
+    return krtest::read_file(name);
+  }
+};
+}  // namespace
+
+TEST_F(Output, LogSettingRoutesTerminalLines) {
+  int log = open_unit("run.log");
+  std::string err;
+  services::krslog(1, log, 'l', err);
+  EXPECT_EQ(capture([] { services::krtowe('t', 0, 'x', "to the log"); }), "");
+  services::krslog(1, log, 'b', err);
+  EXPECT_EQ(capture([&] { services::krtow('t', 0, 'x', "to both", err); }), " to both\n");
+  EXPECT_EQ(file("run.log", log), " to the log\n to both\n");
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(Output, PlainWriterDestinations) {
+  int u = open_unit("u.txt");
+  services::krrun.at(19) = 'n';
+  EXPECT_EQ(capture([] { services::krtowe('u', 0, 'x', "term"); }), " term\n");
+  EXPECT_EQ(capture([&] { services::krtowe('u', u, 'a', "unit   "); }), "");
+  EXPECT_EQ(capture([] { services::krtowe('t', 0, 'x', "      "); }), "  \n");
+  EXPECT_EQ(capture([] { services::krtowe('t', 0, 'q', "bad kind"); }), "");
+  EXPECT_EQ(file("u.txt", u), "unit\n");
+}
+
+TEST_F(Output, WidthChecks) {
+  int u = open_unit("w.txt");
+  struct Case {
+    char kind;
+    std::size_t len;
+    const char* err;
+  };
+  const Case cases[] = {
+      {'x', 79, ""}, {'x', 80, "E - Character string too long"}, {'a', 80, ""}, {'a', 81, "E - Character string too long"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    capture([&] { services::krtow('f', u, c.kind, std::string(c.len, 'z'), err); });
+    EXPECT_EQ(err, c.err) << c.kind << c.len;
+  }
+  std::string err;
+  int w = u;
+  services::krunit("w1", w, err);
+  capture([&] { services::krtow('f', u, 'a', "z", err); });
+  EXPECT_EQ(err, "E - Output line length too short");
+}
+
+TEST_F(Output, CheckingWriterRefusesBadLetters) {
+  std::string err;
+  capture([&] { services::krtow('q', 0, 'x', "l", err); });
+  EXPECT_EQ(err, "E-Unexpected ACT");
+  err.clear();
+  capture([&] { services::krtow('t', 0, 'q', "l", err); });
+  EXPECT_EQ(err, "E-Unexpected SPACE");
+  err.clear();
+  capture([&] { services::krtow('f', 99, 'a', "l", err); });
+  EXPECT_EQ(err, "E-No file connected to unit");
+}
+
+TEST_F(Output, TextArrayWriter) {
+  std::vector<std::string> l = {"one  ", "two", "three"};
+  std::string err;
+  EXPECT_EQ(capture([&] { services::krtoac('t', 0, l, 2, 2, err); }), " two\n three\n");
+  EXPECT_EQ(capture([&] { services::krtoac('t', 0, l, 1, 0, err); }), "");
+  EXPECT_EQ(err, "");
+  capture([&] { services::krtoac('t', 0, l, 0, 1, err); });
+  EXPECT_EQ(err, "E--TYPE: 1  POSITION: 120");
+  err.clear();
+  capture([&] { services::krtoac('t', 0, l, 3, 2, err); });
+  EXPECT_EQ(err, "E--TYPE: 1  POSITION: 130");
+}
+
+TEST_F(Output, PromptSpacing) {
+  std::string err;
+  EXPECT_EQ(capture([&] { services::krcpmt(err); }), "  \n  \n");
+}
