@@ -162,7 +162,7 @@ bool bad_code(std::string_view who, std::string_view code, std::string& err, boo
   int one = 1;
   krwrn("in", one);
   if (!only_if_clear || !iserr(err)) {
-    if (err.empty()) err = "E";
+    if (err.empty()) err.push_back('E');
     else err[0] = 'E';
   }
   return true;
