@@ -284,12 +284,18 @@ struct Compiler {
   const char* code;
   const char* name;
 };
-constexpr Compiler kCompilers[] = {{"GC", "GCC"}, {"CL", "Clang"}, {"IC", "ICX"}, {"NV", "NVHPC"}};
+// The sanitizer builds have codes of their own so that a run tells which
+// build produced it.
+constexpr Compiler kCompilers[] = {{"GC", "GCC"}, {"CL", "Clang"}, {"GS", "GCCsn"}, {"CS", "Clsan"}};
 }  // namespace
 
 void krscmp(std::string& /*err*/) {
-#if defined(__clang__)
+#if defined(__clang__) && defined(__SANITIZE_ADDRESS__)
+  const char* code = "CS";
+#elif defined(__clang__)
   const char* code = "CL";
+#elif defined(__GNUC__) && defined(__SANITIZE_ADDRESS__)
+  const char* code = "GS";
 #elif defined(__GNUC__)
   const char* code = "GC";
 #else
