@@ -1,0 +1,380 @@
+#include "command_file/reader.h"
+
+#include <string_view>
+
+#include "command_file/local_services.h"
+#include "command_file/templates.h"
+#include "services/constants.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/message.h"
+#include "services/settings.h"
+
+namespace command_file {
+
+using namespace services;
+
+namespace {
+
+// The state of one reading pass.
+struct Pass {
+  Pass(int u, const kr::Vec1<std::string>& t, bool c, krcm_t& store, std::string& e)
+      : unit(u), table(t), counting(c), cm(store), err(e) {}
+  int unit;
+  const kr::Vec1<std::string>& table;
+  bool counting;
+  krcm_t& cm;
+  std::string& err;
+  int next = 1;      // next free position of the store
+  int ncm = 0;       // statements begun
+  int lineno = 0;    // records read
+  int tpl = 0;       // template of the current statement
+  int k = 0;         // template word counter
+  bool at_start = true;
+  bool skipping = false;
+  bool verbal = false;
+  bool eof_marker = false;  // a Control-Z ended an earlier line
+  int eof_line = 0, eof_pos = 0;
+  int ok = 1;
+  bool raised = false;  // the error was raised here (its traceback line is written)
+  std::string last_word;
+  char npch = '\x01';  // line-break character of verbal lines
+  char tab = '\t';
+  char ctrlz = '\x1a';
+};
+
+// Stops the pass with an error of the reader's own.
+void raise(Pass& p, std::string_view text, bool internal = false) {
+  seterr(p.err, text);
+  if (internal) krpger(0);
+  peretm("CMRDF ", p.err);
+  p.raised = true;
+}
+
+void put_char(Pass& p, char c) {
+  if (!p.counting) {
+    incpar(p.next, p.cm.MMCMCH, "MMCMCH", p.err);
+    if (iserr(p.err)) return;
+    p.cm.cmch(p.next) = c;
+  }
+  ++p.next;
+}
+
+void put_text(Pass& p, std::string_view s) {
+  if (!p.counting) {
+    incpar(p.next - 1 + int(s.size()), p.cm.MMCMCH, "MMCMCH", p.err);
+    if (iserr(p.err)) return;
+    for (std::size_t i = 0; i < s.size(); ++i) p.cm.cmch(p.next + int(i)) = s[i];
+  }
+  p.next += int(s.size());
+}
+
+void begin_statement(Pass& p) {
+  ++p.ncm;
+  if (!p.counting) {
+    incpar(p.ncm, p.cm.MMCM, "MMCM", p.err);
+    if (iserr(p.err)) return;
+    p.cm.cmst(p.ncm) = p.next;
+    p.cm.NCM = p.ncm;
+  }
+}
+
+void end_statement(Pass& p) {
+  if (!p.counting) p.cm.cmen(p.ncm) = p.next - 1;
+  p.at_start = true;
+  p.verbal = false;
+}
+
+// A statement error: noted, reported in the storing pass, and the rest of the
+// statement is skipped. An offending ";" ends the statement at once.
+void statement_error(Pass& p, std::string_view message, std::string_view word) {
+  p.ok = 0;
+  if (!p.counting) {
+    krtog('t', 0, " \\%\\% %t '%t'", "\\x", "\\x", message, word, "", 0, 0, 0.0f, 0.0f, p.err);
+    if (iserr(p.err)) return;
+  }
+  if (word == ";") {
+    p.at_start = true;
+    p.skipping = false;
+  } else {
+    p.skipping = true;
+  }
+  p.verbal = false;
+}
+
+// One word of a statement (step W).
+void take_word(Pass& p, std::string_view w) {
+  if (p.skipping) {
+    if (w == ";") {
+      p.skipping = false;
+      p.at_start = true;
+    }
+    return;
+  }
+  p.last_word = std::string(w);
+  if (p.at_start) {
+    int count = 0, index = 0;
+    std::string stored;
+    find_template(w, p.table, count, index, stored, p.err);
+    if (iserr(p.err)) {
+      p.raised = true;  // the traceback line of CMRDF is written there
+      return;
+    }
+    if (count > 1) return statement_error(p, "Ambiguous keyword", w);
+    if (count == 0) return statement_error(p, "Unknown keyword", w);
+    p.tpl = index;
+    int found = 0, first = 0, last = 0;
+    local::cmsubw(p.table(index), 1, found, first, last, p.err);
+    if (iserr(p.err)) return;
+    p.verbal = std::string_view(p.table(index)).substr(std::size_t(first - 1), std::size_t(last - first + 1)) == "verbal";
+    p.at_start = false;
+    begin_statement(p);
+    if (iserr(p.err)) return;
+    p.k = 1;
+    put_text(p, stored);
+    if (iserr(p.err)) return;
+    p.k = 2;  // no template begins with "..."
+    return;
+  }
+  int found = 0, first = 0, last = 0;
+  local::cmsubw(p.table(p.tpl), p.k, found, first, last, p.err);
+  if (iserr(p.err)) return;
+  if (found == 0) {
+    return raise(p, "E-Word not found in prototype command", true);
+  }
+  std::string_view tword = std::string_view(p.table(p.tpl)).substr(std::size_t(first - 1), std::size_t(last - first + 1));
+  int matched = 0;
+  std::string stored;
+  match_template_word(w, tword, matched, stored, p.err);
+  if (iserr(p.err)) return;
+  if (matched == 0) return statement_error(p, "Unexpected input", w);
+  put_char(p, ' ');
+  if (iserr(p.err)) return;
+  put_text(p, stored);
+  if (iserr(p.err)) return;
+  if (w == ";") return end_statement(p);
+  if (tword != "...") ++p.k;
+}
+
+// A line of a verbal description (step V): stored whole, with the
+// line-break character in place of blanks so that no stretch is longer than
+// 79 characters, and after the line unless it ends the statement.
+void take_verbal_line(Pass& p, std::string_view line) {
+  std::string_view text = kr::trimmed1(line);
+  p.last_word = std::string(text);
+  std::string out;
+  std::string_view rest = text;
+  while (int(rest.size()) > kVerbalWidth) {
+    std::size_t at = std::string_view::npos;
+    for (std::size_t i = kVerbalWidth; i >= 50; --i) {
+      if (rest[i - 1] == ' ') {
+        at = i - 1;
+        break;
+      }
+    }
+    if (at != std::string_view::npos) {
+      out.append(rest.substr(0, at));
+      out.push_back(p.npch);
+      rest = rest.substr(at + 1);
+    } else {
+      // No blank to break at: break before position 49 of the stretch,
+      // keeping every character.
+      out.append(rest.substr(0, 48));
+      out.push_back(p.npch);
+      rest = rest.substr(48);
+    }
+  }
+  out.append(rest);
+  put_text(p, out);
+  if (iserr(p.err)) return;
+  if (text.back() == ';') return end_statement(p);
+  put_char(p, p.npch);
+}
+
+// The words of one comment-free line.
+void take_words(Pass& p, std::string_view line) {
+  int pos = 1;
+  while (pos <= int(line.size())) {
+    int found = 0, first = 0, last = 0;
+    local::krgnw3(line, pos, 1, "=;", 1, found, first, last, p.err);
+    if (iserr(p.err)) return;
+    if (found == 0) {
+      // Only an unmatched double quote leaves something unread: the rest of
+      // the line is lost, so the statement it belongs to is in error.
+      if (!kr::rtrim(line.substr(std::size_t(pos - 1))).empty()) {
+        p.ok = 0;
+        p.skipping = true;
+        p.verbal = false;
+      }
+      return;
+    }
+    take_word(p, line.substr(std::size_t(first - 1), std::size_t(last - first + 1)));
+    if (iserr(p.err)) return;
+    pos = last + 1;
+  }
+}
+
+void controlz_report(Pass& p, int pos, int line) {
+  krtog('t', 0, "\\n \\%\\% Found a Control-Z character in the Command file",
+        "\\n   at character position %i of line number %i.",
+        "\\n   Please remove this character and try again.\\n", "", "", "", pos, line, 0.0f, 0.0f, p.err);
+  if (iserr(p.err)) return;
+  krtog('t', 0, "[Having such a character before the end of the file will",
+        "  confuse some compilers and editors.]\\n", "\\x", "", "", "", 0, 0, 0.0f, 0.0f, p.err);
+  if (iserr(p.err)) return;
+  raise(p, "E-Control character in Command file");
+}
+
+// One record of the file; returns false when reading must stop.
+bool take_line(Pass& p, std::string& raw) {
+  ++p.lineno;
+  const int L = std::max(1, int(kr::rtrim(raw).size()));
+  if (raw.size() < std::size_t(L)) raw.resize(std::size_t(L), ' ');
+
+  if (p.eof_marker && raw.find_first_not_of(' ') != std::string::npos) {
+    controlz_report(p, p.eof_pos, p.eof_line);
+    return false;
+  }
+
+  std::string line;
+  int found = 0, cpos = 0;
+  local::krrmcc(std::string_view(raw).substr(0, std::size_t(L)), std::string(1, p.tab), "", line, found, cpos, p.err);
+  if (iserr(p.err)) return false;
+  if (found != 0) {
+    const char c = raw[std::size_t(cpos - 1)];
+    if (c == p.ctrlz && cpos == L) {
+      p.eof_marker = true;
+      p.eof_line = p.lineno;
+      p.eof_pos = cpos;
+    } else if (c == p.ctrlz) {
+      controlz_report(p, cpos, p.lineno);
+      return false;
+    } else {
+      krtog('t', 0, "\\n \\%\\% Found a Control Character in the Command file",
+            "\\n   at character position %i of line number %i.",
+            "\\n   Please remove this character and try again.\\n", "", "", "", cpos, p.lineno, 0.0f, 0.0f, p.err);
+      if (iserr(p.err)) return false;
+      krto1("   [The offending character has ICHAR value %i.]\\n", "", int(static_cast<unsigned char>(c)), p.err);
+      if (iserr(p.err)) return false;
+      raise(p, "E-Control character in Command file");
+      return false;
+    }
+  }
+
+  if (!p.counting) {
+    krto1("%t", line, 0, p.err);
+    if (iserr(p.err)) return false;
+  }
+
+  int n = 0;
+  local::krisex(line, n, p.err);
+  if (iserr(p.err)) return false;
+  if (n == 0) return true;
+  line.resize(std::size_t(n));
+
+  if (!p.counting && n > kMaxCommandLine) {
+    std::string tail = line.substr(std::size_t(std::max(0, n - 41)));
+    krtog('t', 0, "\\n \\%\\% This line of the Command file is too long.",
+          "\\n  At most %i characters are allowed in each line.", "\\n The line in question ends with \\n  '%t'.",
+          tail, "", "", kMaxCommandLine, 0, 0.0f, 0.0f, p.err);
+    if (iserr(p.err)) return false;
+    raise(p, "E-Line too long");
+    return false;
+  }
+
+  if (p.verbal && !p.at_start && !p.skipping && p.k >= 4) {
+    take_verbal_line(p, line);
+  } else {
+    take_words(p, line);
+  }
+  return !iserr(p.err);
+}
+
+}  // namespace
+
+void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& cm, int& ok,
+           std::string& err) {
+  Pass p(unit, table, counting != 0, cm, err);
+  int code = 0, len = 0;
+  krbnf1("tab", code, err);
+  if (iserr(err)) return peret("CMRDF ");
+  p.tab = char(code);
+  krbnf1("ctrlz", code, err);
+  if (iserr(err)) return peret("CMRDF ");
+  p.ctrlz = char(code);
+  std::string npch(1, ' ');
+  krbnfc("npch", npch, len, err);
+  if (iserr(err)) return peret("CMRDF ");
+  p.npch = npch[0];
+
+  if (!p.counting) {
+    cm.NCM = 0;
+    krto("\\n --> Reading the Command file.\\n", err);
+    if (iserr(err)) return peret("CMRDF ");
+  }
+  local::krrew(unit, err);
+  if (iserr(err)) return peret("CMRDF ");
+
+  std::string raw;
+  while (true) {
+    int st = fio::read_line(unit, raw);
+    if (st == -1) break;
+    if (st > 0) {
+      krto1("\\n  **STOP since error during read from unit number %i.", "", unit, err);
+      if (iserr(err)) return peret("CMRDF ");
+      krto1("\\n     (IOSTAT value is %i.)", "", st, err);
+      if (iserr(err)) return peret("CMRDF ");
+      seterr(err, "E--READ ERROR");
+      return peretm("CMRDF ", err);
+    }
+    if (!take_line(p, raw)) {
+      ok = p.ok;
+      if (iserr(err) && !p.raised) peret("CMRDF ");
+      return;
+    }
+  }
+
+  if (!p.at_start && !p.skipping) {
+    statement_error(p, "Last command not complete", p.last_word);
+    if (iserr(err)) return peret("CMRDF ");
+  }
+  ok = p.ok;
+
+  if (!p.counting) {
+    cm.NCM = p.ncm;
+    krto("\\n (Finished reading the command file.)", err);
+    if (iserr(err)) return peret("CMRDF ");
+    local::clseq_keep(unit, err);
+    if (iserr(err)) return peret("CMRDF ");
+  } else {
+    cm.NCM = p.ncm;
+    if (cm.cmst.size() >= 1) cm.cmst(1) = p.next - 1;
+  }
+}
+
+void fxrcmf(int unit, krcm_t& cm, int counting, const kr::Vec1<int>& debg, std::string& err) {
+  kr::Vec1<std::string> table;
+  const int path = debg.size() >= kMethodPathSwitch ? debg(kMethodPathSwitch) : 0;
+  build_templates(path, table);
+  int ok = 1;
+  cmrdf(unit, table, counting, cm, ok, err);
+  if (iserr(err)) return peret("FXRCMF");
+  if (counting != 0 || ok != 0) return;
+
+  krto("\\n There is at least one error in your Command file.", err);
+  if (iserr(err)) return peret("FXRCMF");
+  char mode = 'n';
+  int logunit = 0;
+  krlog(mode, logunit, err);
+  if (iserr(err)) return peret("FXRCMF");
+  if (mode != 'n') {
+    local::kriefn(0, logunit, "To see the error(s), look at the LOG file", err);
+    if (iserr(err)) return peret("FXRCMF");
+    krto("(Search for \\%\\% in this LOG file.)", err);
+    if (iserr(err)) return peret("FXRCMF");
+  }
+  seterr(err, "E-Error in command file input");
+  peretm("FXRCMF", err);
+}
+
+}  // namespace command_file

@@ -1,0 +1,59 @@
+#include "cmf_fixture.h"
+
+#include "command_file/reader.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/units.h"
+
+namespace cftest {
+
+using namespace command_file;
+
+int open_cmf(const std::string& name) {
+  std::string err;
+  int unit = 0;
+  services::krunit("new", unit, err);
+  services::fio::OpenSpec spec;
+  spec.name = name;
+  spec.status = "old";
+  spec.read_only = true;
+  EXPECT_EQ(services::fio::open(unit, spec), 0);
+  return unit;
+}
+
+ReadResult read_cmf(const std::string& text, int method_path, const std::string& name) {
+  krtest::write_file(name, text);
+  ReadResult r;
+  int unit = open_cmf(name);
+  kr::Vec1<int> debg(200, 0);
+  debg(130) = method_path;
+  krcm.reset();
+  std::string err;
+  kralcm('p', 1, 1, krcm, err);
+  r.count_out = krtest::capture([&] { fxrcmf(unit, krcm, 1, debg, r.count_err); });
+  if (services::iserr(r.count_err)) return r;
+  r.counted_statements = krcm.NCM;
+  r.counted_chars = krcm.cmst(1);
+  kralcm('d', krcm.NCM, krcm.cmst(1), krcm, err);
+  r.store_out = krtest::capture([&] { fxrcmf(unit, krcm, 0, debg, r.store_err); });
+  if (services::iserr(r.store_err)) return r;
+  for (int n = 1; n <= krcm.NCM; ++n) r.statements.push_back(cm_statement(krcm, n));
+  return r;
+}
+
+void fill_store(krcm_t& cm, const std::vector<std::string>& statements) {
+  int chars = 0;
+  for (const auto& s : statements) chars += int(s.size());
+  std::string err;
+  cm.reset();
+  kralcm('p', int(statements.size()), chars, cm, err);
+  int pos = 1;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    cm.cmst(long(i) + 1) = pos;
+    for (char c : statements[i]) cm.cmch(pos++) = c;
+    cm.cmen(long(i) + 1) = pos - 1;
+  }
+  cm.NCM = int(statements.size());
+}
+
+}  // namespace cftest
