@@ -1,0 +1,38 @@
+#include "tables/alloc.h"
+
+#include <unistd.h>
+
+#include "services/errors.h"
+
+namespace tables {
+
+memcap_t memcap;
+debug_switches_t debug_switches;
+
+std::int64_t memory_limit() {
+  if (memcap.limit_bytes > 0) return memcap.limit_bytes;
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page <= 0) return INT64_MAX;
+  return std::int64_t(pages) * std::int64_t(page);
+}
+
+void alloc_failed(int status, std::string_view name, std::string& err) {
+  services::kraerr(status, err);
+  services::peretm(name, err);
+}
+
+void free_failed(int status, std::string_view name, std::string& err) {
+  services::krderr(status, err);
+  services::peretm(name, err);
+}
+
+void unexpected_action(std::string_view name, std::string& err) {
+  services::seterr(err, "E-Unexpected ACTION");
+  services::krpger(0);
+  services::peretm(name, err);
+}
+
+bool debug_on(int n) { return n >= 1 && n <= 200 && debug_switches.debg[n] != 0; }
+
+}  // namespace tables

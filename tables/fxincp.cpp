@@ -1,0 +1,82 @@
+#include "tables/fxincp.h"
+
+#include <algorithm>
+
+#include "services/errors.h"
+#include "services/kr_types.h"
+#include "tables/stores.h"
+
+namespace tables {
+
+namespace {
+
+using AllocProc = void (*)(char, int, std::string&);
+
+// The store is moved aside (its memory kept), allocated again at the new size
+// through its own procedure, and the old values copied into the start of the
+// new store. When the new allocation fails the old store is put back as it
+// was, so a failed growth loses nothing.
+template <class T>
+void grow(kr::Vec1<T>& store, bool& allocated, int& capacity, int current, int newsize, AllocProc proc,
+          std::string& err) {
+  kr::Vec1<T> old;
+  old.raw().swap(store.raw());
+  const bool was_allocated = allocated;
+  proc('d', newsize, err);
+  if (services::iserr(err)) {
+    store.raw().swap(old.raw());
+    allocated = was_allocated;
+    capacity = current;
+    return services::peret("FXINCP");
+  }
+  const std::size_t n = std::min(old.raw().size(), store.raw().size());
+  if (current >= 1) std::copy_n(old.raw().begin(), std::min(n, std::size_t(current)), store.raw().begin());
+  capacity = newsize;
+}
+
+}  // namespace
+
+void fxincp(int wanted, int current, std::string_view name, std::string& err) {
+  if (wanted <= current) return;
+  const int newsize = std::max(wanted, int((3LL * current) / 2));
+
+  struct Entry {
+    const char* name;
+    int* capacity;
+    const char* mismatch;
+  };
+  const Entry table[] = {
+      {"MMEL", &pvinc3.MMEL, "E-curval/MMEL problem"},
+      {"DRCMEM", &pvinc4.DRCMEM, "E-curval/DRCMEM problem"},
+      {"DICMEM", &pvinc4.DICMEM, "E-curval/DICMEM problem"},
+      {"DRCMEMPS", &psimmod2.DRCMEMPS, "E-curval/DRCMEMPS problem"},
+      {"DICMEMPS", &psimmod2.DICMEMPS, "E-curval/DICMEMPS problem"},
+      {"DSSMP", &pvinc6.DSSMP, "E-curval/DSSMP problem"},
+  };
+  int k = -1;
+  for (int i = 0; i < 6; ++i)
+    if (kr::same_text(name, table[i].name)) {
+      k = i;
+      break;
+    }
+  if (k < 0) {
+    services::seterr(err, "E-Unexpected DNAME '" + std::string(kr::rtrim(name)) + "'");
+    services::krpger(0);
+    return services::peretm("FXINCP", err);
+  }
+  if (current != *table[k].capacity) {
+    services::seterr(err, table[k].mismatch);
+    services::krpger(0);
+    return services::peretm("FXINCP", err);
+  }
+  switch (k) {
+    case 0: return grow(pvinc3.stel, pvinc3.allocated, pvinc3.MMEL, current, newsize, allel, err);
+    case 1: return grow(pvinc4.rcmem, pvinc4.rcm_allocated, pvinc4.DRCMEM, current, newsize, allrcm, err);
+    case 2: return grow(pvinc4.icmem, pvinc4.icm_allocated, pvinc4.DICMEM, current, newsize, allicm, err);
+    case 3: return grow(psimmod2.rcmemps, psimmod2.rcm_allocated, psimmod2.DRCMEMPS, current, newsize, allrcmps, err);
+    case 4: return grow(psimmod2.icmemps, psimmod2.icm_allocated, psimmod2.DICMEMPS, current, newsize, allicmps, err);
+    default: return grow(pvinc6.ssmp, pvinc6.allocated, pvinc6.DSSMP, current, newsize, allssm, err);
+  }
+}
+
+}  // namespace tables

@@ -1,0 +1,37 @@
+#include "tables/reset.h"
+
+#include "tables/alloc.h"
+#include "tables/krcm.h"
+#include "tables/pvinc1.h"
+#include "tables/pvinc5.h"
+#include "tables/sizing.h"
+#include "tables/stores.h"
+
+namespace tables {
+
+void reset_tables() {
+  memcap.reset();
+  debug_switches.reset();
+  pvinc5.reset();
+  pvinc1.reset();
+  fxincf.reset();
+  psimmod1.reset();
+  pvinc3.reset();
+  pvinc4.reset();
+  psimmod2.reset();
+  pvinc7.reset();
+  pvinc8.reset();
+  pvinc6.reset();
+  fxsmvl.reset();
+  smvlst0.reset();
+  pvcomp.reset();
+  krcm.reset();
+  kriwk.reset();
+  krrwk.reset();
+  krcwk.reset();
+  fxprei.reset();
+  fxtpri.reset();
+  fxtpsi.reset();
+}
+
+}  // namespace tables

@@ -1,0 +1,8 @@
+// The start-of-run state of every table module of this folder.
+#pragma once
+
+namespace tables {
+
+void reset_tables();
+
+}  // namespace tables
