@@ -107,8 +107,9 @@ void cmsubw(std::string_view line, int n, int& found, int& wfirst, int& wlast, s
   }
 }
 
-void cmrfpc(int lineno, int offset, std::string& out, std::string_view text, const kr::Vec1<int>& starts,
+void cmrfpc(int lineno, int offset, std::string& out, const kr::Vec1<char>& store, const kr::Vec1<int>& starts,
             const kr::Vec1<int>& ends, std::string& err) {
+  const std::string_view text(store.data(), std::size_t(store.size()));
   tstlei(1, lineno, "E 1 110", err);
   if (!iserr(err)) tstlei(lineno, int(std::min(starts.size(), ends.size())), "E 1 120", err);
   if (iserr(err)) return peretm("CMRFPC", err);

@@ -27,10 +27,10 @@ void krgnwl(std::string_view line, int pos, int& found, int& wfirst, int& wlast,
 // The n-th word of line, words being separated by blanks only.
 void cmsubw(std::string_view line, int n, int& found, int& wfirst, int& wlast, std::string& err);
 
-// Copies stored line `lineno` of the Command-file text store `text` (position
-// p is text[p-1]) from position |starts(lineno)| + offset - 1 to
-// ends(lineno) into out, blank-padded and cut to out's size.
-void cmrfpc(int lineno, int offset, std::string& out, std::string_view text, const kr::Vec1<int>& starts,
+// Copies stored line `lineno` of the Command-file text store `text` from
+// position |starts(lineno)| + offset - 1 to ends(lineno) into out,
+// blank-padded and cut to out's size.
+void cmrfpc(int lineno, int offset, std::string& out, const kr::Vec1<char>& text, const kr::Vec1<int>& starts,
             const kr::Vec1<int>& ends, std::string& err);
 
 // Matches word against pattern, a list of alternatives separated by "|"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -211,7 +212,9 @@ TEST_F(RunTest, CopyingTextIntoACharacterArray) {
 }
 
 TEST_F(RunTest, CopyingAStoredCommandFileLine) {
-  const std::string text = "file in = a.har;steps = 2 4 6;";
+  const std::string line = "file in = a.har;steps = 2 4 6;";
+  kr::Vec1<char> text(line.size());
+  std::copy(line.begin(), line.end(), text.begin());
   kr::Vec1<int> starts(2), ends(2);
   starts(1) = 1;
   ends(1) = 16;
