@@ -264,3 +264,30 @@ void kriefn(int dest, int unit, std::string_view text, std::string& err) {
 }
 
 }  // namespace command_file::local
+
+namespace command_file::local {
+
+void cmrfpc(int n, int offset, std::string& text, const krcm_t& cm, std::string& err) {
+  (void)err;
+  const int st = cm.cmst(n) < 0 ? -cm.cmst(n) : cm.cmst(n);
+  std::string s;
+  for (int i = st + offset - 1; i <= cm.cmen(n); ++i) s.push_back(cm.cmch(i));
+  text = kr::pad(s, text.size());
+}
+
+void kromq(std::string& name, std::string& err) {
+  using namespace services;
+  if (name.size() > 1024) {
+    seterr(err, "E-NEWSTR not long enough");
+    krpger(0);
+    return peretm("KROMQ ", err);
+  }
+  if (kr::rtrim(name).size() <= 2 || name[0] != '"') return;
+  std::size_t close = name.find('"', 1);
+  if (close == std::string::npos) return;
+  if (!kr::rtrim(std::string_view(name).substr(close + 1)).empty()) return;
+  std::string inner = name.substr(1, close - 1);
+  name = kr::pad(inner, name.size());
+}
+
+}  // namespace command_file::local

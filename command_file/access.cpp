@@ -1,0 +1,331 @@
+#include "command_file/access.h"
+
+#include <cstdlib>
+
+#include "command_file/local_services.h"
+#include "services/errors.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+
+namespace command_file {
+
+using namespace services;
+
+namespace {
+
+int start_of(const krcm_t& cm, int n) { return std::abs(cm.cmst(n)); }
+
+// A text output: a field of the caller's size, or the value itself.
+void put_field(std::string& out, std::string_view value) {
+  out = out.empty() ? std::string(value) : kr::pad(value, out.size());
+}
+
+// Same length and the same letters without regard to case.
+bool iccheq(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (kr::upper(a[i]) != kr::upper(b[i])) return false;
+  return true;
+}
+
+char swap_case(char c) {
+  if (c >= 'a' && c <= 'z') return kr::upper(c);
+  if (c >= 'A' && c <= 'Z') return kr::lower(c);
+  return c;
+}
+
+}  // namespace
+
+void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
+  n = 0;
+  int nwords = 0;
+  for (int k = 1;; ++k) {
+    int found = 0, f = 0, l = 0;
+    local::cmsubw(keywrd, k, found, f, l, err);
+    if (iserr(err)) return peret("CMGNCK");
+    if (found == 0) break;
+    nwords = k;
+  }
+  for (int i = 1; i <= cm.NCM; ++i) {
+    if (cm.cmst(i) <= 0) continue;
+    const std::string stmt = cm_statement(cm, i);
+    bool all = true;
+    for (int k = 1; k <= nwords && all; ++k) {
+      int kf = 0, kfirst = 0, klast = 0, sf = 0, sfirst = 0, slast = 0;
+      local::cmsubw(keywrd, k, kf, kfirst, klast, err);
+      if (iserr(err)) return peret("CMGNCK");
+      if (kf == 0) {
+        seterr(err, "E-Word not found in KEYWRD");
+        krpger(0);
+        return peretm("CMGNCK", err);
+      }
+      local::cmsubw(stmt, k, sf, sfirst, slast, err);
+      if (iserr(err)) return peret("CMGNCK");
+      all = sf != 0 && iccheq(keywrd.substr(std::size_t(kfirst - 1), std::size_t(klast - kfirst + 1)),
+                              std::string_view(stmt).substr(std::size_t(sfirst - 1), std::size_t(slast - sfirst + 1)));
+    }
+    if (all) {
+      cm.cmst(i) = -cm.cmst(i);
+      n = i;
+      return;
+    }
+  }
+}
+
+void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const krcm_t& cm, std::string& err) {
+  // The statement from the start offset; words are blank-separated, a quoted
+  // word runs to its closing quote.
+  std::string text(std::size_t(std::max(0, cm.cmen(n) - start_of(cm, n) - start + 2)), ' ');
+  local::cmrfpc(n, start, text, cm, err);
+  if (iserr(err)) return peret("CMGNWC");
+  int pos = 1, count = 0;
+  while (true) {
+    int found = 0, f = 0, l = 0;
+    local::krgnw3(text, pos, 0, "", 1, found, f, l, err);
+    if (iserr(err)) return peret("CMGNWC");
+    if (found == 0) {
+      seterr(err, "E-Word not found");
+      krpger(0);
+      return peretm("CMGNWC", err);
+    }
+    if (++count == k + 1) {
+      put_field(word, std::string_view(text).substr(std::size_t(f - 1), std::size_t(l - f + 1)));
+      endoff = start + l;
+      return;
+    }
+    pos = l + 1;
+  }
+}
+
+void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, const krcm_t& cm,
+            std::string& err) {
+  std::string word;
+  cmgnwc(word, n, start, endoff, k, cm, err);
+  if (iserr(err)) return peret("CMEXWD");
+  if (kr::same_text_nocase(word, expected)) return;
+  // The mark goes under the first character of the word found.
+  const int at = start_of(cm, n) + endoff - int(word.size()) - 1;
+  cmsep("sm", n, at, cm, err);
+  if (iserr(err)) return peret("CMEXWD");
+  krtog('t', 0, " Expected '%t' but found '%t'.", "\\x", "\\x", expected, word, "", 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("CMEXWD");
+  seterr(err, "E-Error in Command file statement");
+  peretm("CMEXWD", err);
+}
+
+void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::string& cval, int& ival,
+           float& rval, krcm_t& cm, std::string& err) {
+  put_field(cval, "");
+  ival = -1;
+  rval = -1.0f;
+  found = 0;
+  const std::string_view key = kr::rtrim(keywrd);
+  while (true) {
+    int n = 0;
+    cmgnck(key, n, cm, err);
+    if (iserr(err)) return peret("CMPSC ");
+    if (n == 0) return;
+    if (found == 1) {
+      cmsep("sm", n, start_of(cm, n), cm, err);
+      if (iserr(err)) return peret("CMPSC ");
+      krtog('t', 0, "\\%\\% Found more than one command beginning with \\n '%t'", "\\n This should not happen.",
+            "\\x", key, "", "", 0, 0, 0.0f, 0.0f, err);
+      if (iserr(err)) return peret("CMPSC ");
+      seterr(err, "E-Repeated command not allowed here");
+      return peretm("CMPSC ", err);
+    }
+    found = 1;
+    std::string word(256, ' ');
+    int endoff = 0;
+    cmgnwc(word, n, 1, endoff, valword - 1, cm, err);
+    if (iserr(err)) return peret("CMPSC ");
+    const std::string_view w = kr::rtrim(word);
+    const int at = start_of(cm, n) + int(key.size()) + 1;
+    auto refuse = [&](std::string_view tmpl, std::string_view text) {
+      cmsep("sm", n, at, cm, err);
+      if (iserr(err)) return peret("CMPSC ");
+      krto1(tmpl, key, 0, err);
+      if (iserr(err)) return peret("CMPSC ");
+      seterr(err, text);
+      peretm("CMPSC ", err);
+    };
+    if (exval == 'c') {
+      if (w == ";") return refuse("Expected word after \\b\"%t\".", "E-Expected word in Command file statement");
+      put_field(cval, w);
+    } else if (exval == 'i') {
+      int valid = 0, v = 0;
+      local::krctip(w, valid, v, err);
+      if (iserr(err)) return peret("CMPSC ");
+      if (valid == 0)
+        return refuse("Expected integer after \\b\"%t\".", "E-Expected integer in Command file statement");
+      ival = v;
+    } else if (exval == 'r') {
+      int valid = 0;
+      float v = 0.0f;
+      local::krchtr(w, valid, v, err);
+      if (iserr(err)) return peret("CMPSC ");
+      if (valid == 0)
+        return refuse("Expected real number after \\b\"%t\".", "E-Expected real number in Command file statement");
+      rval = v;
+    } else {
+      seterr(err, "E-Unexpected EXVAL");
+      krpger(0);
+      return peretm("CMPSC ", err);
+    }
+    int endsemi = 0;
+    cmexwd(";", 1, endsemi, valword, n, cm, err);
+    if (iserr(err)) return peret("CMPSC ");
+  }
+}
+
+void cmpsoc(std::string_view keywrd, int valword, std::string_view allowed, int& found, char& letter,
+            krcm_t& cm, std::string& err) {
+  std::string word(256, ' ');
+  int ival = 0;
+  float rval = 0.0f;
+  cmpsc(keywrd, 'c', valword, found, word, ival, rval, cm, err);
+  if (iserr(err)) return peret("CMPSOC");
+  if (found == 0) return;
+  for (char l : allowed) {
+    if (word[0] == l || word[0] == swap_case(l)) {
+      letter = l;
+      return;
+    }
+  }
+  const std::string_view w = kr::rtrim(word);
+  krtog('t', 0, "\\n \\%\\% Unexpected word number %i \"%t\" in Command file", "\\n    statement beginning \"%t\".",
+        "\\x", w, kr::rtrim(keywrd), "", valword, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("CMPSOC");
+  krto1(" [Please check the allowed options for this %t.]", "statement in KRD-3", 0, err);
+  if (iserr(err)) return peret("CMPSOC");
+  seterr(err, "E-Unexpected option " + std::string(w) + " in Command file statement");
+  peretm("CMPSOC", err);
+}
+
+void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::string_view negecho, krcm_t& cm,
+           std::string& err) {
+  const std::string_view key = kr::rtrim(keywrd);
+  int blanks = 0;
+  for (char c : key)
+    if (c == ' ') ++blanks;
+  const int valword = blanks + 1 + 2;
+  int found = 0;
+  char letter = ' ';
+  cmpsoc(key, valword, "yn", found, letter, cm, err);
+  if (iserr(err)) return peret("CMPYN ");
+  if (found == 0) return;
+  if (letter == 'y') {
+    flag = 1;
+    krto1("\\n (%t.)", echo, 0, err);
+  } else if (letter == 'n') {
+    flag = 0;
+    std::string text(kr::rtrim(negecho));
+    if (text.empty()) {
+      std::string e(echo);
+      if (!e.empty()) e[0] = swap_case(e[0]);
+      text = "Not " + e;
+    }
+    krto1("\\n (%t.)", text, 0, err);
+  } else {
+    seterr(err, "E-Unexpected CH");
+    krpger(0);
+    return peretm("CMPYN ", err);
+  }
+  if (iserr(err)) return peret("CMPYN ");
+}
+
+void cmsep(std::string_view kind, int n, int cmchps, const krcm_t& cm, std::string& err) {
+  const int s = start_of(cm, n);
+  const int e = cm.cmen(n);
+  if (cmchps > e && cmchps <= e + 3) cmchps = e;
+  if (cmchps < s || cmchps > e + 3) {
+    krtog('t', 0, "\\n \\%\\% START=%i, END=%i", "\\x", "\\x", "", "", "", s, e, 0.0f, 0.0f, err);
+    if (iserr(err)) return peret("CMSEP ");
+    krto1(" but CMCHPS=%i", "", cmchps, err);
+    if (iserr(err)) return peret("CMSEP ");
+    seterr(err, "E-CMCHPS is out of range");
+    krpger(0);
+    return peretm("CMSEP ", err);
+  }
+  constexpr int kShow = 76;
+  int from = s, col = 0;
+  if (e - s + 1 <= kShow) {
+    col = cmchps - s + 1;
+  } else if (e - cmchps <= 38) {
+    from = e - kShow + 1;
+    col = cmchps - e + kShow;
+  } else if (cmchps - s <= 38) {
+    col = cmchps - s + 1;
+  } else {
+    from = cmchps - 37;
+    col = 38;
+  }
+  std::string shown;
+  for (int i = from; i <= e && int(shown.size()) < kShow; ++i) shown.push_back(cm.cmch(i));
+  std::string marker(std::size_t(col - 1), ' ');
+  marker += '?';
+  krtog('t', 0, "\\n %t\\n %t", "\\x", "\\x", shown, marker, "", 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("CMSEP ");
+  std::string what;
+  if (kind == "sy") {
+    what = "Syntax";
+  } else if (kind == "sm") {
+    what = "Semantic";
+  } else {
+    seterr(err, "E-Unexpected TYPE");
+    krpger(0);
+    return peretm("CMSEP ", err);
+  }
+  krtog('t', 0, " \\%\\% %t error in Command file statement number %i near", "\\n      character number %i.", "\\x",
+        what, "", "", n, cmchps - s + 1, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("CMSEP ");
+}
+
+void krreps(std::string_view key, int repok, std::string_view newstr, std::string& name, std::string& err) {
+  constexpr std::size_t kMax = 1024;
+  local::kromq(name, err);
+  if (iserr(err)) return peret("KRREPS");
+  if (name.find('<') == std::string::npos) return;
+  if (name.size() > kMax) {
+    seterr(err, "E-NEWSTR not long enough");
+    krpger(0);
+    return peretm("KRREPS", err);
+  }
+  const std::string_view k = kr::rtrim(key);
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const bool hit = name[i] == '<' && i + k.size() + 1 < name.size() &&
+                     iccheq(std::string_view(name).substr(i + 1, k.size()), k) && name[i + 1 + k.size()] == '>';
+    if (!hit) {
+      out.push_back(name[i]);
+    } else if (repok != 0) {
+      out += kr::rtrim(newstr);
+      i += k.size() + 1;
+    } else if (iccheq(k, "cmf")) {
+      krtog('t', 0, "\\n \\%\\% You are not allowed to use \"<cmf>\" as a %s",
+            "\\n  Command file since its name does not end with \".cmf\"\\n", "\\x", "replacement string in your", "", "",
+            0, 0, 0.0f, 0.0f, err);
+      if (iserr(err)) return peret("KRREPS");
+      seterr(err, "E-<cmf> replacement not allowed here");
+      return peretm("KRREPS", err);
+    } else {
+      seterr(err, "E-REPOK is false");
+      return peretm("KRREPS", err);
+    }
+    incpar(int(kr::rtrim(out).size()), int(kMax), "SIZE OF NEWSTR IN KRREPS", err);
+    if (iserr(err)) return peret("KRREPS");
+  }
+  name = kr::pad(out, std::max(name.size(), kr::rtrim(out).size()));
+}
+
+void cmf_root(std::string_view cmfname, int& repok, std::string& root) {
+  const std::string_view nm = kr::rtrim(cmfname);
+  repok = 0;
+  root.clear();
+  if (nm.size() > 4 && kr::same_text_nocase(nm.substr(nm.size() - 4), ".cmf")) {
+    repok = 1;
+    root = std::string(nm.substr(0, nm.size() - 4));
+  }
+}
+
+}  // namespace command_file

@@ -1,0 +1,62 @@
+// Statement access: how every consumer reaches the statements of the
+// Command file in the statement store. Taking a statement marks it processed
+// (its start made negative). Text outputs that the caller passes with a size
+// are fixed fields: they are blank-filled or cut to that size; an empty text
+// receives the value at its own length.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "command_file/cmstore.h"
+
+namespace command_file {
+
+// The first unprocessed statement whose leading words equal the words of
+// keywrd (case ignored, whole words); marks it processed. n is 0 when there
+// is none.
+void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err);
+
+// The word that follows k words of statement n counted from offset start
+// (1 = the statement's first character); endoff is the offset just after it.
+void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const krcm_t& cm, std::string& err);
+
+// Checks that the word cmgnwc gives for (n, start, k) is the expected word;
+// otherwise shows the statement and fails with
+// "E-Error in Command file statement".
+void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, const krcm_t& cm,
+            std::string& err);
+
+// Processes the one statement that begins with keywrd: found 1 when present;
+// the value is word number valword, read as a word ("c"), an integer ("i")
+// or a real ("r"), and must be followed by ";". A repeat of the statement is
+// refused.
+void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::string& cval, int& ival,
+           float& rval, krcm_t& cm, std::string& err);
+
+// As cmpsc for a word whose first character must be one of the allowed
+// letters (either case); letter receives the allowed letter as written.
+void cmpsoc(std::string_view keywrd, int valword, std::string_view allowed, int& found, char& letter,
+            krcm_t& cm, std::string& err);
+
+// Processes "keywrd = yes|no ;": flag 1 or 0 with an echo line; unchanged
+// when the statement is absent.
+void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::string_view negecho, krcm_t& cm,
+           std::string& err);
+
+// Shows statement n with a "?" under the character at absolute position
+// cmchps and says which statement is in error: kind "sy" (Syntax) or "sm"
+// (Semantic). Sets no error text of its own except for internal errors.
+void cmsep(std::string_view kind, int n, int cmchps, const krcm_t& cm, std::string& err);
+
+// Prepares a file name taken from a statement: removes surrounding double
+// quotes and replaces "<" key ">" (key "cmf", any case) by newstr when repok
+// is nonzero; refused with "E-<cmf> replacement not allowed here" otherwise.
+void krreps(std::string_view key, int repok, std::string_view newstr, std::string& name, std::string& err);
+
+// What callers pass to krreps for the Command file's name: repok 1 and the
+// name less ".cmf" when the name is longer than 4 characters and ends in
+// ".cmf" (any case); otherwise repok 0.
+void cmf_root(std::string_view cmfname, int& repok, std::string& root);
+
+}  // namespace command_file
