@@ -10,6 +10,7 @@
 namespace command_file {
 
 using namespace services;
+using tables::krcm_t;
 
 namespace {
 
@@ -46,7 +47,7 @@ void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
     if (found == 0) break;
     nwords = k;
   }
-  for (int i = 1; i <= cm.NCM; ++i) {
+  for (int i = 1; i <= cm.ncmst; ++i) {
     if (cm.cmst(i) <= 0) continue;
     const std::string stmt = cm_statement(cm, i);
     bool all = true;
@@ -316,6 +317,12 @@ void krreps(std::string_view key, int repok, std::string_view newstr, std::strin
     if (iserr(err)) return peret("KRREPS");
   }
   name = kr::pad(out, std::max(name.size(), kr::rtrim(out).size()));
+}
+
+std::string cm_statement(const krcm_t& cm, int n) {
+  std::string s;
+  for (int i = start_of(cm, n); i <= cm.cmen(n); ++i) s.push_back(cm.cmch(i));
+  return s;
 }
 
 void cmf_root(std::string_view cmfname, int& repok, std::string& root) {

@@ -8,23 +8,23 @@
 #include <string>
 #include <string_view>
 
-#include "command_file/cmstore.h"
+#include "tables/krcm.h"
 
 namespace command_file {
 
 // The first unprocessed statement whose leading words equal the words of
 // keywrd (case ignored, whole words); marks it processed. n is 0 when there
 // is none.
-void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err);
+void cmgnck(std::string_view keywrd, int& n, tables::krcm_t& cm, std::string& err);
 
 // The word that follows k words of statement n counted from offset start
 // (1 = the statement's first character); endoff is the offset just after it.
-void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const krcm_t& cm, std::string& err);
+void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const tables::krcm_t& cm, std::string& err);
 
 // Checks that the word cmgnwc gives for (n, start, k) is the expected word;
 // otherwise shows the statement and fails with
 // "E-Error in Command file statement".
-void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, const krcm_t& cm,
+void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, const tables::krcm_t& cm,
             std::string& err);
 
 // Processes the one statement that begins with keywrd: found 1 when present;
@@ -32,22 +32,22 @@ void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, con
 // or a real ("r"), and must be followed by ";". A repeat of the statement is
 // refused.
 void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::string& cval, int& ival,
-           float& rval, krcm_t& cm, std::string& err);
+           float& rval, tables::krcm_t& cm, std::string& err);
 
 // As cmpsc for a word whose first character must be one of the allowed
 // letters (either case); letter receives the allowed letter as written.
 void cmpsoc(std::string_view keywrd, int valword, std::string_view allowed, int& found, char& letter,
-            krcm_t& cm, std::string& err);
+            tables::krcm_t& cm, std::string& err);
 
 // Processes "keywrd = yes|no ;": flag 1 or 0 with an echo line; unchanged
 // when the statement is absent.
-void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::string_view negecho, krcm_t& cm,
+void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::string_view negecho, tables::krcm_t& cm,
            std::string& err);
 
 // Shows statement n with a "?" under the character at absolute position
 // cmchps and says which statement is in error: kind "sy" (Syntax) or "sm"
 // (Semantic). Sets no error text of its own except for internal errors.
-void cmsep(std::string_view kind, int n, int cmchps, const krcm_t& cm, std::string& err);
+void cmsep(std::string_view kind, int n, int cmchps, const tables::krcm_t& cm, std::string& err);
 
 // Prepares a file name taken from a statement: removes surrounding double
 // quotes and replaces "<" key ">" (key "cmf", any case) by newstr when repok
@@ -58,5 +58,8 @@ void krreps(std::string_view key, int repok, std::string_view newstr, std::strin
 // name less ".cmf" when the name is longer than 4 characters and ends in
 // ".cmf" (any case); otherwise repok 0.
 void cmf_root(std::string_view cmfname, int& repok, std::string& root);
+
+// Statement n as a text (from |cmst(n)| to cmen(n)).
+std::string cm_statement(const tables::krcm_t& cm, int n);
 
 }  // namespace command_file

@@ -267,7 +267,7 @@ void kriefn(int dest, int unit, std::string_view text, std::string& err) {
 
 namespace command_file::local {
 
-void cmrfpc(int n, int offset, std::string& text, const krcm_t& cm, std::string& err) {
+void cmrfpc(int n, int offset, std::string& text, const tables::krcm_t& cm, std::string& err) {
   (void)err;
   const int st = cm.cmst(n) < 0 ? -cm.cmst(n) : cm.cmst(n);
   std::string s;

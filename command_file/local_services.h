@@ -46,13 +46,13 @@ void kriefn(int dest, int unit, std::string_view text, std::string& err);
 
 }  // namespace command_file::local
 
-#include "command_file/cmstore.h"
+#include "tables/krcm.h"
 
 namespace command_file::local {
 
 // Copies statement n from the given offset (1 = its first character) to its
 // end into text, blank-filled and cut to the text's length.
-void cmrfpc(int n, int offset, std::string& text, const krcm_t& cm, std::string& err);
+void cmrfpc(int n, int offset, std::string& text, const tables::krcm_t& cm, std::string& err);
 
 // Removes surrounding double quotes from a name (only when the closing quote
 // is followed by blanks alone).

@@ -13,6 +13,7 @@
 namespace command_file {
 
 using namespace services;
+using tables::krcm_t;
 
 namespace {
 
@@ -75,7 +76,7 @@ void begin_statement(Pass& p) {
     incpar(p.ncm, p.cm.MMCM, "MMCM", p.err);
     if (iserr(p.err)) return;
     p.cm.cmst(p.ncm) = p.next;
-    p.cm.NCM = p.ncm;
+    p.cm.ncmst = p.ncm;
   }
 }
 
@@ -308,7 +309,7 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
   p.npch = npch[0];
 
   if (!p.counting) {
-    cm.NCM = 0;
+    cm.ncmst = 0;
     krto("\\n --> Reading the Command file.\\n", err);
     if (iserr(err)) return peret("CMRDF ");
   }
@@ -341,13 +342,13 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
   ok = p.ok;
 
   if (!p.counting) {
-    cm.NCM = p.ncm;
+    cm.ncmst = p.ncm;
     krto("\\n (Finished reading the command file.)", err);
     if (iserr(err)) return peret("CMRDF ");
     local::clseq_keep(unit, err);
     if (iserr(err)) return peret("CMRDF ");
   } else {
-    cm.NCM = p.ncm;
+    cm.ncmst = p.ncm;
     if (cm.cmst.size() >= 1) cm.cmst(1) = p.next - 1;
   }
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "command_file/cmstore.h"
+#include "tables/krcm.h"
 #include "services/kr_types.h"
 
 namespace command_file {
@@ -17,14 +17,14 @@ constexpr int kMaxCommandLine = 500;
 constexpr int kVerbalWidth = 79;
 
 // Reads the Command file on the unit once. counting 1: counts statements
-// (cm.NCM) and characters (cm.cmst(1)); counting 0: stores and checks them,
+// (cm.ncmst) and characters (cm.cmst(1)); counting 0: stores and checks them,
 // echoing each line. ok is 1 when no statement error was found.
-void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& cm, int& ok,
+void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, tables::krcm_t& cm, int& ok,
            std::string& err);
 
 // Builds the template table (debug switch 130 widens the "method" form),
 // reads the Command file with it and, after the storing pass, turns
 // statement errors into "E-Error in command file input".
-void fxrcmf(int unit, krcm_t& cm, int counting, const kr::Vec1<int>& debg, std::string& err);
+void fxrcmf(int unit, tables::krcm_t& cm, int counting, const kr::Vec1<int>& debg, std::string& err);
 
 }  // namespace command_file

@@ -1,5 +1,6 @@
 #include "cmf_fixture.h"
 
+#include "command_file/access.h"
 #include "command_file/reader.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -27,33 +28,44 @@ ReadResult read_cmf(const std::string& text, int method_path, const std::string&
   int unit = open_cmf(name);
   kr::Vec1<int> debg(200, 0);
   debg(130) = method_path;
+  tables::krcm_t& krcm = tables::krcm;
   krcm.reset();
   std::string err;
-  kralcm('p', 1, 1, krcm, err);
+  tables::kralcm('p', 1, 1, err);
   r.count_out = krtest::capture([&] { fxrcmf(unit, krcm, 1, debg, r.count_err); });
   if (services::iserr(r.count_err)) return r;
-  r.counted_statements = krcm.NCM;
+  r.counted_statements = krcm.ncmst;
   r.counted_chars = krcm.cmst(1);
-  kralcm('d', krcm.NCM, krcm.cmst(1), krcm, err);
+  tables::kralcm('d', krcm.ncmst, krcm.cmst(1), err);
   r.store_out = krtest::capture([&] { fxrcmf(unit, krcm, 0, debg, r.store_err); });
   if (services::iserr(r.store_err)) return r;
-  for (int n = 1; n <= krcm.NCM; ++n) r.statements.push_back(cm_statement(krcm, n));
+  for (int n = 1; n <= krcm.ncmst; ++n) r.statements.push_back(cm_statement(krcm, n));
   return r;
 }
 
-void fill_store(krcm_t& cm, const std::vector<std::string>& statements) {
+void fill_store(tables::krcm_t& cm, const std::vector<std::string>& statements) {
   int chars = 0;
   for (const auto& s : statements) chars += int(s.size());
-  std::string err;
   cm.reset();
-  kralcm('p', int(statements.size()), chars, cm, err);
+  cm.MMCM = int(statements.size());
+  cm.MMCMCH = chars;
+  cm.cmst.assign(statements.size(), 0);
+  cm.cmen.assign(statements.size(), 0);
+  cm.cmch.assign(std::size_t(chars), ' ');
+  cm.allocated = true;
   int pos = 1;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     cm.cmst(long(i) + 1) = pos;
     for (char c : statements[i]) cm.cmch(pos++) = c;
     cm.cmen(long(i) + 1) = pos - 1;
   }
-  cm.NCM = int(statements.size());
+  cm.ncmst = int(statements.size());
+}
+
+bool has_line(const std::string& out, const std::string& line) {
+  for (const auto& l : krtest::lines(out))
+    if (l == line) return true;
+  return false;
 }
 
 }  // namespace cftest

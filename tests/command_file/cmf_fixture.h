@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "command_file/cmstore.h"
+#include "tables/krcm.h"
 #include "kr_test.h"
 
 namespace cftest {
@@ -28,6 +28,9 @@ int open_cmf(const std::string& name);
 ReadResult read_cmf(const std::string& text, int method_path = 0, const std::string& name = "run.cmf");
 
 // Fills the store directly with the given statements (already in stored form).
-void fill_store(command_file::krcm_t& cm, const std::vector<std::string>& statements);
+void fill_store(tables::krcm_t& cm, const std::vector<std::string>& statements);
+
+// Whether the output holds exactly this line.
+bool has_line(const std::string& out, const std::string& line);
 
 }  // namespace cftest

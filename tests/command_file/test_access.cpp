@@ -8,19 +8,16 @@
 
 namespace {
 
+using cftest::has_line;
+
 using namespace command_file;
+using tables::krcm_t;
 using cftest::fill_store;
 
 class Access : public krtest::RunTest {
  protected:
-  krcm_t cm;
+  tables::krcm_t cm;
 };
-
-bool has_line(const std::string& out, const std::string& line) {
-  for (const auto& l : krtest::lines(out))
-    if (l == line) return true;
-  return false;
-}
 
 TEST_F(Access, TakesStatementsByLeadingWordsOnce) {
   fill_store(cm, {"files x ;", "file a = x.har ;", "check-on-read sets = no ;", "FILE b = y.har ;",

@@ -13,20 +13,16 @@
 
 namespace {
 
+using cftest::has_line;
+
 using cftest::read_cmf;
-using command_file::krcm;
+using tables::krcm;
 using Strings = std::vector<std::string>;
 
 class Reader : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
 };
-
-bool has_line(const std::string& out, const std::string& line) {
-  for (const auto& l : krtest::lines(out))
-    if (l == line) return true;
-  return false;
-}
 
 TEST_F(Reader, CountsThenStoresOneLinePerStatement) {
   auto r = read_cmf("exo x ;\nfile input=base.har ;\n");
@@ -35,7 +31,7 @@ TEST_F(Reader, CountsThenStoresOneLinePerStatement) {
   EXPECT_EQ(r.counted_chars, 36);
   EXPECT_EQ(r.count_out, "");  // the counting pass is silent
   ASSERT_EQ(r.store_err, "") << r.store_out;
-  ASSERT_EQ(krcm.NCM, 2);
+  ASSERT_EQ(krcm.ncmst, 2);
   EXPECT_EQ(std::string(krcm.cmch.begin(), krcm.cmch.end()), "exogenous x ;file input = base.har ;");
   EXPECT_EQ(krcm.cmst(1), 1);
   EXPECT_EQ(krcm.cmen(1), 13);
@@ -255,7 +251,7 @@ TEST_F(Reader, StoreTooSmallForTheFileIsAParameterProblem) {
   int unit = cftest::open_cmf("run.cmf");
   std::string err;
   krcm.reset();
-  command_file::kralcm('p', 1, 13, krcm, err);
+  tables::kralcm('p', 1, 13, err);
   kr::Vec1<int> debg(200, 0);
   krtest::capture([&] { command_file::fxrcmf(unit, krcm, 0, debg, err); });
   EXPECT_EQ(err, "E-Parameter value problem");
