@@ -66,6 +66,41 @@ struct pvinc5_t {
   bool mli_allocated = false;
   kr::Vec1<int> exlst, endlst, shlst, sblist;
 
+  // Solution and simulation arrays. The solution length NBNC is the size
+  // recorded by allbnc; NMNR and NMNC the rows and columns of the left-hand
+  // side; NSUBT the subtotal count S and NMSTSL the multi-step solution
+  // count M; TLVAL level values, NSOLV solution values, NFGA and NMV the
+  // counts of the FGA and MV groups in use.
+  int NBNC = 0, NMNR = 0, NMNC = 0, NSUBT = 0, NMSTSL = 1;
+  int TLVAL = 0, NSOLV = 0, NFGA = 0, NMV = 0;
+  int DSRW = 0, DLVA = 0, DFGA = 0, DMV = 0, DLEVRES = 0, DLSTSOL = 0, DMSTSOL = 0, DSCAL = 0, DSIM1 = 0,
+      DNEWT = 0;
+  bool bnc_allocated = false, mnr_allocated = false, mnc_allocated = false, srw_allocated = false,
+       lva_allocated = false, fga_allocated = false, mv_allocated = false, levres_allocated = false,
+       sol1_allocated = false, lstsol_allocated = false, mstsol_allocated = false, scal_allocated = false,
+       sim1_allocated = false, newt_allocated = false;
+  kr::Vec1<float> endsol, pndsol;
+  kr::Arr<float> cumcol;  // NMNR x (S + 1)
+  kr::Vec1<int> colptr, lhsmap;  // colptr has NMNC + 1
+  kr::Vec1<float> xshock, xshoc2, xshoc3, cpfsol;
+  kr::Vec1<char> env, bgset1, sbset1, cpxnap, cpshap;
+  kr::Arr<char> shenv;  // NMNC x (S + 1)
+  kr::Vec1<float> simrw;
+  kr::Vec1<float> prelev, pstlev, prelvi, pstlvi;
+  kr::Vec1<std::string> vnfga;  // 6 characters
+  kr::Vec1<float> mvmaxp, mvmaxc, mvmeap, mvmeac;
+  kr::Vec1<int> mvsint;
+  kr::Vec1<char> mvxtpc;
+  kr::Vec1<float> levres;
+  kr::Vec1<float> fulsol, cpmsol;
+  kr::Arr<float> lstsol;  // n x (S + 1)
+  kr::Arr<float> mstsol;  // n x (S + 1) x M
+  kr::Vec1<float> rscal, cscal;
+  kr::Vec1<float> rhs, itrefy, itrefr, itrfar;
+  kr::Vec1<double> itrfdr;
+  kr::Vec1<int> iww, ikeep1;
+  kr::Vec1<float> NewtErr;
+
   void free_st();
   void free_fl();
   void free_ss();
@@ -75,6 +110,12 @@ struct pvinc5_t {
   void free_rig();
   void free_sh();
   void free_mli();
+  void free_bnc();
+  void free_mnc();
+  void free_lva();
+  void free_mv();
+  void free_sol1();
+  void free_sim1();
   void reset() { *this = pvinc5_t{}; }
 };
 extern pvinc5_t pvinc5;
@@ -91,5 +132,51 @@ void allig(int n, std::string& err);
 void allrig(int n, std::string& err);
 void allsh(int n, std::string& err);
 void allmli(int n, std::string& err);
+
+// Matrix set-up work vectors.
+struct pvinc5b_t {
+  int DMCO = 0;
+  bool allocated = false;
+  kr::Vec1<int> lrw, adr, icn;
+  kr::Vec1<float> ent;
+  void reset() { *this = pvinc5b_t{}; }
+};
+extern pvinc5b_t pvinc5b;
+
+// Simulation results.
+struct simres0_t {
+  int DSMRES = 0;
+  bool allocated = false;
+  kr::Vec1<float> simres;
+  void reset() { *this = simres0_t{}; }
+};
+extern simres0_t simres0;
+
+// Solution and simulation arrays; all take the size form.
+void allbnc(int n, std::string& err);
+void allmnr(int n, std::string& err);
+void allmnc(int n, std::string& err);
+void allsrw(int n, std::string& err);
+void alllva(int n, bool zero, std::string& err);
+void allfga(int n, std::string& err);
+void allmv(int n, std::string& err);
+void all_levres(int n, std::string& err);
+void all_sol1(int n, std::string& err);
+void all_lstsol(int n, std::string& err);
+void all_mstsol(int n, std::string& err);
+void all_scal(int n, std::string& err);
+void all_sim1(int n, std::string& err);
+void all_newterr(int n, std::string& err);
+void allmco1(int n, std::string& err);
+void allsmr(int n, std::string& err);
+// Free procedures: nothing happens when the group is not allocated.
+void dallbnc(std::string& err);
+void dalfga(std::string& err);
+void dallmv(std::string& err);
+void dall_levres(std::string& err);
+void dall_sol1(std::string& err);
+void dall_lstsol(std::string& err);
+void dall_mstsol(std::string& err);
+void dall_newterr(std::string& err);
 
 }  // namespace tables
