@@ -2,6 +2,7 @@
 
 #include "tables/alloc.h"
 #include "tables/krcm.h"
+#include "tables/memory.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
@@ -32,6 +33,10 @@ void reset_tables() {
   fxprei.reset();
   fxtpri.reset();
   fxtpsi.reset();
+  fxmemwf.reset();
+  fxnzbg.reset();
+  pvinc5b.reset();
+  simres0.reset();
 }
 
 }  // namespace tables
