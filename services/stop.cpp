@@ -1,5 +1,6 @@
 #include "services/stop.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "services/clock.h"
@@ -7,35 +8,93 @@
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
+#include "services/logfile.h"
 #include "services/message.h"
 #include "services/output.h"
+#include "services/report.h"
 #include "services/settings.h"
 #include "services/units.h"
 
 namespace services {
 
 namespace {
-// Closes a unit with "keep" and hands it back, ignoring failures.
-void close_keep(int unit) {
-  fio::close(unit, false);
-  std::string priv;
+
+constexpr std::size_t kReportError = 92;
+constexpr std::size_t kLastWarning = 72;
+
+// Closes a unit (a temporary copy is always deleted) and hands it back;
+// failures are ignored, as the run is stopping.
+void close_unit(int unit, bool del) {
+  std::string priv, mark(1, ' ');
   int u = unit;
+  kruni2("tempc?", u, mark, priv);
+  if (!iserr(priv) && mark[0] == 'y') del = true;
+  fio::close(unit, del);
+  priv.clear();
+  u = unit;
   krunit("end", u, priv);
 }
+
+// The files named to be deleted when the run ends well (`ok`) or with an
+// error: deleted in that case, kept otherwise.
+void delete_on_end(bool ok, bool failed) {
+  int flag = 0, unit = -1;
+  std::string name, priv;
+  krdfro(ok ? "?o" : "?e", flag, unit, name, priv);
+  if (flag == 0) return;
+  if (failed != ok) {
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', ok ? "(Ran ok so deleting specified file)" : "(Ran with error so deleting specified file)");
+    krtowe('t', 0, 'x', "(Specified file is " + name);
+    close_unit(unit, true);
+  } else {
+    close_unit(unit, false);
+  }
+}
+
 }  // namespace
 
 void krstop(std::string err) {
   krsstp(1);
   std::string priv;
+  // The duplicate-header policy of the Header Array files reports here the
+  // duplicates it found during the run.
 
-  // The final lines reach the terminal too unless the run is silent.
+  // Input-related files.
+  char sti = 'n';
+  int stiunit = -1;
+  krsti(sti, stiunit, priv);
+  if (sti != 'n') close_unit(stiunit, false);
+  int sif = 0, sifunit = -1;
+  priv.clear();
+  krsif(sif, sifunit, priv);
+  if (sif != 0) {
+    priv.clear();
+    note_file_on_unit(0, sifunit, "Inputs are stored on file", priv);
+    close_unit(sifunit, false);
+  }
+  delete_on_end(true, iserr(err));
+  delete_on_end(false, iserr(err));
+
+  // The final lines reach the terminal too unless the run is silent. A
+  // temporary log that was never settled into a log file is not the user's
+  // log: it is removed, unless the run's output went only into it.
   char log = 'n';
   int logunit = -1, silent = 0;
+  priv.clear();
   krlog(log, logunit, priv);
   // Read directly: the end of the run may come before the command line set it.
   silent = krrun.at(8) == 's' ? 1 : 0;
   priv.clear();
-  if (silent == 0 && log == 'l') krrun.at(19) = 'b';
+  const bool tmp = log != 'n' && logunit == krtmpl.unit && krtmpl.kept == 0;
+  const bool drop_tmp = tmp && log == 'b';
+  if (log == 'l' && (silent == 0 || tmp)) krrun.at(19) = 'b';
+  if (drop_tmp) {
+    krrun.at(19) = 'n';
+    close_unit(logunit, true);
+    krtmpl.reset();
+    log = 'n';
+  }
 
   krtowe('t', 0, 'x', "");
   krtowe('t', 0, 'x', iserr(err) ? " (The program terminated with an error.)" : " (The program has completed without error.)");
@@ -48,7 +107,7 @@ void krstop(std::string err) {
     if (iswarn(err)) {
       krtowe('t', 0, 'x', " (The last was:");
       std::string_view w = kr::rtrim(err);
-      std::string_view t = w.size() > 2 ? w.substr(2, 72) : std::string_view(" ");
+      std::string_view t = w.size() > 2 ? w.substr(2, kLastWarning) : std::string_view(" ");
       krtowe('t', 0, 'x', "  '" + std::string(t) + "')");
     }
   }
@@ -56,16 +115,16 @@ void krstop(std::string err) {
 
   if (log == 'l' || log == 'b') {
     krrun.at(19) = 'n';
-    if (silent == 0) {
-      std::string name;
-      fio::name_of(logunit, name);
-      krtowe('t', 0, 'x', "(Output has also been written to log file '" + name + "'.)");
+    if (silent == 0 || tmp) {
+      priv.clear();
+      note_file_on_unit(0, logunit, "Output has also been written to log file", priv);
     }
     std::string when(40, ' ');
+    priv.clear();
     krtdc(when, priv);
-    fio::write_line(logunit, "  ");
-    fio::write_line(logunit, "  This run ended " + std::string(kr::rtrim(when)));
-    close_keep(logunit);
+    krtowe('f', logunit, 'x', "");
+    krtowe('f', logunit, 'x', " This run ended " + std::string(kr::rtrim(when)));
+    close_unit(logunit, false);
   }
 
   int rpt = 0, rptunit = -1;
@@ -73,15 +132,16 @@ void krstop(std::string err) {
   krrpt(rpt, rptunit, priv);
   if (rpt == 1) {
     if (iserr(err)) {
-      fio::write_line(rptunit, "Status = error");
-      fio::write_line(rptunit, "Error = " + std::string(kr::rtrim(std::string_view(err).substr(0, 92))));
+      krtowe('f', rptunit, 'a', "Status = error");
+      krtowe('f', rptunit, 'a', "Error = " + std::string(kr::rtrim(std::string_view(err).substr(0, kReportError))));
     } else {
-      fio::write_line(rptunit, "Status = ok");
+      krtowe('f', rptunit, 'a', "Status = ok");
     }
-    close_keep(rptunit);
+    close_unit(rptunit, false);
   }
 
   fio::close_all();
+  std::fflush(stdout);
   std::exit(iserr(err) ? 1 : 0);
 }
 

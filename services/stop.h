@@ -5,7 +5,10 @@
 
 namespace services {
 
-// Ends the run: summary lines, verdict, log and Report-file lines, exit code.
+// Ends the run: closes the input-related files, deletes the files asked to
+// be deleted, writes the verdict and warning lines, the last line of the log
+// file and the status lines of the Report file, and exits with 1 when the
+// Error text begins with "E", else 0.
 [[noreturn]] void krstop(std::string err);
 
 }  // namespace services

@@ -1,0 +1,32 @@
+// The "debug options = n1 n2 ... ;" statement of a Command file, which
+// switches on numbered debug switches.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "services/kr_types.h"
+
+namespace services {
+
+// The debug switches of the run, DEBG(1..200).
+constexpr int kDebugSwitches = 200;
+struct krdebg_t {
+  kr::Vec1<int> debg = kr::Vec1<int>(kDebugSwitches, 0);
+  void reset() { *this = krdebg_t{}; }
+};
+extern krdebg_t krdebg;
+
+// Command-file statements as the reader stores them: each statement's text
+// (ending with ";") and whether it has been processed.
+struct CmfStatements {
+  std::vector<std::string> text;
+  std::vector<char> done;  // 1 once processed
+};
+
+// Finds the unprocessed "debug options =" statement, sets the listed
+// switches (1..maximum) to 1 and marks it processed; a second such
+// statement is an error.
+void cmdbop(CmfStatements& cmf, int maximum, kr::Vec1<int>& switches, std::string& err);
+
+}  // namespace services

@@ -1,0 +1,94 @@
+#include "services/report.h"
+
+#include "services/edit.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/output.h"
+#include "services/settings.h"
+
+namespace services {
+
+krdfrn_t krdfrn;
+
+namespace {
+constexpr std::size_t kReportLine = 612;
+constexpr std::size_t kNoteLine = 522;
+
+void inquire_error(int unit, std::string_view name, std::string& err) {
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', "   ** INQUIRE ERROR on unit number " + edit::iw(unit, 6) + ".");
+  krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(fio::kNotConnected, 6) + ".)");
+  krtios(fio::kNotConnected);
+  seterr(err, "E-INQUIRE ERROR");
+  peretm(name, err);
+}
+}  // namespace
+
+void krdfro(std::string_view action, int& flag, int& unit, std::string& name, std::string& err) {
+  const std::string_view a = kr::rtrim(action);
+  if (a == "so" || a == "se") {
+    const bool ok = a == "so";
+    krrun.at(ok ? 20 : 22) = flag != 0 ? 'y' : 'n';
+    krruni.word(ok ? 6 : 7) = flag != 0 ? unit : -1000;
+    (ok ? krdfrn.okname : krdfrn.errname) = flag != 0 ? name : std::string();
+  } else if (a == "?o" || a == "?e") {
+    const bool ok = a == "?o";
+    flag = krrun.at(ok ? 20 : 22) == 'y' ? 1 : 0;
+    unit = krruni.word(ok ? 6 : 7);
+    name = flag ? (ok ? krdfrn.okname : krdfrn.errname) : std::string();
+  } else if (!iserr(err)) {
+    seterr(err, "E-Unexpected ACTION " + std::string(a));
+    krpger(0);
+    peretm("KRDFRO", err);
+  }
+}
+
+void krfnrp(std::string_view label, int unit, std::string& err) {
+  const bool pending = iserr(err);
+  const bool quiet = pending || kristp() == 1;
+  std::string priv;
+  int rpt = 0, rptunit = -1;
+  krrpt(rpt, rptunit, quiet ? priv : err);
+  if (iserr(quiet ? priv : err)) {
+    if (!quiet) peret("KRFNRP");
+    return;
+  }
+  if (rpt == 0) return;
+  std::string name;
+  if (!fio::name_of(unit, name)) {
+    if (pending) return;
+    return inquire_error(unit, "KRFNRP", err);
+  }
+  std::string line = std::string(label) + " = " + name;
+  if (line.size() > kReportLine) line.resize(kReportLine);
+  krtowe('f', rptunit, 'a', line);
+}
+
+void note_file_on_unit(int dest, int unit, std::string_view text, std::string& err) {
+  const bool pending = iserr(err);
+  std::string name;
+  if (!fio::name_of(unit, name) || kr::rtrim(name).empty()) {
+    if (pending) return;
+    return inquire_error(unit, "KRIEFN", err);
+  }
+  name = std::string(kr::rtrim(name));
+  const std::string lead = dest == 0 ? "(" : "! (";
+  const std::size_t len = text.size() + name.size() + (dest == 0 ? 0 : 2);
+  auto cut = [](std::string s) { return s.size() > kNoteLine ? s.substr(0, kNoteLine) : s; };
+  const char d = dest == 0 ? 't' : 'u';
+  if (len < 72) {
+    krtowe(d, dest, 'x', cut(lead + std::string(text) + " '" + name + "'.)"));
+    return;
+  }
+  krtowe(d, dest, 'x', cut(lead + std::string(text)));
+  if (dest == 0 && !pending) {
+    std::string priv;
+    krto1("%t", cut(" '" + name + "'.)"), 0, priv);
+  } else {
+    krtowe(d, dest, 'x', cut((dest == 0 ? " '" : "! '") + name + "'.)"));
+  }
+}
+
+}  // namespace services

@@ -1,0 +1,181 @@
+// The program skeleton run as a real process in a temporary directory: its
+// terminal lines, its log file, the files it leaves behind and its exit code.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "kr_test.h"
+
+namespace {
+
+struct Outcome {
+  std::string out;
+  std::vector<std::string> lines;
+  int code = -1;
+};
+
+// Runs the skeleton with the arguments, standard input from /dev/null and
+// TEMP pointing at `temp`.
+Outcome run(const std::vector<std::string>& args, const std::string& temp) {
+  const std::string outfile = "stdout.txt";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(in, 0);
+    dup2(out, 1);
+    setenv("TEMP", temp.c_str(), 1);
+    std::vector<char*> argv;
+    std::string prog = KR_SKELETON;
+    argv.push_back(prog.data());
+    std::vector<std::string> copy = args;
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(prog.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  Outcome r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = krtest::read_file(outfile);
+  r.lines = krtest::lines(r.out);
+  std::filesystem::remove(outfile);
+  return r;
+}
+
+bool has_line(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+std::vector<std::string> tail(const std::vector<std::string>& lines, std::size_t n) {
+  return std::vector<std::string>(lines.end() - long(std::min(n, lines.size())), lines.end());
+}
+
+std::size_t files_in(const std::string& dir) {
+  std::size_t n = 0;
+  for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++n;
+  return n;
+}
+
+class Skeleton : public ::testing::Test {
+ protected:
+  krtest::TempDir dir;
+  std::string temp = dir.file("tmp");
+  void SetUp() override { std::filesystem::create_directory(temp); }
+};
+
+const char* const kOk = "  (The program has completed without error.)";
+const char* const kFail = "  (The program terminated with an error.)";
+
+}  // namespace
+
+TEST_F(Skeleton, NoArgumentsWritesStartUpLinesAndEndsCleanly) {
+  Outcome r = run({}, temp);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(has_line(r.lines, " <skeleton 01-JAN-2024 (a test program of the run services)>"));
+  EXPECT_TRUE(has_line(r.lines, "   This program accesses some of the routines in the KORIMAT software release"));
+  EXPECT_TRUE(has_line(r.lines, " <KORIMAT  Release 9.0-002  November 2005>"));
+  EXPECT_TRUE(has_line(r.lines, "  Full path name of running EXE is: " +
+                                    std::filesystem::canonical(KR_SKELETON).string()));
+  EXPECT_TRUE(has_line(r.lines, "  Current directory is: " + std::filesystem::current_path().string()));
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  Built with the C\\+\\+ compiler = \\S+\n")));
+  EXPECT_EQ(tail(r.lines, 3), (std::vector<std::string>{"  ", kOk, "  "}));
+  // No log file was asked for: the temporary log is gone.
+  EXPECT_EQ(files_in(temp), 0u);
+}
+
+TEST_F(Skeleton, CommandLineErrorsEndTheRunWithExitCodeOne) {
+  std::vector<std::string> many = {"-cmf", "a.cmf"};
+  for (int i = 1; i <= 16; ++i) many.push_back("-w" + std::to_string(i));
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{"-cmf", "a.cmf", "-sti", "b.sti"}, "E-sti and cmf both on command line"},
+      {{"-log", "x.log", "-log", "y.log"}, "E-Repeated key on command line"},
+      {{"-log", "x.log", "-lon", "y.log"}, "E-log and lon both on command line"},
+      {{"-in=data.har"}, "E-No -in=<filename> allowed on the Command line here"},
+      {{"-out=data.har"}, "E-No -out=<filename> allowed on the Command line here"},
+      {many, "E-Too many extra words on the Command line"},
+      {{"-nosim"}, "E-Options on command line allowed only if also have \"-cmf\""},
+      {{"-cmf"}, "E-File name missing on command line"},
+      {{"-sti", "missing.sti"}, "E-Unexpected input in non-recovery mode"},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run(c.args, temp);
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(has_line(r.lines, "   (" + c.error + ")")) << r.out;
+    EXPECT_EQ(tail(r.lines, 3), (std::vector<std::string>{"  ", kFail, "  "}));
+    // The temporary log of a failed start-up does not stay behind.
+    EXPECT_EQ(files_in(temp), 0u);
+  }
+}
+
+TEST_F(Skeleton, ProgramOptionsAreAcceptedWithACommandFile) {
+  std::vector<std::string> args = {"-cmf", "a.cmf"};
+  for (int i = 1; i <= 15; ++i) args.push_back("-w" + std::to_string(i));
+  Outcome r = run(args, temp);
+  EXPECT_EQ(r.code, 0) << r.out;
+}
+
+TEST_F(Skeleton, LogFileHoldsTheWholeRunFromItsBanner) {
+  Outcome r = run({"-log", "run.log"}, temp);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(has_line(r.lines, " (Output has also been written to log file 'run.log'.)"));
+  std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
+  ASSERT_GT(log.size(), 10u);
+  EXPECT_EQ(log[0], " ");
+  EXPECT_TRUE(std::regex_match(
+      log[1], std::regex(" This KORIMAT log file was created at \\d\\d:\\d\\d:\\d\\d on \\d\\d-[A-Z]{3}-\\d{4} by the program")));
+  EXPECT_EQ(log[2], "  <skeleton 01-JAN-2024 (a test program of the run services)>");
+  EXPECT_EQ(log[3], " which accesses some of the routines in  the KORIMAT software release");
+  EXPECT_EQ(log[4], "  <KORIMAT  Release 9.0-002  November 2005>");
+  EXPECT_TRUE(has_line(log, "  (Processing command line options.)"));
+  EXPECT_TRUE(has_line(log, " Sending output to a log file (and the terminal)"));
+  EXPECT_TRUE(has_line(log, kOk));
+  EXPECT_FALSE(has_line(log, "$$$XYXYXY$$$"));
+  EXPECT_TRUE(std::regex_match(log.back(),
+                               std::regex("  This run ended at \\d\\d:\\d\\d:\\d\\d on \\d\\d-[A-Z]{3}-\\d{4}")));
+  EXPECT_EQ(files_in(temp), 0u);
+}
+
+TEST_F(Skeleton, LogOnlyKeepsVerdictOnTerminalUnlessSilent) {
+  Outcome lon = run({"-lon", "run.log"}, temp);
+  EXPECT_EQ(lon.code, 0);
+  EXPECT_FALSE(has_line(lon.lines, " <KORIMAT  Release 9.0-002  November 2005>"));
+  EXPECT_TRUE(has_line(lon.lines, kOk));
+  EXPECT_TRUE(has_line(lon.lines, " (Output has also been written to log file 'run.log'.)"));
+  std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
+  EXPECT_TRUE(has_line(log, " <KORIMAT  Release 9.0-002  November 2005>"));
+  EXPECT_TRUE(has_line(log, kOk));
+
+  Outcome los = run({"-los", "quiet.log"}, temp);
+  EXPECT_EQ(los.code, 0);
+  EXPECT_EQ(los.out, "");
+  std::vector<std::string> qlog = krtest::lines(krtest::read_file("quiet.log"));
+  EXPECT_TRUE(has_line(qlog, " Sending output just to a log file"));
+  EXPECT_TRUE(has_line(qlog, kOk));
+  EXPECT_EQ(files_in(temp), 0u);
+}
+
+TEST_F(Skeleton, QuotedArgumentWithBlankNamesOneFile) {
+  Outcome r = run({"-log", "my run.log"}, temp);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::exists("my run.log"));
+}
+
+TEST_F(Skeleton, StoredInputFileIsOpened) {
+  krtest::write_file("in.sti", "bat\n");
+  Outcome r = run({"-sti", "in.sti"}, temp);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "  (Opening Stored-input file 'in.sti')"));
+  EXPECT_TRUE(has_line(r.lines, " Taking inputs from a Stored-input file"));
+  EXPECT_EQ(krtest::read_file("in.sti"), "bat\n");
+  EXPECT_EQ(files_in(temp), 0u);
+}
