@@ -61,15 +61,11 @@ void krstop(std::string err) {
   // duplicates it found during the run.
 
   // Input-related files.
-  char sti = 'n';
-  int stiunit = -1;
-  krsti(sti, stiunit, priv);
-  if (sti != 'n') close_unit(stiunit, false);
-  int sif = 0, sifunit = -1;
-  priv.clear();
-  krsif(sif, sifunit, priv);
-  if (sif != 0) {
-    priv.clear();
+  // (Settings are read directly: the run may end before start-up set them.)
+  const char sti = krrun.at(9);
+  if (sti == 'u' || sti == 'a') close_unit(krruni.word(1), false);
+  if (krrun.at(11) == 'y') {
+    const int sifunit = krruni.word(2);
     note_file_on_unit(0, sifunit, "Inputs are stored on file", priv);
     close_unit(sifunit, false);
   }
