@@ -104,7 +104,9 @@ TEST_F(CommandLine, RefusedLinesGiveTheirErrorAndMessage) {
     EXPECT_EQ(parse(c.line, &out), c.error);
     std::vector<std::string> lines = krtest::lines(out);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "   (ERROR RETURN FROM ROUTINE: KRPCML)"), lines.end());
-    if (!c.message.empty()) EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << out;
+    if (!c.message.empty()) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), c.message), lines.end()) << out;
+    }
   }
 }
 
