@@ -1,4 +1,6 @@
 // Allocation of the solution and simulation arrays.
+#include <algorithm>
+
 #include "tables/alloc.h"
 #include "tables/pvinc5.h"
 
@@ -112,8 +114,11 @@ void alllva(int n, bool zero, std::string& err) {
       [&] { m.free_lva(); }, "ALLLVA", err);
 }
 
+// The counts of the FGA and MV groups follow the size they are filled at, so
+// that a save before any read-back writes the group.
 void allfga(int n, std::string& err) {
   m.DFGA = n;
+  m.NFGA = std::max(n, 0);
   allocate_step(
       m.fga_allocated, text_bytes(n, 6), [&] { blank_texts(m.vnfga, n, 6); },
       [&] {
@@ -125,6 +130,7 @@ void allfga(int n, std::string& err) {
 
 void allmv(int n, std::string& err) {
   m.DMV = n;
+  m.NMV = std::max(n, 0);
   const std::size_t x = ext(n);
   allocate_step(
       m.mv_allocated, bytes_of<float>(n) * 5 + std::int64_t(x),

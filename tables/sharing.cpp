@@ -1,0 +1,331 @@
+#include "tables/sharing.h"
+
+#include <algorithm>
+
+#include "services/constants.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "tables/alloc.h"
+#include "tables/blocked.h"
+#include "tables/memory.h"
+#include "tables/pvinc5.h"
+
+namespace tables {
+
+using services::iserr;
+using services::peret;
+
+namespace {
+
+pvinc5_t& m = pvinc5;
+
+bool key(const char* k, int& v, std::string_view name, std::string& err) {
+  services::krbnf1(k, v, err);
+  if (iserr(err)) peret(name);
+  return !iserr(err);
+}
+
+bool rewind_unit(int unit, std::string_view name, std::string& err) {
+  const int st = services::fio::rewind(unit);
+  if (st == 0) return true;
+  services::krrerr(unit, st, err);
+  peret(name);
+  return false;
+}
+
+bool gragg_or_midpoint(std::string_view method) {
+  const std::string_view s = method.substr(0, 5);
+  return s == "gragg" || s == "midpt";
+}
+
+long columns() { return long(std::max(m.NSUBT, 0)) + 1; }
+
+// Column c of an array of n x columns, as a vector of n values.
+kr::Vec1<float> column(const kr::Arr<float>& a, long n, long c) {
+  kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
+  std::copy_n(a.data() + (c - 1) * n, n, v.data());
+  return v;
+}
+void put_column(kr::Arr<float>& a, long n, long c, const kr::Vec1<float>& v) {
+  std::copy_n(v.data(), std::min<long>(n, v.size()), a.data() + (c - 1) * n);
+}
+
+// The Gragg-or-midpoint mark of the last save with sharing on.
+bool sol1_gm = false;
+
+}  // namespace
+
+void fxwfga(std::string& err) {
+  const memgroup_t& g = fxmemwf.fga;
+  if (g.share == 0) return;
+  int mmrlch = 0;
+  if (!key("mmrlch", mmrlch, "FXWFGA", err) || !rewind_unit(g.unit, "FXWFGA", err)) return;
+  wr1c1(g.unit, m.vnfga, 6, 1, m.NFGA, mmrlch, err);
+  if (iserr(err)) peret("FXWFGA");
+}
+
+void fxrfga(std::string& err) {
+  const memgroup_t& g = fxmemwf.fga;
+  if (g.share == 0) return;
+  if (!rewind_unit(g.unit, "FXRFGA", err)) return;
+  int total = 0;
+  rd1c1(g.unit, m.vnfga, 6, 1, total, err);
+  if (iserr(err)) return peret("FXRFGA");
+  m.NFGA = total;
+}
+
+void fxarfga(bool read, std::string& err) {
+  const int count = m.NFGA;
+  dalfga(err);
+  allfga(std::max(count, 1), err);
+  if (iserr(err)) return peret("FXARFGA");
+  m.NFGA = count;
+  if (read) fxrfga(err);
+  if (iserr(err)) peret("FXARFGA");
+}
+
+void fxwmvk(std::string& err) {
+  const memgroup_t& g = fxmemwf.mv;
+  if (g.share == 0) return;
+  int rl = 0, il = 0, cl = 0;
+  if (!key("mmrlr", rl, "FXWMVK", err) || !key("mmrli", il, "FXWMVK", err) || !key("mmrlch", cl, "FXWMVK", err) ||
+      !rewind_unit(g.unit, "FXWMVK", err))
+    return;
+  for (auto* v : {&m.mvmaxp, &m.mvmaxc, &m.mvmeap, &m.mvmeac}) {
+    wr1r1(g.unit, *v, 1, m.NMV, rl, err);
+    if (iserr(err)) return peret("FXWMVK");
+  }
+  wr1i1(g.unit, m.mvsint, 1, m.NMV, il, err);
+  if (iserr(err)) return peret("FXWMVK");
+  kr::Vec1<std::string> codes(std::size_t(m.mvxtpc.size()));
+  for (long k = 1; k <= m.mvxtpc.size(); ++k) codes(k) = std::string(1, m.mvxtpc(k));
+  wr1c1(g.unit, codes, 1, 1, m.NMV, cl, err);
+  if (iserr(err)) peret("FXWMVK");
+}
+
+void fxrmvk(std::string& err) {
+  const memgroup_t& g = fxmemwf.mv;
+  if (g.share == 0) return;
+  if (!rewind_unit(g.unit, "FXRMVK", err)) return;
+  int total = 0;
+  for (auto* v : {&m.mvmaxp, &m.mvmaxc, &m.mvmeap, &m.mvmeac}) {
+    rd1r1(g.unit, *v, 1, total, err);
+    if (iserr(err)) return peret("FXRMVK");
+    m.NMV = total;
+  }
+  rd1i1(g.unit, m.mvsint, 1, total, err);
+  if (iserr(err)) return peret("FXRMVK");
+  m.NMV = total;
+  kr::Vec1<std::string> codes(std::size_t(m.mvxtpc.size()), " ");
+  rd1c1(g.unit, codes, 1, 1, total, err);
+  if (iserr(err)) return peret("FXRMVK");
+  m.NMV = total;
+  for (long k = 1; k <= std::min<long>(total, m.mvxtpc.size()); ++k) m.mvxtpc(k) = codes(k)[0];
+}
+
+void fxarmv(bool read, std::string& err) {
+  const int count = m.NMV;
+  dallmv(err);
+  allmv(std::max(count, 1), err);
+  if (iserr(err)) return peret("FXARMV");
+  m.NMV = count;
+  if (read) fxrmvk(err);
+  if (iserr(err)) peret("FXARMV");
+}
+
+void fxwdmv(std::string& err) {
+  fxwmvk(err);
+  if (iserr(err)) return peret("FXWDMV");
+  dallmv(err);
+}
+
+void fxwdsol1(int count, std::string_view method, std::string& err) {
+  const memgroup_t& g = fxmemwf.sol1;
+  if (g.share != 0) {
+    sol1_gm = gragg_or_midpoint(method);
+    int rl = 0;
+    if (!key("mmrlr", rl, "FXWDSOL1", err) || !rewind_unit(g.unit, "FXWDSOL1", err)) return;
+    wr1r1(g.unit, m.fulsol, 1, count, rl, err);
+    if (!iserr(err)) wr1r1(g.unit, m.cpmsol, 1, count, rl, err);
+    for (long c = 1; sol1_gm && c <= columns() && !iserr(err); ++c)
+      wr1r1(g.unit, column(m.lstsol, m.lstsol.extent(1), c), 1, count, rl, err);
+    if (iserr(err)) return peret("FXWDSOL1");
+  }
+  dall_sol1(err);
+  if (sol1_gm) dall_lstsol(err);
+}
+
+void fxarsol1(bool read, int& count, std::string_view method, std::string& err) {
+  const memgroup_t& g = fxmemwf.sol1;
+  if (g.share == 0) return;
+  const bool gm = gragg_or_midpoint(method);
+  dall_sol1(err);
+  all_sol1(m.NBNC, err);
+  if (!iserr(err) && gm) {
+    dall_lstsol(err);
+    all_lstsol(m.NBNC, err);
+  }
+  if (iserr(err)) return peret("FXARSOL1");
+  if (!read) return;
+  if (!rewind_unit(g.unit, "FXARSOL1", err)) return;
+  rd1r1(g.unit, m.fulsol, 1, count, err);
+  if (!iserr(err)) rd1r1(g.unit, m.cpmsol, 1, count, err);
+  for (long c = 1; gm && c <= columns() && !iserr(err); ++c) {
+    kr::Vec1<float> v(std::size_t(std::max(m.NBNC, 1)), 0.0f);
+    rd1r1(g.unit, v, 1, count, err);
+    if (!iserr(err)) put_column(m.lstsol, m.lstsol.extent(1), c, v);
+  }
+  if (iserr(err)) peret("FXARSOL1");
+}
+
+namespace {
+
+// Slice (k, j) of mstsol: its first-index vector for subtotal k and solution j.
+long slice_offset(long k, long j) { return ((j - 1) * columns() + (k - 1)) * m.mstsol.extent(1); }
+
+}  // namespace
+
+void fxwdmstsol(int count, std::string& err) {
+  const memgroup_t& g = fxmemwf.mstsol;
+  if (g.share == 0) return;
+  int rl = 0;
+  if (!key("mmrlr", rl, "FXWDMSTSOL", err) || !rewind_unit(g.unit, "FXWDMSTSOL", err)) return;
+  const long n = m.mstsol.extent(1);
+  for (long k = 1; k <= columns(); ++k)
+    for (long j = 1; j <= m.NMSTSL; ++j) {
+      kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
+      std::copy_n(m.mstsol.data() + slice_offset(k, j), n, v.data());
+      wr1r1(g.unit, v, 1, count, rl, err);
+      if (iserr(err)) return peret("FXWDMSTSOL");
+    }
+  dall_mstsol(err);
+  all_mstsol(1, err);
+  if (iserr(err)) peret("FXWDMSTSOL");
+}
+
+void fxarmstsol(bool read, int& count, std::string& err) {
+  const memgroup_t& g = fxmemwf.mstsol;
+  if (g.share == 0) return;
+  dall_mstsol(err);
+  all_mstsol(m.NBNC, err);
+  if (iserr(err)) return peret("FXARMSTSOL");
+  if (!read) return;
+  if (!rewind_unit(g.unit, "FXARMSTSOL", err)) return;
+  const long n = m.mstsol.extent(1);
+  for (long k = 1; k <= columns(); ++k)
+    for (long j = 1; j <= m.NMSTSL; ++j) {
+      kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
+      rd1r1(g.unit, v, 1, count, err);
+      if (iserr(err)) return peret("FXARMSTSOL");
+      std::copy_n(v.data(), n, m.mstsol.data() + slice_offset(k, j));
+    }
+}
+
+void readpartmstsol(int subt, int sol, int dim, kr::Vec1<float>& work, std::string& err) {
+  const std::string_view me = "ReadPartMSTSOL";
+  auto internal = [&](const char* text) {
+    services::seterr(err, text);
+    services::krpger(0);
+    services::peretm(me, err);
+  };
+  if (dim < m.NSOLV || work.size() < dim) return internal("E-DimWorkArray is too small");
+  if (subt < 1 || subt > columns() || sol < 1 || sol > m.NMSTSL)
+    return internal("E-ThisSubto or ThisMSTSL out of expected range");
+  const memgroup_t& g = fxmemwf.mstsol;
+  if (g.share != 0) {
+    if (!rewind_unit(g.unit, me, err)) return;
+    for (long k = 1; k <= columns(); ++k)
+      for (long j = 1; j <= m.NMSTSL; ++j) {
+        int total = 0;
+        rd1r1(g.unit, work, 1, total, err);
+        if (iserr(err)) return peret(me);
+        m.NSOLV = total;
+        if (k == subt && j == sol) return;
+      }
+    return;
+  }
+  std::copy_n(m.mstsol.data() + slice_offset(subt, sol), std::min<long>(m.NSOLV, m.mstsol.extent(1)), work.data());
+}
+
+void fxwdsimwk(int ncol, bool write, std::string& err) {
+  const memgroup_t& g = fxmemwf.sim;
+  if (g.share == 0) return;
+  const std::string_view me = "FXWDSIMWK";
+  int rl = 0, il = 0, cl = 0;
+  if (write && (!key("mmrlr", rl, me, err) || !key("mmrli", il, me, err) || !key("mmrlch", cl, me, err) ||
+                !rewind_unit(g.unit, me, err)))
+    return;
+  if (write && m.TLVAL > 0)
+    for (auto* v : {&m.prelev, &m.pstlev, &m.prelvi, &m.pstlvi}) {
+      wr1r1(g.unit, *v, 1, m.TLVAL, rl, err);
+      if (iserr(err)) return peret(me);
+    }
+  alllva(1, false, err);
+  if (iserr(err)) return peret(me);
+  if (write) {
+    wr1r1(g.unit, m.endsol, 1, m.NSOLV, rl, err);
+    if (!iserr(err)) wr1r1(g.unit, m.pndsol, 1, m.NSOLV, rl, err);
+    if (iserr(err)) return peret(me);
+  }
+  dallbnc(err);
+  if (write) {
+    wr1i1(g.unit, m.lhsmap, 1, ncol, il, err);
+    if (!iserr(err)) wr1r1(g.unit, m.cpfsol, 1, ncol, rl, err);
+    for (auto* codes : {&m.cpxnap, &m.cpshap}) {
+      if (iserr(err)) break;
+      kr::Vec1<std::string> t(std::size_t(codes->size()));
+      for (long k = 1; k <= codes->size(); ++k) t(k) = std::string(1, (*codes)(k));
+      wr1c1(g.unit, t, 1, 1, ncol, cl, err);
+    }
+    if (iserr(err)) return peret(me);
+  }
+  // The column group goes; colptr and shenv stay.
+  clear_all(m.env, m.bgset1, m.sbset1, m.xshock, m.xshoc2, m.xshoc3, m.lhsmap, m.cpxnap, m.cpshap, m.cpfsol);
+}
+
+void fxarsimwk(int ncol, std::string& err) {
+  const memgroup_t& g = fxmemwf.sim;
+  if (g.share == 0) return;
+  const std::string_view me = "FXARSIMWK";
+  auto internal = [&](const char* text) {
+    services::seterr(err, text);
+    services::krpger(0);
+    services::peretm(me, err);
+  };
+  if (!rewind_unit(g.unit, me, err)) return;
+  alllva(std::max(m.TLVAL, 1), false, err);
+  if (iserr(err)) return peret(me);
+  if (m.TLVAL > 0)
+    for (auto* v : {&m.prelev, &m.pstlev, &m.prelvi, &m.pstlvi}) {
+      int total = 0;
+      rd1r1(g.unit, *v, 1, total, err);
+      if (iserr(err)) return peret(me);
+      if (total != m.TLVAL) return internal("E-NHERE,TLVAL problem");
+    }
+  allbnc(m.NBNC, err);
+  if (iserr(err)) return peret(me);
+  for (auto* v : {&m.endsol, &m.pndsol}) {
+    int total = 0;
+    rd1r1(g.unit, *v, 1, total, err);
+    if (iserr(err)) return peret(me);
+    if (total != m.NSOLV) return internal("E-NHERE,TBCOL problem");
+  }
+  const std::size_t x = std::size_t(std::max(m.NMNC, 0));
+  for (auto* v : {&m.xshock, &m.xshoc2, &m.xshoc3, &m.cpfsol}) v->assign(x, 0.0f);
+  m.lhsmap.assign(x, 0);
+  for (auto* v : {&m.env, &m.bgset1, &m.sbset1, &m.cpxnap, &m.cpshap}) v->assign(x, ' ');
+  int totals[4] = {};
+  rd1i1(g.unit, m.lhsmap, 1, totals[0], err);
+  if (!iserr(err)) rd1r1(g.unit, m.cpfsol, 1, totals[1], err);
+  for (int c = 0; c < 2 && !iserr(err); ++c) {
+    kr::Vec1<char>& codes = c == 0 ? m.cpxnap : m.cpshap;
+    kr::Vec1<std::string> t(std::size_t(std::max<long>(codes.size(), 1)), " ");
+    rd1c1(g.unit, t, 1, 1, totals[2 + c], err);
+    for (long k = 1; k <= std::min<long>(totals[2 + c], codes.size()); ++k) codes(k) = t(k)[0];
+  }
+  if (iserr(err)) return peret(me);
+  for (int t : totals)
+    if (t != ncol) return internal("E-NHERE,TOTCOL problem");
+}
+
+}  // namespace tables

@@ -1,0 +1,147 @@
+// Memory sharing: groups saved to their work files, freed and read back.
+#include <string>
+
+#include "services/fio.h"
+#include "tables/memory.h"
+#include "tables/pvinc5.h"
+#include "tables/sharing.h"
+#include "tables_fixture.h"
+
+using namespace tables;
+namespace fio = services::fio;
+
+namespace {
+
+class Sharing : public TablesTest {
+ protected:
+  krtest::TempDir dir;
+  void open_group(memgroup_t& g, int unit, const char* name) {
+    fio::OpenSpec spec;
+    spec.name = dir.file(name);
+    spec.form = fio::Form::unformatted;
+    spec.status = "new";
+    ASSERT_EQ(fio::open(unit, spec), 0);
+    g.share = 1;
+    g.open = 1;
+    g.unit = unit;
+  }
+};
+
+}  // namespace
+
+TEST_F(Sharing, ConvergenceFiguresComeBackIdentical) {
+  open_group(fxmemwf.mv, 60, "run.mvk");
+  std::string err;
+  allmv(9000, err);  // more reals than one record holds
+  ASSERT_EQ(err, "");
+  for (int k = 1; k <= 9000; ++k) {
+    pvinc5.mvmaxp(k) = 0.5f * float(k);
+    pvinc5.mvsint(k) = k;
+    pvinc5.mvxtpc(k) = char('a' + k % 26);
+  }
+  fxwdmv(err);  // the first save writes the whole group
+  ASSERT_EQ(err, "");
+  EXPECT_FALSE(pvinc5.mv_allocated);
+  fxarmv(true, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(pvinc5.NMV, 9000);
+  for (int k : {1, 7997, 7998, 9000}) {
+    EXPECT_EQ(pvinc5.mvmaxp(k), 0.5f * float(k));
+    EXPECT_EQ(pvinc5.mvsint(k), k);
+    EXPECT_EQ(pvinc5.mvxtpc(k), char('a' + k % 26));
+  }
+  // Without the read flag the group is fresh and the file untouched.
+  fxwdmv(err);
+  fxarmv(false, err);
+  EXPECT_EQ(pvinc5.mvmaxp(2), 0.0f);
+}
+
+TEST_F(Sharing, SwitchedOffGroupsOnlyFree) {
+  std::string err;
+  allmv(3, err);
+  all_sol1(3, err);
+  pvinc5.NSUBT = 0;
+  pvinc5.NMSTSL = 1;
+  all_mstsol(3, err);
+  fxwdmv(err);
+  fxwdsol1(3, "euler ", err);
+  fxwdmstsol(3, err);
+  ASSERT_EQ(err, "");
+  EXPECT_FALSE(pvinc5.mv_allocated);
+  EXPECT_FALSE(pvinc5.sol1_allocated);
+  EXPECT_EQ(pvinc5.mstsol.size(), 3);
+}
+
+TEST_F(Sharing, SolutionsAndSlicesComeBackIdentical) {
+  open_group(fxmemwf.sol1, 61, "run.s1k");
+  open_group(fxmemwf.mstsol, 62, "run.msk");
+  std::string err;
+  pvinc5.NSUBT = 1;
+  pvinc5.NMSTSL = 2;
+  allbnc(4, err);
+  all_sol1(4, err);
+  all_lstsol(4, err);
+  all_mstsol(4, err);
+  ASSERT_EQ(err, "");
+  for (int k = 1; k <= 4; ++k) {
+    pvinc5.fulsol(k) = float(k);
+    pvinc5.cpmsol(k) = -float(k);
+    pvinc5.lstsol(k, 2) = 10.0f + float(k);
+    for (int s = 1; s <= 2; ++s)
+      for (int j = 1; j <= 2; ++j) pvinc5.mstsol(k, s, j) = float(100 * s + 10 * j + k);
+  }
+  fxwdsol1(4, "gragg ", err);
+  fxwdmstsol(4, err);
+  ASSERT_EQ(err, "");
+  EXPECT_FALSE(pvinc5.lstsol_allocated);
+  EXPECT_EQ(pvinc5.mstsol.size(), 4);  // a minimal array stays
+  int count = 0;
+  fxarsol1(true, count, "gragg ", err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(pvinc5.cpmsol(3), -3.0f);
+  EXPECT_EQ(pvinc5.lstsol(4, 2), 14.0f);
+  // One slice straight from the file.
+  pvinc5.NSOLV = 4;
+  kr::Vec1<float> work(4);
+  readpartmstsol(2, 1, 4, work, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(work(3), 213.0f);
+  fxarmstsol(true, count, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(pvinc5.mstsol(4, 2, 2), 224.0f);
+  EXPECT_EQ(pvinc5.mstsol(1, 1, 1), 111.0f);
+  std::string out = krtest::capture([&] { readpartmstsol(3, 1, 4, work, err); });
+  EXPECT_EQ(err, "E-ThisSubto or ThisMSTSL out of expected range");
+  err.clear();
+  out = krtest::capture([&] { readpartmstsol(1, 1, 2, work, err); });
+  EXPECT_EQ(err, "E-DimWorkArray is too small");
+}
+
+TEST_F(Sharing, SimulationGroupRoundTripAndCountCheck) {
+  open_group(fxmemwf.sim, 63, "run.smk");
+  std::string err;
+  pvinc5.TLVAL = 2;
+  pvinc5.NSOLV = 3;
+  alllva(2, true, err);
+  allbnc(3, err);
+  allmnc(2, err);
+  ASSERT_EQ(err, "");
+  pvinc5.prelev(2) = 7.0f;
+  pvinc5.pndsol(3) = 8.0f;
+  pvinc5.lhsmap(2) = 9;
+  pvinc5.cpshap(1) = 'z';
+  fxwdsimwk(2, true, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(pvinc5.lhsmap.size(), 0);
+  EXPECT_EQ(pvinc5.colptr.size(), 3);
+  fxarsimwk(2, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(pvinc5.prelev(2), 7.0f);
+  EXPECT_EQ(pvinc5.pndsol(3), 8.0f);
+  EXPECT_EQ(pvinc5.lhsmap(2), 9);
+  EXPECT_EQ(pvinc5.cpshap(1), 'z');
+  fxwdsimwk(2, true, err);
+  std::string out = krtest::capture([&] { fxarsimwk(5, err); });
+  EXPECT_EQ(err, "E-NHERE,TOTCOL problem");
+}
