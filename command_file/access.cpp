@@ -6,6 +6,7 @@
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/words.h"
 
 namespace command_file {
 
@@ -42,7 +43,7 @@ void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
   int nwords = 0;
   for (int k = 1;; ++k) {
     int found = 0, f = 0, l = 0;
-    local::cmsubw(keywrd, k, found, f, l, err);
+    cmsubw(keywrd, k, found, f, l, err);
     if (iserr(err)) return peret("CMGNCK");
     if (found == 0) break;
     nwords = k;
@@ -53,14 +54,14 @@ void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
     bool all = true;
     for (int k = 1; k <= nwords && all; ++k) {
       int kf = 0, kfirst = 0, klast = 0, sf = 0, sfirst = 0, slast = 0;
-      local::cmsubw(keywrd, k, kf, kfirst, klast, err);
+      cmsubw(keywrd, k, kf, kfirst, klast, err);
       if (iserr(err)) return peret("CMGNCK");
       if (kf == 0) {
         seterr(err, "E-Word not found in KEYWRD");
         krpger(0);
         return peretm("CMGNCK", err);
       }
-      local::cmsubw(stmt, k, sf, sfirst, slast, err);
+      cmsubw(stmt, k, sf, sfirst, slast, err);
       if (iserr(err)) return peret("CMGNCK");
       all = sf != 0 && iccheq(keywrd.substr(std::size_t(kfirst - 1), std::size_t(klast - kfirst + 1)),
                               std::string_view(stmt).substr(std::size_t(sfirst - 1), std::size_t(slast - sfirst + 1)));
@@ -77,12 +78,12 @@ void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const krcm_
   // The statement from the start offset; words are blank-separated, a quoted
   // word runs to its closing quote.
   std::string text(std::size_t(std::max(0, cm.cmen(n) - start_of(cm, n) - start + 2)), ' ');
-  local::cmrfpc(n, start, text, cm, err);
+  cmrfpc(n, start, text, cm.cmch, cm.cmst, cm.cmen, err);
   if (iserr(err)) return peret("CMGNWC");
   int pos = 1, count = 0;
   while (true) {
     int found = 0, f = 0, l = 0;
-    local::krgnw3(text, pos, 0, "", 1, found, f, l, err);
+    krgnw3(text, pos, 0, "", 1, found, f, l, err);
     if (iserr(err)) return peret("CMGNWC");
     if (found == 0) {
       seterr(err, "E-Word not found");

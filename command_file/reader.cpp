@@ -7,6 +7,8 @@
 #include "services/constants.h"
 #include "services/errors.h"
 #include "services/fio.h"
+#include "services/input.h"
+#include "services/words.h"
 #include "services/message.h"
 #include "services/settings.h"
 
@@ -63,9 +65,8 @@ void put_char(Pass& p, char c) {
 
 void put_text(Pass& p, std::string_view s) {
   if (!p.counting) {
-    incpar(p.next - 1 + int(s.size()), p.cm.MMCMCH, "MMCMCH", p.err);
+    krcsca(s, p.cm.MMCMCH, "MMCMCH", p.cm.cmch, p.next - 1, p.err);
     if (iserr(p.err)) return;
-    for (std::size_t i = 0; i < s.size(); ++i) p.cm.cmch(p.next + int(i)) = s[i];
   }
   p.next += int(s.size());
 }
@@ -125,7 +126,7 @@ void take_word(Pass& p, std::string_view w) {
     if (count == 0) return statement_error(p, "Unknown keyword", w);
     p.tpl = index;
     int found = 0, first = 0, last = 0;
-    local::cmsubw(p.table(index), 1, found, first, last, p.err);
+    cmsubw(p.table(index), 1, found, first, last, p.err);
     if (iserr(p.err)) return;
     p.verbal = std::string_view(p.table(index)).substr(std::size_t(first - 1), std::size_t(last - first + 1)) == "verbal";
     p.at_start = false;
@@ -138,7 +139,7 @@ void take_word(Pass& p, std::string_view w) {
     return;
   }
   int found = 0, first = 0, last = 0;
-  local::cmsubw(p.table(p.tpl), p.k, found, first, last, p.err);
+  cmsubw(p.table(p.tpl), p.k, found, first, last, p.err);
   if (iserr(p.err)) return;
   if (found == 0) {
     return raise(p, "E-Word not found in prototype command", true);
@@ -197,7 +198,7 @@ void take_words(Pass& p, std::string_view line) {
   int pos = 1;
   while (pos <= int(line.size())) {
     int found = 0, first = 0, last = 0;
-    local::krgnw3(line, pos, 1, "=;", 1, found, first, last, p.err);
+    krgnw3(line, pos, 1, "=;", 1, found, first, last, p.err);
     if (iserr(p.err)) return;
     if (found == 0) {
       // Only an unmatched double quote leaves something unread: the rest of
@@ -237,9 +238,9 @@ bool take_line(Pass& p, std::string& raw) {
     return false;
   }
 
-  std::string line;
+  std::string line(std::size_t(L), ' ');
   int found = 0, cpos = 0;
-  local::krrmcc(std::string_view(raw).substr(0, std::size_t(L)), std::string(1, p.tab), "", line, found, cpos, p.err);
+  krrmcc(std::string_view(raw).substr(0, std::size_t(L)), std::string(1, p.tab), "", line, found, cpos, p.err);
   if (iserr(p.err)) return false;
   if (found != 0) {
     const char c = raw[std::size_t(cpos - 1)];
@@ -268,7 +269,7 @@ bool take_line(Pass& p, std::string& raw) {
   }
 
   int n = 0;
-  local::krisex(line, n, p.err);
+  krisex(line, n, p.err);
   if (iserr(p.err)) return false;
   if (n == 0) return true;
   line.resize(std::size_t(n));

@@ -1,7 +1,7 @@
 #include "command_file/templates.h"
 
-#include "command_file/local_services.h"
 #include "services/errors.h"
+#include "services/words.h"
 
 namespace command_file {
 
@@ -123,8 +123,10 @@ void build_templates(int method_path, kr::Vec1<std::string>& table) {
 void match_template_word(std::string_view word, std::string_view tword, int& matched,
                          std::string& stored, std::string& err) {
   int len = 0;
-  local::cmmat(word, tword, matched, stored, len, err);
-  if (iserr(err)) return services::peret("CMMAT ");
+  std::string match(std::max<std::size_t>(word.size(), 256), ' ');
+  services::cmmat(word, tword, matched, match, len, err);
+  if (iserr(err)) return;
+  stored = match.substr(0, std::size_t(len));
 }
 
 void find_template(std::string_view word, const kr::Vec1<std::string>& table, int& count,
@@ -133,7 +135,7 @@ void find_template(std::string_view word, const kr::Vec1<std::string>& table, in
   index = 0;
   for (int i = 1; i <= table.size() && count < 2; ++i) {
     int found = 0, first = 0, last = 0;
-    local::cmsubw(table(i), 1, found, first, last, err);
+    services::cmsubw(table(i), 1, found, first, last, err);
     if (iserr(err)) return services::peret("CMRDF ");
     if (found == 0) {
       services::seterr(err, "E-first word of a prototype command not found");
