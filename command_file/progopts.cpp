@@ -1,0 +1,488 @@
+#include "command_file/progopts.h"
+
+#include <string_view>
+#include <vector>
+
+#include "services/answers.h"
+#include "services/constants.h"
+#include "services/edit.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/input.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/settings.h"
+#include "services/strings.h"
+#include "services/units.h"
+
+namespace command_file {
+
+using namespace services;
+
+fxlg1_t fxlg1;
+fxchel_t fxchel;
+
+namespace {
+
+// The state of one call of the step.
+struct Step {
+  Step(std::string_view c, ProgramOptions& o, CopCommandLine& l, std::string& e) : caller(c), opt(o), cl(l), err(e) {}
+  std::string_view caller;
+  ProgramOptions& opt;
+  CopCommandLine& cl;
+  std::string& err;
+  int batch = 0;
+  char sti = 'n';     // "u" when the command line named a Stored-input file
+  int storing = 0;
+  int log_in_use = 0;
+  int nwe = 0, ssi = 0, nax = 0, m28 = 0;
+  std::string axnew;  // new name of the Auxiliary files (NAX)
+  bool done = false;
+  bool raised = false;  // the traceback line of FXCOP is written
+};
+
+const char* const kDefaultCheck = "wynn";
+
+// One line of the program-options screen: the code and what it does; the
+// mark "-->" stands against the options in effect.
+struct ScreenLine {
+  const char* code;
+  const char* text;
+};
+const std::vector<ScreenLine> kScreen = {
+    {"CMF", "Take inputs from a Command file"}, {"RQF", "Required figures of accuracy"},
+    {"IZ1", "Ignore zero coefficients in step 1"}, {"KZ2", "Keep zero coefficients in steps 2,3 etc"},
+    {"CPU", "Report CPU times"}, {"SVX", "Select variables on SLX file"}, {"NRP", "Don't reuse pivots"},
+    {"NIR", "Don't do iterative refinement"}, {"NWE", "No warnings re how well equations are solved"},
+    {"SSI", "Several subintervals"}, {"NAX", "New names for AXS/T files"}, {"NEQ", "Do no equations"},
+    {"NDS", "Do no displays"}, {"NWR", "Do no writes"}, {"NUD", "Do no final updates"},
+    {"NSM", "Do no simulation"}, {"EAA", "Echo all activity"}, {"M28", "Use MA28 routines"},
+    {"NAS", "Do not check assertions"}, {"NWT", "Use Newton's method"},
+    {"SUI", "Save updated values from formula(initial)s"}};
+
+bool in_effect(const Step& s, std::string_view code) {
+  const ProgramOptions& o = s.opt;
+  if (code == "CMF") return o.cmf != 0;
+  if (code == "RQF") return o.rqf != 0;
+  if (code == "IZ1") return o.iz1 == 0;
+  if (code == "KZ2") return o.kz2 != 0;
+  if (code == "CPU") return o.cpu != 0;
+  if (code == "SVX") return o.svx != 0;
+  if (code == "NRP") return o.reuse_pivots == 0;
+  if (code == "NIR") return o.iterative_refinement == 0;
+  if (code == "NWE") return s.nwe != 0;
+  if (code == "SSI") return s.ssi != 0;
+  if (code == "NAX") return s.nax != 0;
+  if (code == "NEQ") return o.neq != 0;
+  if (code == "NDS") return o.nds != 0;
+  if (code == "NWR") return o.nwr != 0;
+  if (code == "NUD") return o.nud != 0;
+  if (code == "NSM") return o.nsm != 0;
+  if (code == "EAA") return o.eaa == 'y';
+  if (code == "M28") return s.m28 != 0;
+  if (code == "NAS") return o.nas != 0;
+  if (code == "NWT") return o.nwt != 0;
+  if (code == "SUI") return o.sui != 0;
+  return false;
+}
+
+// The program-options screen, drawn plainly: one line per option.
+void fxdop(const Step& s, std::string& err) {
+  if (s.caller != "fx" && s.caller != "pv") {
+    seterr(err, "E-Unexpected CALLER");
+    krpger(0);
+    return peretm("FXDOP ", err);
+  }
+  krto("\\n Program options:", err);
+  if (iserr(err)) return peret("FXDOP ");
+  for (const auto& l : kScreen) {
+    if (std::string_view(l.code) == "NAX" && s.caller != "fx") continue;
+    const std::string line = std::string(in_effect(s, l.code) ? "--> " : "    ") + l.code + "  " + l.text;
+    krto1("%t", line, 0, err);
+    if (iserr(err)) return peret("FXDOP ");
+  }
+  krto("\\n Select an option (\"-\" before a code deselects it), or press Return to go on.", err);
+  if (iserr(err)) return peret("FXDOP ");
+}
+
+void fail(Step& s, std::string_view text) {
+  seterr(s.err, text);
+  peretm("FXCOP ", s.err);
+  s.raised = true;
+}
+
+// A callee's error passes through the step.
+void passed(Step& s) {
+  peret("FXCOP ");
+  s.raised = true;
+}
+
+// An unknown code: reported; fatal in batch or with stored input.
+void invalid_code(Step& s) {
+  krto("\\n Invalid option code", s.err);
+  if (iserr(s.err)) return passed(s);
+  if (s.batch != 0 || s.sti != 'n') fail(s, "E-Unexpected input in non-recovery mode");
+}
+
+// Opens an existing formatted file by name; opened 0 (with the reason told)
+// when it cannot be opened.
+void open_old(int unit, const std::string& name, int& opened, std::string& err) {
+  fio::OpenSpec spec;
+  spec.name = std::string(kr::rtrim(name));
+  spec.status = "old";
+  spec.read_only = true;
+  opened = 0;
+  if (!spec.name.empty() && fio::open(unit, spec) == 0) {
+    opened = 1;
+    return;
+  }
+  krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", spec.name, 0, err);
+  if (iserr(err)) return peret("OPFLPN");
+  krtog('t', 0, "\\n This may be because this file does not exist, or",
+        "\\n  because this is not a legal file name,\\n%s\\n%s", "\\x",
+        "  or an existing version of this file may be in use", "  in another application. If so, you will need to", "",
+        0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("OPFLPN");
+  krto1("  close the file in that application before\\n%s", "  proceeding here.", 0, err);
+  if (iserr(err)) return peret("OPFLPN");
+}
+
+// Asks for the name of an existing file and opens it; in recovery mode a
+// failure offers another name, in a batch run it is an error.
+void opfile(int unit, std::string& name, int& opened, std::string& err) {
+  opened = 0;
+  while (true) {
+    krto("\\n Input the full name (INCLUDING suffix) of this file.", err);
+    if (iserr(err)) return peret("OPFILE");
+    std::string line(512, ' ');
+    krincs(line, err);
+    if (iserr(err)) return peret("OPFILE");
+    if (line[0] == ' ') {
+      krto(" Filenames should not begin with a blank character.", err);
+      if (iserr(err)) return peret("OPFILE");
+    } else {
+      name = std::string(kr::rtrim(line));
+      open_old(unit, name, opened, err);
+      if (iserr(err)) return peret("OPFILE");
+      if (opened != 0) return;
+    }
+    int rec = 0;
+    krrec(rec, err);
+    if (iserr(err)) return peret("OPFILE");
+    if (rec == 0) {
+      seterr(err, "E-Unexpected input in non-recovery mode");
+      return peretm("OPFILE", err);
+    }
+    krto("\\n Do you wish to enter a different file name?    [Y/n]", err);
+    if (iserr(err)) return peret("OPFILE");
+    char answer = ' ';
+    ansck(answer, "yn ", err);
+    if (iserr(err)) return peret("OPFILE");
+    if (answer == 'n') {
+      krto("  (Not attempting again to open the file.)", err);
+      if (iserr(err)) return peret("OPFILE");
+      return;
+    }
+  }
+}
+
+// Selecting CMF: opens the Command file (from the command line, or a name
+// typed at the prompt).
+void open_command_file(Step& s) {
+  std::string& err = s.err;
+  char logletter = '?';
+  int logunit = 0;
+  if (s.sti == 'n' && s.log_in_use != 0 && s.batch == 0 && s.storing == 0 && s.cl.cmf_given == 0) {
+    char mode = 'n';
+    krlog(mode, logunit, err);
+    if (iserr(err)) return passed(s);
+    krtog('t', 0, " Do you want output to go both to the terminal%s", "  or just to the log file  [L]?  %s", "\\x",
+          " and the log file   [B]", "([B] is the default)", "", 0, 0, 0.0f, 0.0f, err);
+    if (iserr(err)) return passed(s);
+    char a = ' ';
+    ansck(a, "bl ", err);
+    if (iserr(err)) return passed(s);
+    logletter = a == 'l' ? 'l' : 'b';
+  }
+  if (s.cl.cmf_given == 0) {
+    krto("\\n Command file to use", err);
+    if (iserr(err)) return passed(s);
+  }
+  int unit = 0;
+  std::string desc = "CMDFUN";
+  kruni2("new", unit, desc, err);
+  if (iserr(err)) return passed(s);
+  krseci(0);
+  int opened = 0;
+  if (s.cl.cmf_given != 0) {
+    open_old(unit, s.cl.cmfname, opened, err);
+  } else {
+    std::string name;
+    opfile(unit, name, opened, err);
+    if (!name.empty()) s.cl.cmfname = name;
+  }
+  krseci(1);
+  if (iserr(err)) return passed(s);
+  if (opened == 0) {
+    std::string priv;
+    krunit("end", unit, priv);
+    if (s.cl.cmf_given != 0) return fail(s, "E-Unable to open Command file");
+    krto1("%t", "Unable to open command file", 0, err);
+    if (iserr(err)) return passed(s);
+    return;  // back to the prompt
+  }
+  s.opt.cmf = 1;
+  s.opt.cmfunit = unit;
+  krto(" (Taking inputs from a command file.)", err);
+  if (iserr(err)) return passed(s);
+  if (!fio::connected(unit)) {
+    krto1("\\n  ** INQUIRE error  (IOSTAT value is %i.)", "", fio::kNotConnected, err);
+    if (iserr(err)) return passed(s);
+    return fail(s, "E-INQUIRE error");
+  }
+  krscmf(1);
+  s.batch = 1;
+  krsrec(0);
+  if (logletter != '?') {
+    krslog(1, logunit, logletter, err);
+    if (iserr(err)) return passed(s);
+  }
+  s.done = true;
+}
+
+void check_on_read_help(std::string& err) {
+  krtog('t', 0, "\\n %t", "\\n %t", "\\x", "There are several options related to how check-on-read",
+        " discrepancies are treated.", "", 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return;
+  krtog('t', 0, "\\n %t", "\\n %t", "\\x", "You can select these options directly from the main",
+        " options menu (even though they are not shown on it).", "", 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return;
+  krtog('t', 0, "\\n %t", "\\n %t", "\\x", "  Option      Meaning", "   CRN       No check-on-read (ie, turned off)", "",
+        0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return;
+  krtog('t', 0, " %t", "\\n %t\\n", "\\x", "   CRW       Check-on-read discrepancies generate warnings",
+        "   CRF       Check-on-read discrepancies are fatal", "", 0, 0, 0.0f, 0.0f, err);
+}
+
+// A flag option: the value it takes when selected and deselected, and the
+// two echo lines.
+void flag_option(int& setting, bool on, int when_on, const char* echo_on, const char* echo_off, std::string& echo) {
+  setting = on ? when_on : 1 - when_on;
+  echo = on ? echo_on : echo_off;
+}
+
+// Handles one code; echo receives the line to print (blank for none).
+// Returns false for a code that matches none.
+bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
+  ProgramOptions& o = s.opt;
+  std::string& err = s.err;
+  echo.clear();
+  if (code == "rqf") {
+    if (on) {
+      krto("\\n Input number of figures required", err);
+      if (iserr(err)) return true;
+      int v = 0;
+      krinnt(v, err);
+      if (iserr(err)) return true;
+      o.rqf = v < 0 ? 0 : v;
+      echo = "Default figures of accuracy changed";
+    } else {
+      o.rqf = 0;
+      echo = "Not changing default figures of accuracy";
+    }
+  } else if (code == "iz1") {
+    flag_option(o.iz1, on, 0, "Ignoring zero coefficients in step 1", "Not ignoring zero coefficients in step 1", echo);
+  } else if (code == "kz2") {
+    flag_option(o.kz2, on, 1, "Keeping zero coefficients in steps 2,3 etc",
+                "Not keeping zero coefficients in steps 2,3 etc", echo);
+  } else if (code == "cmf") {
+    if (on) {
+      open_command_file(s);
+      return true;
+    }
+    if (o.cmf != 0) {
+      krto("\\n Cannot turn off Command file input.", err);
+      if (!iserr(err)) fail(s, "E-Unexpected input in non-recovery mode");
+      return true;
+    }
+    echo = "Not taking inputs from a Command file";
+  } else if (code == "cpu") {
+    flag_option(o.cpu, on, 1, "Reporting CPU times", "Not reporting CPU times", echo);
+  } else if (code == "svx") {
+    flag_option(o.svx, on, 1, "Selecting variables on SLX file (later)", "Not selecting variables on SLX file", echo);
+  } else if (code == "nrp") {
+    flag_option(o.reuse_pivots, on, 0, "Not reusing pivots", "Reusing pivots", echo);
+  } else if (code == "nir") {
+    flag_option(o.iterative_refinement, on, 0, "Not doing iterative refinement", "Doing iterative refinement", echo);
+  } else if (code == "nwe") {
+    flag_option(s.nwe, on, 1, "Warnings will not be given re how well equations are solved",
+                "Warnings will be given re how well equations are solved", echo);
+  } else if (code == "ssi") {
+    if (on) {
+      krto("\\n How many subintervals?", err);
+      if (iserr(err)) return true;
+      krinim(o.subintervals, 2, err);
+      if (iserr(err)) return true;
+      s.ssi = 1;
+      echo = "More than one subinterval";
+    } else {
+      o.subintervals = 1;
+      s.ssi = 0;
+      echo = "Only one subinterval";
+    }
+  } else if (code == "nax" && s.caller == "fx") {
+    if (on) {
+      krto1("\\n Please input the new name (excluding suffix) for %s", "the AXS/T files", 0, err);
+      if (iserr(err)) return true;
+      std::string line(512, ' ');
+      krincs(line, err);
+      if (iserr(err)) return true;
+      s.axnew = line;
+      s.nax = 1;
+      echo = "Names for AXS/T files changed";
+    } else {
+      s.nax = 0;
+      s.axnew.clear();
+      echo = "Reverting to original names for AXS/T files";
+    }
+  } else if (code == "neq") {
+    flag_option(o.neq, on, 1, "Not doing equations", "Doing equations", echo);
+  } else if (code == "nds") {
+    flag_option(o.nds, on, 1, "Not doing displays", "Doing displays", echo);
+  } else if (code == "nwr") {
+    flag_option(o.nwr, on, 1, "Not doing writes", "Doing writes", echo);
+  } else if (code == "nud") {
+    flag_option(o.nud, on, 1, "Not doing updates", "Doing updates", echo);
+  } else if (code == "nsm") {
+    flag_option(o.nsm, on, 1, "Not doing simulation", "Doing simulation", echo);
+  } else if (code == "eaa") {
+    o.eaa = on ? 'y' : 'n';
+    echo = on ? "Echoing all activity" : "Not echoing all activity";
+  } else if (code == "m28") {
+    flag_option(s.m28, on, 1, "Will use MA28 routines to solve equations", "Will use MA48 routines to solve equations",
+                echo);
+  } else if (code == "nas") {
+    flag_option(o.nas, on, 1, "Not checking assertions", "Will check assertions", echo);
+  } else if (code == "nwt") {
+    flag_option(o.nwt, on, 1, "Will use Newton's method to solve equations",
+                "Will not use Newton's method to solve equations", echo);
+  } else if (code == "sui") {
+    flag_option(o.sui, on, 1, "Saving updated values of data initialised via formula(initial)s",
+                "Not saving updated values of data initialised via formula(initial)s", echo);
+  } else if (code == "crn" || code == "crw" || code == "crf") {
+    if (on) {
+      fxchel.letters = code == "crn" ? "nnnn" : code == "crw" ? "wwwn" : "yyyn";
+      echo = code == "crn"   ? "Check-on-read turned off"
+             : code == "crw" ? "Check-on-read discrepancies generate warnings"
+                             : "Check-on-read discrepancies are fatal";
+    } else {
+      fxchel.letters = kDefaultCheck;
+      echo = "Check-on-read reverts to the default checks";
+    }
+  } else if (code == "cr" && on) {
+    check_on_read_help(err);
+  } else if (code == "nsc" || code == "nse") {
+    krto2("\\n \\%\\% The options NSC and NSE are no longer available.", "\\n See section 14.4 of KRD-3.", "", "", 0, 0,
+          err);
+    if (!iserr(err)) fail(s, "E-Options NSC/NSE no longer available");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void fxipfl() { fxlg1.reset(); }
+
+void fxcop(std::string_view caller, ProgramOptions& opt, CopCommandLine& cl, std::string& err) {
+  if (caller != "fx" && caller != "pv") {
+    seterr(err, "E-Unexpected CALLER");
+    krpger(0);
+    return peretm("FXCOP ", err);
+  }
+  const std::string progid = opt.progid;
+  const std::string axs = opt.axs_name, axt = opt.axt_name;
+  opt = ProgramOptions{};
+  opt.progid = progid;
+  opt.axs_name = axs;
+  opt.axt_name = axt;
+  opt.templog = cl.log_given != 0 ? 0 : 1;
+  krbnf1("page width", opt.page_width, err);
+  if (iserr(err)) return peret("FXCOP ");
+  krbnf1("page length", opt.page_length, err);
+  if (iserr(err)) return peret("FXCOP ");
+  fxchel.reset();
+
+  Step s(caller, opt, cl, err);
+  s.sti = cl.sti_given != 0 ? 'u' : 'n';
+  s.log_in_use = cl.log_given != 0 ? 1 : 0;
+
+  bool show = true;
+  while (!s.done) {
+    if (show) {
+      fxdop(s, err);
+      if (iserr(err)) return peret("FXCOP ");
+    }
+    show = false;
+    std::string line(70, ' ');
+    if (cl.cmf_given != 0) {
+      line = kr::pad("cmf", 70);
+      s.batch = 1;
+      krsrec(0);
+    } else {
+      krto("Your selection >", err);
+      if (iserr(err)) return peret("FXCOP ");
+      krincs(line, err);
+      if (iserr(err)) return peret("FXCOP ");
+      fbtrcs(line, "lower", err);
+      if (iserr(err)) return peret("FXCOP ");
+    }
+    if (line.compare(0, 3, "?cr") == 0) line = kr::pad("cr", 70);
+    if (kr::rtrim(line).empty()) break;
+    if (line[0] == '/') {
+      show = true;
+      continue;
+    }
+    if (line[0] == '?') {
+      // Help: the screen line of the code after "?", or every line for "??".
+      const std::string code = kr::to_upper(kr::rtrim(line.substr(1, 3)));
+      for (const auto& l : kScreen) {
+        if (code != "??" && code.substr(0, 3) != l.code) continue;
+        krto1("%t", std::string(l.code) + "  " + l.text, 0, err);
+        if (iserr(err)) return peret("FXCOP ");
+      }
+      continue;
+    }
+    const bool on = line[0] != '-';
+    const std::string code(kr::rtrim(on ? line.substr(0, 3) : line.substr(1, 3)));
+    std::string echo;
+    if (!handle_code(s, code, on, echo)) {
+      invalid_code(s);
+      if (iserr(err)) return;
+      continue;
+    }
+    if (iserr(err)) {
+      if (!s.raised) peret("FXCOP ");
+      return;
+    }
+    if (!echo.empty()) {
+      krto1("%t", echo, 0, err);
+      if (iserr(err)) return peret("FXCOP ");
+    }
+  }
+
+  // Finish: the basic options take effect, and the settings are handed back.
+  if (s.batch != 0) krsrec(0);
+  opt.dws2 = opt.dws1;
+  opt.warn_equations = s.nwe != 0 ? 0 : 1;
+  opt.ma48 = s.m28 != 0 ? 0 : 1;
+  if (caller == "fx" && s.nax != 0) {
+    opt.axs_name = kr::pad(kr::rtrim(s.axnew), 512);
+    opt.axt_name = opt.axs_name;
+  }
+  opt.endflag1 = 1;
+  opt.endflag2 = 0;
+}
+
+}  // namespace command_file

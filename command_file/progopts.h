@@ -1,0 +1,78 @@
+// The program-options step: the options a run of a generated program (caller
+// "fx") or of the interpreter (caller "pv") takes before the Command file is
+// read, chosen on the program-options screen or, with "-cmf" on the command
+// line, fixed at once; choosing a Command file opens it.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace command_file {
+
+// /fxlg1/: the file flags of a run (1 = the file is open and the end of the
+// run keeps or deletes it), 29 of 32 words used.
+struct fxlg1_t {
+  std::array<int, 33> w{};  // w[0] unused
+  void reset() { *this = fxlg1_t{}; }
+};
+extern fxlg1_t fxlg1;
+
+// /fxchel/: check-on-read letters for sets, elements, coefficients and exact
+// checks; "wynn" by default.
+struct fxchel_t {
+  std::string letters = "wynn";
+  void reset() { *this = fxchel_t{}; }
+};
+extern fxchel_t fxchel;
+
+// The program-option settings handed back to the run driver, in the order
+// the step lists them, with their start values.
+struct ProgramOptions {
+  int runflag1 = 1, runflag2 = 0;  // two run flags this step presets
+  int rqf = 0;                     // figures of accuracy required (0 = default)
+  int iz1 = 0;                     // keep zero coefficients in step 1
+  int kz2 = 0;                     // keep zero coefficients in steps 2, 3, ...
+  int cmf = 0;                     // a Command file is in use
+  int cmfunit = 0;                 // its unit
+  int cpu = 0;                     // report CPU times
+  int svx = 0;                     // select variables on the SLX file
+  int reuse_pivots = 1;
+  int iterative_refinement = 1;
+  int page_width = 80, page_length = 58, decimals = 6;  // displays
+  int dws1 = 0, dws2 = 0;          // displays and terminal writes at all steps
+  std::string twc = "row";         // order of terminal writes
+  int warn_equations = 1;          // warn how well the equations are solved
+  int subintervals = 1;
+  std::string progid = std::string(70, ' ');  // program identification (input)
+  std::string axs_name = std::string(512, ' '), axt_name = std::string(512, ' ');
+  int endflag1 = 0;                // set to 1 before return
+  int new_page_each = 0;           // each displayed coefficient starts a new page
+  int doi = 0;                     // suppress "Identical" row messages
+  int rows_1d = 1;                 // one-dimensional arrays shown as rows
+  int nel = 0;                     // no element labels on text files
+  int endflag2 = 0;                // set to 0 before return
+  int neq = 0, nds = 0, nwr = 0, nud = 0, nsm = 0;
+  char eaa = ' ';                  // echo all activity: "y", "n" or blank
+  int ma48 = 1;                    // use the MA48 routines
+  int templog = 1;                 // a temporary log is still in use
+  int basic_flag = 0;
+  int nas = 0, nwt = 0, sui = 0;
+};
+
+// What the step reads of the command line: whether -cmf, -sti, -log or -lon
+// was given, and the Command-file name (written back when the user types a
+// name at the prompt).
+struct CopCommandLine {
+  int cmf_given = 0;
+  int sti_given = 0;
+  int log_given = 0;  // -log or -lon
+  std::string cmfname;
+};
+
+// Clears all file flags of /fxlg1/ (the first call of a run).
+void fxipfl();
+
+// The program-options step.
+void fxcop(std::string_view caller, ProgramOptions& opt, CopCommandLine& cl, std::string& err);
+
+}  // namespace command_file

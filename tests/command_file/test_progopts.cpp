@@ -1,0 +1,188 @@
+// The program-options step: presets, selections at the prompt, opening the
+// Command file from the command line or the prompt, and its failures.
+#include <string>
+#include <vector>
+
+#include "../services/input_support.h"
+#include "cmf_fixture.h"
+#include "command_file/progopts.h"
+#include "command_file/reader.h"
+#include "kr_test.h"
+#include "services/fio.h"
+#include "services/settings.h"
+#include "services/stop.h"
+#include "services/units.h"
+#include "tables/krcm.h"
+
+namespace {
+
+using namespace command_file;
+using cftest::has_line;
+
+class ProgOpts : public krtest::RunTest {
+ protected:
+  void SetUp() override {
+    krtest::RunTest::SetUp();
+    fxchel.reset();
+  }
+  krtest::TempDir dir;
+
+  struct Run {
+    ProgramOptions opt;
+    std::string err, out;
+  };
+  // The step with the given answers at the terminal.
+  Run run(const std::string& answers, CopCommandLine& cl, const char* caller = "fx") {
+    krtest::write_file("answers.txt", answers);
+    inputtest::StdinFrom in("answers.txt");
+    Run r;
+    r.out = krtest::capture([&] { fxcop(caller, r.opt, cl, r.err); });
+    return r;
+  }
+};
+
+TEST_F(ProgOpts, CommandLineCmfOpensTheFileAndTheRunReadsIt) {
+  krtest::write_file("base.cmf", "exo x ;\nfile input=base.har ;\n");
+  CopCommandLine cl;
+  cl.cmf_given = 1;
+  cl.cmfname = "base.cmf";
+  auto r = run("", cl);
+  ASSERT_EQ(r.err, "") << r.out;
+  EXPECT_EQ(r.opt.cmf, 1);
+  EXPECT_TRUE(services::fio::connected(r.opt.cmfunit));
+  std::string desc;
+  int unit = r.opt.cmfunit;
+  services::kruni2("desc", unit, desc, r.err);
+  EXPECT_EQ(desc, "CMDFUN");
+  EXPECT_EQ(r.out.find("Your selection >"), std::string::npos);  // no prompt
+  EXPECT_NE(r.out.find("Program options:"), std::string::npos);  // the screen, once
+  EXPECT_TRUE(has_line(r.out, "  (Taking inputs from a command file.)")) << r.out;
+  int flag = 0;
+  services::krcmdf(flag, r.err);
+  EXPECT_EQ(flag, 1);
+  services::krrec(flag, r.err);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(r.opt.endflag1, 1);
+
+  // The reader takes the file from the unit opened here.
+  kr::Vec1<int> debg(200, 0);
+  std::string err;
+  tables::krcm.reset();
+  tables::kralcm('p', 1, 1, err);
+  fxrcmf(r.opt.cmfunit, tables::krcm, 1, debg, err);
+  tables::kralcm('d', tables::krcm.ncmst, tables::krcm.cmst(1), err);
+  krtest::capture([&] { fxrcmf(r.opt.cmfunit, tables::krcm, 0, debg, err); });
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(std::string(tables::krcm.cmch.begin(), tables::krcm.cmch.end()), "exogenous x ;file input = base.har ;");
+  EXPECT_FALSE(services::fio::connected(r.opt.cmfunit));  // closed after the storing pass
+}
+
+TEST_F(ProgOpts, MissingCommandFileEndsTheRun) {
+  CopCommandLine cl;
+  cl.cmf_given = 1;
+  cl.cmfname = "missing.cmf";
+  auto r = run("", cl);
+  EXPECT_EQ(r.err, "E-Unable to open Command file");
+  EXPECT_TRUE(has_line(r.out, "  **UNABLE TO OPEN FILE 'missing.cmf'.")) << r.out;
+  EXPECT_TRUE(has_line(r.out, "   (ERROR RETURN FROM ROUTINE: FXCOP )"));
+  services::krssil(0);
+  services::krsrpt(0, 0);
+  EXPECT_EXIT(services::krstop(r.err), testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ProgOpts, SelectionsAtThePrompt) {
+  CopCommandLine cl;
+  auto r = run("CPU and more\n-nrp\nrqf\n-3\ncrw\nssi\n4\nm28\nnax\nother\n-eaa\n/\n?cr\n\n", cl);
+  ASSERT_EQ(r.err, "") << r.out;
+  const ProgramOptions& o = r.opt;
+  EXPECT_EQ(o.cpu, 1);
+  EXPECT_EQ(o.reuse_pivots, 1);
+  EXPECT_EQ(o.rqf, 0);
+  EXPECT_EQ(o.subintervals, 4);
+  EXPECT_EQ(o.ma48, 0);
+  EXPECT_EQ(o.eaa, 'n');
+  EXPECT_EQ(kr::rtrim(o.axs_name), "other");
+  EXPECT_EQ(kr::rtrim(o.axt_name), "other");
+  EXPECT_EQ(o.cmf, 0);
+  EXPECT_EQ(fxchel.letters, "wwwn");
+  for (const char* l : {" Reporting CPU times", " Reusing pivots", " Default figures of accuracy changed",
+                        " Check-on-read discrepancies generate warnings", " More than one subinterval",
+                        " Will use MA28 routines to solve equations", " Names for AXS/T files changed",
+                        " Not echoing all activity", "  There are several options related to how check-on-read",
+                        "     CRF       Check-on-read discrepancies are fatal"})
+    EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
+}
+
+TEST_F(ProgOpts, NoSelectionKeepsTheStartValues) {
+  CopCommandLine cl;
+  auto r = run("\n", cl);
+  ASSERT_EQ(r.err, "");
+  ProgramOptions start;
+  EXPECT_EQ(r.opt.cmf, 0);
+  EXPECT_EQ(r.opt.reuse_pivots, start.reuse_pivots);
+  EXPECT_EQ(r.opt.iterative_refinement, 1);
+  EXPECT_EQ(r.opt.page_width, 80);
+  EXPECT_EQ(r.opt.page_length, 58);
+  EXPECT_EQ(r.opt.ma48, 1);
+  EXPECT_EQ(r.opt.warn_equations, 1);
+  EXPECT_EQ(r.opt.eaa, ' ');
+  EXPECT_EQ(fxchel.letters, "wynn");
+}
+
+TEST_F(ProgOpts, CommandFileChosenAtThePromptThatCannotBeOpened) {
+  krtest::write_file("good.cmf", "exo x ;\n");
+  CopCommandLine cl;
+  auto r = run("cmf\nmissing.cmf\nn\ncmf\ngood.cmf\n", cl);
+  ASSERT_EQ(r.err, "") << r.out;
+  EXPECT_TRUE(has_line(r.out, "  Do you wish to enter a different file name?    [Y/n]")) << r.out;
+  EXPECT_TRUE(has_line(r.out, "   (Not attempting again to open the file.)"));
+  EXPECT_TRUE(has_line(r.out, " Unable to open command file"));
+  EXPECT_EQ(r.opt.cmf, 1);
+  EXPECT_EQ(cl.cmfname, "good.cmf");
+  EXPECT_TRUE(services::fio::connected(r.opt.cmfunit));
+}
+
+TEST_F(ProgOpts, RefusedCodes) {
+  struct Case {
+    const char* answers;
+    const char* caller;
+    int sti;
+    const char* err;
+    const char* line;
+  };
+  const std::vector<Case> cases = {
+      {"-deb\n-cr\n\n", "fx", 0, "", "  Invalid option code"},
+      {"nax\n\n", "pv", 0, "", "  Invalid option code"},
+      {"xyz\n", "fx", 1, "E-Unexpected input in non-recovery mode", "  Invalid option code"},
+      {"nse\n", "fx", 0, "E-Options NSC/NSE no longer available", "  %% The options NSC and NSE are no longer available."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    krtest::reset_run_state();
+    CopCommandLine cl;
+    Run r;
+    if (c.sti) {
+      inputtest::use_stored_input(c.answers);
+      cl.sti_given = 1;
+      r.out = krtest::capture([&] { fxcop(c.caller, r.opt, cl, r.err); });
+    } else {
+      r = run(c.answers, cl, c.caller);
+    }
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
+  }
+  ProgramOptions o;
+  CopCommandLine cl;
+  std::string err;
+  krtest::capture([&] { fxcop("xx", o, cl, err); });
+  EXPECT_EQ(err, "E-Unexpected CALLER");
+}
+
+TEST_F(ProgOpts, FileFlagsClearedAtTheStart) {
+  fxlg1.w[5] = 1;
+  fxlg1.w[29] = 1;
+  fxipfl();
+  for (int i = 1; i <= 32; ++i) EXPECT_EQ(fxlg1.w[std::size_t(i)], 0);
+}
+
+}  // namespace
