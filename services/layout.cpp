@@ -1,0 +1,553 @@
+#include "services/layout.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/output.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace services {
+
+namespace {
+
+constexpr std::size_t kMaxName = 512;
+constexpr int kFileMark = 253;
+constexpr long long kMaxVarValue = (1LL << 30) - 1;  // markers hold 30 bits
+constexpr std::size_t kChunk = 65536;                // copy buffer
+
+// Build codes (KRRCON(27:28)) whose builds write the fixed-marker layout.
+constexpr std::string_view kFixedMarkerBuilds[] = {"GC", "CL", "IC", "NV"};
+
+const char* const kNotVar = "This is not a variable-marker file";
+const char* const kNotFixed = "This is not a fixed-marker file";
+
+int io_status() { return errno != 0 ? errno : EIO; }
+
+// Reads up to n bytes; returns the count read (less than n at end of file
+// or on a read failure, told apart by ferror).
+std::size_t read_bytes(ByteStream& s, unsigned char* p, std::size_t n) {
+  errno = 0;
+  return std::fread(p, 1, n, s.f);
+}
+
+bool write_bytes(ByteStream& s, const unsigned char* p, std::size_t n) {
+  errno = 0;
+  return std::fwrite(p, 1, n, s.f) == n;
+}
+
+// Bytes between the current position and the end of the file.
+long long bytes_left(ByteStream& s) {
+  long pos = std::ftell(s.f);
+  struct stat st;
+  if (pos < 0 || fstat(fileno(s.f), &st) != 0) return -1;
+  return (long long)st.st_size - pos;
+}
+
+int marker_extra(long long v) {
+  if (v <= 63) return 0;
+  if (v <= 16383) return 1;
+  if (v <= 4194303) return 2;
+  return 3;
+}
+
+struct Streams {
+  ByteStream in, out;
+  bool in_unit = false, out_unit = false;
+  bool out_created = false;
+  std::string out_name;
+};
+
+// Closes both streams and releases their units; a partial output is deleted.
+void finish(Streams& st, bool keep_output) {
+  if (st.in.f) std::fclose(st.in.f);
+  st.in.f = nullptr;
+  if (st.out.f) std::fclose(st.out.f);
+  st.out.f = nullptr;
+  if (st.out_created && !keep_output) fio::remove_file(st.out_name);
+  std::string priv;
+  if (st.in_unit) krunit("end", st.in.unit, priv);
+  if (st.out_unit) krunit("end", st.out.unit, priv);
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+  std::error_code ec;
+  bool eq = std::filesystem::equivalent(std::string(a), std::string(b), ec);
+  return !ec && eq;
+}
+
+// Creates the file exclusively for writing as a byte stream.
+std::FILE* create_new(const std::string& name) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+void say(std::string_view tmpl, std::string_view text) {
+  std::string priv;
+  krto1(tmpl, text, 0, priv);
+}
+
+}  // namespace
+
+char own_layout_family() {
+  std::string code = krrun.krrcon.substr(26, 2);
+  for (std::string_view c : kFixedMarkerBuilds)
+    if (code == c) return 'f';
+  return '?';
+}
+
+void wr_lse(ByteStream& s, std::string_view action, long long value, int& extra, std::string& err) {
+  std::string_view a = kr::rtrim(action);
+  if ((a != "s" && a != "e") || value < 0 || value > kMaxVarValue) {
+    seterr(err, value < 0 || value > kMaxVarValue ? "E-Record too long for the variable-marker layout"
+                                                  : "E-Unexpected ACTION");
+    krpger(0);
+    return peretm("WR_LSE", err);
+  }
+  extra = marker_extra(value);
+  const std::uint32_t v = std::uint32_t(value) * 4u + std::uint32_t(extra);
+  std::array<unsigned char, 4> b{};
+  const int n = extra + 1;
+  for (int i = 0; i < n; ++i) {
+    const unsigned char byte = (unsigned char)((v >> (8 * i)) & 0xffu);
+    b[std::size_t(a == "s" ? i : n - 1 - i)] = byte;
+  }
+  if (!write_bytes(s, b.data(), std::size_t(n))) {
+    krwerr(s.unit, io_status(), err);
+    return peretm("WR_LSE", err);
+  }
+}
+
+void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_marker, std::string& err) {
+  length = 0;
+  extra = 0;
+  eof = 0;
+  short_marker = 0;
+  unsigned char b[4] = {0, 0, 0, 0};
+  if (read_bytes(s, b, 1) != 1) {
+    if (std::ferror(s.f)) {
+      krrerr(s.unit, io_status(), err);
+      return peretm("GET_RL", err);
+    }
+    eof = 1;
+    return;
+  }
+  extra = b[0] % 4;
+  if (read_bytes(s, b + 1, std::size_t(extra)) != std::size_t(extra)) {
+    if (std::ferror(s.f)) {
+      krrerr(s.unit, io_status(), err);
+      return peretm("GET_RL", err);
+    }
+    short_marker = 1;
+    return;
+  }
+  std::uint32_t v = std::uint32_t(b[0] & 0xfcu);
+  for (int i = 1; i <= extra; ++i) v += std::uint32_t(b[i]) << (8 * i);
+  length = (long long)(v / 4u);
+}
+
+void krtclf(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
+            int quiet, int& done, int& result, std::string& err) {
+  done = 0;
+  result = 0;
+  const std::string_view ic = kr::rtrim(incode), oc = kr::rtrim(outcode);
+  const bool test = ic == "laq" || ic == "fuq";
+  if (!test && ic != "lah" && ic != "fuj") {
+    seterr(err, "E-Unexpected RDFLTP");
+    krpger(0);
+    return peretm("KRTCLF", err);
+  }
+  if (test ? !oc.empty() : (oc != "lah" && oc != "fuj")) {
+    seterr(err, "E-Unexpected WRFLTP");
+    krpger(0);
+    return peretm("KRTCLF", err);
+  }
+  const bool var_in = ic == "laq" || ic == "lah";
+  const bool var_out = oc == "lah";
+  const char* const not_this = var_in ? kNotVar : kNotFixed;
+  const std::string in_name(kr::rtrim(inname));
+
+  Streams st;
+  st.out_name = std::string(kr::rtrim(outname));
+  krunit("new", st.in.unit, err);
+  if (iserr(err)) return peret("KRTCLF");
+  st.in_unit = true;
+  if (!test) {
+    krunit("new", st.out.unit, err);
+    if (iserr(err)) {
+      finish(st, true);
+      return peret("KRTCLF");
+    }
+    st.out_unit = true;
+  }
+
+  std::string reason;
+  bool failed = false;  // an error was raised
+  auto fail_here = [&](void (*report)(int, int, std::string&), int unit) {
+    report(unit, io_status(), err);
+    peretm("KRTCLF", err);
+    failed = true;
+  };
+
+  [&] {
+    // The input, read only.
+    st.in.f = std::fopen(in_name.c_str(), "rb");
+    struct stat sb;
+    if (st.in.f && (fstat(fileno(st.in.f), &sb) != 0 || S_ISDIR(sb.st_mode))) {
+      std::fclose(st.in.f);
+      st.in.f = nullptr;
+    }
+    if (!st.in.f) {
+      if (!quiet) say("Unable to open old file \\b%t", in_name);
+      return;
+    }
+    if (!test) {
+      // The conversion never writes over its own input.
+      if (same_file(in_name, st.out_name)) {
+        seterr(err, "E-Conversion output is the input file");
+        krpger(0);
+        peretm("KRTCLF", err);
+        failed = true;
+        return;
+      }
+      if (fio::exists(st.out_name) && fio::remove_file(st.out_name) != 0) {
+        if (!quiet) say("Unable to delete existing version of file \\b%t", st.out_name);
+        return;
+      }
+      st.out.f = create_new(st.out_name);
+      if (!st.out.f) {
+        if (!quiet) say("Unable to open new file \\b%t", st.out_name);
+        return;
+      }
+      st.out_created = true;
+    }
+
+    unsigned char b4[4];
+    bool first_was_mark = false;
+    if (var_out) {
+      const unsigned char mark = kFileMark;
+      if (!write_bytes(st.out, &mark, 1)) return fail_here(krwerr, st.out.unit);
+    }
+    if (var_in) {
+      if (read_bytes(st.in, b4, 1) != 1) {
+        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
+        reason = kNotVar;
+        return;
+      }
+      if (b4[0] != kFileMark) {
+        reason = kNotVar;
+        return;
+      }
+    } else {
+      if (read_bytes(st.in, b4, 1) == 1) first_was_mark = b4[0] == kFileMark;
+      errno = 0;
+      if (std::fseek(st.in.f, 0, SEEK_SET) != 0) {
+        std::string priv;
+        krto2("\\n Error rewinding unit %i. IOSTAT=%i.", "\\x", "", "", st.in.unit, io_status(), priv);
+        seterr(err, "E-Rewind error");
+        peretm("KRTCLF", err);
+        failed = true;
+        return;
+      }
+    }
+
+    std::vector<unsigned char> buf;
+    for (;;) {
+      // Leading length.
+      long long L = 0;
+      int e = 0;
+      if (var_in) {
+        int eof = 0, short_marker = 0;
+        get_rl(st.in, L, e, eof, short_marker, err);
+        if (iserr(err)) {
+          peret("KRTCLF");
+          failed = true;
+          return;
+        }
+        if (eof) {
+          // The end of the file at a record boundary: a whole file copied, but
+          // no first record to test.
+          if (test) reason = not_this;
+          else result = 1;
+          return;
+        }
+        if (short_marker) {
+          reason = not_this;
+          return;
+        }
+      } else {
+        const std::size_t got = read_bytes(st.in, b4, 4);
+        if (got == 0 && !std::ferror(st.in.f)) {
+          if (test) {
+            reason = not_this;
+          } else {
+            result = 1;
+          }
+          return;
+        }
+        if (got != 4) {
+          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
+          reason = not_this;  // the file ends inside a length marker
+          return;
+        }
+        L = (long long)std::int32_t(std::uint32_t(b4[0]) | (std::uint32_t(b4[1]) << 8) |
+                                    (std::uint32_t(b4[2]) << 16) | (std::uint32_t(b4[3]) << 24));
+      }
+
+      if (test) {
+        result = L == 4 ? 1 : 0;
+        if (result == 0) reason = not_this;
+        return;
+      }
+
+      // A length that the rest of the file cannot hold: not this layout.
+      const long long left = bytes_left(st.in);
+      if (L < 0 || left < 0 || L > left) {
+        reason = not_this;
+        return;
+      }
+
+      // Leading marker of the output.
+      int e_out = 0;
+      if (var_out) {
+        wr_lse(st.out, "s", L, e_out, err);
+        if (iserr(err)) {
+          peret("KRTCLF");
+          failed = true;
+          return;
+        }
+      } else {
+        const std::uint32_t u = std::uint32_t(L);
+        const unsigned char m[4] = {(unsigned char)(u & 0xff), (unsigned char)((u >> 8) & 0xff),
+                                    (unsigned char)((u >> 16) & 0xff), (unsigned char)((u >> 24) & 0xff)};
+        if (!write_bytes(st.out, m, 4)) return fail_here(krwerr, st.out.unit);
+      }
+
+      // The data, copied in bounded pieces.
+      if (buf.empty() && L > 0) {
+        try {
+          buf.resize(kChunk);
+        } catch (const std::bad_alloc&) {
+          if (!quiet && !var_in && first_was_mark) {
+            krtowe('t', 0, 'x', "");
+            krtowe('t', 0, 'x', " ?? Is the file being read in fact a variable-marker file");
+            krtowe('t', 0, 'x', "  rather than a fixed-marker file ??");
+            krtowe('t', 0, 'x', "");
+          }
+          kraerr(1, err);
+          peretm("KRTCLF", err);
+          failed = true;
+          return;
+        }
+      }
+      for (long long done_bytes = 0; done_bytes < L;) {
+        const std::size_t n = std::size_t(std::min<long long>(L - done_bytes, (long long)kChunk));
+        if (read_bytes(st.in, buf.data(), n) != n) {
+          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
+          kreofe(st.in.unit, err);
+          peretm("KRTCLF", err);
+          failed = true;
+          return;
+        }
+        if (!write_bytes(st.out, buf.data(), n)) return fail_here(krwerr, st.out.unit);
+        done_bytes += (long long)n;
+      }
+
+      // Trailing marker of the input.
+      if (var_in) {
+        const long long T = L + 1 + e;
+        const int k = marker_extra(T) + 1;
+        unsigned char t[4] = {0, 0, 0, 0};
+        if (T > kMaxVarValue || read_bytes(st.in, t, std::size_t(k)) != std::size_t(k)) {
+          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
+          reason = not_this;
+          return;
+        }
+        if (t[k - 1] % 4 + 1 != k) {
+          reason = not_this;
+          return;
+        }
+        std::uint32_t v = std::uint32_t(t[k - 1] & 0xfcu);
+        for (int i = 1; i < k; ++i) v += std::uint32_t(t[k - 1 - i]) << (8 * i);
+        if ((long long)(v / 4u) - e - 1 != L) {
+          reason = not_this;
+          return;
+        }
+      } else {
+        if (read_bytes(st.in, b4, 4) != 4) {
+          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
+          reason = not_this;
+          return;
+        }
+        const long long T = (long long)std::int32_t(std::uint32_t(b4[0]) | (std::uint32_t(b4[1]) << 8) |
+                                                    (std::uint32_t(b4[2]) << 16) | (std::uint32_t(b4[3]) << 24));
+        if (T != L) {
+          reason = not_this;
+          return;
+        }
+      }
+
+      // Trailing marker of the output.
+      if (var_out) {
+        int e_t = 0;
+        wr_lse(st.out, "e", L + 1 + e_out, e_t, err);
+        if (iserr(err)) {
+          peret("KRTCLF");
+          failed = true;
+          return;
+        }
+      } else {
+        const std::uint32_t u = std::uint32_t(L);
+        const unsigned char m[4] = {(unsigned char)(u & 0xff), (unsigned char)((u >> 8) & 0xff),
+                                    (unsigned char)((u >> 16) & 0xff), (unsigned char)((u >> 24) & 0xff)};
+        if (!write_bytes(st.out, m, 4)) return fail_here(krwerr, st.out.unit);
+      }
+    }
+  }();
+
+  // A conversion is kept only when it copied the whole file and its last
+  // bytes reached the disk.
+  bool keep = !failed && result == 1;
+  if (st.out.f && keep) {
+    errno = 0;
+    if (std::fflush(st.out.f) != 0) {
+      krwerr(st.out.unit, io_status(), err);
+      peretm("KRTCLF", err);
+      failed = true;
+      keep = false;
+      result = 0;
+    }
+  }
+  if (!failed) {
+    done = 1;
+    if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(reason, 80));
+  }
+  finish(st, keep);
+}
+
+void krlahtbf(std::string_view name, int& code, std::string& err) {
+  int flag = 0;
+  krtlf(flag, err);
+  if (iserr(err)) return peret("KRLAHTBF");
+  if (flag == 0) return;
+  if (own_layout_family() != 'f') {
+    seterr(err, "E-Unexpected CMPILE");
+    krpger(0);
+    return peretm("KRLAHTBF", err);
+  }
+  int done = 0, result = 0;
+  krtclf("laq", name, " ", " ", 1, done, result, err);
+  if (iserr(err)) return peret("KRLAHTBF");
+  if (done == 1 && result == 1) code = 22;
+}
+
+void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err) {
+  converted = 0;
+  if (kr::rtrim(name).size() > kMaxName) {
+    seterr(err, "E-CONVNM not long enough");
+    krpger(0);
+    return peretm("KRCVBF", err);
+  }
+  newname = std::string(kr::rtrim(name));
+  if (own_layout_family() != 'f') return;
+  int flag = 0, report = 0;
+  krclf(flag, report, err);
+  if (iserr(err)) return peret("KRCVBF");
+  if (flag == 0) return;
+  krlahcvb(name, report, converted, newname, err);
+  if (iserr(err)) return peret("KRCVBF");
+}
+
+void krlahcvb(std::string_view name, int report, int& converted, std::string& newname, std::string& err) {
+  converted = 0;
+  const std::string_view given = kr::rtrim(name);
+  if (given.size() > kMaxName) {
+    seterr(err, "E-CONVNM not long enough");
+    krpger(0);
+    return peretm("KRLAHCVB", err);
+  }
+  newname = std::string(given);
+  int done = 0, result = 0;
+  krtclf("laq", given, " ", " ", 1, done, result, err);
+  if (iserr(err)) return peret("KRLAHCVB");
+  if (done != 1 || result != 1) return;
+  std::string tmp;
+  krlahtmn(".tmg", tmp, err);
+  if (iserr(err)) return peret("KRLAHCVB");
+  krtclf("lah", given, "fuj", tmp, 1, done, result, err);
+  if (iserr(err)) return peret("KRLAHCVB");
+  if (done != 1 || result != 1) return;
+  converted = 1;
+  newname = tmp;
+  if (report) {
+    std::string priv;
+    krtog('t', 0, "[Converted variable-marker file \\b\"%t\" to fixed-marker file \\b\"%t\".]", "\\x", "",
+          given, tmp, "", 0, 0, 0.0f, 0.0f, priv);
+  }
+}
+
+void krlahtmn(std::string_view suffix, std::string& name, std::string& err) {
+  std::string dir;
+  for (const char* var : {"TEMP", "TMPDIR"}) {
+    const char* v = std::getenv(var);
+    if (v && !kr::rtrim(v).empty()) {
+      dir = std::string(kr::rtrim(v));
+      break;
+    }
+  }
+  if (dir.empty()) dir = ".";
+  const int day = krruni.word(49);
+  if (day < 1 || day > 366) {
+    seterr(err, "E-Unexpected DAYNO");
+    krpger(0);
+    return peretm("KRLAHTMN", err);
+  }
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", day);
+  const std::string stem = dir + "/g" + digits;
+  const std::string suf(kr::rtrim(suffix));
+  // The counter stops where its four digits end.
+  for (int n = 1; n <= 9999 && stem.size() + 4 + suf.size() <= kMaxName; ++n) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%04d", n);
+    const std::string cand = stem + num + suf;
+    if (fio::exists(cand)) continue;
+    int unit = 0;
+    krunit("new", unit, err);
+    if (iserr(err)) return peret("KRLAHTMN");
+    fio::OpenSpec spec;
+    spec.name = cand;
+    spec.form = fio::Form::formatted;
+    spec.status = "new";  // created exclusively: never over a file that appeared meanwhile
+    bool ok = fio::open(unit, spec) == 0;
+    if (ok) ok = fio::close(unit, true) == 0;
+    std::string priv;
+    krunit("end", unit, priv);
+    if (ok) {
+      name = cand;
+      return;
+    }
+  }
+  seterr(err, "E-Cannot find new temporary file name");
+  krpger(0);
+  peretm("KRLAHTMN", err);
+}
+
+}  // namespace services

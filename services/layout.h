@@ -1,0 +1,58 @@
+// Record layouts of unformatted sequential files, read and written as plain
+// byte streams.
+//
+// Fixed-marker layout (the own layout of every build this code knows): each
+// record is a 4-byte little-endian length, the data, and the length again.
+// Variable-marker layout (the foreign one): a file mark 253, then each record
+// is a leading marker of 1 to 4 bytes, the data, and a trailing marker of 1
+// to 4 bytes written backwards (see wr_lse).
+//
+// Layout codes of the converter: "lah" the variable-marker layout, "fuj" the
+// fixed-marker layout; "laq" and "fuq" only test whether a file has that
+// layout.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace services {
+
+// A file opened as a byte stream on a unit taken from the unit table.
+struct ByteStream {
+  int unit = 0;
+  std::FILE* f = nullptr;
+};
+
+// Writes a variable-marker layout marker for value: action "s" a leading
+// marker (bytes in order), "e" a trailing marker (bytes reversed); extra
+// returns the count of extra bytes (0 to 3).
+void wr_lse(ByteStream& s, std::string_view action, long long value, int& extra, std::string& err);
+// Reads a leading marker: length, extra byte count, eof 1 when the file ends
+// before the marker's first byte. short_marker is 1 when the file ends inside
+// the marker (the file is not of this layout).
+void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_marker, std::string& err);
+
+// Tests ("laq", "fuq"; output code " ") or converts ("lah", "fuj") the file
+// inname; done 1 when the routine reached its end without an error, result 1
+// when the test found the layout or the conversion copied the whole file.
+void krtclf(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
+            int quiet, int& done, int& result, std::string& err);
+
+// Before an old unformatted file is opened: when testing is on, code becomes
+// 22 (variable-marker file met by a fixed-marker build) or 21 (the reverse).
+void krlahtbf(std::string_view name, int& code, std::string& err);
+// The conversion hook of the opener: newname is the name to open, converted
+// 1 when it is a converted temporary copy.
+void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err);
+// Converts a file of the foreign layout into a temporary copy.
+void krlahcvb(std::string_view name, int report, int& converted, std::string& newname, std::string& err);
+// A new temporary file name: the temporary directory, "g", the day of the
+// year in three digits, a counter in four digits, and the suffix.
+void krlahtmn(std::string_view suffix, std::string& name, std::string& err);
+
+// The record-layout family of the build: 'f' for builds whose own layout is
+// the fixed-marker layout, '?' for a build code of no known family.
+char own_layout_family();
+
+}  // namespace services
