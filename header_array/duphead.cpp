@@ -1,0 +1,150 @@
+#include "header_array/duphead.h"
+
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/output.h"
+#include "services/settings.h"
+
+namespace header_array {
+
+using services::iserr;
+using services::krrun;
+using services::seterr;
+
+krdphs_t krdphs_state;
+
+namespace {
+
+constexpr int kPolicy = 16;
+constexpr int kOccurred = 18;
+
+bool policy_letter(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
+
+// A failure of krdphs: the text (unless an error is already set), the
+// internal-error notice and the traceback.
+void fail(std::string_view text, std::string& err) {
+  if (!iserr(err)) seterr(err, text);
+  services::krpger(0);
+  services::peretm("KRDPHS", err);
+}
+
+}  // namespace
+
+void krdphs(char action, char& policy, char& occurred, int unit, std::string& err) {
+  switch (action) {
+    case 's': {
+      const bool bad_policy = !policy_letter(policy);
+      krrun.at(kPolicy) = bad_policy ? 'd' : policy;
+      krdphs_state.first_file.clear();
+      bool bad_occ = false;
+      if (occurred == 'y' || occurred == 'n') krrun.at(kOccurred) = occurred;
+      else if (occurred != ' ') {
+        krrun.at(kOccurred) = 'n';
+        bad_occ = true;
+      }
+      if (bad_policy) fail("E-Unexpected DUPFAT value to set", err);
+      if (bad_occ) fail("E-Unexpected DUPOCC value to set", err);
+      return;
+    }
+    case 'o': {
+      krrun.at(kOccurred) = occurred;
+      if (kr::rtrim(krdphs_state.first_file).empty()) {
+        std::string name;
+        if (services::fio::name_of(unit, name) && !kr::rtrim(name).empty())
+          krdphs_state.first_file = std::string(kr::rtrim(name));
+      }
+      policy = krrun.at(kPolicy);
+      if ((policy == 'd' || policy == 'k') && !iserr(err)) {
+        seterr(err, "E-Duplicate headers");
+        services::peretm("KRDPHS", err);
+      }
+      return;
+    }
+    case '?': {
+      policy = krrun.at(kPolicy);
+      occurred = krrun.at(kOccurred);
+      if (!policy_letter(policy)) {
+        krrun.at(kPolicy) = policy = 'd';
+        fail("E-Unexpected value in KRRCON(16:16)", err);
+      }
+      if (occurred != 'y' && occurred != 'n') {
+        krrun.at(kOccurred) = occurred = 'n';
+        fail("E-Unexpected value in KRRCON(18:18)", err);
+      }
+      return;
+    }
+    case 'm': {
+      const char pol = krrun.at(kPolicy);
+      if (krrun.at(kOccurred) != 'y' || (pol != 'w' && pol != 'i')) return;
+      services::krtowe('t', 0, 'x', "");
+      services::krtowe('t', 0, 'x', "%%WARNING. There have been duplicate headers on at least one file.");
+      if (!kr::rtrim(krdphs_state.first_file).empty()) {
+        services::krtowe('t', 0, 'x', "First such file is");
+        services::krtowe('t', 0, 'x', krdphs_state.first_file);
+      }
+      services::krtowe('t', 0, 'x', "See the LOG file (if is one) for details.");
+      services::krtowe('t', 0, 'x', "");
+      services::krwrn1();
+      if (kr::rtrim(err).empty()) seterr(err, "W-Have been duplicate headers");
+      return;
+    }
+    default:
+      if (iserr(err)) return;
+      fail(std::string("E-Unexpected ACTION=") + action, err);
+  }
+}
+
+void duphd(int capacity, int count, std::span<const std::string> list, int& nodup, std::string& err) {
+  nodup = 1;
+  services::tstlei(count, capacity, "E 1 110", err);
+  if (iserr(err)) return services::peret("DUPHD ");
+  services::tstlei(capacity, int(list.size()), "E 1 120", err);
+  if (iserr(err)) return services::peret("DUPHD ");
+  if (count < 2) return;
+  auto same = [&](int a, int b) {
+    return kr::same_text_nocase(kr::pad(list[std::size_t(a - 1)], 4), kr::pad(list[std::size_t(b - 1)], 4));
+  };
+  auto line = [&](int pos) {
+    services::krtog('t', 0, "       %i                  %s", "\\x", "\\x", kr::pad(list[std::size_t(pos - 1)], 4), "", "",
+                    pos, 0, 0.0f, 0.0f, err);
+  };
+  for (int i = 1; i <= count - 1; ++i) {
+    bool reported = false;
+    for (int j = 1; j < i && !reported; ++j) reported = same(i, j);
+    if (reported) continue;
+    bool first_of_i = true;
+    for (int k = i + 1; k <= count; ++k) {
+      if (!same(i, k)) continue;
+      if (nodup == 1) {
+        services::krto2("\\n \\%\\%WARNING.   This Header Array file contains two or more",
+                        "\\n  different arrays with headers which are identical (apart", "", "", 0, 0, err);
+        services::krto2("   from possible differences between upper and lower case", "\\n    letters).", "", "", 0,
+                        0, err);
+        services::krto2("\\n NOTE that a Header Array file should not contain two such",
+                        "\\n  headers because results of reading data from such a file", "", "", 0, 0, err);
+        services::krto2("   are unpredictable.", "\\n\\n Details of such duplicate headers are displayed below.", "",
+                        "", 0, 0, err);
+        if (iserr(err)) return services::peret("DUPHD ");
+        services::krwrn1();
+        if (!iserr(err)) seterr(err, "W-Duplicate headers");
+        nodup = 0;
+      }
+      if (first_of_i) {
+        services::krto1("\\n\\n **** Below are details %s", "of two (or more) identical headers. ***", 0, err);
+        services::krto("\\n   POSITION ON FILE        HEADER\\n", err);
+        line(i);
+        first_of_i = false;
+      }
+      line(k);
+      if (iserr(err)) return services::peret("DUPHD ");
+    }
+  }
+  if (nodup == 0) {
+    services::krto("**** END OF WARNING about duplicate headers.  ********\\n", err);
+    if (iserr(err)) return services::peret("DUPHD ");
+  }
+}
+
+}  // namespace header_array

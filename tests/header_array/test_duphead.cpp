@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "header_array/duphead.h"
+#include "kr_test.h"
+#include "services/fio.h"
+#include "services/message.h"
+#include "services/settings.h"
+
+using krtest::capture;
+using krtest::lines;
+
+namespace {
+
+class DupHead : public krtest::RunTest {
+ protected:
+  void SetUp() override {
+    krtest::RunTest::SetUp();
+    header_array::krdphs_state.reset();
+    set_policy('d', 'n');
+  }
+  void TearDown() override {
+    header_array::krdphs_state.reset();
+    krtest::RunTest::TearDown();
+  }
+  static void set_policy(char p, char o) {
+    std::string err;
+    header_array::krdphs('s', p, o, 0, err);
+    ASSERT_EQ(err, "");
+  }
+  static int warnings() {
+    int n = 0;
+    services::krwrn("hm", n);
+    return n;
+  }
+};
+
+struct Dup {
+  int nodup = -1;
+  std::string err;
+  std::vector<std::string> out;
+};
+
+Dup check(const std::vector<std::string>& list) {
+  Dup d;
+  d.out = lines(capture([&] { header_array::duphd(int(list.size()), int(list.size()), list, d.nodup, d.err); }));
+  return d;
+}
+
+}  // namespace
+
+TEST_F(DupHead, ListWithoutDuplicatesIsSilent) {
+  for (const auto& list : std::vector<std::vector<std::string>>{{}, {"ABCD"}, {"ABCD", "ABCE", "XXCR"}}) {
+    Dup d = check(list);
+    EXPECT_EQ(d.nodup, 1);
+    EXPECT_EQ(d.err, "");
+    EXPECT_TRUE(d.out.empty());
+  }
+  EXPECT_EQ(warnings(), 0);
+}
+
+TEST_F(DupHead, DuplicatesApartFromCaseAreListed) {
+  Dup d = check({"ABCD", "XYZW", "abcd"});
+  EXPECT_EQ(d.nodup, 0);
+  EXPECT_EQ(d.err, "W-Duplicate headers");
+  EXPECT_EQ(warnings(), 1);
+  const std::vector<std::string> want = {
+      "  ",
+      "  %%WARNING.   This Header Array file contains two or more",
+      "   different arrays with headers which are identical (apart",
+      "    from possible differences between upper and lower case",
+      "     letters).",
+      "  ",
+      "  NOTE that a Header Array file should not contain two such",
+      "   headers because results of reading data from such a file",
+      "    are unpredictable.",
+      "  ",
+      "  Details of such duplicate headers are displayed below.",
+      "  ",
+      "  ",
+      "  **** Below are details of two (or more) identical headers. ***",
+      "  ",
+      "    POSITION ON FILE        HEADER",
+      "  ",
+      "        1                  ABCD",
+      "        3                  abcd",
+      " **** END OF WARNING about duplicate headers.  ********",
+      "  ",
+  };
+  EXPECT_EQ(d.out, want);
+}
+
+TEST_F(DupHead, EachGroupReportedOnceFromItsFirstPosition) {
+  Dup d = check({"AAAA", "aaaa", "BBBB", "AaAa", "bbbb"});
+  EXPECT_EQ(d.nodup, 0);
+  EXPECT_EQ(warnings(), 1) << "one warning per file";
+  std::vector<std::string> rows;
+  int blocks = 0;
+  for (const auto& l : d.out) {
+    if (l.find("Below are details") != std::string::npos) ++blocks;
+    if (l.rfind("        ", 0) == 0) rows.push_back(l);
+  }
+  EXPECT_EQ(blocks, 2);
+  const std::vector<std::string> want = {
+      "        1                  AAAA", "        2                  aaaa", "        4                  AaAa",
+      "        3                  BBBB", "        5                  bbbb",
+  };
+  EXPECT_EQ(rows, want);
+}
+
+TEST_F(DupHead, PolicySetAndAsked) {
+  struct Case {
+    char policy, occ;
+    char want_policy, want_occ;
+    const char* err;
+  };
+  const Case cases[] = {
+      {'k', 'y', 'k', 'y', ""},
+      {'w', ' ', 'w', 'y', ""},  // a blank occurred letter leaves the flag
+      {'i', 'n', 'i', 'n', ""},
+      {'x', 'n', 'd', 'n', "E-Unexpected DUPFAT value to set"},
+      {'w', 'q', 'w', 'n', "E-Unexpected DUPOCC value to set"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    char p = c.policy, o = c.occ;
+    capture([&] { header_array::krdphs('s', p, o, 0, err); });
+    EXPECT_EQ(err, c.err) << c.policy << c.occ;
+    char qp = ' ', qo = ' ';
+    std::string err2;
+    header_array::krdphs('?', qp, qo, 0, err2);
+    EXPECT_EQ(qp, c.want_policy) << c.policy << c.occ;
+    EXPECT_EQ(qo, c.want_occ) << c.policy << c.occ;
+  }
+
+  // Unexpected letters in the settings are put right by '?'.
+  services::krrun.at(16) = 'z';
+  services::krrun.at(18) = '?';
+  std::string err;
+  char p = ' ', o = ' ';
+  capture([&] { header_array::krdphs('?', p, o, 0, err); });
+  EXPECT_EQ(err, "E-Unexpected value in KRRCON(16:16)");
+  EXPECT_EQ(p, 'd');
+  EXPECT_EQ(o, 'n');
+  EXPECT_EQ(services::krrun.at(18), 'n');
+
+  // A bad action: an error, unless one is already set.
+  err.clear();
+  std::string out = capture([&] { header_array::krdphs('x', p, o, 0, err); });
+  EXPECT_EQ(err, "E-Unexpected ACTION=x");
+  EXPECT_NE(out.find("A fatal error has occurred"), std::string::npos);
+  err = "E-Earlier";
+  EXPECT_EQ(capture([&] { header_array::krdphs('x', p, o, 0, err); }), "");
+  EXPECT_EQ(err, "E-Earlier");
+}
+
+TEST_F(DupHead, OccurredUnderEachPolicy) {
+  struct Case {
+    char policy;
+    const char* err;
+  };
+  for (const Case& c : {Case{'d', "E-Duplicate headers"}, Case{'k', "E-Duplicate headers"}, Case{'w', ""},
+                        Case{'i', ""}}) {
+    set_policy(c.policy, 'n');
+    std::string err;
+    char p = ' ', o = 'y';
+    capture([&] { header_array::krdphs('o', p, o, 0, err); });
+    EXPECT_EQ(p, c.policy);
+    EXPECT_EQ(err, c.err) << c.policy;
+    EXPECT_EQ(services::krrun.at(18), 'y');
+  }
+}
+
+TEST_F(DupHead, EndOfRunWarningOnlyUnderWarnPolicies) {
+  krtest::TempDir dir;
+  services::fio::OpenSpec spec;
+  spec.name = "first.har";
+  spec.form = services::fio::Form::unformatted;
+  spec.status = "new";
+  ASSERT_EQ(services::fio::open(60, spec), 0);
+
+  set_policy('w', 'n');
+  std::string err;
+  char p = ' ', o = 'y';
+  header_array::krdphs('o', p, o, 60, err);
+  spec.name = "second.har";
+  ASSERT_EQ(services::fio::open(61, spec), 0);
+  header_array::krdphs('o', p, o, 61, err);  // the first file stays recorded
+  EXPECT_EQ(err, "");
+
+  auto out = lines(capture([&] { header_array::krdphs('m', p, o, 0, err); }));
+  const std::vector<std::string> want = {
+      "  ",
+      " %%WARNING. There have been duplicate headers on at least one file.",
+      " First such file is",
+      " first.har",
+      " See the LOG file (if is one) for details.",
+      "  ",
+  };
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(err, "W-Have been duplicate headers");
+  EXPECT_EQ(warnings(), 1);
+
+  // Under "d" or "k", or without duplicates, nothing at the end.
+  for (char pol : {'d', 'k'}) {
+    set_policy(pol, 'y');
+    std::string e2;
+    EXPECT_EQ(capture([&] { header_array::krdphs('m', p, o, 0, e2); }), "");
+    EXPECT_EQ(e2, "");
+  }
+  set_policy('w', 'n');
+  std::string e3;
+  EXPECT_EQ(capture([&] { header_array::krdphs('m', p, o, 0, e3); }), "");
+}
