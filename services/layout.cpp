@@ -498,7 +498,7 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
   newname = tmp;
   if (report) {
     std::string priv;
-    krtog('t', 0, "[Converted variable-marker file \\b\"%t\" to fixed-marker file \\b\"%t\".]", "\\x", "",
+    krtog('t', 0, "[Converted variable-marker file \\b\"%t\" to fixed-marker file \\b\"%t\".]", "\\x", "\\x",
           given, tmp, "", 0, 0, 0.0f, 0.0f, priv);
   }
 }
