@@ -30,9 +30,6 @@ constexpr int kFileMark = 253;
 constexpr long long kMaxVarValue = (1LL << 30) - 1;  // markers hold 30 bits
 constexpr std::size_t kChunk = 65536;                // copy buffer
 
-// Build codes (KRRCON(27:28)) whose builds write the fixed-marker layout.
-constexpr std::string_view kFixedMarkerBuilds[] = {"GC", "CL", "IC", "NV"};
-
 const char* const kNotVar = "This is not a variable-marker file";
 const char* const kNotFixed = "This is not a fixed-marker file";
 
@@ -107,10 +104,11 @@ void say(std::string_view tmpl, std::string_view text) {
 }  // namespace
 
 char own_layout_family() {
-  std::string code = krrun.krrcon.substr(26, 2);
-  for (std::string_view c : kFixedMarkerBuilds)
-    if (code == c) return 'f';
-  return '?';
+  // Every compiler that the build code (KRRCON(27:28)) can name builds
+  // programs that write the fixed-marker layout.
+  std::string name, priv;
+  krccmp(name, priv);
+  return kr::rtrim(name) != "??" ? 'f' : '?';
 }
 
 void wr_lse(ByteStream& s, std::string_view action, long long value, int& extra, std::string& err) {
