@@ -55,6 +55,12 @@ long long bytes_left(ByteStream& s) {
   return (long long)st.st_size - pos;
 }
 
+// A 4-byte little-endian signed length.
+long long le32_value(const unsigned char* b) {
+  return (long long)std::int32_t(std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                                 (std::uint32_t(b[3]) << 24));
+}
+
 int marker_extra(long long v) {
   if (v <= 63) return 0;
   if (v <= 16383) return 1;
@@ -305,8 +311,7 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
           reason = not_this;  // the file ends inside a length marker
           return;
         }
-        L = (long long)std::int32_t(std::uint32_t(b4[0]) | (std::uint32_t(b4[1]) << 8) |
-                                    (std::uint32_t(b4[2]) << 16) | (std::uint32_t(b4[3]) << 24));
+        L = le32_value(b4);
       }
 
       if (test) {
@@ -322,21 +327,30 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
         return;
       }
 
-      // Leading marker of the output.
+      // A marker of the output layout: "s" leading, "e" trailing.
       int e_out = 0;
-      if (var_out) {
-        wr_lse(st.out, "s", L, e_out, err);
-        if (iserr(err)) {
-          peret("KRTCLF");
-          failed = true;
-          return;
+      auto put_marker = [&](std::string_view action) {
+        if (var_out) {
+          int e_new = 0;
+          wr_lse(st.out, action, action == "s" ? L : L + 1 + e_out, e_new, err);
+          if (action == "s") e_out = e_new;
+          if (iserr(err)) {
+            peret("KRTCLF");
+            failed = true;
+            return false;
+          }
+          return true;
         }
-      } else {
         const std::uint32_t u = std::uint32_t(L);
         const unsigned char m[4] = {(unsigned char)(u & 0xff), (unsigned char)((u >> 8) & 0xff),
                                     (unsigned char)((u >> 16) & 0xff), (unsigned char)((u >> 24) & 0xff)};
-        if (!write_bytes(st.out, m, 4)) return fail_here(krwerr, st.out.unit);
-      }
+        if (!write_bytes(st.out, m, 4)) {
+          fail_here(krwerr, st.out.unit);
+          return false;
+        }
+        return true;
+      };
+      if (!put_marker("s")) return;
 
       // The data, copied in bounded pieces.
       if (buf.empty() && L > 0) {
@@ -394,29 +408,14 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
           reason = not_this;
           return;
         }
-        const long long T = (long long)std::int32_t(std::uint32_t(b4[0]) | (std::uint32_t(b4[1]) << 8) |
-                                                    (std::uint32_t(b4[2]) << 16) | (std::uint32_t(b4[3]) << 24));
-        if (T != L) {
+        if (le32_value(b4) != L) {
           reason = not_this;
           return;
         }
       }
 
       // Trailing marker of the output.
-      if (var_out) {
-        int e_t = 0;
-        wr_lse(st.out, "e", L + 1 + e_out, e_t, err);
-        if (iserr(err)) {
-          peret("KRTCLF");
-          failed = true;
-          return;
-        }
-      } else {
-        const std::uint32_t u = std::uint32_t(L);
-        const unsigned char m[4] = {(unsigned char)(u & 0xff), (unsigned char)((u >> 8) & 0xff),
-                                    (unsigned char)((u >> 16) & 0xff), (unsigned char)((u >> 24) & 0xff)};
-        if (!write_bytes(st.out, m, 4)) return fail_here(krwerr, st.out.unit);
-      }
+      if (!put_marker("e")) return;
     }
   }();
 
