@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,7 +21,14 @@ struct Conn {
   std::FILE* f = nullptr;
   Form form = Form::formatted;
   int recl = 0;
+  char fill = '\0';
   bool read_only = false;
+  // False while the position is known to be the end of the file, so that a
+  // write need not look for data to cut off behind it.
+  bool maybe_tail = true;
+  // A read met the end of the file, or an end of file was written: a
+  // backspace then stays where it is.
+  bool after_eof = false;
 };
 
 std::map<int, Conn>& units() {
@@ -47,6 +55,8 @@ long file_size(std::FILE* f) {
 
 // Sequential writes replace whatever followed the current position.
 int truncate_here(Conn& c) {
+  c.after_eof = false;
+  if (!c.maybe_tail) return 0;
   long pos = std::ftell(c.f);
   if (pos < 0) return errno ? errno : EIO;
   std::fflush(c.f);
@@ -54,7 +64,14 @@ int truncate_here(Conn& c) {
   if (size > pos && ftruncate(fileno(c.f), pos) != 0) return errno ? errno : EIO;
   // A positioning call between reading and writing, as stdio requires.
   std::fseek(c.f, pos, SEEK_SET);
+  c.maybe_tail = false;
   return 0;
+}
+
+// Byte offset of direct-access record rec, or -1 when it cannot be addressed.
+long direct_offset(long rec, int recl) {
+  if (rec < 1 || recl <= 0 || rec - 1 > (LONG_MAX - recl) / recl) return -1;
+  return (rec - 1) * long(recl);
 }
 
 void put32(unsigned char* p, std::uint32_t v) {
@@ -108,8 +125,13 @@ int open(int unit, const OpenSpec& spec) {
   c.f = f;
   c.form = spec.form;
   c.recl = spec.recl;
+  c.fill = spec.fill;
   c.read_only = (acc == O_RDONLY);
-  if (spec.append) std::fseek(f, 0, SEEK_END);
+  c.maybe_tail = !(spec.status == "new" || spec.status == "replace" || !exist);
+  if (spec.append) {
+    std::fseek(f, 0, SEEK_END);
+    c.maybe_tail = false;
+  }
   units()[unit] = std::move(c);
   return 0;
 }
@@ -184,6 +206,7 @@ int read_line(int unit, std::string& line) {
     if (c->form != Form::formatted) return kWrongAccess;
     f = c->f;
     std::fseek(f, 0, SEEK_CUR);
+    c->maybe_tail = true;
   }
   line.clear();
   int ch;
@@ -195,6 +218,7 @@ int read_line(int unit, std::string& line) {
   }
   if (!any) {
     if (std::ferror(f)) return errno ? errno : EIO;
+    if (unit != 0) find(unit)->after_eof = true;
     return -1;
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -221,9 +245,14 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec) {
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
   std::fseek(c->f, 0, SEEK_CUR);
+  c->maybe_tail = true;
   unsigned char m[4];
   std::size_t n = std::fread(m, 1, 4, c->f);
-  if (n == 0) return std::ferror(c->f) ? (errno ? errno : EIO) : -1;
+  if (n == 0) {
+    if (std::ferror(c->f)) return errno ? errno : EIO;
+    c->after_eof = true;
+    return -1;
+  }
   if (n != 4) return kBadRecord;
   std::uint32_t len = get32(m);
   long pos = std::ftell(c->f);
@@ -249,13 +278,21 @@ int rewind(int unit) {
   if (!c) return kNotConnected;
   std::fflush(c->f);
   std::rewind(c->f);
+  c->maybe_tail = true;
+  c->after_eof = false;
   return 0;
 }
 
 int backspace(int unit) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (c->form == Form::direct) return kWrongAccess;
   std::fflush(c->f);
+  c->maybe_tail = true;
+  if (c->after_eof) {
+    c->after_eof = false;
+    return 0;
+  }
   long pos = std::ftell(c->f);
   if (pos <= 0) return 0;
   if (c->form == Form::unformatted) {
@@ -266,6 +303,9 @@ int backspace(int unit) {
     long len = long(get32(m));
     long start = pos - 8 - len;
     if (len < 0 || start < 0) return kBadRecord;
+    // The leading marker must agree, or this is not a record boundary.
+    std::fseek(c->f, start, SEEK_SET);
+    if (std::fread(m, 1, 4, c->f) != 4 || long(get32(m)) != len) return kBadRecord;
     std::fseek(c->f, start, SEEK_SET);
     return 0;
   }
@@ -287,7 +327,10 @@ int endfile(int unit) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form == Form::direct) return kWrongAccess;
-  return truncate_here(*c);
+  c->maybe_tail = true;
+  int rc = truncate_here(*c);
+  if (rc == 0) c->after_eof = true;
+  return rc;
 }
 
 int flush(int unit) {
@@ -301,11 +344,12 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::direct || c->recl <= 0) return kWrongAccess;
-  if (rec < 1) return kNoSuchRecord;
+  long off = direct_offset(rec, c->recl);
+  if (off < 0) return kNoSuchRecord;
   if (long(bytes.size()) > c->recl) return kRecordTooLong;
   std::vector<unsigned char> full(bytes);
-  full.resize(std::size_t(c->recl), 0);
-  if (std::fseek(c->f, (rec - 1) * long(c->recl), SEEK_SET) != 0) return errno ? errno : EIO;
+  full.resize(std::size_t(c->recl), (unsigned char)c->fill);
+  if (std::fseek(c->f, off, SEEK_SET) != 0) return errno ? errno : EIO;
   if (std::fwrite(full.data(), 1, full.size(), c->f) != full.size()) return errno ? errno : EIO;
   return 0;
 }
@@ -316,9 +360,10 @@ int read_direct(int unit, long rec, std::vector<unsigned char>& bytes) {
   if (c->form != Form::direct || c->recl <= 0) return kWrongAccess;
   std::fflush(c->f);
   long size = file_size(c->f);
-  if (rec < 1 || rec * long(c->recl) > size) return kNoSuchRecord;
+  long off = direct_offset(rec, c->recl);
+  if (off < 0 || size < 0 || off > size - c->recl) return kNoSuchRecord;
   bytes.resize(std::size_t(c->recl));
-  if (std::fseek(c->f, (rec - 1) * long(c->recl), SEEK_SET) != 0) return errno ? errno : EIO;
+  if (std::fseek(c->f, off, SEEK_SET) != 0) return errno ? errno : EIO;
   if (std::fread(bytes.data(), 1, bytes.size(), c->f) != bytes.size()) return errno ? errno : EIO;
   return 0;
 }

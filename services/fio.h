@@ -38,12 +38,13 @@ struct OpenSpec {
   bool read_only = false;  // open for reading only
   bool append = false;     // position at the end (formatted files)
   int recl = 0;            // record length in bytes (direct access)
+  char fill = '\0';        // fills a short direct-access record (' ' for text records)
 };
 
 int open(int unit, const OpenSpec& spec);
 // Closes the unit; with del the file is deleted.
 int close(int unit, bool del = false);
-// Closes every unit (end of the process). Units marked for deletion are deleted.
+// Closes every unit (end of the process), keeping every file.
 void close_all();
 
 bool connected(int unit);
@@ -68,7 +69,10 @@ int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
 int skip_record(int unit);
 
-// Positioning of sequential files.
+// Positioning of sequential files. A read that meets the end of the file
+// leaves the unit after the end; a backspace then moves back to the end of
+// the last record (not over it), so that the next write appends. The end of
+// file marked by endfile behaves the same way.
 int rewind(int unit);
 int backspace(int unit);
 int endfile(int unit);

@@ -2,7 +2,9 @@
 
 #include "services/edit.h"
 #include "services/errors.h"
+#include "services/fio.h"
 #include "services/kr_types.h"
+#include "services/message.h"
 #include "services/output.h"
 
 namespace services {
@@ -105,6 +107,43 @@ void krunit(std::string_view action, int& unit, std::string& err) {
   std::string desc(6, ' ');
   kruni2(action, unit, desc, err);
   if (iserr(err)) return peret("KRUNIT");
+}
+
+void kriefn(int dest, int unit, std::string_view text, std::string& err) {
+  const bool had_error = iserr(err);
+  std::string name;
+  bool known = fio::name_of(unit, name);
+  name = std::string(kr::rtrim(name));
+  if (!known || name.empty()) {
+    if (had_error) return;
+    const int status = known ? 0 : fio::kNotConnected;
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', "   ** INQUIRE ERROR on unit number " + edit::iw(unit, 6) + ".");
+    krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(status, 6) + ".)");
+    krtios(status);
+    seterr(err, "E-INQUIRE ERROR");
+    return peretm("KRIEFN", err);
+  }
+  // Lines are built in a buffer of 522 characters.
+  auto cut = [](std::string s) {
+    if (s.size() > 522) s.resize(522);
+    return s;
+  };
+  const std::string lead = dest == 0 ? "" : "! ";
+  const std::size_t len = text.size() + name.size() + (dest == 0 ? 0 : 2);
+  if (len < 72) {
+    krtowe('u', dest, 'x', cut(lead + "(" + std::string(text) + " '" + name + "'.)"));
+    return;
+  }
+  krtowe('u', dest, 'x', cut(lead + "(" + std::string(text)));
+  const std::string second = cut((dest == 0 ? " '" : "! '") + name + "'.)");
+  if (dest == 0 && !had_error) {
+    // Through the formatter, so that a long name wraps at the terminal width.
+    krto1("%t", second, 0, err);
+    if (iserr(err)) return peret("KRIEFN");
+  } else {
+    krtowe('u', dest, 'x', second);
+  }
 }
 
 }  // namespace services

@@ -32,5 +32,8 @@ extern krunits_t krunits;
 void kruni2(std::string_view action, int& unit, std::string& desc, std::string& err);
 // What most callers use: as kruni2 with a blank description.
 void krunit(std::string_view action, int& unit, std::string& err);
+// Tells which file is open on `unit`: "(" + text + " 'name'.)" to the
+// terminal (dest 0) or, as "! " comment lines, to the unit dest.
+void kriefn(int dest, int unit, std::string_view text, std::string& err);
 
 }  // namespace services

@@ -1,0 +1,82 @@
+#include "services/direct.h"
+
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace services {
+
+namespace {
+// A whole word of exactly this length, case ignored.
+bool word_is(std::string_view a, std::string_view b) { return a.size() == b.size() && kr::same_text_nocase(a, b); }
+}  // namespace
+
+void opdir(int unit, std::string_view name, std::string_view status, std::string_view form, int characters,
+           int integers, int reals, int& ok, std::string& err) {
+  ok = 0;
+  const bool old = word_is(status, "old");
+  const bool formatted = word_is(form, "formatted");
+  if ((!old && !word_is(status, "new")) || (!formatted && !word_is(form, "unformatted"))) {
+    seterr(err, "E-Unexpected STATUS or FORM");
+    return peretm("OPDIR", err);
+  }
+  long long recl = characters;
+  if (!formatted) recl += 4LL * integers + 4LL * reals;
+  if (characters < 0 || integers < 0 || reals < 0 || recl <= 0 || recl > 0x7fffffffLL) {
+    seterr(err, "E-Unexpected record length");
+    krpger(0);
+    return peretm("OPDIR", err);
+  }
+  fio::OpenSpec spec;
+  spec.name = std::string(kr::rtrim(name));
+  spec.form = fio::Form::direct;
+  spec.recl = int(recl);
+  spec.fill = formatted ? ' ' : '\0';
+  if (!old) {
+    spec.status = "old";
+    if (fio::open(unit, spec) == 0 && fio::close(unit, true) == 0) {
+      krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", spec.name, 0, err);
+      if (iserr(err)) return peret("OPDIR");
+    }
+    spec.status = "new";
+  }
+  int rc = fio::open(unit, spec);
+  if (rc == 0) {
+    ok = 1;
+    return;
+  }
+  krto1("     (IOSTAT value is %i.)", "", rc, err);
+  if (iserr(err)) return peret("OPDIR");
+}
+
+void opdpfn(int unit, std::string_view name, std::string_view status, std::string_view type, int characters,
+            int integers, int reals, int& ok, std::string& err) {
+  ok = 0;
+  const bool old = word_is(status, "old");
+  if ((!old && !word_is(status, "new")) || (!word_is(type, "formatted") && !word_is(type, "unformatted"))) {
+    seterr(err, "E-UNEXPECTED STATUS OR TYPE");
+    return peretm("OPDPFN", err);
+  }
+  opdir(unit, name, status, type, characters, integers, reals, ok, err);
+  if (iserr(err)) return peret("OPDPFN");
+  if (ok == 1) {
+    int echo = 0;
+    krefo(echo, err);
+    if (iserr(err)) return peret("OPDPFN");
+    if (echo == 1) {
+      kriefn(0, unit, old ? "Opened existing file" : "Opened new file", err);
+      if (iserr(err)) return peret("OPDPFN");
+    }
+    return;
+  }
+  krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", kr::rtrim(name), 0, err);
+  if (iserr(err)) return peret("OPDPFN");
+  krto2("\\n This may be because this file does not exist, or", "\\n  because this is not a legal file name, or\\n%s",
+        "   for one of several other reasons.", "", 0, 0, err);
+  if (iserr(err)) return peret("OPDPFN");
+}
+
+}  // namespace services

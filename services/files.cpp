@@ -1,0 +1,164 @@
+#include "services/files.h"
+
+#include <vector>
+
+#include "services/edit.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/output.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace services {
+
+namespace {
+// An error is pending or the end-of-run sequence has begun.
+bool error_situation(const std::string& err) { return iserr(err) || kristp() == 1; }
+}  // namespace
+
+void clfile(int unit, std::string_view status, std::string& err) {
+  bool situation = error_situation(err);
+
+  int conn = 0;
+  krflatun(unit, 1, "internal", conn, err);
+  if (iserr(err) && !situation) return peret("CLFILE");
+
+  const std::string_view st = kr::rtrim(status);
+  bool del = false;
+  if (st == "delete") {
+    del = true;
+  } else if (st != "keep") {
+    if (situation) {
+      krtowe('t', 0, 'x', " (In subroutine CLFILE,");
+      krtowe('t', 0, 'x', "  status set to 'keep' for file in fatal error situation.)");
+    } else {
+      krpger(0);
+      krtowe('t', 0, 'x', " Status must be lowercase 'keep' or 'delete'");
+      seterr(err, "E-Unexpected status");
+      // Outside the error situation the run is not stopping: return at once.
+      return peretm("CLFILE", err);
+    }
+  }
+
+  if (!del) {
+    std::string priv, mark(1, ' ');
+    int u = unit;
+    kruni2("tempc?", u, mark, priv);
+    if (iserr(priv)) {
+      if (!situation) {
+        seterr(err, priv);
+        return peret("CLFILE");
+      }
+      mark = "n";
+    }
+    if (mark == "y") del = true;
+  }
+
+  int rc = fio::close(unit, del);
+  if (rc != 0 && !situation) {
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', "   ** ERROR closing file attached to unit number " + edit::iw(unit, 6) + ".");
+    krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(rc, 6) + ".)");
+    krtios(rc);
+    seterr(err, "E-Error closing unit");
+    peretm("CLFILE", err);
+    situation = true;
+  }
+
+  std::string priv, desc(6, ' ');
+  int u = unit;
+  kruni2("nottempc", u, desc, priv);
+  if (iserr(priv) && !situation) {
+    seterr(err, priv);
+    return peret("CLFILE");
+  }
+}
+
+void clseq(int unit, std::string_view status, std::string& err) {
+  if (!error_situation(err)) {
+    int conn = 0;
+    krflatun(unit, 1, "internal", conn, err);
+    if (iserr(err)) return peret("CLSEQ");
+    krrew(unit, err);
+    if (iserr(err)) return peret("CLSEQ");
+    clfile(unit, status, err);
+    if (iserr(err)) return peret("CLSEQ");
+    return;
+  }
+  // Error situation: the steps run with a private copy of the Error text, so
+  // that their failures are ignored and every file still gets closed.
+  std::string priv = err;
+  int conn = 0;
+  krflatun(unit, 1, "internal", conn, priv);
+  if (conn == 0) return;
+  krrew(unit, priv);
+  clfile(unit, status, priv);
+}
+
+void krrew(int unit, std::string& err) {
+  int rc = fio::rewind(unit);
+  if (rc == 0 || iserr(err)) return;
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', "   ** ERROR rewinding file attached to unit number " + edit::iw(unit, 6) + ".");
+  krtun(unit);
+  krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(rc, 6) + ".)");
+  krtios(rc);
+  seterr(err, "E-ERROR REWINDING FILE");
+  peretm("KRREW", err);
+}
+
+void krbsp(int unit, int n, std::string& err) {
+  for (int i = 1; i <= n; ++i) {
+    int rc = fio::backspace(unit);
+    if (rc == 0) continue;
+    std::string priv;
+    krto2("\\n  ** ERROR backspacing file attached to unit number %i.", "\\n     (IOSTAT value is %i.)", "", "",
+          unit, rc, priv);
+    krtun(unit);
+    krtios(rc);
+    seterr(err, "E-ERROR backspacing file");
+    return peretm("KRBSP", err);
+  }
+}
+
+void krwndf(int unit, std::string& err) {
+  int rc = fio::endfile(unit);
+  if (rc == 0) return;
+  krefer(unit, rc, err);
+  peretm("KRWNDF", err);
+}
+
+void posfil(int unit, std::string_view text, std::string& buffer, std::string& err) {
+  tsteqi(int(text.size()), int(buffer.size()), "E 1 110", err);
+  if (iserr(err)) return peretm("POSFIL", err);
+  std::vector<unsigned char> rec;
+  int ends = 0;
+  for (;;) {
+    int rc = fio::read_record(unit, rec);
+    if (rc == 0 && rec.size() < buffer.size()) rc = fio::kShortRecord;
+    if (rc == 0) {
+      buffer.assign(reinterpret_cast<const char*>(rec.data()), buffer.size());
+      if (buffer == text) return;
+      continue;
+    }
+    if (rc == -1) {
+      if (++ends == 1) {
+        krrew(unit, err);
+        if (iserr(err)) return peret("POSFIL");
+        continue;
+      }
+      krto2(" ?? while searching unit number %i,", "\\n  unable to find header '%s'.", text, "", unit, 0, err);
+      if (iserr(err)) return peret("POSFIL");
+      krtun(unit);
+      seterr(err, "E--TYPE: 5");
+      return peretm("POSFIL", err);
+    }
+    krtowe('t', 0, 'x', "Header is: " + std::string(text.substr(0, 69)));
+    krrerr(unit, rc, err);
+    return peretm("POSFIL", err);
+  }
+}
+
+}  // namespace services

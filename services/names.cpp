@@ -1,0 +1,138 @@
+#include "services/names.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <utility>
+
+#include "services/errors.h"
+#include "services/kr_types.h"
+#include "services/strings.h"
+
+namespace services {
+
+namespace {
+
+// Codewords and their suffixes, searched in this order.
+constexpr std::pair<std::string_view, std::string_view> kSuffixes[] = {
+    {"sln", ".sl4"}, {"eq", ".eq4"},  {"env", ".en4"}, {"lu", ".lu4"},  {"rhs", ".rh4"},
+    {"lhs", ".lh4"}, {"sbt", ".sbt"}, {"stp", ".st4"}, {"smd", ".d4t"}, {"corvex_print", ".pi5"},
+    {"for", ".for"}, {"cdc", ".fbc"}, {"cds", ".fb7"}, {"csw", ".fb8"}, {"cmw", ".fbm"},
+    {"axs", ".axs"}, {"axt", ".axt"}, {"pvs", ".pvs"}, {"pvt", ".pvt"}, {"exs", ".exs"},
+    {"log", ".log"}, {"fen", ".fen"}, {"inf", ".inf"}, {"rec", ".fbr"}, {"inr", ".fb0"},
+    {"fbl", ".fbt"}, {"elt", ".fbe"}, {"cve", ".fb5"}, {"cnw", ".fb3"}, {"bcv", ".bcv"},
+    {"cwk", ".cwk"}, {"swk", ".swk"}, {"pwk", ".pwk"}, {"ewk", ".ewk"}, {"uwk", ".uwk"},
+    {"dwk", ".dwk"}, {"iwk", ".iwk"}, {"xac", ".xac"}, {"ud3", ".ud3"}, {"ud4", ".ud4"},
+    {"ud5", ".ud5"}, {"ud6", ".ud6"}, {"ud7", ".ud7"}, {"ud8", ".ud8"}, {"ud9", ".ud9"},
+    {"inx", ".inx"},
+};
+
+// Removes surrounding double quotes: a text that begins with a quote, is
+// longer than 2 characters and has a second quote after at least one other
+// character, followed only by blanks, becomes what stood between the quotes.
+void unquote(std::string& text) {
+  if (text.size() <= 2 || text[0] != '"') return;
+  std::size_t close = text.find('"', 2);
+  if (close == std::string::npos) return;
+  for (std::size_t i = close + 1; i < text.size(); ++i)
+    if (text[i] != ' ') return;
+  text = kr::pad(std::string_view(text).substr(1, close - 1), text.size());
+}
+
+// Start of the last path component: one past the last "/".
+std::size_t base_start(std::string_view name) {
+  std::size_t slash = name.rfind('/');
+  return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+}  // namespace
+
+void krsuf(std::string_view codeword, std::string& suffix, int& suffix_length, std::string& err) {
+  suffix_length = 4;
+  const std::string_view word = kr::rtrim(codeword);
+  for (const auto& [code, suf] : kSuffixes) {
+    if (code == word) {
+      suffix = std::string(suf);
+      return;
+    }
+  }
+  seterr(err, "E-Unknown codeword");
+  peretm("KRSUF", err);
+}
+
+int nlfnam(std::string_view name, std::string&) { return fbsll(name); }
+
+void kromsf(std::string& name, std::string_view suffix, std::string& err) {
+  if (name.size() > 1024) {
+    seterr(err, "E-STR2 too short");
+    krpger(0);
+    return peretm("KROMSF", err);
+  }
+  unquote(name);
+  const std::size_t s = std::size_t(fbsll(suffix));
+  const std::size_t n = std::size_t(fbsll(name));
+  const std::size_t base = base_start(std::string_view(name).substr(0, n));
+  if (s >= n - base) return;
+  if (!kr::same_text_nocase(std::string_view(name).substr(n - s, s), suffix.substr(0, s))) return;
+  name = kr::pad(std::string_view(name).substr(0, n - s), name.size());
+}
+
+void krcfe(std::string_view name, std::string_view ending, std::string& newname, std::string& err) {
+  const std::size_t width = newname.empty() ? 512 : newname.size();
+  const std::string_view sig = kr::rtrim(name);
+  const std::size_t dot = sig.rfind('.');
+  std::string result;
+  if (dot != std::string_view::npos && dot >= base_start(sig))
+    result = std::string(sig.substr(0, dot));
+  else
+    result = std::string(sig);
+  result += ending;
+  if (result.size() > width) {
+    newname = result.substr(0, width);
+    seterr(err, "E-NEWFN not long enough");
+    krpger(0);
+    return peretm("KRCFE", err);
+  }
+  newname = kr::pad(result, width);
+}
+
+void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, std::string& err) {
+  const std::string suf(kr::rtrim(suffix));
+  for (int i = 1; i <= 99; ++i) {
+    std::string digits = itoc(i);
+    std::string candidate = std::string("krxxx").substr(0, 5 - digits.size()) + digits + suf;
+    if (kr::same_text_nocase(candidate, avoid)) continue;
+    // Exclusive creation refuses an existing file and any link of that name.
+    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      break;
+    }
+    ::close(fd);
+    ::unlink(candidate.c_str());
+    name = candidate;
+    return;
+  }
+  seterr(err, "E-Cannot find new temporary file name");
+  peretm("KRTMN2", err);
+}
+
+void krtmpn(std::string_view suffix, std::string& name, std::string& err) {
+  krtmn2(suffix, " ", name, err);
+  if (iserr(err)) return peret("KRTMPN");
+}
+
+std::string temp_directory() {
+  for (const char* var : {"TEMP", "TMPDIR"}) {
+    const char* v = std::getenv(var);
+    if (!v) continue;
+    std::string dir(kr::rtrim(v));
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    if (!dir.empty()) return dir;
+  }
+  return ".";
+}
+
+}  // namespace services

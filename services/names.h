@@ -1,0 +1,37 @@
+// File names: the codeword table of suffixes, significant lengths, taking a
+// suffix off a name or giving it a new ending, and names for temporary files.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace services {
+
+// The 4-character suffix of a file codeword (case significant); suffix
+// length is always 4.
+void krsuf(std::string_view codeword, std::string& suffix, int& suffix_length, std::string& err);
+// Significant length of a file name (last non-blank, at least 1).
+int nlfnam(std::string_view name, std::string& err);
+// Removes surrounding double quotes from name, then cuts the suffix off its
+// end when present (any case). The part after the last "/" must be longer
+// than the suffix, so that a directory or a bare suffix is never cut.
+// name keeps its length (blank-padded).
+void kromsf(std::string& name, std::string_view suffix, std::string& err);
+// newname = name up to its last "." (only a "." after the last "/"), or the
+// whole name up to its last non-blank when it has none, followed by ending.
+// The entry length of newname is its field width (512 when empty); the
+// result is blank-padded to it.
+void krcfe(std::string_view name, std::string_view ending, std::string& newname, std::string& err);
+// A new temporary file name "krxx1" ... "krx99" followed by the suffix, in
+// the current directory, avoiding `avoid` (case ignored). Each candidate is
+// created exclusively (never over an existing file or link) and removed
+// again, so the name was free and creatable when returned; when none is,
+// the result is an error (never a name that may exist).
+void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, std::string& err);
+// krtmn2 with nothing to avoid.
+void krtmpn(std::string_view suffix, std::string& name, std::string& err);
+// The temporary directory: TEMP, else TMPDIR, else "." (trailing blanks and
+// a trailing "/" removed).
+std::string temp_directory();
+
+}  // namespace services

@@ -1,0 +1,323 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "kr_test.h"
+#include "services/fio.h"
+
+using krtest::RunTest;
+namespace fio = services::fio;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A 4-byte little-endian length, as the own record layout frames records.
+std::string len4(unsigned n) {
+  return std::string{char(n & 0xff), char((n >> 8) & 0xff), char((n >> 16) & 0xff), char((n >> 24) & 0xff)};
+}
+std::string framed(const std::string& data) { return len4(unsigned(data.size())) + data + len4(unsigned(data.size())); }
+
+class FioTest : public RunTest {
+ protected:
+  krtest::TempDir dir;
+
+  void open_file(int unit, const std::string& name, fio::Form form, const std::string& status = "unknown",
+                 int recl = 0) {
+    fio::OpenSpec spec;
+    spec.name = name;
+    spec.form = form;
+    spec.status = status;
+    spec.recl = recl;
+    ASSERT_EQ(fio::open(unit, spec), 0) << name;
+  }
+  std::string read_rec(int unit) {
+    Bytes b;
+    int rc = fio::read_record(unit, b);
+    return rc == 0 ? text(b) : "<" + std::to_string(rc) + ">";
+  }
+  std::string read_ln(int unit) {
+    std::string s;
+    int rc = fio::read_line(unit, s);
+    return rc == 0 ? s : "<" + std::to_string(rc) + ">";
+  }
+};
+
+}  // namespace
+
+TEST_F(FioTest, UnformattedRecordsHaveTheOwnLayout) {
+  open_file(51, "r.bin", fio::Form::unformatted, "new");
+  fio::RecWriter w;
+  w.text("XXCR");
+  w.i32(-2);
+  w.f32(1.5f);
+  ASSERT_EQ(fio::write_record(51, w.b), 0);
+  ASSERT_EQ(fio::write_record(51, Bytes{}), 0);
+  ASSERT_EQ(fio::close(51), 0);
+  const std::string image = framed(std::string("XXCR") + "\xfe\xff\xff\xff" + std::string("\x00\x00\xc0\x3f", 4)) +
+                            framed("");
+  EXPECT_EQ(krtest::read_file("r.bin"), image);
+
+  open_file(51, "r.bin", fio::Form::unformatted, "old");
+  Bytes b;
+  ASSERT_EQ(fio::read_record(51, b), 0);
+  fio::RecReader r(b);
+  EXPECT_EQ(r.text(4), "XXCR");
+  EXPECT_EQ(r.i32(), -2);
+  EXPECT_EQ(r.f32(), 1.5f);
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.remaining(), 0u);
+  // Reading past the record's end is an error, and yields nothing usable.
+  EXPECT_EQ(r.i32(), 0);
+  EXPECT_TRUE(r.bad);
+  EXPECT_EQ(read_rec(51), "");
+  EXPECT_EQ(read_rec(51), "<-1>");
+}
+
+TEST_F(FioTest, BackspaceRereadsAndWritesCutWhatFollowed) {
+  open_file(51, "s.bin", fio::Form::unformatted, "new");
+  for (const char* r : {"first", "second record", "third"}) ASSERT_EQ(fio::write_record(51, bytes(r)), 0);
+  ASSERT_EQ(fio::backspace(51), 0);
+  EXPECT_EQ(read_rec(51), "third");
+  EXPECT_EQ(fio::backspace(51), 0);
+  EXPECT_EQ(fio::backspace(51), 0);
+  EXPECT_EQ(read_rec(51), "second record");
+
+  // A write after a backspace replaces the record and cuts what followed.
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::write_record(51, bytes("2nd")), 0);
+  ASSERT_EQ(fio::flush(51), 0);
+  EXPECT_EQ(krtest::read_file("s.bin"), framed("first") + framed("2nd"));
+
+  // A write after a rewind leaves only the new record.
+  ASSERT_EQ(fio::rewind(51), 0);
+  ASSERT_EQ(fio::write_record(51, bytes("only")), 0);
+  ASSERT_EQ(fio::rewind(51), 0);
+  EXPECT_EQ(read_rec(51), "only");
+  EXPECT_EQ(read_rec(51), "<-1>");
+
+  // Backspace at the start does nothing.
+  ASSERT_EQ(fio::rewind(51), 0);
+  EXPECT_EQ(fio::backspace(51), 0);
+  EXPECT_EQ(read_rec(51), "only");
+}
+
+TEST_F(FioTest, ReadingPartOfARecordSkipsTheRest) {
+  open_file(51, "p.bin", fio::Form::unformatted, "new");
+  fio::RecWriter w;
+  w.text("VARS");
+  w.i32(7);
+  w.text("tail text", 20);
+  ASSERT_EQ(fio::write_record(51, w.b), 0);
+  ASSERT_EQ(fio::write_record(51, bytes("next")), 0);
+  ASSERT_EQ(fio::rewind(51), 0);
+  Bytes b;
+  ASSERT_EQ(fio::read_record(51, b), 0);
+  fio::RecReader r(b);
+  EXPECT_EQ(r.text(4), "VARS");
+  EXPECT_EQ(read_rec(51), "next");
+  ASSERT_EQ(fio::rewind(51), 0);
+  ASSERT_EQ(fio::skip_record(51), 0);
+  EXPECT_EQ(read_rec(51), "next");
+}
+
+// The classic way to append: read to the end, backspace, write.
+TEST_F(FioTest, BackspaceAfterTheEndThenWriteAppends) {
+  open_file(51, "a.bin", fio::Form::unformatted, "new");
+  ASSERT_EQ(fio::write_record(51, bytes("one")), 0);
+  ASSERT_EQ(fio::write_record(51, bytes("two")), 0);
+  ASSERT_EQ(fio::rewind(51), 0);
+  EXPECT_EQ(read_rec(51), "one");
+  EXPECT_EQ(read_rec(51), "two");
+  EXPECT_EQ(read_rec(51), "<-1>");
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::write_record(51, bytes("three")), 0);
+  ASSERT_EQ(fio::flush(51), 0);
+  EXPECT_EQ(krtest::read_file("a.bin"), framed("one") + framed("two") + framed("three"));
+
+  open_file(52, "a.txt", fio::Form::formatted, "new");
+  ASSERT_EQ(fio::write_line(52, "one"), 0);
+  ASSERT_EQ(fio::rewind(52), 0);
+  EXPECT_EQ(read_ln(52), "one");
+  EXPECT_EQ(read_ln(52), "<-1>");
+  ASSERT_EQ(fio::backspace(52), 0);
+  ASSERT_EQ(fio::write_line(52, "two"), 0);
+  ASSERT_EQ(fio::flush(52), 0);
+  EXPECT_EQ(krtest::read_file("a.txt"), "one\ntwo\n");
+}
+
+TEST_F(FioTest, EndfileCutsTheFileThere) {
+  open_file(51, "e.bin", fio::Form::unformatted, "new");
+  for (const char* r : {"a", "b", "c"}) ASSERT_EQ(fio::write_record(51, bytes(r)), 0);
+  ASSERT_EQ(fio::rewind(51), 0);
+  EXPECT_EQ(read_rec(51), "a");
+  ASSERT_EQ(fio::endfile(51), 0);
+  EXPECT_EQ(read_rec(51), "<-1>");
+  ASSERT_EQ(fio::flush(51), 0);
+  EXPECT_EQ(krtest::read_file("e.bin"), framed("a"));
+  // After the end-of-file mark a backspace stays at the end of the data.
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::write_record(51, bytes("d")), 0);
+  ASSERT_EQ(fio::rewind(51), 0);
+  EXPECT_EQ(read_rec(51), "a");
+  EXPECT_EQ(read_rec(51), "d");
+}
+
+TEST_F(FioTest, DamagedRecordsAreReported) {
+  struct Case {
+    const char* what;
+    std::string image;
+    bool backspace;  // damage met by a backspace from the end
+  };
+  const Case cases[] = {
+      {"length beyond the file", len4(1000) + "abc" + len4(3), false},
+      {"length of 2 GB and more", len4(0x80000000u) + "abcdefgh", false},
+      {"trailing length differs", len4(3) + "abc" + len4(4), false},
+      {"cut inside the leading length", "\x03\x00", false},
+      {"cut before the trailing length", len4(3) + "abc", false},
+      {"trailing length too long for backspace", framed("ab") + len4(3) + "abc" + len4(90), true},
+      {"leading length differs for backspace", framed("ab") + len4(4) + "abc" + len4(3), true},
+  };
+  int unit = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "d" + std::to_string(unit) + ".bin";
+    krtest::write_file(name, c.image);
+    fio::OpenSpec spec;
+    spec.name = name;
+    spec.form = fio::Form::unformatted;
+    spec.status = "old";
+    spec.append = c.backspace;  // a backspace starts from the end
+    ASSERT_EQ(fio::open(unit, spec), 0);
+    if (c.backspace) {
+      EXPECT_EQ(fio::backspace(unit), fio::kBadRecord);
+    } else {
+      EXPECT_EQ(read_rec(unit), "<" + std::to_string(fio::kBadRecord) + ">");
+      ASSERT_EQ(fio::rewind(unit), 0);
+      EXPECT_EQ(fio::skip_record(unit), fio::kBadRecord);
+    }
+    EXPECT_FALSE(fio::message(fio::kBadRecord).empty());
+    ++unit;
+  }
+}
+
+TEST_F(FioTest, FormattedLines) {
+  krtest::write_file("in.txt", "first\r\nsecond\n\nlast without end");
+  open_file(51, "in.txt", fio::Form::formatted, "old");
+  EXPECT_EQ(read_ln(51), "first");
+  EXPECT_EQ(read_ln(51), "second");
+  EXPECT_EQ(read_ln(51), "");
+  EXPECT_EQ(read_ln(51), "last without end");
+  EXPECT_EQ(read_ln(51), "<-1>");
+  // Back over the end, then over two lines.
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::backspace(51), 0);
+  EXPECT_EQ(read_ln(51), "");
+  // A write cuts off the rest of the file.
+  ASSERT_EQ(fio::write_line(51, "new end"), 0);
+  ASSERT_EQ(fio::close(51), 0);
+  EXPECT_EQ(krtest::read_file("in.txt"), "first\r\nsecond\n\nnew end\n");
+
+  fio::OpenSpec spec;
+  spec.name = "in.txt";
+  spec.status = "old";
+  spec.append = true;
+  ASSERT_EQ(fio::open(51, spec), 0);
+  ASSERT_EQ(fio::write_line(51, "appended"), 0);
+  ASSERT_EQ(fio::close(51), 0);
+  EXPECT_EQ(krtest::read_file("in.txt"), "first\r\nsecond\n\nnew end\nappended\n");
+}
+
+TEST_F(FioTest, OpeningStatusesAndConnections) {
+  fio::OpenSpec spec;
+  spec.name = "missing.txt";
+  spec.status = "old";
+  EXPECT_EQ(fio::open(51, spec), ENOENT);
+  EXPECT_FALSE(fio::connected(51));
+
+  krtest::write_file("there.txt", "keep me\n");
+  spec.name = "there.txt";
+  spec.status = "new";
+  EXPECT_EQ(fio::open(51, spec), EEXIST);
+  EXPECT_EQ(krtest::read_file("there.txt"), "keep me\n");
+
+  // "new" never follows a link, even one that points nowhere.
+  ASSERT_EQ(symlink("nowhere.txt", "link.txt"), 0);
+  spec.name = "link.txt";
+  EXPECT_EQ(fio::open(51, spec), EEXIST);
+  EXPECT_FALSE(fio::exists("nowhere.txt"));
+
+  spec.name = "there.txt";
+  spec.status = "unknown";
+  ASSERT_EQ(fio::open(51, spec), 0);
+  EXPECT_EQ(fio::open(51, spec), fio::kAlreadyConnected);
+  EXPECT_EQ(fio::open(0, spec), fio::kBadUnit);
+  EXPECT_EQ(fio::open(300, spec), fio::kBadUnit);
+  EXPECT_EQ(fio::unit_of("./there.txt"), 51);
+  EXPECT_EQ(fio::unit_of(dir.file("there.txt")), 51);
+  std::string name;
+  ASSERT_TRUE(fio::name_of(51, name));
+  EXPECT_EQ(name, "there.txt");
+  EXPECT_EQ(read_ln(51), "keep me");
+
+  // Operations that do not suit the file's form.
+  Bytes b;
+  EXPECT_EQ(fio::read_record(51, b), fio::kWrongAccess);
+  EXPECT_EQ(fio::write_record(51, b), fio::kWrongAccess);
+  EXPECT_EQ(fio::read_direct(51, 1, b), fio::kWrongAccess);
+
+  spec.status = "replace";
+  ASSERT_EQ(fio::open(52, spec), 0);
+  EXPECT_EQ(krtest::read_file("there.txt"), "");
+
+  EXPECT_EQ(fio::close(51, true), 0);
+  EXPECT_FALSE(fio::exists("there.txt"));
+  EXPECT_EQ(fio::close(51), fio::kNotConnected);
+  EXPECT_EQ(fio::write_line(51, "x"), fio::kNotConnected);
+  EXPECT_EQ(fio::rewind(51), fio::kNotConnected);
+  EXPECT_EQ(fio::backspace(51), fio::kNotConnected);
+  EXPECT_EQ(fio::endfile(51), fio::kNotConnected);
+}
+
+TEST_F(FioTest, DirectAccessRecordsLieAtFixedPositions) {
+  for (int recl : {12, 20}) {
+    SCOPED_TRACE(recl);
+    const std::string name = "d" + std::to_string(recl) + ".dat";
+    open_file(51, name, fio::Form::direct, "new", recl);
+    fio::RecWriter third, first;
+    third.text("third", std::size_t(recl));
+    first.i32(11);
+    first.f32(-0.5f);
+    ASSERT_EQ(fio::write_direct(51, 3, third.b), 0);
+    ASSERT_EQ(fio::write_direct(51, 1, first.b), 0);  // short: filled with zero bytes
+    Bytes b;
+    ASSERT_EQ(fio::read_direct(51, 3, b), 0);
+    EXPECT_EQ(text(b), "third" + std::string(std::size_t(recl) - 5, ' '));
+    ASSERT_EQ(fio::read_direct(51, 1, b), 0);
+    ASSERT_EQ(b.size(), std::size_t(recl));
+    fio::RecReader r(b);
+    EXPECT_EQ(r.i32(), 11);
+    EXPECT_EQ(r.f32(), -0.5f);
+    EXPECT_EQ(b[8], 0);
+    // Record 2 was never written but lies inside the file.
+    ASSERT_EQ(fio::read_direct(51, 2, b), 0);
+    EXPECT_EQ(b, Bytes(std::size_t(recl), 0));
+    EXPECT_EQ(fio::read_direct(51, 4, b), fio::kNoSuchRecord);
+    EXPECT_EQ(fio::read_direct(51, 0, b), fio::kNoSuchRecord);
+    EXPECT_EQ(fio::read_direct(51, LONG_MAX, b), fio::kNoSuchRecord);
+    EXPECT_EQ(fio::write_direct(51, LONG_MAX, first.b), fio::kNoSuchRecord);
+    EXPECT_EQ(fio::write_direct(51, 1, Bytes(std::size_t(recl) + 1, 1)), fio::kRecordTooLong);
+    EXPECT_EQ(fio::write_line(51, "x"), fio::kWrongAccess);
+    EXPECT_EQ(fio::backspace(51), fio::kWrongAccess);
+    EXPECT_EQ(fio::recl_of(51), recl);
+    ASSERT_EQ(fio::close(51), 0);
+    EXPECT_EQ(krtest::read_file(name).size(), std::size_t(3 * recl));
+  }
+}
