@@ -35,8 +35,8 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
   spec.form = fio::Form::direct;
   spec.recl = int(recl);
   spec.fill = formatted ? ' ' : '\0';
+  spec.status = "old";
   if (!old) {
-    spec.status = "old";
     if (fio::open(unit, spec) == 0 && fio::close(unit, true) == 0) {
       krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", spec.name, 0, err);
       if (iserr(err)) return peret("OPDIR");
