@@ -7,6 +7,7 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/words.h"
 
 namespace services {
 
@@ -14,31 +15,16 @@ krbas1_t krbas1;
 
 namespace {
 
-bool is_sep(char c) { return c == ' ' || c == '\t'; }
-
-// The next word of the line at or after pos (0-based): a double-quoted text
-// is one word, quotes included. Returns false at the end of the line, and
-// after reporting a quote that has no partner.
-bool next_word(std::string_view line, std::size_t& pos, std::size_t& first, std::size_t& last) {
-  while (pos < line.size() && is_sep(line[pos])) ++pos;
-  if (pos >= line.size()) return false;
-  first = pos;
-  if (line[pos] == '"') {
-    std::size_t close = line.find('"', pos + 1);
-    if (close == std::string_view::npos) {
-      std::string priv;
-      std::string marker(pos, ' ');
-      marker += '?';
-      krto1("\\n%t", line, 0, priv);
-      krto1("\\n%t", marker, 0, priv);
-      krto1("\\n \\%\\% No matching quote for quote in position %i.", "", int(pos + 1), priv);
-      return false;
-    }
-    last = close;
-  } else {
-    last = pos;
-    while (last + 1 < line.size() && !is_sep(line[last + 1])) ++last;
-  }
+// The next word of the line at or after pos (0-based), a double-quoted text
+// being one word with its quotes. False at the end of the line, after an
+// unmatched quote (reported by the word reader), or when a message cannot be
+// written (err then holds the error).
+bool next_word(std::string_view line, std::size_t& pos, std::size_t& first, std::size_t& last, std::string& err) {
+  int found = 0, wfirst = 0, wlast = 0;
+  krgnw3(line, int(pos + 1), 0, " ", 1, found, wfirst, wlast, err);
+  if (iserr(err) || found == 0) return false;
+  first = std::size_t(wfirst - 1);
+  last = std::size_t(wlast - 1);
   pos = last + 1;
   return true;
 }
@@ -148,7 +134,7 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
   }
 
   std::size_t pos = 0, first = 0, last = 0;
-  while (next_word(line, pos, first, last)) {
+  while (next_word(line, pos, first, last, err)) {
     std::string word(line.substr(first, last - first + 1));
     // A "-key=" followed by a quoted name that holds blanks runs on to the
     // closing quote.
@@ -206,7 +192,8 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
 
     // Keys followed by a file name.
     std::size_t nfirst = 0, nlast = 0;
-    if (!next_word(line, pos, nfirst, nlast)) {
+    if (!next_word(line, pos, nfirst, nlast, err)) {
+      if (iserr(err)) return peret("KRPCML");
       return fail("\\n \\%\\% Expected a file name to follow '%t' %s.", "\\x", word, "on the command line",
                   "E-File name missing on command line", err);
     }
@@ -251,6 +238,7 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
     }
   }
 
+  if (iserr(err)) return peret("KRPCML");
   if (los) {
     // Output goes only to the log from now on.
     char letter = 'n';
