@@ -18,6 +18,7 @@ namespace {
 struct Conn {
   std::string name;
   std::string path;  // absolute, for lookups by name
+  std::string where;  // absolute as opened (links not resolved), for deletion
   std::FILE* f = nullptr;
   Form form = Form::formatted;
   int recl = 0;
@@ -122,6 +123,9 @@ int open(int unit, const OpenSpec& spec) {
   Conn c;
   c.name = spec.name;
   c.path = abs_path(spec.name);
+  std::error_code ec;
+  c.where = std::filesystem::absolute(spec.name, ec).string();
+  if (ec) c.where = spec.name;
   c.f = f;
   c.form = spec.form;
   c.recl = spec.recl;
@@ -141,7 +145,9 @@ int close(int unit, bool del) {
   if (!c) return unit == 0 ? 0 : kNotConnected;
   int rc = 0;
   if (std::fclose(c->f) != 0) rc = errno ? errno : EIO;
-  if (del && std::remove(c->name.c_str()) != 0 && rc == 0) rc = errno ? errno : EIO;
+  // The file opened is deleted even when the current directory has changed
+  // since, never another file of the same relative name.
+  if (del && std::remove(c->where.c_str()) != 0 && rc == 0) rc = errno ? errno : EIO;
   units().erase(unit);
   return rc;
 }

@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -320,4 +321,23 @@ TEST_F(FioTest, DirectAccessRecordsLieAtFixedPositions) {
     ASSERT_EQ(fio::close(51), 0);
     EXPECT_EQ(krtest::read_file(name).size(), std::size_t(3 * recl));
   }
+}
+
+TEST_F(FioTest, DeleteOnCloseRemovesTheFileThatWasOpened) {
+  ASSERT_EQ(mkdir("other", 0700), 0);
+  krtest::write_file("other/w.tmp", "not ours");
+  open_file(51, "w.tmp", fio::Form::formatted, "new");
+  ASSERT_EQ(chdir("other"), 0);
+  EXPECT_EQ(fio::close(51, true), 0);
+  EXPECT_EQ(krtest::read_file("w.tmp"), "not ours");
+  ASSERT_EQ(chdir(".."), 0);
+  EXPECT_FALSE(fio::exists("w.tmp"));
+
+  // Deleting a link removes the link, not what it points to.
+  krtest::write_file("target.txt", "kept");
+  ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
+  open_file(51, "link.txt", fio::Form::formatted, "old");
+  EXPECT_EQ(fio::close(51, true), 0);
+  EXPECT_EQ(krtest::read_file("target.txt"), "kept");
+  EXPECT_FALSE(fio::exists("link.txt"));
 }
