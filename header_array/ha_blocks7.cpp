@@ -1,0 +1,327 @@
+#include "header_array/ha_blocks7.h"
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <cstdint>
+#include <vector>
+
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/message.h"
+
+namespace header_array {
+
+using namespace services;
+
+namespace {
+
+// Strides of a column-major array of extents e (0-based offsets).
+std::array<std::int64_t, 7> strides(const Dims7& e) {
+  std::array<std::int64_t, 7> s{};
+  std::int64_t p = 1;
+  for (int k = 0; k < 7; ++k) {
+    s[std::size_t(k)] = p;
+    p *= std::max(e[std::size_t(k)], 0);
+  }
+  return s;
+}
+
+// Visits the box lo..hi (1-based, relative to the data) in column-major
+// order; f gets the 0-based offset base + sum((i_k - 1) * stride_k).
+template <class F>
+void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st, F f) {
+  for (int k = 0; k < 7; ++k)
+    if (hi[std::size_t(k)] < lo[std::size_t(k)]) return;
+  Dims7 i = lo;
+  for (;;) {
+    std::int64_t off = base;
+    for (int k = 0; k < 7; ++k) off += std::int64_t(i[std::size_t(k)] - 1) * st[std::size_t(k)];
+    f(off);
+    int k = 0;
+    while (k < 7 && i[std::size_t(k)] == hi[std::size_t(k)]) {
+      i[std::size_t(k)] = lo[std::size_t(k)];
+      ++k;
+    }
+    if (k == 7) return;
+    ++i[std::size_t(k)];
+  }
+}
+
+// The caller's array and block must agree: a holds the declared extents,
+// the block lies inside them.
+bool block_inside(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d) {
+  std::int64_t p = size_product(D);
+  if (p < 0 || p > std::int64_t(asize)) return false;
+  for (int k = 0; k < 7; ++k) {
+    std::size_t u = std::size_t(k);
+    if (F[u] < 1 || d[u] < 0 || std::int64_t(F[u]) + d[u] - 1 > D[u]) return false;
+  }
+  return true;
+}
+
+int read_fail(int unit, int status, bool direct, int recno, std::string_view name, std::string& err) {
+  report_read_stop(unit, status, err);
+  if (direct) {
+    std::string priv;
+    krto1(" Reading record number %i.", "", recno, priv);
+  }
+  peretm(name, err);
+  return 0;
+}
+
+// Where the values of an array read go: offset base + sum((i_k-1)*stride_k)
+// of dst, for data indices 1 <= i_k <= d_k.
+struct Place {
+  std::span<float> dst;
+  std::int64_t base = 0;
+  std::array<std::int64_t, 7> st{};
+};
+
+// Reads the first record (after it has been read into rec) and the blocks of
+// an array; shared by rd7rm and rd7rb1. `room` checks the counts and may
+// fill the placement; it returns false with err set.
+template <class Room>
+void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& d, Room room, std::string_view name,
+                 std::string& err) {
+  if (!direct && lead.size() > 200) return internal_err(name, "E-Blanks too long", err);
+  std::vector<unsigned char> rec;
+  int recno = rec0;
+  auto next = [&]() {
+    return direct ? fio::read_direct(unit, recno++, rec) : read_rec(unit, rec);
+  };
+  int st = next();
+  fio::RecReader r(rec);
+  std::string lt;
+  int nrec = 0, dim = 0;
+  if (st == 0) {
+    if (!direct) lt = r.text(lead.size());
+    nrec = r.i32();
+    dim = r.i32();
+    if (r.bad) st = fio::kShortRecord;
+  }
+  if (st != 0) return void(read_fail(unit, st, direct, recno - 1, name, err));
+  if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
+  if (dim < 1 || dim > 7) return internal_err(name, "E-DIM out of range", err);
+  if (dim != 7) return internal_err(name, "E-Unexpected value of DIM", err);
+  for (int& x : d) x = r.i32();
+  if (r.bad) return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
+  for (int x : d)
+    if (x < 0) return plain_err(name, "E-Negative size on file", err);
+  Place pl;
+  if (!room(d, pl, err)) return peretm(name, err);
+
+  const std::int64_t want = size_product(d);
+  std::int64_t got = 0;
+  int prev = nrec;
+  auto step = [&](int n) {
+    if (n != prev - 1) {
+      internal_err(name, "E-NREC not as expected", err);
+      return false;
+    }
+    prev = n;
+    return true;
+  };
+  while (prev >= 2) {
+    st = next();
+    fio::RecReader b(rec);
+    Dims7 lo{}, hi{};
+    int n = 0;
+    if (st == 0) {
+      if (!direct) lt = b.text(lead.size());
+      n = b.i32();
+      for (int k = 0; k < 7; ++k) {
+        lo[std::size_t(k)] = b.i32();
+        hi[std::size_t(k)] = b.i32();
+      }
+      if (b.bad) st = fio::kShortRecord;
+    }
+    if (st != 0) return void(read_fail(unit, st, direct, recno - 1, name, err));
+    if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
+    if (!step(n)) return;
+    // Bounds are relative to the data: 1 <= lo, hi <= d, a run may be empty.
+    std::int64_t cnt = 1;
+    for (int k = 0; k < 7; ++k) {
+      std::size_t u = std::size_t(k);
+      if (lo[u] < 1 || hi[u] > d[u] || std::int64_t(hi[u]) < std::int64_t(lo[u]) - 1)
+        return plain_err(name, "E-Block bounds not as expected", err);
+      cnt *= std::int64_t(hi[u]) - lo[u] + 1;
+    }
+    if (cnt > want - got) return plain_err(name, "E-Block bounds not as expected", err);
+    fio::RecReader* vr = &b;
+    std::vector<unsigned char> vrec;
+    std::optional<fio::RecReader> vrr;
+    if (!direct) {
+      st = read_rec(unit, vrec);
+      vrr.emplace(vrec);
+      if (st == 0) {
+        lt = vrr->text(lead.size());
+        n = vrr->i32();
+        if (vrr->bad) st = fio::kShortRecord;
+      }
+      if (st != 0) return void(read_fail(unit, st, direct, recno, name, err));
+      if (lt != lead) return plain_err(name, "E-Expected blanks not found", err);
+      if (!step(n)) return;
+      vr = &*vrr;
+    }
+    if (std::int64_t(vr->remaining() / 4) < cnt) {
+      return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
+    }
+    each_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off) {
+      float x = vr->f32();
+      if (off >= 0 && off < std::int64_t(pl.dst.size())) pl.dst[std::size_t(off)] = x;
+    });
+    got += cnt;
+  }
+  if (got != want) return plain_err(name, "E-Block bounds not as expected", err);
+}
+
+}  // namespace
+
+void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<const float> a,
+           const Dims7& F, const Dims7& d, int max_rec, std::string& err) {
+  const bool direct = access == "dir";
+  if (!direct && access != "seq") return plain_err("WR7RM ", "E-Unexpected access type", err);
+  if (!block_inside(D, a.size(), F, d)) return internal_err("WR7RM ", "E-Block outside the array", err);
+  const std::int64_t V = std::int64_t(max_rec) - (direct ? 20 : 4);
+  if (V < 1) return internal_err("WR7RM ", "E-MMRECL too small", err);
+
+  // Split dimension k (0-based count of whole dimensions) and run length Q.
+  std::array<std::int64_t, 8> P{};
+  P[0] = 1;
+  for (int k = 1; k <= 7; ++k) P[std::size_t(k)] = size_product(std::span<const int>(d.data(), std::size_t(k)));
+  int k = 7;
+  std::int64_t Q = 0, B = 1;
+  if (P[7] > V) {
+    k = 0;
+    while (P[std::size_t(k + 1)] <= V) ++k;
+    if (k > 6) return internal_err("WR7RM ", "E-Unexpected KDIM", err);
+    Q = V / P[std::size_t(k)];
+    B = (d[std::size_t(k)] + Q - 1) / Q;
+    for (int j = k + 1; j < 7; ++j) B *= d[std::size_t(j)];
+  }
+  const std::int64_t total = direct ? B + 1 : 2 * B + 1;
+  if (total > INT_MAX) {
+    std::string priv;
+    krto1("KREC=%i", "", int(std::uint32_t(total)), priv);
+    return internal_err("WR7RM ", "E-Unexpected KREC", err);
+  }
+  int nrec = int(total);
+  int recno = rec;
+  auto put = [&](const fio::RecWriter& w) {
+    int st = direct ? fio::write_direct(unit, recno, w.b) : fio::write_record(unit, w.b);
+    if (st != 0) {
+      std::string priv;
+      if (direct) krto1(" Writing to record number %i.", "", recno, priv);
+      krwerr(unit, st, err);
+      peretm("WR7RM ", err);
+      return false;
+    }
+    ++recno;
+    --nrec;
+    return true;
+  };
+  fio::RecWriter w;
+  if (!direct) w.text(lead);
+  w.i32(nrec);
+  w.i32(7);
+  for (int x : d) w.i32(x);
+  if (!put(w)) return;
+
+  const auto st = strides(D);
+  std::int64_t base = 0;
+  for (int j = 0; j < 7; ++j) base += std::int64_t(F[std::size_t(j)] - 1) * st[std::size_t(j)];
+  auto block = [&](const Dims7& lo, const Dims7& hi) {
+    fio::RecWriter b;
+    if (!direct) b.text(lead);
+    b.i32(nrec);
+    for (int j = 0; j < 7; ++j) {
+      b.i32(lo[std::size_t(j)]);
+      b.i32(hi[std::size_t(j)]);
+    }
+    if (!direct) {
+      if (!put(b)) return false;
+      b = fio::RecWriter();
+      b.text(lead);
+      b.i32(nrec);
+    }
+    each_in_box(lo, hi, base, st, [&](std::int64_t off) { b.f32(a[std::size_t(off)]); });
+    return put(b);
+  };
+  Dims7 lo{}, hi{};
+  if (k == 7) {
+    for (int j = 0; j < 7; ++j) {
+      lo[std::size_t(j)] = 1;
+      hi[std::size_t(j)] = d[std::size_t(j)];
+    }
+    if (!block(lo, hi)) return;
+  } else {
+    // Dimensions below k whole; runs of dimension k; single indices above.
+    for (int j = 0; j < k; ++j) {
+      lo[std::size_t(j)] = 1;
+      hi[std::size_t(j)] = d[std::size_t(j)];
+    }
+    Dims7 idx{};
+    for (int j = k + 1; j < 7; ++j) idx[std::size_t(j)] = 1;
+    for (;;) {
+      for (std::int64_t s = 1; s <= d[std::size_t(k)]; s += Q) {
+        lo[std::size_t(k)] = int(s);
+        hi[std::size_t(k)] = int(std::min<std::int64_t>(d[std::size_t(k)], s + Q - 1));
+        for (int j = k + 1; j < 7; ++j) lo[std::size_t(j)] = hi[std::size_t(j)] = idx[std::size_t(j)];
+        if (!block(lo, hi)) return;
+      }
+      int j = k + 1;
+      while (j < 7 && idx[std::size_t(j)] >= d[std::size_t(j)]) idx[std::size_t(j++)] = 1;
+      if (j >= 7) break;
+      ++idx[std::size_t(j)];
+    }
+    if (nrec != 0) return internal_err("WR7RM ", "E-Unexpected KREC", err);
+  }
+}
+
+void rd7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<float> a,
+           const Dims7& F, Dims7& d, std::string& err) {
+  const bool direct = access == "dir";
+  if (!direct && access != "seq") return plain_err("RD7RM ", "E-Unexpected access type", err);
+  const Dims7 none{};
+  if (!block_inside(D, a.size(), F, none)) return internal_err("RD7RM ", "E-Block outside the array", err);
+  auto room = [&](const Dims7& c, Place& pl, std::string& e) {
+    for (int k = 0; k < 7; ++k) {
+      if (std::int64_t(F[std::size_t(k)]) + c[std::size_t(k)] - 1 > D[std::size_t(k)]) {
+        krto("\\n Not enough room in array to read data.", e);
+        if (!iserr(e)) krto1(" Start at positions: %t.", seven_numbers(F), 0, e);
+        if (!iserr(e)) krto1(" Data size is: %t.", seven_numbers(c), 0, e);
+        if (!iserr(e)) krto1(" Array size is: %t.", seven_numbers(D), 0, e);
+        if (!iserr(e)) seterr(e, "E-Not enough room in array");
+        return false;
+      }
+    }
+    pl.dst = a;
+    pl.st = strides(D);
+    pl.base = 0;
+    for (int k = 0; k < 7; ++k) pl.base += std::int64_t(F[std::size_t(k)] - 1) * pl.st[std::size_t(k)];
+    return true;
+  };
+  read_blocks(unit, direct, lead, rec, d, room, "RD7RM ", err);
+}
+
+void rd7rb1(int unit, std::string_view lead, std::span<float> v, int S, Dims7& d, std::string& err) {
+  auto room = [&](const Dims7& c, Place& pl, std::string& e) {
+    const std::int64_t size = std::int64_t(v.size());
+    if (S < 1 || size_product(c) + S - 1 > size) {
+      krto("\\n Not enough room in array to read data.", e);
+      if (!iserr(e)) krto1(" Start at position %i.", "", S, e);
+      if (!iserr(e)) krto1(" Data size is: %t", seven_numbers(c), 0, e);
+      if (!iserr(e)) krto1(" Array size is %i.", "", int(std::min<std::int64_t>(size, INT_MAX)), e);
+      if (!iserr(e)) seterr(e, "E-Not enough room in array");
+      return false;
+    }
+    pl.dst = v;
+    pl.st = strides(c);
+    pl.base = S - 1;
+    return true;
+  };
+  read_blocks(unit, false, lead, 0, d, room, "RD7RB1", err);
+}
+
+}  // namespace header_array

@@ -1,0 +1,128 @@
+#include "header_array/ha_common.h"
+
+#include <climits>
+
+#include "services/constants.h"
+#include "services/edit.h"
+#include "services/errors.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/settings.h"
+
+namespace header_array {
+
+using namespace services;
+
+std::int64_t size_product(std::span<const int> d) {
+  constexpr std::int64_t kCap = std::int64_t(1) << 62;
+  std::int64_t p = 1;
+  bool zero = false;
+  for (int v : d) {
+    if (v < 0) return -1;
+    if (v == 0) zero = true;
+  }
+  if (zero) return 0;
+  for (int v : d) {
+    if (p > kCap / v) return kCap;
+    p *= v;
+  }
+  return p;
+}
+
+int read_rec(int unit, std::vector<unsigned char>& rec) { return fio::read_record(unit, rec); }
+
+void report_read_stop(int unit, int status, std::string& err) {
+  if (status == -1) return kreofe(unit, err);
+  std::string priv;
+  krtog('t', 0, "\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "\\x",
+        "", "", "", unit, status, 0.0f, 0.0f, priv);
+  krtun(unit);
+  krtios(status);
+  seterr(err, "E--READ ERROR");
+}
+
+void report_read_plain(int unit, int status, std::string& err) {
+  std::string priv;
+  if (status == -1) {
+    krtog('t', 0, "\\n  ** END OF FILE reached during", "\\n    a read statement from unit number %i.", "\\x", "",
+          "", "", unit, 0, 0.0f, 0.0f, priv);
+    seterr(err, "E--END OF FILE DURING READ");
+    return;
+  }
+  krtog('t', 0, "\\n  ** ERROR during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "\\x", "", "",
+        "", unit, status, 0.0f, 0.0f, priv);
+  krtios(status);
+  seterr(err, "E--READ ERROR");
+}
+
+void report_read_std(int unit, int status, std::string& err) {
+  if (status == -1) return kreofe(unit, err);
+  krrerr(unit, status, err);
+}
+
+bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err) {
+  int st = fio::write_record(unit, rec);
+  if (st == 0) return true;
+  krwerr(unit, st, err);
+  return false;
+}
+
+namespace {
+int clamp32(std::int64_t v) {
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return int(v);
+}
+}  // namespace
+
+void chk_le(std::int64_t a, std::int64_t b, std::string_view code, std::string& err) {
+  if (a <= b) return;
+  int ca = clamp32(a), cb = clamp32(b);
+  if (ca <= cb) {  // both clamped to the same bound
+    if (cb == INT_MAX) cb = INT_MAX - 1;
+    else ca = INT_MIN + 1;
+  }
+  tstlei(ca, cb, code, err);
+}
+
+void chk_eq(std::int64_t a, std::int64_t b, std::string_view code, std::string& err) {
+  if (a == b) return;
+  int ca = clamp32(a), cb = clamp32(b);
+  if (ca == cb) cb = (cb == INT_MAX) ? cb - 1 : cb + 1;
+  tsteqi(ca, cb, code, err);
+}
+
+void internal_err(std::string_view name, std::string_view text, std::string& err) {
+  seterr(err, text);
+  krpger(0);
+  peretm(name, err);
+}
+
+void plain_err(std::string_view name, std::string_view text, std::string& err) {
+  seterr(err, text);
+  peretm(name, err);
+}
+
+int mmrl(std::string_view key, std::string& err) {
+  int v = 0;
+  krbnf1(key, v, err);
+  return v;
+}
+
+bool special_header(std::string_view header) {
+  return header.size() >= 2 && kr::upper(header[0]) == 'X' && kr::upper(header[1]) == 'X';
+}
+
+std::string echo_word(std::string& err) {
+  std::string w(5, ' ');
+  kreha(w, err);
+  return std::string(kr::rtrim(w));
+}
+
+std::string seven_numbers(const Dims7& d) {
+  std::string s;
+  for (int v : d) s += edit::iw(v, 7);
+  return s;
+}
+
+}  // namespace header_array

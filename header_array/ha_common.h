@@ -1,0 +1,68 @@
+// Shared pieces of the Header Array routines: record reading and writing
+// with the standard failure reports, 64-bit size arithmetic, and checks of
+// values read from a file that may lie outside the 4-byte integer range.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "services/fio.h"
+
+namespace header_array {
+
+using Dims7 = std::array<int, 7>;
+inline constexpr std::string_view kBlanks4 = "    ";
+
+// Product of sizes in 64 bits: -1 when one is negative; saturates at a
+// value far above anything a file or memory can hold.
+std::int64_t size_product(std::span<const int> d);
+inline std::int64_t size_product(const Dims7& d) { return size_product(std::span<const int>(d)); }
+
+// Record-level reads: status 0, -1 end of file, > 0 failure. A record too
+// short for the fields asked of it counts as a read failure
+// (services::fio::kShortRecord).
+int read_rec(int unit, std::vector<unsigned char>& rec);
+
+// The two families of read-failure reports.
+// "stop" style: "**STOP since end of file reached during" / "**STOP since error
+// during read", errors "E--END OF FILE DURING READ" / "E--READ ERROR".
+void report_read_stop(int unit, int status, std::string& err);
+// Descriptor style: "** END OF FILE reached during" / "** ERROR during read".
+void report_read_plain(int unit, int status, std::string& err);
+// The read-error report of the run services for a status (end of file or
+// read error), errors "E--END OF FILE DURING READ" / "E-Read error".
+void report_read_std(int unit, int status, std::string& err);
+
+// Writes one record; on failure the write-error report ("E-WRITE ERROR").
+bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err);
+
+// Checks a <= b (tstlei) or a == b (tsteqi) on 64-bit values: values outside
+// the 4-byte range are shown clamped, the verdict uses the true values.
+void chk_le(std::int64_t a, std::int64_t b, std::string_view code, std::string& err);
+void chk_eq(std::int64_t a, std::int64_t b, std::string_view code, std::string& err);
+
+// Sets the error text, writes the internal-error notice and the traceback.
+void internal_err(std::string_view name, std::string_view text, std::string& err);
+// Sets the error text and writes the traceback (no notice).
+void plain_err(std::string_view name, std::string_view text, std::string& err);
+
+// Maximum record lengths from the implementation constants.
+int mmrl(std::string_view key, std::string& err);
+
+// True when the text is four blanks.
+inline bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
+
+// A header whose first two characters are "XX" in either case.
+bool special_header(std::string_view header);
+
+// The echo setting of the run settings as a word: "on", "off" or "local".
+std::string echo_word(std::string& err);
+
+// Seven numbers, each right-aligned in 7 characters.
+std::string seven_numbers(const Dims7& d);
+
+}  // namespace header_array

@@ -1,0 +1,372 @@
+#include "header_array/ha_find.h"
+
+#include <vector>
+
+#include "header_array/ha_common.h"
+#include "header_array/ha_special.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/output.h"
+
+namespace header_array {
+
+using namespace services;
+
+namespace {
+
+// Reads the first n characters of the next record: 0, -1 end of file, or a
+// failure status (a record shorter than n is a failure).
+int lead_chars(int unit, std::size_t n, std::string& out) {
+  std::vector<unsigned char> rec;
+  int st = read_rec(unit, rec);
+  if (st != 0) return st;
+  if (rec.size() < n) return fio::kShortRecord;
+  out.assign(rec.begin(), rec.begin() + long(n));
+  return 0;
+}
+
+// The search of ps4bfs and its relatives: from the current position to the
+// end, then once more from the start. On failure the status is returned.
+template <class Match>
+int wrap_search(int unit, std::size_t n, Match match, int& found, std::string& text) {
+  found = 0;
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (;;) {
+      int st = lead_chars(unit, n, text);
+      if (st == -1) break;
+      if (st != 0) return st;
+      if (match(text)) {
+        found = 1;
+        return 0;
+      }
+    }
+    fio::rewind(unit);
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ps4bfs(int unit, std::string_view header, int& found, std::string& err) {
+  found = 0;
+  if (header.size() != 4) return plain_err("PS4BFS", "E-HEADER HAS WRONG LENGTH", err);
+  if (all_blank(header)) return plain_err("PS4BFS", "E-INVALID HEADER: ALL BLANKS", err);
+  std::string text;
+  int st = wrap_search(unit, 4, [&](const std::string& t) { return kr::same_text_nocase(t, header) && !all_blank(t); },
+                       found, text);
+  if (st != 0) {
+    report_read_std(unit, st, err);
+    return peretm("PS4BFS", err);
+  }
+}
+
+void ps4bfsbs(int unit, std::string_view header, int& found, std::string& err) {
+  ps4bfs(unit, header, found, err);
+  if (iserr(err)) return peret("PS4BFSBS");
+  if (found == 1) {
+    int st = fio::backspace(unit);
+    if (st != 0) {
+      report_read_std(unit, st, err);
+      return peretm("PS4BFSBS", err);
+    }
+  }
+}
+
+void psfils(int unit, std::string_view text, int& found, std::string& err) {
+  std::string buf;
+  int st = wrap_search(unit, text.size(), [&](const std::string& t) { return t == text; }, found, buf);
+  if (st != 0) {
+    krtowe('t', 0, 'x', "Header is: " + std::string(text.substr(0, 69)));
+    report_read_std(unit, st, err);
+    return peretm("PSFILS", err);
+  }
+}
+
+void psfil2(int unit, std::string_view text, int ignore_case, int report, int& found, std::string& text_found,
+            std::string& err) {
+  text_found = " ";
+  found = 0;
+  if (text.size() > 256) return internal_err("PSFIL2", "E-LENCH too large", err);
+  const std::string want = ignore_case ? kr::to_upper(text) : std::string(text);
+  std::string buf;
+  int st = wrap_search(
+      unit, text.size(), [&](const std::string& t) { return (ignore_case ? kr::to_upper(t) : t) == want; }, found,
+      buf);
+  if (st != 0) {
+    report_read_std(unit, st, err);
+    return peretm("PSFIL2", err);
+  }
+  if (found == 1) {
+    text_found = buf;
+    return;
+  }
+  if (report == 0) return;
+  krto2("\\n \\%\\% while searching unit number %i,", " unable to find header \"%s\".\\n", text, "", unit, 0, err);
+  if (iserr(err)) return peret("PSFIL2");
+  seterr(err, "E-header \"" + std::string(text) + "\" not found");
+  peretm("PSFIL2", err);
+}
+
+void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_name, std::span<std::string> list,
+            int& count, std::string& err) {
+  count = 0;
+  if (count_only == 0 && long(list.size()) < capacity) return internal_err("LSTHD2", "E-Header list too small", err);
+  fio::rewind(unit);
+  std::string t;
+  for (;;) {
+    int st = lead_chars(unit, 4, t);
+    if (st == -1) break;
+    if (st != 0) {
+      report_read_std(unit, st, err);
+      return peretm("LSTHD2", err);
+    }
+    if (all_blank(t)) continue;
+    ++count;
+    if (count_only != 0) continue;
+    incpar(count, capacity, capacity_name, err);
+    if (iserr(err)) return peret("LSTHD2");
+    list[std::size_t(count - 1)] = t;
+  }
+  fio::rewind(unit);
+}
+
+void rdr2ha(int unit, std::string& type, std::string& storage, int capacity, int& ndim, std::span<int> dims,
+            std::string& long_name, std::string& err) {
+  if (capacity < 0 || long(dims.size()) < capacity) return internal_err("RDR2HA", "E-Unexpected dimension capacity", err);
+  std::vector<unsigned char> rec;
+  int st = read_rec(unit, rec);
+  std::string four;
+  if (st == 0) {
+    fio::RecReader r(rec);
+    four = r.text(4);
+    type = r.text(2);
+    storage = r.text(4);
+    long_name = r.text(70);
+    ndim = r.i32();
+    int n = std::min(ndim, capacity);
+    for (int i = 0; i < n; ++i) dims[std::size_t(i)] = r.i32();
+    if (r.bad) st = fio::kShortRecord;
+  }
+  if (st != 0) {
+    report_read_plain(unit, st, err);
+    return peretm("RDR2HA", err);
+  }
+  tstlei(1, ndim, "E 3 105", err);
+  if (!iserr(err)) chk_le(ndim, capacity, "E 3 110", err);
+  if (!iserr(err)) tsteqc(four, kBlanks4, "E 3 120", err);
+  if (iserr(err)) return peretm("RDR2HA", err);
+  if (type == "1C") {
+    if (storage != "FULL") return plain_err("RDR2HA", "E-UNEXPECTED STORAGE METHOD", err);
+    tsteqi(ndim, 2, "E 3 230", err);
+    if (!iserr(err)) tstlei(0, dims[0], "E 3 240", err);
+    if (!iserr(err)) tstlei(1, dims[1], "E 3 250", err);
+  } else if (type == "2I" || type == "2R") {
+    if (storage != "FULL") return plain_err("RDR2HA", "E-UNEXPECTED STORAGE METHOD", err);
+    tsteqi(ndim, 2, "E 3 330", err);
+    if (!iserr(err)) tstlei(0, dims[0], "E 3 340", err);
+    if (!iserr(err)) tstlei(0, dims[1], "E 3 350", err);
+  } else if (type == "RL" || type == "RE") {
+    if (storage != "FULL" && storage != "SPSE") return plain_err("RDR2HA", "E-UNEXPECTED STORAGE METHOD", err);
+  } else {
+    return plain_err("RDR2HA", "E-UNEXPECTED DATA TYPE", err);
+  }
+  if (iserr(err)) return peretm("RDR2HA", err);
+}
+
+void hahmd0(int unit, std::int64_t& size, std::string& err) {
+  std::string type, storage, name;
+  int ndim = 0;
+  std::array<int, 7> d{};
+  rdr2ha(unit, type, storage, 7, ndim, d, name, err);
+  if (iserr(err)) return peret("HAHMD0");
+  size = (type == "1C") ? d[0] : size_product(std::span<const int>(d.data(), std::size_t(ndim)));
+  int st = fio::backspace(unit);
+  if (st != 0) {
+    report_read_std(unit, st, err);
+    return peretm("HAHMD0", err);
+  }
+}
+
+void hahmd1(int unit, std::string_view header, std::int64_t& size, std::string& err) {
+  if (header.size() != 4) return plain_err("HAHMD1", "E-UNEXPECTED HEADER LENGTH", err);
+  int found = 0;
+  ps4bfs(unit, header, found, err);
+  if (iserr(err)) return peret("HAHMD1");
+  if (found == 0) {
+    krto1("\\n There is no header '%s' on the file.", header, 0, err);
+    if (iserr(err)) return peret("HAHMD1");
+    return plain_err("HAHMD1", "E-HEADER NOT FOUND", err);
+  }
+  hahmd0(unit, size, err);
+  if (iserr(err)) return peret("HAHMD1");
+}
+
+void fndarr(int unit, std::string_view header, std::string& type, int& dim1, int& dim2, std::string& long_name,
+            int& found, std::string& err) {
+  found = 0;
+  if (header.size() != 4) return plain_err("FNDARR", "E-UNEXPECTED HEADER LENGTH", err);
+  if (all_blank(header)) return plain_err("FNDARR", "E-HEADER CANNOT BE ALL BLANKS", err);
+  ps4bfs(unit, header, found, err);
+  if (iserr(err)) return peret("FNDARR");
+  if (found == 0) return;
+  std::string storage;
+  int ndim = 0;
+  std::array<int, 7> d{};
+  rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);
+  if (iserr(err)) return peret("FNDARR");
+  if (type != "2I" && type != "2R" && type != "1C") return plain_err("FNDARR", "E-UNEXPECTED DATA TYPE", err);
+  if (storage != "FULL") return plain_err("FNDARR", "E-UNEXPECTED STORAGE METHOD", err);
+  dim1 = d[0];
+  dim2 = ndim >= 2 ? d[1] : 0;
+  if (dim1 < 0 || dim2 < (type == "1C" ? 1 : 0)) return plain_err("FNDARR", "E-UNEXPECTED SIZE OF DATA", err);
+  int st = fio::backspace(unit);
+  if (st != 0) {
+    report_read_std(unit, st, err);
+    return peretm("FNDARR", err);
+  }
+}
+
+namespace {
+// Passes over record groups; lead is empty for groups without leading text.
+void skip_groups(int unit, int groups, std::string_view lead, std::string_view name, std::string& err) {
+  tstlei(1, groups, "E 1 110", err);
+  if (iserr(err)) return peretm(name, err);
+  std::vector<unsigned char> rec;
+  for (int g = 1; g <= groups; ++g) {
+    int prev = 0;
+    for (int k = 1;; ++k) {
+      int st = read_rec(unit, rec);
+      std::string lt;
+      int nrec = 0;
+      if (st == 0) {
+        fio::RecReader r(rec);
+        lt = r.text(lead.size());
+        nrec = r.i32();
+        if (r.bad) st = fio::kShortRecord;
+      }
+      if (st != 0) {
+        report_read_stop(unit, st, err);
+        return peretm(name, err);
+      }
+      if (k == 1) {
+        if (!lead.empty()) tsteqc(lt, lead, "E 2 115", err);
+        if (!iserr(err)) tstlei(1, nrec, "E 2 120", err);
+      } else {
+        bool last = prev - 1 <= 1;
+        if (!lead.empty()) tsteqc(lt, lead, last ? "E 2 135" : "E 2 125", err);
+        if (!iserr(err)) tsteqi(nrec, prev - 1, last ? "E 2 140" : "E 2 130", err);
+        if (!iserr(err) && last) tsteqi(nrec, 1, "E 2 150", err);
+      }
+      if (iserr(err)) return peretm(name, err);
+      if (nrec <= 1) break;
+      prev = nrec;
+    }
+  }
+}
+}  // namespace
+
+void skar(int unit, int groups, std::string& err) { skip_groups(unit, groups, "", "SKAR  ", err); }
+
+void skarb(int unit, int groups, std::string_view lead, std::string& err) {
+  if (lead.empty()) return internal_err("SKARB ", "E 1 105", err);
+  skip_groups(unit, groups, lead, "SKARB ", err);
+}
+
+void rhmd1(int unit, int lead_flag, int& count, std::string& err) {
+  std::vector<unsigned char> rec;
+  int st = read_rec(unit, rec);
+  int nrec = 0;
+  if (st == 0) {
+    fio::RecReader r(rec);
+    if (lead_flag != 0) r.text(4);
+    nrec = r.i32();
+    count = r.i32();
+    if (r.bad) st = fio::kShortRecord;
+  }
+  if (st != 0) {
+    report_read_stop(unit, st, err);
+    return peretm("RHMD1 ", err);
+  }
+  if (nrec > 1) {
+    if (lead_flag != 0) skarb(unit, 1, kBlanks4, err);
+    else skar(unit, 1, err);
+    if (iserr(err)) return peret("RHMD1 ");
+  }
+}
+
+void rhmdv2(int unit, std::string_view style, std::string_view header, int report, int& found, std::int64_t& count,
+            std::string& err) {
+  ps4bfs(unit, header, found, err);
+  if (iserr(err)) return peret("RHMDV2");
+  if (found == 1) {
+    if (style == "ha") {
+      hahmd0(unit, count, err);
+    } else if (style == "4b") {
+      int c = 0;
+      rhmd1(unit, 1, c, err);
+      count = c;
+    } else {
+      return internal_err("RHMDV2", "E-Unexpected ReadStyle:" + std::string(style), err);
+    }
+    if (iserr(err)) return peret("RHMDV2");
+    return;
+  }
+  count = -1;
+  if (report == 0) return;
+  krto1("Header \"%t\" not found.", header, 0, err);
+  if (iserr(err)) return peret("RHMDV2");
+  internal_err("RHMDV2", "E-Header not found", err);
+}
+
+void rhmd1h(int unit, std::string_view header, std::int64_t& count, std::string& err) {
+  std::string style = "  ";
+  krflwt("rd", unit, style, err);
+  if (!iserr(err)) {
+    int found = 0;
+    rhmdv2(unit, style, header, 1, found, count, err);
+  }
+  if (iserr(err)) {
+    krtowe('t', 0, 'x', "Header is " + std::string(header));
+    return peret("RHMD1H");
+  }
+}
+
+void ckhln(std::string_view header, std::string_view long_name, std::string& out_name, std::string& err) {
+  if (header.size() != 4) {
+    krto2("\\n Headers on Header Array files must have exactly %i%s", "\\x", " characters,", "", 4, 0, err);
+    if (iserr(err)) return peret("CKHLN ");
+    krto2("  but, in one call to subroutine '%t', the", "\\n   header '%t' has %i characters.", "CKHLN", header,
+          int(header.size()), 0, err);
+    if (iserr(err)) return peret("CKHLN ");
+    return plain_err("CKHLN ", "E-UNEXPECTED HEADER LENGTH", err);
+  }
+  if (all_blank(header)) {
+    krto1("  ** ERROR in subroutine '%t'.", "CKHLN", 0, err);
+    if (iserr(err)) return peret("CKHLN ");
+    krto1("   When called in that subroutine, the variable HEADER%s\\n", "    contained only blank characters.", 0,
+          err);
+    if (iserr(err)) return peret("CKHLN ");
+    krto("   This is not a valid header.", err);
+    if (iserr(err)) return peret("CKHLN ");
+    return plain_err("CKHLN ", "E-INVALID HEADER", err);
+  }
+  out_name = kr::pad(long_name, 70);
+  if (long_name.size() <= 70) return;
+  krto("\\n  \\%\\%WARNING **", err);
+  if (iserr(err)) return peret("CKHLN ");
+  krto2("\\n Long names on Header Array files must have exactly %i%s", "\\x", " characters,", "", 70, 0, err);
+  if (iserr(err)) return peret("CKHLN ");
+  krto2("  but, in one call to subroutine '%t', the", "\\n   long name has %i characters.", "CKHLN", "",
+        int(long_name.size()), 0, err);
+  if (iserr(err)) return peret("CKHLN ");
+  krto1(" It has been truncated to:\\n   '%t'.", out_name, 0, err);
+  if (iserr(err)) return peret("CKHLN ");
+  krto("  ** END OF WARNING **", err);
+  if (iserr(err)) return peret("CKHLN ");
+  krwrn1();
+  seterr(err, "W-Long name truncated");
+}
+
+}  // namespace header_array

@@ -1,0 +1,58 @@
+// Finding and positioning headers on Header Array files: searches with one
+// wrap, header lists, descriptor records, passing over record groups, the
+// file style, and the header and long-name checks of the writers.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace header_array {
+
+// Searches from the current position for the header record, case-blind,
+// wrapping once; found 1 leaves the file after it, found 0 rewinds.
+void ps4bfs(int unit, std::string_view header, int& found, std::string& err);
+// ps4bfs, then backspaces so that the header record is read next.
+void ps4bfsbs(int unit, std::string_view header, int& found, std::string& err);
+// Searches for a record that begins with the text, compared exactly.
+void psfils(int unit, std::string_view text, int& found, std::string& err);
+// Searches for a record that begins with the text, optionally case-blind,
+// optionally reporting absence as an error; text_found gets the record's text.
+void psfil2(int unit, std::string_view text, int ignore_case, int report, int& found, std::string& text_found,
+            std::string& err);
+// Lists the headers of the whole file in file order (count only when
+// count_only is 1); the list must hold `capacity` entries.
+void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_name, std::span<std::string> list,
+            int& count, std::string& err);
+// Reads and checks the descriptor record at the current position; dims
+// receives min(NDIM, capacity) dimensions and must hold `capacity`.
+void rdr2ha(int unit, std::string& type, std::string& storage, int capacity, int& ndim, std::span<int> dims,
+            std::string& long_name, std::string& err);
+// Reads the descriptor record at the current position and backspaces;
+// size is the number of strings ("1C") or the product of the dimensions.
+void hahmd0(int unit, std::int64_t& size, std::string& err);
+// ps4bfs + hahmd0; absence is an error.
+void hahmd1(int unit, std::string_view header, std::int64_t& size, std::string& err);
+// Finds a "1C", "2I" or "2R" array and returns its descriptor; backspaces.
+void fndarr(int unit, std::string_view header, std::string& type, int& dim1, int& dim2, std::string& long_name,
+            int& found, std::string& err);
+// Passes over record groups whose records begin with the countdown NREC.
+void skar(int unit, int groups, std::string& err);
+// Passes over record groups whose records begin with the leading text and NREC.
+void skarb(int unit, int groups, std::string_view lead, std::string& err);
+// Reads the first record of a plain-style group (its count) and passes over
+// the rest of the group.
+void rhmd1(int unit, int lead_flag, int& count, std::string& err);
+// Finds a header on a file of either style ("ha" or "4b") and returns the
+// array's size; -1 when absent.
+void rhmdv2(int unit, std::string_view style, std::string_view header, int report, int& found,
+            std::int64_t& count, std::string& err);
+// Tells the file style from XXWT, then rhmdv2 with reporting on.
+void rhmd1h(int unit, std::string_view header, std::int64_t& count, std::string& err);
+// Checks a header and a long name before an array is written; out_name gets
+// the long name blank-padded or cut to 70 characters (then "W-Long name
+// truncated").
+void ckhln(std::string_view header, std::string_view long_name, std::string& out_name, std::string& err);
+
+}  // namespace header_array

@@ -1,0 +1,112 @@
+// Helpers of the Header Array tests: raw record images built and parsed
+// here, independently of the file layer, so that byte layouts are pinned.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kr_test.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include <functional>
+
+namespace hatest {
+
+using Bytes = std::vector<unsigned char>;
+
+// A record's contents built field by field (little-endian).
+struct Rec {
+  Bytes b;
+  Rec& i(std::int32_t v) {
+    auto u = std::uint32_t(v);
+    for (int k = 0; k < 4; ++k) b.push_back((u >> (8 * k)) & 0xff);
+    return *this;
+  }
+  Rec& f(float v) {
+    std::uint32_t u;
+    std::memcpy(&u, &v, 4);
+    return i(std::int32_t(u));
+  }
+  Rec& t(std::string_view s) {
+    b.insert(b.end(), s.begin(), s.end());
+    return *this;
+  }
+  Rec& t(std::string_view s, std::size_t w) {
+    std::string p(s.substr(0, w));
+    p.resize(w, ' ');
+    return t(std::string_view(p));
+  }
+};
+
+// The bytes of a file made of the given records (length before and after).
+inline std::string frame(const std::vector<Rec>& recs) {
+  std::string out;
+  for (const Rec& r : recs) {
+    Rec m;
+    m.i(std::int32_t(r.b.size()));
+    out.append(m.b.begin(), m.b.end());
+    out.append(r.b.begin(), r.b.end());
+    out.append(m.b.begin(), m.b.end());
+  }
+  return out;
+}
+
+// The records of a file's bytes; a damaged frame ends the list.
+inline std::vector<Bytes> records(const std::string& bytes) {
+  std::vector<Bytes> out;
+  std::size_t p = 0;
+  auto get = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int k = 0; k < 4; ++k) v |= std::uint32_t(static_cast<unsigned char>(bytes[at + k])) << (8 * k);
+    return v;
+  };
+  while (p + 8 <= bytes.size()) {
+    std::uint32_t n = get(p);
+    if (p + 8 + n > bytes.size() || get(p + 4 + n) != n) break;
+    out.emplace_back(bytes.begin() + long(p + 4), bytes.begin() + long(p + 4 + n));
+    p += 8 + n;
+  }
+  return out;
+}
+
+// Reading fields of a raw record.
+inline std::int32_t i32_at(const Bytes& b, std::size_t off) {
+  std::uint32_t v = 0;
+  for (int k = 0; k < 4; ++k) v |= std::uint32_t(b[off + k]) << (8 * k);
+  return std::int32_t(v);
+}
+inline std::string text_at(const Bytes& b, std::size_t off, std::size_t n) {
+  return std::string(b.begin() + long(off), b.begin() + long(off + n));
+}
+
+constexpr int kUnit = 61;
+
+// Opens a Header Array file on kUnit: "replace" for writing, "old" for reading.
+inline void open_new(const std::string& name, int unit = kUnit) {
+  services::fio::OpenSpec s;
+  s.name = name;
+  s.form = services::fio::Form::unformatted;
+  s.status = "replace";
+  ASSERT_EQ(services::fio::open(unit, s), 0);
+}
+inline void open_old(const std::string& name, int unit = kUnit) {
+  services::fio::OpenSpec s;
+  s.name = name;
+  s.form = services::fio::Form::unformatted;
+  s.status = "old";
+  ASSERT_EQ(services::fio::open(unit, s), 0);
+}
+inline void close(int unit = kUnit) { services::fio::close(unit); }
+
+// Writes raw records as a file and opens it for reading on kUnit.
+inline void open_image(const std::string& name, const std::vector<Rec>& recs, int unit = kUnit) {
+  krtest::write_file(name, frame(recs));
+  open_old(name, unit);
+}
+
+inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+}  // namespace hatest

@@ -1,0 +1,302 @@
+// Finding headers, listing them, descriptors, passing over record groups,
+// the file style and the header and long-name checks.
+#include <vector>
+
+#include "ha_test_util.h"
+#include "header_array/ha_find.h"
+#include "header_array/ha_special.h"
+#include "header_array/ha_write2d.h"
+#include "services/fio.h"
+
+using namespace hatest;
+using namespace header_array;
+
+namespace {
+
+class HaFind : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  std::string err;
+
+  // A file with 1x1 integer arrays under the given headers, opened for reading.
+  void file_with(const std::vector<std::string>& headers) {
+    open_new("f.har");
+    std::vector<int> v = {1};
+    krtest::capture([&] {
+      for (const auto& h : headers) putiv(kUnit, h, v, 1, 1, 1, "x", err);
+    });
+    close();
+    ASSERT_EQ(err, "");
+    open_old("f.har");
+  }
+  // The first four characters of the next record.
+  std::string next4() {
+    std::vector<unsigned char> r;
+    EXPECT_EQ(services::fio::read_record(kUnit, r), 0);
+    return std::string(r.begin(), r.begin() + 4);
+  }
+};
+
+}  // namespace
+
+TEST_F(HaFind, SearchIgnoresCaseAndWrapsOnce) {
+  file_with({"AAAA", "BBBB", "CCCC"});
+  int found = 0;
+  ps4bfs(kUnit, "bbbb", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(next4(), "    ");  // the descriptor follows the header
+  ps4bfs(kUnit, "AaAa", found, err);  // before the current position
+  EXPECT_EQ(found, 1);
+  ps4bfsbs(kUnit, "CCCC", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(next4(), "CCCC");
+  ps4bfs(kUnit, "DDDD", found, err);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(next4(), "AAAA");  // rewound
+  psfils(kUnit, "bbbb", found, err);
+  EXPECT_EQ(found, 0);
+  psfils(kUnit, "BBBB", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(HaFind, BlankOrShortHeaderIsRefused) {
+  file_with({"AAAA"});
+  int found = 7;
+  krtest::capture([&] { ps4bfs(kUnit, "    ", found, err); });
+  EXPECT_EQ(err, "E-INVALID HEADER: ALL BLANKS");
+  err.clear();
+  krtest::capture([&] { ps4bfs(kUnit, "AAA", found, err); });
+  EXPECT_EQ(err, "E-HEADER HAS WRONG LENGTH");
+  err.clear();
+  std::string t, n;
+  int d1, d2;
+  krtest::capture([&] { fndarr(kUnit, "    ", t, d1, d2, n, found, err); });
+  EXPECT_EQ(err, "E-HEADER CANNOT BE ALL BLANKS");
+}
+
+TEST_F(HaFind, SearchWithReportGivesTheHeaderInTheError) {
+  file_with({"ABCD"});
+  int found = 0;
+  std::string got;
+  psfil2(kUnit, "abcd", 1, 1, found, got, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(got, "ABCD");
+  std::string out = krtest::capture([&] { psfil2(kUnit, "WXYZ", 1, 1, found, got, err); });
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(err, "E-header \"WXYZ\" not found");
+  EXPECT_NE(out.find("unable to find header \"WXYZ\"."), std::string::npos);
+}
+
+TEST_F(HaFind, HeadersAreListedInFileOrder) {
+  file_with({"AAAA", "BBBB", "aaaa"});
+  std::vector<std::string> list(3);
+  int count = 0;
+  lsthd2(kUnit, 0, 3, "MMHEAD", list, count, err);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(list, (std::vector<std::string>{"AAAA", "BBBB", "aaaa"}));
+  std::vector<std::string> none;
+  lsthd2(kUnit, 1, 0, "MMHEAD", none, count, err);
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(err, "");
+  std::vector<std::string> two(2);
+  krtest::capture([&] { lsthd2(kUnit, 0, 2, "MMHEAD", two, count, err); });
+  EXPECT_EQ(err, "E-Parameter value problem");
+}
+
+TEST_F(HaFind, DescriptorSizes) {
+  open_new("f.har");
+  std::vector<std::string> s(10, "x");
+  std::vector<float> r(12, 1.0f);
+  krtest::capture([&] {
+    putcv(kUnit, "CHAR", s, 12, 1, 10, 12, "c", err);
+    putrv(kUnit, "REAL", r, 1, 3, 4, "r", err);
+  });
+  close();
+  open_old("f.har");
+  std::int64_t size = 0;
+  hahmd1(kUnit, "char", size, err);
+  EXPECT_EQ(size, 10);
+  EXPECT_EQ(next4(), "    ");  // hahmd0 stepped back to the descriptor
+  hahmd1(kUnit, "REAL", size, err);
+  EXPECT_EQ(size, 12);
+  EXPECT_EQ(err, "");
+  std::string out = krtest::capture([&] { hahmd1(kUnit, "NONE", size, err); });
+  EXPECT_EQ(err, "E-HEADER NOT FOUND");
+  EXPECT_NE(out.find("There is no header 'NONE' on the file."), std::string::npos);
+}
+
+TEST_F(HaFind, LabelledArrayFromTheFixture) {
+  open_old(std::string(KR_TEST_DATA) + "/header_array/several.har");
+  std::int64_t size = 0;
+  hahmd1(kUnit, "lab1", size, err);
+  EXPECT_EQ(size, 6);
+  std::string t, n;
+  int d1 = 0, d2 = 0, found = 0;
+  krtest::capture([&] { fndarr(kUnit, "LAB1", t, d1, d2, n, found, err); });
+  EXPECT_EQ(err, "E-UNEXPECTED DATA TYPE");
+  err.clear();
+  std::string style;
+  krflwt("rd", kUnit, style, err);
+  EXPECT_EQ(style, "ha");
+  int nb = 0;
+  krflnb("rd", kUnit, nb, err);
+  EXPECT_EQ(nb, 4);
+  EXPECT_EQ(err, "");
+}
+
+// Descriptor checks: a damaged descriptor fails with the check's code.
+TEST_F(HaFind, DamagedDescriptorsAreRefused) {
+  auto desc = [](std::string_view lead, std::string_view type, std::string_view st, std::vector<int> dims,
+                 int ndim) {
+    Rec r;
+    r.t(lead).t(type).t(st).t("n", 70).i(ndim);
+    for (int d : dims) r.i(d);
+    return r;
+  };
+  struct Case {
+    Rec rec;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {desc("    ", "2R", "FULL", {2, 3}, 0), "E--TYPE: 3  POSITION: 105"},
+      {desc("    ", "RE", "FULL", {1, 1, 1, 1, 1, 1, 1, 1}, 8), "E--TYPE: 3  POSITION: 110"},
+      {desc("  x ", "2R", "FULL", {2, 3}, 2), "E--TYPE: 3  POSITION: 120"},
+      {desc("    ", "1C", "SPSE", {2, 3}, 2), "E-UNEXPECTED STORAGE METHOD"},
+      {desc("    ", "1C", "FULL", {2, 0}, 2), "E--TYPE: 3  POSITION: 250"},
+      {desc("    ", "2I", "FULL", {-1, 3}, 2), "E--TYPE: 3  POSITION: 340"},
+      {desc("    ", "2R", "FULL", {2, 3, 1}, 3), "E--TYPE: 3  POSITION: 330"},
+      {desc("    ", "RL", "HALF", {1, 1, 1, 1, 1, 1, 1}, 7), "E-UNEXPECTED STORAGE METHOD"},
+      {desc("    ", "3R", "FULL", {1, 1}, 2), "E-UNEXPECTED DATA TYPE"},
+      {desc("    ", "2R", "FULL", {2}, 2), "E--READ ERROR"},  // record too short
+      {desc("    ", "2R", "FULL", {2, 3, 1, 1, 1, 1, 1}, 1000000000), "E--TYPE: 3  POSITION: 110"},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(k++);
+    open_image("d.har", {Rec().t("HEAD"), c.rec});
+    std::string e;
+    std::int64_t size = 0;
+    krtest::capture([&] { hahmd1(kUnit, "HEAD", size, e); });
+    close();
+    EXPECT_EQ(e, c.err);
+  }
+}
+
+TEST_F(HaFind, GroupsArePassedOverByTheCountdown) {
+  Rec a, b, c, d;
+  a.t("    ").i(3);
+  b.t("    ").i(2);
+  c.t("    ").i(1);
+  d.t("NEXT");
+  open_image("g.har", {a, b, c, d});
+  skarb(kUnit, 1, "    ", err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(next4(), "NEXT");
+  close();
+
+  struct Case {
+    std::vector<Rec> recs;
+    const char* err;
+  };
+  auto r = [](std::string_view lead, int n) { return Rec().t(lead).i(n); };
+  const std::vector<Case> cases = {
+      {{r("    ", 5), r("    ", 3)}, "E--TYPE: 2  POSITION: 130"},
+      {{r("    ", 0)}, "E--TYPE: 2  POSITION: 120"},
+      {{r("  x ", 1)}, "E--TYPE: 2  POSITION: 115"},
+      {{r("    ", 3), r("  x ", 2), r("    ", 1)}, "E--TYPE: 2  POSITION: 125"},
+      {{r("    ", 2), r("    ", 2)}, "E--TYPE: 2  POSITION: 140"},
+      {{r("    ", 2), r(" x  ", 1)}, "E--TYPE: 2  POSITION: 135"},
+      {{r("    ", 3), r("    ", 2)}, "E--END OF FILE DURING READ"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.err);
+    open_image("g.har", k.recs);
+    std::string e;
+    krtest::capture([&] { skarb(kUnit, 1, "    ", e); });
+    close();
+    EXPECT_EQ(e, k.err);
+  }
+}
+
+TEST_F(HaFind, FileStyleComesFromXxwtAmongTheFirstSixHeaders) {
+  for (int before : {5, 6}) {
+    SCOPED_TRACE(before);
+    open_new("s.har");
+    std::vector<int> v = {1};
+    krtest::capture([&] {
+      for (int k = 0; k < before; ++k) putiv(kUnit, "HDR" + std::to_string(k), v, 1, 1, 1, "x", err);
+      std::string st = "ha";
+      krflwt("wr", kUnit, st, err);
+    });
+    close();
+    open_old("s.har");
+    std::string style;
+    krflwt("rd", kUnit, style, err);
+    close();
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(style, before == 5 ? "ha" : "4b");
+  }
+}
+
+TEST_F(HaFind, PlainStyleFileIsPositionedByItsCount) {
+  // "4b" style: a header record and then blocked vector records.
+  Rec r1, r2;
+  r1.t("    ").i(2).i(9).i(5);
+  r2.t("    ").i(1).i(9).i(4);
+  open_image("p.har", {Rec().t("SETS"), r1, r2, Rec().t("MORE")});
+  std::int64_t count = 0;
+  rhmd1h(kUnit, "sets", count, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(count, 9);
+  EXPECT_EQ(next4(), "MORE");
+  std::string out = krtest::capture([&] { rhmd1h(kUnit, "NONE", count, err); });
+  EXPECT_EQ(err, "E-Header not found");
+  EXPECT_EQ(count, -1);
+  EXPECT_NE(out.find(" Header is NONE"), std::string::npos);
+}
+
+TEST_F(HaFind, SpecialHeadersRoundTrip) {
+  open_new("x.har");
+  int nb = 4;
+  std::string out = krtest::capture([&] {
+    krflnb("wr", kUnit, nb, err);
+    krwpri(kUnit, err);
+  });
+  close();
+  EXPECT_EQ(out, "");  // special headers are never echoed
+  open_old("x.har");
+  nb = 0;
+  krflnb("rd", kUnit, nb, err);
+  EXPECT_EQ(nb, 4);
+  std::string t, n;
+  int d1 = 0, d2 = 0, found = 0;
+  fndarr(kUnit, "XXPR", t, d1, d2, n, found, err);
+  EXPECT_EQ(d1, 2);
+  EXPECT_EQ(d2, 1);
+  EXPECT_EQ(kr::rtrim(n), "Program and KORIMAT Release version integers");
+  EXPECT_EQ(err, "");
+}
+
+TEST_F(HaFind, HeaderAndLongNameChecks) {
+  std::string name;
+  std::string out = krtest::capture([&] { ckhln("ABCDE", "x", name, err); });
+  EXPECT_EQ(err, "E-UNEXPECTED HEADER LENGTH");
+  EXPECT_NE(out.find("but, in one call to subroutine 'CKHLN', the"), std::string::npos);
+  EXPECT_NE(out.find("header 'ABCDE' has 5 characters."), std::string::npos);
+  err.clear();
+  out = krtest::capture([&] { ckhln("ABCD", std::string(80, 'n'), name, err); });
+  EXPECT_EQ(err, "W-Long name truncated");
+  EXPECT_EQ(name, std::string(70, 'n'));
+  EXPECT_NE(out.find("long name has 80 characters."), std::string::npos);
+  // The writer goes on with the cut name.
+  err.clear();
+  open_new("l.har");
+  std::vector<int> v = {1};
+  krtest::capture([&] { putiv(kUnit, "LONG", v, 1, 1, 1, std::string(75, 'z'), err); });
+  close();
+  EXPECT_EQ(err, "W-Long name truncated");
+  auto recs = records(krtest::read_file("l.har"));
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(text_at(recs[1], 10, 70), std::string(70, 'z'));
+}
