@@ -94,7 +94,9 @@ TEST_F(HaFormat, MatrixBlocksSplitByRowsAndColumns) {
       for (int k = 0; k < 7; ++k) EXPECT_EQ(i32_at(b, 4 + 4 * k), h[std::size_t(k)]) << "record " << r;
       std::size_t n = std::size_t(h[4] - h[3] + 1) * std::size_t(h[6] - h[5] + 1);
       EXPECT_EQ(b.size(), 32 + 4 * n);
-      if (n > 0) EXPECT_EQ(i32_at(b, 32), (h[5] - 1) * c.rows + h[3] - 1);  // first value of the rectangle (v[k] = k)
+      if (n > 0) {
+        EXPECT_EQ(i32_at(b, 32), (h[5] - 1) * c.rows + h[3] - 1);  // first value of the rectangle (v[k] = k)
+      }
     }
     // Read back whole.
     open_old("m.har");
