@@ -31,6 +31,14 @@ std::int64_t size_product(std::span<const int> d) {
 
 int read_rec(int unit, std::vector<unsigned char>& rec) { return fio::read_record(unit, rec); }
 
+bool read_group_head(fio::RecReader& r, std::size_t lead_len, GroupHead& h) {
+  h.lead = r.text(lead_len);
+  h.nrec = r.i32();
+  h.total = r.i32();
+  h.here = r.i32();
+  return !r.bad;
+}
+
 void report_read_stop(int unit, int status, std::string& err) {
   if (status == -1) return kreofe(unit, err);
   std::string priv;

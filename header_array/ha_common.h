@@ -27,6 +27,16 @@ inline std::int64_t size_product(const Dims7& d) { return size_product(std::span
 // (services::fio::kShortRecord).
 int read_rec(int unit, std::vector<unsigned char>& rec);
 
+// The head of a record of a counted group: leading text, records left
+// (NREC), total and the count in this record.
+struct GroupHead {
+  std::string lead;
+  int nrec = 0, total = 0, here = 0;
+};
+// Reads the head from the start of a record; false when the record is too
+// short for it.
+bool read_group_head(services::fio::RecReader& r, std::size_t lead_len, GroupHead& h);
+
 // The two families of read-failure reports.
 // "stop" style: "**STOP since end of file reached during" / "**STOP since error
 // during read", errors "E--END OF FILE DURING READ" / "E--READ ERROR".

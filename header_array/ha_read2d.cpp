@@ -168,15 +168,10 @@ void xmrcbd(int unit, std::span<std::string> v, std::string_view vname, int elen
   for (bool first = true;; first = false) {
     int st = read_rec(unit, rec);
     fio::RecReader r(rec);
-    std::string lt;
-    int nrec = 0, tot = 0, here = 0;
-    if (st == 0) {
-      lt = r.text(lead.size());
-      nrec = r.i32();
-      tot = r.i32();
-      here = r.i32();
-      if (r.bad) st = fio::kShortRecord;
-    }
+    GroupHead g;
+    if (st == 0 && !read_group_head(r, lead.size(), g)) st = fio::kShortRecord;
+    const std::string& lt = g.lead;
+    const int nrec = g.nrec, tot = g.total, here = g.here;
     if (st != 0) {
       report_read_stop(unit, st, err);
       return peretm("XMRCBD", err);

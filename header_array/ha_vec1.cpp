@@ -86,14 +86,10 @@ void read_vec(int unit, std::span<typename K::T> v, int elen, int start, int& to
   for (bool first = true;; first = false) {
     int st = read_rec(unit, rec);
     fio::RecReader r(rec);
-    std::string lt;
-    int nrec = 0, tot = 0, here = 0;
+    GroupHead g;
     if (st == 0) {
-      if (lead_flag) lt = r.text(lead.size());
-      nrec = r.i32();
-      tot = r.i32();
-      here = r.i32();
-      std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(here, size - pos + 1));
+      read_group_head(r, lead_flag ? lead.size() : 0, g);
+      std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(g.here, size - pos + 1));
       if (!r.bad && std::int64_t(r.remaining()) < fit * std::int64_t(K::bytes(elen))) r.bad = true;
       for (std::int64_t k = 0; k < fit && !r.bad; ++k) K::get(r, v[std::size_t(pos - 1 + k)], elen);
       if (r.bad) st = fio::kShortRecord;
@@ -102,6 +98,8 @@ void read_vec(int unit, std::span<typename K::T> v, int elen, int start, int& to
       report_read_std(unit, st, err);
       return peretm(name, err);
     }
+    const std::string& lt = g.lead;
+    const int nrec = g.nrec, tot = g.total, here = g.here;
     tstlei(0, here, "E 1 210", err);
     if (!iserr(err)) tstlei(here, tot, "E 1 220", err);
     if (!iserr(err) && lead_flag) tsteqc(lt, lead, "E 2 225", err);

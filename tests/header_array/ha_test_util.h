@@ -85,20 +85,15 @@ inline std::string text_at(const Bytes& b, std::size_t off, std::size_t n) {
 constexpr int kUnit = 61;
 
 // Opens a Header Array file on kUnit: "replace" for writing, "old" for reading.
-inline void open_new(const std::string& name, int unit = kUnit) {
+inline void open_file(const std::string& name, const char* status, int unit) {
   services::fio::OpenSpec s;
   s.name = name;
   s.form = services::fio::Form::unformatted;
-  s.status = "replace";
-  ASSERT_EQ(services::fio::open(unit, s), 0);
+  s.status = status;
+  ASSERT_EQ(services::fio::open(unit, s), 0) << name;
 }
-inline void open_old(const std::string& name, int unit = kUnit) {
-  services::fio::OpenSpec s;
-  s.name = name;
-  s.form = services::fio::Form::unformatted;
-  s.status = "old";
-  ASSERT_EQ(services::fio::open(unit, s), 0);
-}
+inline void open_new(const std::string& name, int unit = kUnit) { open_file(name, "replace", unit); }
+inline void open_old(const std::string& name, int unit = kUnit) { open_file(name, "old", unit); }
 inline void close(int unit = kUnit) { services::fio::close(unit); }
 
 // Writes raw records as a file and opens it for reading on kUnit.
