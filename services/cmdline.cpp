@@ -1,11 +1,13 @@
 #include "services/cmdline.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/names.h"
 #include "services/settings.h"
 #include "services/words.h"
 
@@ -40,17 +42,6 @@ std::string unquoted(std::string_view t) {
   return std::string(t);
 }
 
-// The name with its ending from its last "." replaced by `ending`. Only a
-// "." in the last component of a path counts, so that "../x/run" gives
-// "../x/run.log" rather than a name in the parent directory.
-std::string change_ending(std::string_view name, std::string_view ending) {
-  name = kr::rtrim(name);
-  std::size_t slash = name.rfind('/');
-  std::size_t dot = name.rfind('.');
-  if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash)) name = name.substr(0, dot);
-  return std::string(name) + std::string(ending);
-}
-
 // Message, then the Error text and the traceback of the detecting routine.
 void fail(std::string_view p1, std::string_view p2, std::string_view t1, std::string_view t2,
           std::string_view text, std::string& err) {
@@ -78,7 +69,11 @@ void derived_log_name(std::string& err) {
                 "", "E-Need " + key + " first", err);
   }
   std::string ending = head[0] == '%' ? std::string(".log") : std::string(kr::rtrim(name.substr(4)));
-  name = change_ending(sti ? krbas1.stifn : krbas1.cmffn, ending);
+  const std::string& from = sti ? krbas1.stifn : krbas1.cmffn;
+  std::string newname(std::max<std::size_t>(512, from.size() + ending.size()), ' ');
+  krcfe(from, ending, newname, err);
+  if (iserr(err)) return peret("KRPCML");
+  name = std::string(kr::rtrim(newname));
 }
 
 }  // namespace

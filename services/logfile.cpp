@@ -1,12 +1,12 @@
 #include "services/logfile.h"
 
-#include <cstdlib>
-
 #include "services/clock.h"
 #include "services/errors.h"
+#include "services/files.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/names.h"
 #include "services/report.h"
 #include "services/settings.h"
 #include "services/startup.h"
@@ -22,38 +22,45 @@ constexpr std::string_view kEndMarker = "$$$XYXYXY$$$";
 constexpr std::size_t kMaxLogLine = 1024;
 constexpr int kTries = 200;
 
-// The i-th candidate name "krxx1.log" ... "krx99.log", "kr100.log" ...: the
-// digits end at the fifth character.
-std::string candidate(int i) {
+// The i-th candidate name "krxx1" ... "krx99", "kr100" ... followed by the
+// suffix: the digits end at the fifth character.
+std::string candidate(int i, std::string_view suffix) {
   std::string digits = std::to_string(i);
   std::string stem = "krxxx";
   stem.replace(stem.size() - digits.size(), digits.size(), digits);
-  return stem + ".log";
+  return stem + std::string(suffix);
+}
+
+// Closes the temporary log with "delete" and hands its unit back.
+void drop_temporary_log(int unit, std::string& err) {
+  clseq(unit, "delete", err);
+  int u = unit;
+  std::string priv;
+  krunit("end", u, priv);
+  if (unit == krtmpl.unit) krtmpl.reset();
 }
 
 }  // namespace
-
-std::string krtmpdir() {
-  for (const char* var : {"TEMP", "TMPDIR"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) return v;
-  }
-  return ".";
-}
 
 void krtlog(std::string_view title, std::string& err) {
   int unit = 0;
   krunit("new", unit, err);
   if (iserr(err)) return peret("KRTLOG");
+  std::string suffix;
+  int suflen = 0;
+  krsuf("log", suffix, suflen, err);
+  if (iserr(err)) return peret("KRTLOG");
   krsefo(0);
-  const std::string dir = krtmpdir();
+  // In the temporary directory, where the names of the other temporary
+  // files are taken too.
+  const std::string dir = temp_directory();
   std::string name;
   bool opened = false;
   // Each try takes a name that does not exist yet and creates the file
   // exclusively, so that a file made meanwhile by another run is never
   // opened or removed.
   for (int i = 1; i <= kTries && !opened; ++i) {
-    name = dir + "/" + candidate(i);
+    name = dir + "/" + candidate(i, suffix);
     if (fio::exists(name)) continue;
     fio::OpenSpec spec;
     spec.name = name;
@@ -98,15 +105,8 @@ void krplog(int unit, std::string& err) {
     krwerr(logunit, rc, err);
     return peretm("KRPLOG", err);
   }
-  rc = fio::rewind(logunit);
-  if (rc != 0) {
-    std::string priv;
-    krto2("\\n   ** ERROR rewinding file attached to unit number %i.", "\\n      (IOSTAT value is %i.)", "", "",
-          logunit, rc, priv);
-    krtios(rc);
-    seterr(err, "E-ERROR REWINDING FILE");
-    return peretm("KRPLOG", err);
-  }
+  krrew(logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
   std::string line;
   for (;;) {
     rc = fio::read_line(logunit, line);
@@ -133,17 +133,8 @@ void krplog(int unit, std::string& err) {
     }
   }
   // The copy is complete: the temporary log goes.
-  rc = fio::close(logunit, true);
-  int u = logunit;
-  std::string priv;
-  krunit("end", u, priv);
-  if (logunit == krtmpl.unit) krtmpl.reset();
-  if (rc != 0) {
-    krto2("\\n   ** ERROR closing file attached to unit number %i.", "\\n      (IOSTAT value is %i.)", "", "",
-          logunit, rc, priv);
-    seterr(err, "E-Error closing unit");
-    return peretm("KRPLOG", err);
-  }
+  drop_temporary_log(logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
 }
 
 void krtlg(int& state, int keep, std::string& err) {
@@ -159,15 +150,8 @@ void krtlg(int& state, int keep, std::string& err) {
     }
     if (keep == 0) {
       krslog(0, 0, 'n', err);
-      int rc = fio::close(logunit, true);
-      int u = logunit;
-      std::string priv;
-      krunit("end", u, priv);
-      if (logunit == krtmpl.unit) krtmpl.reset();
-      if (rc != 0) {
-        seterr(err, "E-Error closing unit");
-        return peretm("KRTLG ", err);
-      }
+      drop_temporary_log(logunit, err);
+      if (iserr(err)) return peret("KRTLG ");
     } else if (logunit == krtmpl.unit) {
       krtmpl.kept = 1;
     }

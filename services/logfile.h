@@ -17,9 +17,6 @@ struct krtmpl_t {
 };
 extern krtmpl_t krtmpl;
 
-// The directory for temporary files: TEMP, else TMPDIR, else ".".
-std::string krtmpdir();
-
 // Opens the temporary log (created exclusively under a fresh name, so that
 // no existing file is touched) and writes the log banner.
 void krtlog(std::string_view title, std::string& err);

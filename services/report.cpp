@@ -4,7 +4,6 @@
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
-#include "services/message.h"
 #include "services/output.h"
 #include "services/settings.h"
 
@@ -14,7 +13,6 @@ krdfrn_t krdfrn;
 
 namespace {
 constexpr std::size_t kReportLine = 612;
-constexpr std::size_t kNoteLine = 522;
 
 void inquire_error(int unit, std::string_view name, std::string& err) {
   krtowe('t', 0, 'x', "");
@@ -64,31 +62,6 @@ void krfnrp(std::string_view label, int unit, std::string& err) {
   std::string line = std::string(label) + " = " + name;
   if (line.size() > kReportLine) line.resize(kReportLine);
   krtowe('f', rptunit, 'a', line);
-}
-
-void note_file_on_unit(int dest, int unit, std::string_view text, std::string& err) {
-  const bool pending = iserr(err);
-  std::string name;
-  if (!fio::name_of(unit, name) || kr::rtrim(name).empty()) {
-    if (pending) return;
-    return inquire_error(unit, "KRIEFN", err);
-  }
-  name = std::string(kr::rtrim(name));
-  const std::string lead = dest == 0 ? "(" : "! (";
-  const std::size_t len = text.size() + name.size() + (dest == 0 ? 0 : 2);
-  auto cut = [](std::string s) { return s.size() > kNoteLine ? s.substr(0, kNoteLine) : s; };
-  const char d = dest == 0 ? 't' : 'u';
-  if (len < 72) {
-    krtowe(d, dest, 'x', cut(lead + std::string(text) + " '" + name + "'.)"));
-    return;
-  }
-  krtowe(d, dest, 'x', cut(lead + std::string(text)));
-  if (dest == 0 && !pending) {
-    std::string priv;
-    krto1("%t", cut(" '" + name + "'.)"), 0, priv);
-  } else {
-    krtowe(d, dest, 'x', cut((dest == 0 ? " '" : "! '") + name + "'.)"));
-  }
 }
 
 }  // namespace services

@@ -1,5 +1,4 @@
-// The Report file's label lines, the files to delete at the end of a run,
-// and the note that names the file open on a unit.
+// The Report file's label lines and the files to delete at the end of a run.
 #pragma once
 
 #include <string>
@@ -21,8 +20,5 @@ void krdfro(std::string_view action, int& flag, int& unit, std::string& name, st
 // Writes "label = name of the file on unit" to the Report file, when one is
 // being written.
 void krfnrp(std::string_view label, int unit, std::string& err);
-// The note "(text 'name'.)" naming the file open on `unit`, written to the
-// terminal (dest 0) or as comment lines to unit `dest`.
-void note_file_on_unit(int dest, int unit, std::string_view text, std::string& err);
 
 }  // namespace services

@@ -96,7 +96,7 @@ bool open_new(int unit, const std::string& name, std::string& err) {
   int echo = 0;
   krefo(echo, err);
   if (iserr(err)) return false;
-  if (echo) note_file_on_unit(0, unit, "Opened new file", err);
+  if (echo) kriefn(0, unit, "Opened new file", err);
   return !iserr(err);
 }
 
@@ -119,7 +119,7 @@ bool open_old(int unit, const std::string& name, std::string& err) {
   int echo = 0;
   krefo(echo, err);
   if (iserr(err)) return false;
-  if (echo) note_file_on_unit(0, unit, "Opened existing file", err);
+  if (echo) kriefn(0, unit, "Opened existing file", err);
   return !iserr(err);
 }
 

@@ -6,6 +6,7 @@
 #include "services/clock.h"
 #include "services/edit.h"
 #include "services/errors.h"
+#include "services/files.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/logfile.h"
@@ -25,13 +26,10 @@ constexpr std::size_t kLastWarning = 72;
 // Closes a unit (a temporary copy is always deleted) and hands it back;
 // failures are ignored, as the run is stopping.
 void close_unit(int unit, bool del) {
-  std::string priv, mark(1, ' ');
-  int u = unit;
-  kruni2("tempc?", u, mark, priv);
-  if (!iserr(priv) && mark[0] == 'y') del = true;
-  fio::close(unit, del);
+  std::string priv;
+  clseq(unit, del ? "delete" : "keep", priv);
   priv.clear();
-  u = unit;
+  int u = unit;
   krunit("end", u, priv);
 }
 
@@ -66,7 +64,7 @@ void krstop(std::string err) {
   if (sti == 'u' || sti == 'a') close_unit(krruni.word(1), false);
   if (krrun.at(11) == 'y') {
     const int sifunit = krruni.word(2);
-    note_file_on_unit(0, sifunit, "Inputs are stored on file", priv);
+    kriefn(0, sifunit, "Inputs are stored on file", priv);
     close_unit(sifunit, false);
   }
   delete_on_end(true, iserr(err));
@@ -113,7 +111,7 @@ void krstop(std::string err) {
     krrun.at(19) = 'n';
     if (silent == 0 || tmp) {
       priv.clear();
-      note_file_on_unit(0, logunit, "Output has also been written to log file", priv);
+      kriefn(0, logunit, "Output has also been written to log file", priv);
     }
     std::string when(40, ' ');
     priv.clear();
