@@ -1,6 +1,11 @@
 #include <cstdlib>
+#include <ctime>
 
 #include "kr_test.h"
+#include "services/cmdline.h"
+#include "services/fio.h"
+#include "services/logfile.h"
+#include "services/settings.h"
 #include "services/startup.h"
 
 using namespace services;
@@ -79,4 +84,77 @@ TEST_F(InstallDirectory, ReadOnceUntilForgotten) {
   EXPECT_EQ(lookup(err), "/second");
   krtest::capture([&] { krlahenv("x", dir, len, err); });
   EXPECT_EQ(err, "E-Unexpected ACTION");
+}
+
+namespace {
+
+// Start-up in this process, with its temporary directory of its own. The
+// command line is the test program's own, whose words are extra words.
+class StartUp : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  std::string saved;
+  bool had = false;
+  void SetUp() override {
+    krtest::RunTest::SetUp();
+    if (const char* v = std::getenv("TEMP")) {
+      had = true;
+      saved = v;
+    }
+    setenv("TEMP", dir.path().c_str(), 1);
+    krbas1.reset();
+    krbas1.mxothw = 100;
+  }
+  void TearDown() override {
+    if (had) setenv("TEMP", saved.c_str(), 1);
+    else unsetenv("TEMP");
+    krbas1.reset();
+    krtmpl.reset();
+    krtest::RunTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(StartUp, SettingsAfterStartUp) {
+  std::string err;
+  std::string out = krtest::capture([&] { krstrt("<a title>", 0, "fxprog", 34000, err); });
+  ASSERT_EQ(err, "") << out;
+  int v = -1;
+  krrec(v, err);
+  EXPECT_EQ(v, 1);
+  krfprt(v, err);
+  EXPECT_EQ(v, 1);
+  krcmdf(v, err);
+  EXPECT_EQ(v, 0);
+  char letter = ' ';
+  int unit = 0;
+  krlog(letter, unit, err);
+  EXPECT_EQ(letter, 'b');
+  EXPECT_EQ(unit, krtmpl.unit);
+  EXPECT_EQ(err, "");
+  std::string name;
+  krprn(name, 8);
+  EXPECT_EQ(name, "FXPROG  ");
+  krpvi(v);
+  EXPECT_EQ(v, 34000);
+  EXPECT_EQ(krrun.at(21), 'n');
+  EXPECT_EQ(krrun.at(20), 'n');
+  EXPECT_EQ(krruni.word(6), -1000);
+  EXPECT_EQ(krbas1.exeknown, 1);
+  EXPECT_EQ(krbas1.dirknown, 1);
+  // The clock starts on today's day of the year.
+  std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  EXPECT_EQ(krruni.word(49), tm.tm_yday + 1);
+  EXPECT_EQ(krruni.word(50), tm.tm_year + 1900);
+  // The banner went to the terminal and, after its own banner, to the
+  // temporary log.
+  EXPECT_NE(out.find(" <a title>\n"), std::string::npos);
+  fio::flush(krtmpl.unit);
+  std::string log = krtest::read_file(krtmpl.name);
+  EXPECT_EQ(log.find(" \n This KORIMAT log file was created at "), 0u);
+  EXPECT_NE(log.find("\n <a title>\n"), std::string::npos);
+  EXPECT_NE(log.find(" Full path name of running EXE is: "), std::string::npos);
 }
