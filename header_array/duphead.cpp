@@ -1,5 +1,12 @@
 #include "header_array/duphead.h"
 
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "header_array/ha_find.h"
+#include "services/files.h"
+#include "services/units.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -145,6 +152,52 @@ void duphd(int capacity, int count, std::span<const std::string> list, int& nodu
     services::krto("**** END OF WARNING about duplicate headers.  ********\\n", err);
     if (iserr(err)) return services::peret("DUPHD ");
   }
+}
+
+void clnwhf(int unit, std::string_view status, std::string& err) {
+  if (status.size() == 6 && kr::same_text_nocase(status, "delete")) {
+    services::clfile(unit, "delete", err);
+    if (iserr(err)) return services::peret("CLNWHF");
+    return;
+  }
+  int count = 0;
+  std::vector<std::string> list;
+  lsthd2(unit, 1, 0, "MMHEAD", list, count, err);
+  if (iserr(err)) return services::peret("CLNWHF");
+  try {
+    list.assign(std::size_t(std::max(count, 1)), std::string(4, ' '));
+  } catch (const std::bad_alloc&) {
+    services::kraerr(1, err);
+    return services::peretm("CLNWHF", err);
+  }
+  lsthd2(unit, 0, count, "MMHEAD", list, count, err);
+  if (iserr(err)) return services::peret("CLNWHF");
+  int nodup = 1;
+  duphd(int(list.size()), count, list, nodup, err);
+  if (iserr(err)) return services::peret("CLNWHF");
+
+  if (nodup == 1) {
+    services::clfile(unit, status, err);
+    if (iserr(err)) return services::peret("CLNWHF");
+    return;
+  }
+  services::kriefn(0, unit, "Headers above are on file", err);
+  if (iserr(err)) return services::peret("CLNWHF");
+  std::string perr;
+  char policy = ' ', occurred = 'y';
+  krdphs('o', policy, occurred, unit, perr);
+  if (perr == "E-Duplicate headers") {
+    err = perr;
+    const bool keep = policy == 'k';
+    services::krtowe('t', 0, 'x',
+                     keep ? "This new Header Array file kept despite the above errors."
+                          : "This new Header Array file deleted because of the above errors.");
+    services::clfile(unit, keep ? "keep" : "delete", err);
+    return services::peret("CLNWHF");
+  }
+  if (iserr(perr) && !iserr(err)) err = perr;
+  services::clfile(unit, status, err);
+  if (iserr(err)) return services::peret("CLNWHF");
 }
 
 }  // namespace header_array
