@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "header_array/duphead.h"
+#include "header_array/ha_write2d.h"
 #include "kr_test.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -213,4 +215,87 @@ TEST_F(DupHead, EndOfRunWarningOnlyUnderWarnPolicies) {
   set_policy('w', 'n');
   std::string e3;
   EXPECT_EQ(capture([&] { header_array::krdphs('m', p, o, 0, e3); }), "");
+}
+
+namespace {
+
+// A new Header Array file on unit 60 holding one small character array per
+// header.
+void write_headers(const std::string& name, const std::vector<std::string>& headers) {
+  services::fio::OpenSpec spec;
+  spec.name = name;
+  spec.form = services::fio::Form::unformatted;
+  spec.status = "new";
+  ASSERT_EQ(services::fio::open(60, spec), 0);
+  const std::vector<std::string> strings = {"ONE "};
+  std::string err;
+  capture([&] {
+    for (const std::string& h : headers)
+      header_array::putcv(60, h, strings, 4, 1, 1, 4, std::string(70, ' '), err);
+  });
+  ASSERT_EQ(err, "");
+}
+
+}  // namespace
+
+TEST_F(DupHead, ClosingANewFileUnderEachPolicy) {
+  krtest::TempDir dir;
+  struct Case {
+    char policy;
+    bool kept;
+    const char* err;
+    const char* line;
+  };
+  const Case cases[] = {
+      {'d', false, "E-Duplicate headers", " This new Header Array file deleted because of the above errors."},
+      {'k', true, "E-Duplicate headers", " This new Header Array file kept despite the above errors."},
+      {'w', true, "W-Duplicate headers", nullptr},
+      {'i', true, "W-Duplicate headers", nullptr},
+  };
+  for (const Case& c : cases) {
+    set_policy(c.policy, 'n');
+    write_headers("new.har", {"ABCD", "XYZW", "abcd"});
+    std::string err;
+    auto out = lines(capture([&] { header_array::clnwhf(60, "keep", err); }));
+    EXPECT_EQ(err, c.err) << c.policy;
+    EXPECT_EQ(std::filesystem::exists("new.har"), c.kept) << c.policy;
+    EXPECT_FALSE(services::fio::connected(60));
+    const std::string all = [&] {
+      std::string s;
+      for (const auto& l : out) s += l + "\n";
+      return s;
+    }();
+    EXPECT_NE(all.find("        3                  abcd"), std::string::npos) << all;
+    EXPECT_NE(all.find(" (Headers above are on file 'new.har'.)"), std::string::npos) << all;
+    if (c.line) {
+      EXPECT_NE(all.find(c.line), std::string::npos) << all;
+    }
+    EXPECT_EQ(services::krrun.at(18), 'y');
+    std::filesystem::remove("new.har");
+  }
+  // The run-end warning names the first file with duplicates.
+  std::string err;
+  char p = ' ', o = ' ';
+  std::string out = capture([&] { header_array::krdphs('m', p, o, 0, err); });
+  EXPECT_NE(out.find("First such file is"), std::string::npos) << out;
+}
+
+TEST_F(DupHead, ClosingWithoutACheck) {
+  krtest::TempDir dir;
+  // "DELETE" in any case: deleted at once, no listing.
+  write_headers("gone.har", {"ABCD", "abcd"});
+  std::string err;
+  EXPECT_EQ(capture([&] { header_array::clnwhf(60, "DELETE", err); }), "");
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(std::filesystem::exists("gone.har"));
+
+  // One header, or none: closed with the given status, nothing said.
+  for (const auto& headers : std::vector<std::vector<std::string>>{{"ABCD"}, {}}) {
+    write_headers("one.har", headers);
+    EXPECT_EQ(capture([&] { header_array::clnwhf(60, "keep", err); }), "");
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(std::filesystem::exists("one.har"));
+    std::filesystem::remove("one.har");
+  }
+  EXPECT_EQ(services::krrun.at(18), 'n');
 }
