@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "header_array/duphead.h"
 #include "services/clock.h"
 #include "services/cmdline.h"
 #include "services/errors.h"
@@ -348,6 +349,11 @@ void krstrt(std::string_view title, int options, std::string_view progname, int 
   if (iserr(err)) return peret("KRSTRT");
   // The duplicate-header policy of the Header Array files takes its
   // defaults here (delete duplicates, nothing found yet).
+  {
+    char policy = 'd', occurred = 'n';
+    header_array::krdphs('s', policy, occurred, 0, err);
+    if (iserr(err)) return peret("KRSTRT");
+  }
 
   krtlog(title, err);
   if (iserr(err)) return peret("KRSTRT");

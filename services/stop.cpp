@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "header_array/duphead.h"
 #include "services/clock.h"
 #include "services/edit.h"
 #include "services/errors.h"
@@ -57,6 +58,10 @@ void krstop(std::string err) {
   std::string priv;
   // The duplicate-header policy of the Header Array files reports here the
   // duplicates it found during the run.
+  {
+    char policy = ' ', occurred = ' ';
+    header_array::krdphs('m', policy, occurred, 0, err);
+  }
 
   // Input-related files.
   // (Settings are read directly: the run may end before start-up set them.)

@@ -10,6 +10,7 @@
 #include "services/fio.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/stop.h"
 
 using krtest::capture;
 using krtest::lines;
@@ -298,4 +299,19 @@ TEST_F(DupHead, ClosingWithoutACheck) {
     std::filesystem::remove("one.har");
   }
   EXPECT_EQ(services::krrun.at(18), 'n');
+}
+
+TEST_F(DupHead, EndOfRunReportsDuplicatesUnderWarnPolicy) {
+  krtest::TempDir dir;
+  set_policy('w', 'y');
+  EXPECT_EXIT(
+      {
+        if (!std::freopen("terminal.txt", "w", stdout)) std::_Exit(99);
+        services::krstop("");
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string out = krtest::read_file("terminal.txt");
+  EXPECT_NE(out.find(" %%WARNING. There have been duplicate headers on at least one file."), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("Have been duplicate headers"), std::string::npos) << "the run ends with the warning\n" << out;
 }
