@@ -138,6 +138,9 @@ void select_log(BasicOptions& s, std::string& state, std::string& err) {
     int u = unit;
     std::string priv;
     krunit("end", u, priv);
+    // Output only to a log file that cannot be opened: the run cannot go on
+    // as asked, so it ends here rather than carry on without its output.
+    if (krbas1.cllon) s.batch = 1;
     return refuse_if_batch(s, err);
   }
   state = letter == 'b' ? "Sending output to a log file (and the terminal)" : "Sending output just to a log file";

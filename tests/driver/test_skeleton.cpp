@@ -179,3 +179,24 @@ TEST_F(Skeleton, StoredInputFileIsOpened) {
   EXPECT_EQ(krtest::read_file("in.sti"), "bat\n");
   EXPECT_EQ(files_in(temp), 0u);
 }
+
+TEST_F(Skeleton, LogFileThatCannotBeOpened) {
+  // With the terminal kept, the run goes on without a log file.
+  Outcome r = run({"-log", "nodir/run.log"}, temp);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "  **UNABLE TO OPEN NEW FILE 'nodir/run.log'."));
+  EXPECT_TRUE(has_line(r.lines, " (Not sending output to a log file)"));
+  EXPECT_EQ(files_in(temp), 0u);
+
+  // Output only to the log: the run ends; what it wrote is in the temporary
+  // log, which stays and is named at the terminal.
+  r = run({"-los", "nodir/run.log"}, temp);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(has_line(r.lines, kFail));
+  const std::string kept = temp + "/krxx1.log";
+  EXPECT_TRUE(has_line(r.lines, " (Output has also been written to log file '" + kept + "'.)")) << r.out;
+  std::string log = krtest::read_file(kept);
+  EXPECT_NE(log.find("UNABLE TO OPEN NEW FILE"), std::string::npos);
+  EXPECT_NE(log.find("(E-Unexpected input in non-recovery mode)"), std::string::npos);
+  EXPECT_NE(log.find("This run ended"), std::string::npos);
+}
