@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -247,8 +248,20 @@ TEST_F(OpenFile, UnreadableCreationInformationIsAWarning) {
 }
 
 TEST_F(OpenFile, ForeignLayoutCopyIsConvertedReadAndDeletedOnClose) {
+  // Converted copies go to the current directory.
+  std::optional<std::string> temp, tmpdir;
+  if (const char* v = std::getenv("TEMP")) temp = v;
+  if (const char* v = std::getenv("TMPDIR")) tmpdir = v;
   unsetenv("TEMP");
   unsetenv("TMPDIR");
+  struct Restore {
+    std::optional<std::string>& t;
+    std::optional<std::string>& d;
+    ~Restore() {
+      if (t) setenv("TEMP", t->c_str(), 1);
+      if (d) setenv("TMPDIR", d->c_str(), 1);
+    }
+  } restore{temp, tmpdir};
   make_header_file(unit, "fixed.har");
   const std::string fixed = read_file("fixed.har");
   write_file("var.har", to_variable_layout(fixed));
