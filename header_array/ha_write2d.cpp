@@ -245,6 +245,11 @@ bool write_descriptor(int unit, std::string_view type, std::string_view storage,
   return write_rec(unit, w.b, err);
 }
 
+bool xmpwcb_fits(std::size_t declared, int elen, int first, int n, int len, int max_rec, std::string& err) {
+  int per_rec = 0;
+  return check_strings(declared, elen, first, n, len, max_rec, per_rec, err);
+}
+
 void xmpwcb(int unit, std::span<const std::string> arr, int elen, int first, int n, int len, int max_rec,
             std::string_view lead, std::string& err) {
   int per_rec = 0;

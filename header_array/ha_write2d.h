@@ -47,6 +47,10 @@ void putrm(int unit, std::string_view header, std::span<const float> m, int drow
 void putcsha(std::string_view text, int unit, std::string_view header, std::string_view long_name, int width,
              std::string& err);
 
+// The argument checks of xmpwcb alone (check codes as there), for writers
+// that check everything before their header record.
+bool xmpwcb_fits(std::size_t declared, int elen, int first, int n, int len, int max_rec, std::string& err);
+
 // Writes a descriptor record (four blanks, type, storage, long name, NDIM,
 // dimensions). The long name must already be 70 characters.
 bool write_descriptor(int unit, std::string_view type, std::string_view storage, std::string_view long_name70,

@@ -1,0 +1,180 @@
+#include "header_array/ha_put7.h"
+
+#include <climits>
+#include <vector>
+
+#include "header_array/ha_blocks7.h"
+#include "header_array/ha_find.h"
+#include "header_array/ha_sparse.h"
+#include "header_array/ha_write2d.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+
+namespace header_array {
+
+using namespace services;
+
+ha_sparse_switches_t ha_sparse_switches;
+
+namespace {
+
+// The label checks; marks the "k" dimensions that open a new set and
+// collects the single-element names. False with err set.
+bool check_labels(const LabelsOut& L, const Dims7& d, std::vector<int>& marked, std::vector<std::string>& singles,
+                  std::string& err) {
+  if (L.acdim < 0 || L.acdim > 7) {
+    seterr(err, "E-Unexpected ACDIM");
+    return false;
+  }
+  const std::size_t ac = std::size_t(L.acdim);
+  if (L.set_names.size() < ac || L.codes.size() < ac || L.per_dim.size() < ac || L.elad.size() < ac) {
+    seterr(err, "E-Unexpected ACDIM");
+    return false;
+  }
+  if (L.flag_dim != 0) {
+    for (int k = L.acdim; k < 7; ++k)
+      if (d[std::size_t(k)] > 1) {
+        seterr(err, "E-ACDIM,ARDIM problem");
+        return false;
+      }
+  }
+  if (L.flag_elements == 0) return true;
+  const int list = int(L.elements.size());
+  for (int i = 0; i < L.acdim; ++i) {
+    const char c = L.codes[std::size_t(i)];
+    if (c == 'k') {
+      bool seen = false;
+      for (int j = 0; j < i && !seen; ++j)
+        seen = L.codes[std::size_t(j)] == 'k' && kr::same_text_nocase(L.set_names[std::size_t(j)], L.set_names[std::size_t(i)]);
+      if (!seen) marked.push_back(i);
+    } else if (c == 'e') {
+      const int e = L.elad[std::size_t(i)];
+      if (e < 1 || e > list) {
+        seterr(err, "E-Unexpected ELAD");
+        return false;
+      }
+      singles.push_back(L.elements[std::size_t(e - 1)]);
+    } else if (c != 'u') {
+      seterr(err, "E-Unexpected STELST " + std::string(1, c));
+      return false;
+    }
+  }
+  int mr = mmrl("mmrlch", err);
+  for (int i : marked) {
+    if (iserr(err) || !xmpwcb_fits(L.elements.size(), 12, L.elad[std::size_t(i)], d[std::size_t(i)], 12, mr, err))
+      return false;
+  }
+  return true;
+}
+
+bool write_labels(int unit, const LabelsOut& L, const Dims7& d, const std::vector<int>& marked,
+                  const std::vector<std::string>& singles, std::string& err) {
+  fio::RecWriter w;
+  w.text(kBlanks4);
+  w.i32(int(marked.size()));
+  w.i32(L.flag_dim != 0 ? 1 : 0);
+  w.i32(L.acdim);
+  w.text(L.coef_name, 12);
+  w.i32(L.flag_elements != 0 ? 1 : 0);
+  for (int i = 0; i < L.acdim; ++i) w.text(L.set_names[std::size_t(i)], 12);
+  for (int i = 0; i < L.acdim; ++i) w.text(std::string(1, L.codes[std::size_t(i)]), 1);
+  for (int i = 0; i < L.acdim; ++i) w.i32(L.per_dim[std::size_t(i)]);
+  w.i32(int(singles.size()));
+  for (const std::string& s : singles) w.text(s, 12);
+  if (!write_rec(unit, w.b, err)) return false;
+  int mr = mmrl("mmrlch", err);
+  int groups = 0;
+  for (int i : marked) {
+    if (iserr(err)) return false;
+    xmpwcb(unit, L.elements, 12, L.elad[std::size_t(i)], d[std::size_t(i)], 12, mr, kBlanks4, err);
+    ++groups;
+  }
+  if (!iserr(err)) tsteqi(groups, int(marked.size()), "E 1 160", err);
+  return !iserr(err);
+}
+
+}  // namespace
+
+void put7re(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
+            const Dims7& d, const LabelsOut* labels, std::string_view long_name, int max_rec, int echo,
+            std::string& err) {
+  // Everything is checked before the header record is written.
+  std::string name70;
+  ckhln(header, long_name, name70, err);
+  if (iserr(err)) return peret("PUT7RE");
+  const std::int64_t dsize = size_product(D);
+  bool inside = dsize >= 0 && dsize <= std::int64_t(a.size());
+  for (int k = 0; k < 7 && inside; ++k)
+    inside = F[std::size_t(k)] >= 1 && d[std::size_t(k)] >= 0 &&
+             std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 <= D[std::size_t(k)];
+  if (!inside) return internal_err("PUT7RE", "E-Block outside the array", err);
+  if (max_rec - 4 < 1) return internal_err("PUT7RE", "E-MMRECL too small", err);
+  std::vector<int> marked;
+  std::vector<std::string> singles;
+  if (labels != nullptr && !check_labels(*labels, d, marked, singles, err)) {
+    krpger(0);
+    return peretm("PUT7RE", err);
+  }
+
+  // The sparse rule.
+  std::string storage = "FULL";
+  int nnz = 0;
+  if (ha_sparse_switches.whs != 0) {
+    std::int64_t cnt = 0;
+    std::array<std::int64_t, 7> st{};
+    std::int64_t p = 1;
+    for (int k = 0; k < 7; ++k) {
+      st[std::size_t(k)] = p;
+      p *= D[std::size_t(k)];
+    }
+    const std::int64_t total = size_product(d);
+    if (total > 0) {
+      Dims7 i;
+      i.fill(1);
+      for (;;) {
+        std::int64_t off = 0;
+        for (int k = 0; k < 7; ++k) off += std::int64_t(F[std::size_t(k)] + i[std::size_t(k)] - 2) * st[std::size_t(k)];
+        if (a[std::size_t(off)] != 0.0f) ++cnt;
+        int k = 0;
+        while (k < 7 && i[std::size_t(k)] == d[std::size_t(k)]) i[std::size_t(k++)] = 1;
+        if (k == 7) break;
+        ++i[std::size_t(k)];
+      }
+    }
+    const double P = double(total);
+    if (P == 0.0 || (float(cnt) / float(P) <= 0.4f && P < 2147483648.0)) {
+      storage = "SPSE";
+      nnz = int(cnt);
+    }
+  }
+
+  fio::RecWriter h;
+  h.text(header);
+  if (!write_rec(unit, h.b, err)) return peretm("PUT7RE", err);
+  if (!write_descriptor(unit, labels != nullptr ? "RE" : "RL", storage, name70, d, err)) return peretm("PUT7RE", err);
+  if (labels != nullptr && !write_labels(unit, *labels, d, marked, singles, err)) return peretm("PUT7RE", err);
+  if (storage == "SPSE") {
+    if (ha_sparse_switches.esh != 0) {
+      krto1(" [Writing sparse header \"%t\".]", header, 0, err);
+      if (iserr(err)) return peret("PUT7RE");
+    }
+    wr7rsp(unit, D, a, F, d, nnz, err);
+  } else {
+    wr7rm(unit, "seq", kBlanks4, 0, D, a, F, d, max_rec, err);
+  }
+  if (iserr(err)) return peret("PUT7RE");
+  if (echo != 0) {
+    rprwhs("w", "r", 7, d, 1, header, 78, err);
+    if (iserr(err)) return peret("PUT7RE");
+  }
+}
+
+void put7r(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
+           const Dims7& d, std::string_view long_name, int max_rec, int echo, std::string& err) {
+  put7re(unit, header, a, D, F, d, nullptr, long_name, max_rec, echo, err);
+  if (iserr(err)) return peret("PUT7R ");
+}
+
+}  // namespace header_array

@@ -1,0 +1,47 @@
+// Writer of real arrays of up to seven dimensions, with or without set and
+// element labels, stored "FULL" or "SPSE" by the sparse rule.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "header_array/ha_common.h"
+
+namespace header_array {
+
+// The sparse-writing and sparse-echo switches of the run (set by the
+// Command-file statements "WHS" and "ESH" and the basic options "whs" and
+// "esh"). Held here until the option store that owns them takes them over.
+struct ha_sparse_switches_t {
+  int whs = 1;  // write Header arrays sparsely when the values allow
+  int esh = 0;  // echo sparse header reads and writes
+  void reset() { *this = ha_sparse_switches_t{}; }
+};
+extern ha_sparse_switches_t ha_sparse_switches;
+
+// The set and element labels of an "RE" array to write (one entry per
+// dimension 1 .. ACDIM in set_names, codes, per_dim and elad).
+struct LabelsOut {
+  int flag_dim = 0;
+  int acdim = 0;
+  std::string coef_name;                  // 12 characters
+  int flag_elements = 0;
+  std::span<const std::string> set_names;
+  std::string_view codes;                 // "k", "e" or "u" per dimension
+  std::span<const int> per_dim;
+  std::span<const int> elad;              // position in `elements` per dimension
+  std::span<const std::string> elements;  // the element-name list
+};
+
+// Writes the block (first indices F, counts d) of a (declared extents D).
+// labels non-null: "RE" with a label record; null: "RL". Every argument is
+// checked before the header record is written.
+void put7re(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
+            const Dims7& d, const LabelsOut* labels, std::string_view long_name, int max_rec, int echo,
+            std::string& err);
+// put7re without labels ("RL").
+void put7r(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
+           const Dims7& d, std::string_view long_name, int max_rec, int echo, std::string& err);
+
+}  // namespace header_array

@@ -1,0 +1,299 @@
+#include "header_array/ha_sparse.h"
+
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "header_array/ha_sizes.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/message.h"
+
+namespace header_array {
+
+using namespace services;
+
+namespace {
+
+// Entries per index record.
+int entries_per_record(std::string& err) {
+  int mi = mmrl("mmrli", err);
+  if (iserr(err)) return 0;
+  int mr = mmrl("mmrlr", err);
+  return std::min(mi, mr) / 2 - 4;
+}
+
+// Visits the block (first indices F, counts d) of an array of extents D in
+// column-major order; f gets the 0-based offset in the array.
+template <class F>
+void each_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
+  for (int x : d)
+    if (x <= 0) return;
+  std::array<std::int64_t, 7> st{};
+  std::int64_t p = 1;
+  for (int k = 0; k < 7; ++k) {
+    st[std::size_t(k)] = p;
+    p *= D[std::size_t(k)];
+  }
+  Dims7 i{};
+  i.fill(1);
+  for (;;) {
+    std::int64_t off = 0;
+    for (int k = 0; k < 7; ++k) off += std::int64_t(Fi[std::size_t(k)] + i[std::size_t(k)] - 2) * st[std::size_t(k)];
+    f(off);
+    int k = 0;
+    while (k < 7 && i[std::size_t(k)] == d[std::size_t(k)]) i[std::size_t(k++)] = 1;
+    if (k == 7) return;
+    ++i[std::size_t(k)];
+  }
+}
+
+// The array holds its declared extents and the block lies inside them.
+bool block_ok(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d) {
+  std::int64_t p = size_product(D);
+  if (p < 0 || p > std::int64_t(asize)) return false;
+  for (int k = 0; k < 7; ++k)
+    if (F[std::size_t(k)] < 1 || d[std::size_t(k)] < 0) return false;
+  return true;
+}
+
+}  // namespace
+
+void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
+            std::string& err) {
+  if (!block_ok(D, a.size(), F, d)) return internal_err("WR7RSP", "E-Block outside the array", err);
+  for (int k = 0; k < 7; ++k)
+    if (std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 > D[std::size_t(k)])
+      return internal_err("WR7RSP", "E-Block outside the array", err);
+  const std::int64_t total = size_product(d);
+  if (total > INT_MAX) return internal_err("WR7RSP", "E-Array too large for sparse storage", err);
+  std::vector<int> pos;
+  std::vector<float> val;
+  try {
+    pos.reserve(std::size_t(std::clamp<std::int64_t>(nnz, 1, total + 1)));
+    val.reserve(pos.capacity());
+    int p = 0;
+    each_in_block(D, F, d, [&](std::int64_t off) {
+      ++p;
+      if (a[std::size_t(off)] != 0.0f) {
+        pos.push_back(p);
+        val.push_back(a[std::size_t(off)]);
+      }
+    });
+  } catch (const std::bad_alloc&) {
+    kraerr(1, err);
+    return peretm("WR7RSP", err);
+  }
+  if (std::int64_t(pos.size()) != nnz) {
+    std::string priv;
+    krto(" Bad count of non-zero values", priv);
+    return internal_err("WR7RSP", "E-Bad NUMNZThisHA count", err);
+  }
+  fio::RecWriter h;
+  h.text(kBlanks4);
+  h.i32(nnz);
+  h.i32(4);
+  h.i32(4);
+  h.text("", 80);
+  if (!write_rec(unit, h.b, err)) return peretm("WR7RSP", err);
+  wr1irb(unit, pos, val, 1, nnz, err);
+  if (iserr(err)) return peret("WR7RSP");
+}
+
+void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int first, int n, std::string& err) {
+  const std::int64_t size = std::int64_t(std::min(pos.size(), val.size()));
+  if (n > 0) {
+    tstlei(1, first, "E 1 110", err);
+    if (!iserr(err)) chk_le(first, size, "E 1 120", err);
+  }
+  if (!iserr(err)) tstlei(0, n, "E 1 130", err);
+  if (!iserr(err) && n > 0) chk_le(std::int64_t(first) + n - 1, size, "E 1 140", err);
+  if (iserr(err)) {
+    krpger(0);
+    return peretm("WR1IRB", err);
+  }
+  const int m = entries_per_record(err);
+  if (iserr(err)) return peret("WR1IRB");
+  tstlei(1, m, "E 1 150", err);
+  if (iserr(err)) return peretm("WR1IRB", err);
+  int nrec = (n - 1) / m + 1;
+  int p = first, left = n;
+  do {
+    int k = std::min(m, left);
+    fio::RecWriter w;
+    w.text(kBlanks4);
+    w.i32(nrec);
+    w.i32(n);
+    w.i32(k);
+    for (int j = 0; j < k; ++j) w.i32(pos[std::size_t(p - 1 + j)]);
+    for (int j = 0; j < k; ++j) w.f32(val[std::size_t(p - 1 + j)]);
+    if (!write_rec(unit, w.b, err)) return peretm("WR1IRB", err);
+    p += k;
+    left -= k;
+    --nrec;
+  } while (left > 0);
+  tsteqi(nrec, 0, "E 4 210", err);
+  if (iserr(err)) return peretm("WR1IRB", err);
+}
+
+void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& n, std::string& err) {
+  const std::int64_t size = std::int64_t(std::min(pos.size(), val.size()));
+  tstlei(1, first, "E 1 110", err);
+  if (!iserr(err)) chk_le(first, size, "E 1 120", err);
+  if (iserr(err)) return peretm("RD1IRB", err);
+  std::vector<unsigned char> rec;
+  std::int64_t p = first, sum = 0;
+  int prev = 0;
+  for (bool firstrec = true;; firstrec = false) {
+    int st = read_rec(unit, rec);
+    fio::RecReader r(rec);
+    GroupHead g;
+    if (st == 0 && !read_group_head(r, 4, g)) st = fio::kShortRecord;
+    if (st == 0 && g.here > 0) {
+      // Positions then values; only the entries that fit are stored.
+      if (std::int64_t(r.remaining()) < std::int64_t(g.here) * 8) {
+        st = fio::kShortRecord;
+      } else {
+        std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(g.here, size - p + 1));
+        fio::RecReader v(rec);
+        v.pos = r.pos + std::size_t(g.here) * 4;
+        for (std::int64_t k = 0; k < fit; ++k) {
+          pos[std::size_t(p - 1 + k)] = r.i32();
+          val[std::size_t(p - 1 + k)] = v.f32();
+        }
+      }
+    }
+    if (st != 0) {
+      report_read_std(unit, st, err);
+      return peretm("RD1IRB", err);
+    }
+    tstlei(0, g.here, "E 1 210", err);
+    if (!iserr(err)) tstlei(g.here, g.total, "E 1 220", err);
+    if (!iserr(err)) tsteqc(g.lead, kBlanks4, "E 2 225", err);
+    if (!iserr(err) && !firstrec) tsteqi(g.nrec, prev - 1, "E 2 230", err);
+    if (!iserr(err) && firstrec) {
+      n = g.total;
+      chk_le(std::int64_t(first) + g.total - 1, size, "E 3 240", err);
+    }
+    if (!iserr(err)) tsteqi(g.total, n, "E 4 250", err);
+    if (iserr(err)) return peretm("RD1IRB", err);
+    p += g.here;
+    sum += g.here;
+    if (g.nrec <= 1) break;
+    prev = g.nrec;
+  }
+  chk_eq(sum, n, "E 4 260", err);
+  if (iserr(err)) return peretm("RD1IRB", err);
+}
+
+// Reads the sparse head record; nnz is checked against the number of values
+// of the array before anything is allocated from it.
+bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view name, std::string& err) {
+  std::vector<unsigned char> rec;
+  int st = read_rec(unit, rec);
+  int ki = 0, kr = 0;
+  if (st == 0) {
+    fio::RecReader r(rec);
+    r.text(4);
+    nnz = r.i32();
+    ki = r.i32();
+    kr = r.i32();
+    r.text(80);
+    if (r.bad) st = fio::kShortRecord;
+  }
+  if (st != 0) {
+    report_read_std(unit, st, err);
+    peretm(name, err);
+    return false;
+  }
+  if (ki != 4) {
+    krto2(" Wrong KIND_INT = %i read from file.\\n", " Integer KIND must equal %i.", "", "", ki, 4, err);
+    if (!iserr(err)) internal_err(name, "E - Wrong KIND_INT on file", err);
+    return false;
+  }
+  if (kr != 4) {
+    krto2(" Wrong KIND_REAL = %i read from file.\\n", " Real KIND should equal %i.", "", "", kr, 4, err);
+    if (!iserr(err)) internal_err(name, "E - Wrong KIND_REAL on file", err);
+    return false;
+  }
+  if (nnz < 0 || nnz > values) {
+    std::string priv;
+    krto2(" Number of non-zero values %i read from file", "\\n but the array has only %i values.", "", "", nnz,
+          int(std::min<std::int64_t>(values, INT_MAX)), priv);
+    plain_err(name, "E-Bad NUMNZThisHA count on file", err);
+    return false;
+  }
+  return true;
+}
+
+void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const Dims7& d, std::string& err) {
+  if (!block_ok(D, a.size(), F, d)) return internal_err("RD7RSP", "E-Block outside the array", err);
+  for (int k = 0; k < 7; ++k) {
+    if (std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 > D[std::size_t(k)]) {
+      krto("\\n Not enough room in array to read data.", err);
+      if (!iserr(err)) krto1(" Start at positions: %t.", seven_numbers(F), 0, err);
+      if (!iserr(err)) krto1(" Data size is: %t.", seven_numbers(d), 0, err);
+      if (!iserr(err)) krto1(" Array size is: %t.", seven_numbers(D), 0, err);
+      if (iserr(err)) return peret("RD7RSP");
+      return plain_err("RD7RSP", "E-Not enough room in array", err);
+    }
+  }
+  int nnz = 0;
+  if (!read_sparse_head(unit, size_product(d), nnz, "RD7RSP", err)) return;
+  std::vector<int> pos;
+  std::vector<float> val;
+  try {
+    pos.assign(std::size_t(std::max(nnz, 1)), 0);
+    val.assign(pos.size(), 0.0f);
+  } catch (const std::bad_alloc&) {
+    kraerr(1, err);
+    return peretm("RD7RSP", err);
+  }
+  int n = nnz;
+  rd1irb(unit, pos, val, 1, n, err);
+  if (iserr(err)) return peret("RD7RSP");
+  int next = 0, p = 0;
+  each_in_block(D, F, d, [&](std::int64_t off) {
+    ++p;
+    if (next < n && pos[std::size_t(next)] == p) a[std::size_t(off)] = val[std::size_t(next++)];
+    else a[std::size_t(off)] = 0.0f;
+  });
+  if (n >= 1 && next < n) return internal_err("RD7RSP", "E-Have not used all NumNZThisHA values", err);
+}
+
+void rprwhs(std::string_view action, std::string_view vtype, int ndim, std::span<const int> dims, int header_flag,
+            std::string_view header, int max_line, std::string& err) {
+  std::string w = echo_word(err);
+  if (iserr(err)) return peret("RPRWHS");
+  if (w == "off") return;
+  if (action.size() != 1 || vtype.size() != 1 || (header_flag != 0 && header.size() != 4))
+    return internal_err("RPRWHS", "E-length error", err);
+  std::string text;
+  if (action == "r") text = "(Read ";
+  else if (action == "w") text = "(Written ";
+  else return internal_err("RPRWHS", "E-ACT or TYPE incorrect", err);
+  if (vtype == "r") text += "real array, size ";
+  else if (vtype == "i") text += "integer array, size ";
+  else return internal_err("RPRWHS", "E-ACT or TYPE incorrect", err);
+  tstlei(ndim, 7, "E 1 110", err);
+  if (iserr(err)) return peretm("RPRWHS", err);
+  Dims7 d;
+  d.fill(1);
+  for (int k = 0; k < ndim && k < int(dims.size()); ++k) d[std::size_t(k)] = dims[std::size_t(k)];
+  int count = -1, len = 0;
+  std::string size;
+  krcxsz2(count, d, size, len, err);
+  if (iserr(err)) return peret("RPRWHS");
+  text += size;
+  if (header_flag != 0) {
+    tstlei(int(text.size()) + 16, max_line, "E 3 120", err);
+    if (iserr(err)) return peretm("RPRWHS", err);
+    text += ", header '" + std::string(header) + "'";
+  }
+  text += ".)";
+  krto1("%t", text, 0, err);
+  if (iserr(err)) return peret("RPRWHS");
+}
+
+}  // namespace header_array

@@ -1,0 +1,37 @@
+// Sparse storage of real arrays ("SPSE": a head record and a countdown
+// group of index records listing the non-zero values with their positions)
+// and the one-line echo of an array read or written.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "header_array/ha_common.h"
+
+namespace header_array {
+
+// Writes the sparse head record and the index records of the non-zero
+// values of the block (first indices F, counts d) of a (declared extents D);
+// nnz is the number of non-zero values counted by the caller.
+void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
+            std::string& err);
+// Writes entries first .. first+n-1 of the position and value vectors as
+// index records.
+void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int first, int n, std::string& err);
+// Reads the sparse head record and the index records into the block; every
+// value of the block is set.
+void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const Dims7& d, std::string& err);
+// Reads one group of index records into the vectors from entry `first`; n is
+// the expected number on entry and the number on the file on return.
+void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& n, std::string& err);
+// Reads a sparse head record and checks its sizes of integers and reals;
+// NNZ must lie within 0 .. values (the number of values of the array)
+// before anything is allocated from it. False with err set on failure.
+bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view name, std::string& err);
+// The echo line "(Read ..." / "(Written ..." of a real ("r") or integer ("i")
+// array; nothing when the echo setting is "off".
+void rprwhs(std::string_view action, std::string_view vtype, int ndim, std::span<const int> dims, int header_flag,
+            std::string_view header, int max_line, std::string& err);
+
+}  // namespace header_array
