@@ -333,6 +333,24 @@ void rhmd1h(int unit, std::string_view header, std::int64_t& count, std::string&
   }
 }
 
+bool find_at_header(int unit, std::string_view header, int notice, std::string_view name, std::string& err) {
+  if (header.size() != 4) {
+    if (notice != 0) internal_err(name, "E-UNEXPECTED HEADER LENGTH", err);
+    else plain_err(name, "E-UNEXPECTED HEADER LENGTH", err);
+    return false;
+  }
+  int found = 0;
+  ps4bfs(unit, header, found, err);
+  if (iserr(err)) return peret(name), false;
+  if (found == 0) {
+    krto1("\\n There is no header '%s' on the file.", header, 0, err);
+    if (iserr(err)) return peret(name), false;
+    plain_err(name, "E-HEADER NOT FOUND", err);
+    return false;
+  }
+  return true;
+}
+
 void ckhln(std::string_view header, std::string_view long_name, std::string& out_name, std::string& err) {
   if (header.size() != 4) {
     krto2("\\n Headers on Header Array files must have exactly %i%s", "\\x", " characters,", "", 4, 0, err);

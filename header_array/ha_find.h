@@ -50,6 +50,12 @@ void rhmdv2(int unit, std::string_view style, std::string_view header, int repor
             std::int64_t& count, std::string& err);
 // Tells the file style from XXWT, then rhmdv2 with reporting on.
 void rhmd1h(int unit, std::string_view header, std::int64_t& count, std::string& err);
+// The start of every reader at a header: the header must be 4 characters
+// ("E-UNEXPECTED HEADER LENGTH", with the internal-error notice when
+// `notice` is 1) and present ("There is no header ... on the file.",
+// "E-HEADER NOT FOUND"); the file is left after the header record. False
+// with err set and the traceback of `name` written.
+bool find_at_header(int unit, std::string_view header, int notice, std::string_view name, std::string& err);
 // Checks a header and a long name before an array is written; out_name gets
 // the long name blank-padded or cut to 70 characters (then "W-Long name
 // truncated").

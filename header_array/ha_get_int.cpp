@@ -23,20 +23,7 @@ int clamp(std::int64_t v) { return int(std::min<std::int64_t>(std::max<std::int6
 // want "2I" or "1C". False with err set (the traceback of `name` written).
 bool find_descriptor(int unit, std::string_view header, std::string_view want, std::array<int, 7>& d,
                      std::string& long_name, std::string_view name, std::string& err) {
-  if (header.size() != 4) {
-    seterr(err, "E-UNEXPECTED HEADER LENGTH");
-    peretm(name, err);
-    return false;
-  }
-  int found = 0;
-  ps4bfs(unit, header, found, err);
-  if (iserr(err)) return peret(name), false;
-  if (found == 0) {
-    krto1("\\n There is no header '%s' on the file.", header, 0, err);
-    if (!iserr(err)) plain_err(name, "E-HEADER NOT FOUND", err);
-    else peret(name);
-    return false;
-  }
+  if (!find_at_header(unit, header, 0, name, err)) return false;
   std::string type, storage;
   int ndim = 0;
   rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);

@@ -25,24 +25,6 @@ namespace {
 
 int clamp(std::int64_t v) { return int(std::min<std::int64_t>(std::max<std::int64_t>(v, INT_MIN), INT_MAX)); }
 
-// Header length, search and the not-found report.
-bool find_header(int unit, std::string_view header, std::string_view name, std::string& err) {
-  if (header.size() != 4) {
-    internal_err(name, "E-UNEXPECTED HEADER LENGTH", err);
-    return false;
-  }
-  int found = 0;
-  ps4bfs(unit, header, found, err);
-  if (iserr(err)) return peret(name), false;
-  if (found == 0) {
-    krto1("\\n There is no header '%s' on the file.", header, 0, err);
-    if (!iserr(err)) plain_err(name, "E-HEADER NOT FOUND", err);
-    else peret(name);
-    return false;
-  }
-  return true;
-}
-
 // The message of a type that is not real.
 bool wrong_type(std::string_view type, std::string_view header, std::string_view other, std::string_view error,
                 std::string_view name, std::string& err) {
@@ -78,16 +60,8 @@ void rd7rs1(int unit, std::span<float> v, const Dims7& counts, int start, Dims7&
   }
   std::vector<int> pos;
   std::vector<float> val;
-  try {
-    pos.assign(std::size_t(std::max(nnz, 1)), 0);
-    val.assign(pos.size(), 0.0f);
-  } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peretm("RD7RS1", err);
-  }
-  int n = nnz;
-  rd1irb(unit, pos, val, 1, n, err);
-  if (iserr(err)) return peret("RD7RS1");
+  int n = 0;
+  if (!read_sparse_entries(unit, nnz, pos, val, n, "RD7RS1", err)) return;
   for (std::int64_t p = start; p <= values + start - 1; ++p) v[std::size_t(p - 1)] = 0.0f;
   // Positions must be strictly increasing within 1 .. the number of values.
   int prev = 0;
@@ -102,7 +76,7 @@ void rd7rs1(int unit, std::span<float> v, const Dims7& counts, int start, Dims7&
 void grvdet(int unit, std::string_view header, Dims7& counts, int nconsider, std::string& long_name, LabelsIn& L,
             int store, std::string& type, std::string& storage, std::string& err) {
   (void)nconsider;
-  if (!find_header(unit, header, "GRVDET", err)) return;
+  if (!find_at_header(unit, header, 1, "GRVDET", err)) return;
   std::array<int, 7> d{};
   int ndim = 0;
   rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);
@@ -195,7 +169,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
             std::string& err) {
   const std::int64_t dsize = size_product(D);
   if (dsize < 0 || dsize > std::int64_t(a.size())) return internal_err("FGR7CE", "E-Array smaller than its sizes", err);
-  if (!find_header(unit, header, "FGR7CE", err)) return;
+  if (!find_at_header(unit, header, 1, "FGR7CE", err)) return;
   std::string type, storage;
   std::array<int, 7> d{};
   int ndim = 0;

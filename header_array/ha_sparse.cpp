@@ -227,6 +227,22 @@ bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view 
   return true;
 }
 
+bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<float>& val, int& n,
+                         std::string_view name, std::string& err) {
+  try {
+    pos.assign(std::size_t(std::max(nnz, 1)), 0);
+    val.assign(pos.size(), 0.0f);
+  } catch (const std::bad_alloc&) {
+    kraerr(1, err);
+    peretm(name, err);
+    return false;
+  }
+  n = nnz;
+  rd1irb(unit, pos, val, 1, n, err);
+  if (iserr(err)) return peret(name), false;
+  return true;
+}
+
 void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const Dims7& d, std::string& err) {
   if (!block_ok(D, a.size(), F, d)) return internal_err("RD7RSP", "E-Block outside the array", err);
   for (int k = 0; k < 7; ++k) {
@@ -243,16 +259,8 @@ void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const 
   if (!read_sparse_head(unit, size_product(d), nnz, "RD7RSP", err)) return;
   std::vector<int> pos;
   std::vector<float> val;
-  try {
-    pos.assign(std::size_t(std::max(nnz, 1)), 0);
-    val.assign(pos.size(), 0.0f);
-  } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peretm("RD7RSP", err);
-  }
-  int n = nnz;
-  rd1irb(unit, pos, val, 1, n, err);
-  if (iserr(err)) return peret("RD7RSP");
+  int n = 0;
+  if (!read_sparse_entries(unit, nnz, pos, val, n, "RD7RSP", err)) return;
   int next = 0, p = 0;
   each_in_block(D, F, d, [&](std::int64_t off) {
     ++p;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "header_array/ha_common.h"
 
@@ -29,6 +30,10 @@ void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& 
 // NNZ must lie within 0 .. values (the number of values of the array)
 // before anything is allocated from it. False with err set on failure.
 bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view name, std::string& err);
+// Takes work vectors of max(nnz, 1) entries and reads the index records into
+// them; n gets the number of entries on the file. False with err set.
+bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<float>& val, int& n,
+                         std::string_view name, std::string& err);
 // The echo line "(Read ..." / "(Written ..." of a real ("r") or integer ("i")
 // array; nothing when the echo setting is "off".
 void rprwhs(std::string_view action, std::string_view vtype, int ndim, std::span<const int> dims, int header_flag,
