@@ -1,6 +1,7 @@
 #include "tables/reset.h"
 
 #include "tables/alloc.h"
+#include "tables/fxmnz.h"
 #include "tables/krcm.h"
 #include "tables/memory.h"
 #include "tables/pvinc1.h"
@@ -34,6 +35,7 @@ void reset_tables() {
   fxtpri.reset();
   fxtpsi.reset();
   fxmemwf.reset();
+  fxmnz.reset();
   fxnzbg.reset();
   pvinc5b.reset();
   simres0.reset();

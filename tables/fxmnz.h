@@ -1,0 +1,26 @@
+// The left-hand-side matrix store: three parallel arrays of triplets (row,
+// value, column) of sizes MMNZ, MMNZ1, MMNZ2, allocated in several attempts.
+#pragma once
+
+#include <string>
+
+#include "services/kr_types.h"
+
+namespace tables {
+
+struct fxmnz_t {
+  int MMNZ = 0, MMNZ1 = 0, MMNZ2 = 0;
+  int NMNZRE = 0, NMNZF1 = 0, NMNZF2 = 0, NMNZF3 = 0;
+  bool allocated = false;
+  kr::Vec1<int> eqrow, eqcol;
+  kr::Vec1<float> eqcoef;
+  void reset() { *this = fxmnz_t{}; }
+};
+extern fxmnz_t fxmnz;
+
+// Action "p" allocates; "d" frees and allocates; "e" frees and tries 1.2,
+// 1.1 and 1.05 times the sizes before the sizes themselves.
+void allmnz2(char action, int n1, int n2, int n3, std::string& err);
+void allmnz(char action, int n1, int n2, std::string& err);
+
+}  // namespace tables
