@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "header_array/duphead.h"
+#include "services/arith.h"
 #include "services/clock.h"
 #include "services/edit.h"
 #include "services/errors.h"
@@ -61,6 +62,33 @@ void krstop(std::string err) {
   {
     char policy = ' ', occurred = ' ';
     header_array::krdphs('m', policy, occurred, 0, err);
+  }
+
+  // Floating-point problems not yet reported, then the count of the run's
+  // arithmetic problems when they were warnings.
+  int found = 0;
+  std::string problem(78, ' ');
+  kraprb(1, found, problem, priv);
+  if (found == 1) {
+    krtowe('t', 0, 'x', krapr.fatal == 1 ? "%% Have encountered the arithmetic problem:"
+                                         : "%%WARNING. Have encountered the arithmetic problem:");
+    krtowe('t', 0, 'x', std::string(kr::rtrim(problem)));
+    if (!iserr(err)) seterr(err, krapr.fatal == 1 ? "E-Arithmetic problem" : "W-Arithmetic problem");
+  }
+  if (krapr.fatal == 0 && krapr.count > 0) {
+    const std::string count = edit::iw(krapr.count, krapr.count > 9999 ? 9 : 4);
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', " %%WARNING. There have been " + count + " arithmetic problems.");
+    if (krapr.count > 20) {
+      krtowe('t', 0, 'x', " Search for \"arithmetic problem\" in your LOG file");
+      krtowe('t', 0, 'x', "  to see the first " + edit::iw(20, 5) + " of these.");
+    } else {
+      krtowe('t', 0, 'x', " Search for \"arithmetic problem\" in your LOG file to see them.");
+    }
+    if (!iserr(err)) {
+      krwrn1();
+      seterr(err, "W-Have been arithmetic problems");
+    }
   }
 
   // Input-related files.

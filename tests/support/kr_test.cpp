@@ -2,13 +2,18 @@
 
 #include <unistd.h>
 
+#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "services/arith.h"
+#include "services/clock.h"
+#include "services/debug_switches.h"
 #include "services/fio.h"
+#include "services/hashnames.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -18,6 +23,11 @@ void reset_run_state() {
   services::fio::close_all();
   services::reset_settings();
   services::krunits.reset();
+  services::krapr.reset();
+  services::krclck.reset();
+  services::krdup1.reset();
+  services::krdebug.reset();
+  std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 std::string capture(const std::function<void()>& f) {

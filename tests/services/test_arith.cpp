@@ -1,0 +1,231 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfenv>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "kr_test.h"
+#include "services/arith.h"
+#include "services/conversions.h"
+#include "services/message.h"
+#include "services/settings.h"
+#include "services/sorting.h"
+#include "services/stop.h"
+
+using namespace services;
+using krtest::RunTest;
+
+namespace {
+
+volatile float zero = 0.0f;
+volatile float big = 3.0e38f;
+
+void divide_by_zero() {
+  volatile float r = 1.0f / zero;
+  (void)r;
+}
+void overflow_and_invalid() {
+  volatile float r = big * big;
+  volatile float q = zero / zero;
+  (void)r;
+  (void)q;
+}
+
+const char* kBefore = " before calculating formula for coefficient \"VOA\"";
+const char* kWhile = " while calculating formula for coefficient \"VOA\"";
+
+int count_of(const std::string& s, const std::string& what) {
+  int n = 0;
+  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
+  return n;
+}
+
+// Runs the end of run in a child process; returns its exit code and what it
+// wrote to standard output.
+struct StopResult {
+  int code = -1;
+  std::string out;
+};
+StopResult run_stop(const std::function<void()>& f) {
+  krtest::TempDir dir;
+  const std::string path = dir.file("stdout.txt");
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (!std::freopen(path.c_str(), "w", stdout)) _exit(99);
+    krssil(0);
+    f();
+    _exit(98);  // krstop never returns
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  StopResult r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = krtest::read_file(path);
+  return r;
+}
+
+}  // namespace
+
+TEST_F(RunTest, ProblemTextNamesTheRaisedFlags) {
+  struct Case {
+    std::function<void()> raise;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[] {}, ""},
+      {divide_by_zero, " division by zero"},
+      {overflow_and_invalid, " arithmetic overflow, invalid operation"},
+      {[] { std::feraiseexcept(FE_UNDERFLOW | FE_INEXACT); }, ""},
+      {[] { std::feraiseexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID); },
+       " arithmetic overflow, division by zero, invalid operation"},
+  };
+  for (const auto& c : cases) {
+    std::feclearexcept(FE_ALL_EXCEPT);
+    c.raise();
+    std::string text(78, '#'), err;
+    int found = -1;
+    kraprb(1, found, text, err);
+    EXPECT_EQ(found, std::string(c.text).empty() ? 0 : 1) << c.text;
+    EXPECT_EQ(std::string(kr::rtrim(text)), c.text);
+    EXPECT_EQ(text.size(), 78u);
+    EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0) << "flags cleared";
+  }
+  // Without clearing, the flags stay; a short text is cut.
+  divide_by_zero();
+  std::string text(8, ' '), err;
+  int found = 0;
+  kraprb(0, found, text, err);
+  EXPECT_EQ(text, " divisio");
+  EXPECT_NE(std::fetestexcept(FE_DIVBYZERO), 0);
+}
+
+TEST_F(RunTest, FatalProblemBetweenTwoChecks) {
+  std::string err;
+  kraprw(kBefore, " ", err);
+  EXPECT_EQ(err, "");
+  std::string out = krtest::capture([&] {
+    divide_by_zero();
+    kraprw(kWhile, " ", err);
+  });
+  EXPECT_EQ(err, "E-Arithmetic problem -  division by zero");
+  EXPECT_EQ(krapr.count, 1);
+  EXPECT_NE(out.find("%% Have encountered the following arithmetic problem(s)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("WARNING"), std::string::npos);
+  EXPECT_NE(out.find("  division by zero"), std::string::npos);
+  EXPECT_NE(out.find("while calculating formula for coefficient \"VOA\""), std::string::npos) << out;
+  EXPECT_NE(out.find("[See section 15.3 of KRD-3 about arithmetic problems.]"), std::string::npos);
+  EXPECT_NE(out.find("(ERROR RETURN FROM ROUTINE: KRAPW2)"), std::string::npos);
+  EXPECT_NE(out.find("(ERROR RETURN FROM ROUTINE: KRAPRW)"), std::string::npos);
+  int warnings = -1;
+  krwrn("hm", warnings);
+  EXPECT_EQ(warnings, 0);
+}
+
+TEST_F(RunTest, LeftoverProblemIsReportedBeforeTheFormula) {
+  overflow_and_invalid();  // earlier numeric work
+  krsapf(0);
+  std::string err;
+  std::string out = krtest::capture([&] { kraprw(kBefore, " in pass 2", err); });
+  EXPECT_EQ(err, "W-Arithmetic problem -  arithmetic overflow, invalid operation");
+  EXPECT_NE(out.find("%%WARNING. Have encountered the following arithmetic problem(s)"), std::string::npos);
+  EXPECT_NE(out.find("before calculating formula for coefficient \"VOA\""), std::string::npos) << out;
+  EXPECT_NE(out.find(" in pass 2"), std::string::npos) << out;
+}
+
+TEST_F(RunTest, WarningsReportTwentyBlocksAndCountAll) {
+  krsapf(0);
+  std::string out = krtest::capture([&] {
+    for (int k = 0; k < 25; ++k) {
+      std::string err;
+      divide_by_zero();
+      int result = -1;
+      krapw2(kWhile, " ", krapr, result, err);
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(err, "W-Arithmetic problem -  division by zero");
+    }
+  });
+  EXPECT_EQ(krapr.count, 25);
+  EXPECT_EQ(count_of(out, "Have encountered the following arithmetic problem(s)"), 20);
+  EXPECT_EQ(count_of(out, "[See section 15.3"), 20);
+  int warnings = -1;
+  krwrn("hm", warnings);
+  EXPECT_EQ(warnings, 25);
+}
+
+TEST_F(RunTest, EndOfRunSumsUpWarnedProblems) {
+  struct Case {
+    int problems;
+    const char* count_line;
+    const char* hint;
+  };
+  const Case cases[] = {
+      {25, " %%WARNING. There have been   25 arithmetic problems.", "to see the first    20 of these."},
+      {3, " %%WARNING. There have been    3 arithmetic problems.",
+       "Search for \"arithmetic problem\" in your LOG file to see them."},
+      {12345, " %%WARNING. There have been     12345 arithmetic problems.", "to see the first    20 of these."},
+  };
+  for (const auto& c : cases) {
+    StopResult r = run_stop([&] {
+      krsapf(0);
+      krapr.count = c.problems;
+      krstop(" ");
+    });
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_NE(r.out.find(c.count_line), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.hint), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("(The program has completed without error.)"), std::string::npos);
+    EXPECT_NE(r.out.find("Have been arithmetic problems"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(RunTest, EndOfRunReportsFlagsStillRaised) {
+  StopResult fatal = run_stop([] {
+    divide_by_zero();
+    krstop(" ");
+  });
+  EXPECT_EQ(fatal.code, 1);
+  EXPECT_NE(fatal.out.find("%% Have encountered the arithmetic problem:"), std::string::npos) << fatal.out;
+  EXPECT_NE(fatal.out.find(" division by zero"), std::string::npos);
+  EXPECT_NE(fatal.out.find("(The program terminated with an error.)"), std::string::npos);
+
+  StopResult warned = run_stop([] {
+    krsapf(0);
+    divide_by_zero();
+    krstop(" ");
+  });
+  EXPECT_EQ(warned.code, 0);
+  EXPECT_NE(warned.out.find("%%WARNING. Have encountered the arithmetic problem:"), std::string::npos);
+  EXPECT_NE(warned.out.find("(The program has completed without error.)"), std::string::npos);
+
+  // An error already set keeps its text.
+  StopResult failed = run_stop([] {
+    divide_by_zero();
+    krstop("E-Earlier failure");
+  });
+  EXPECT_EQ(failed.code, 1);
+}
+
+TEST_F(RunTest, NumericWorkOutsideFormulasLeavesCleanRunClean) {
+  StopResult r = run_stop([] {
+    std::string err;
+    int valid = 0;
+    float value = 0;
+    krtest::capture([&] { krchtr("1E99", valid, value, err); });
+    std::string field(6, ' '), e2;
+    rtoch(3.0e38f, 2, field, e2);
+    rtoch(-3.0e38f, 0, field, e2);
+    kr::Vec1<float> x(8);
+    kr::Vec1<int> perm;
+    for (int k = 1; k <= 8; ++k) x(k) = float(k % 3);
+    x(4) = zero / zero;  // a NaN made by the test itself, then cleared
+    std::feclearexcept(FE_ALL_EXCEPT);
+    krqsort(8, 0, x, perm);
+    krstop(" ");
+  });
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("arithmetic problem"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(The program has completed without error.)"), std::string::npos);
+}
