@@ -117,7 +117,9 @@ TEST_F(RunTest, NotANumberSortsLastAndEndsTheSort) {
     const int nans = n / 4;
     for (int k = 1; k <= n - nans; ++k) {
       EXPECT_FALSE(std::isnan(x(k))) << k;
-      if (k > 1) EXPECT_LE(x(k - 1), x(k));
+      if (k > 1) {
+        EXPECT_LE(x(k - 1), x(k));
+      }
     }
     for (int k = n - nans + 1; k <= n; ++k) EXPECT_TRUE(std::isnan(x(k))) << k;
   }
