@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <new>
 
-#include "services/debug_switches.h"
+#include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
@@ -204,7 +204,7 @@ void krcda(std::string_view mode, int n, const kr::Vec1<std::string>& names, int
       }
       krdup1.table(pos) = k;
     }
-    if (kr_debug_on(185) == 1) {
+    if (krdebg.debg(185) == 1) {
       krto1(" [%t. SKIPS=%i]", "KRCDA", int(std::min<long long>(krdup1.skips, INT_MAX)), err);
       if (iserr(err)) return peret("KRCDA ");
     }

@@ -11,7 +11,7 @@
 
 #include "services/arith.h"
 #include "services/clock.h"
-#include "services/debug_switches.h"
+#include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/hashnames.h"
 #include "services/settings.h"
@@ -26,7 +26,7 @@ void reset_run_state() {
   services::krapr.reset();
   services::krclck.reset();
   services::krdup1.reset();
-  services::krdebug.reset();
+  services::krdebg.reset();
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 

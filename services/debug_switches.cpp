@@ -1,7 +1,0 @@
-#include "services/debug_switches.h"
-
-namespace services {
-
-krdebug_t krdebug;
-
-}  // namespace services
