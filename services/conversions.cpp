@@ -8,7 +8,6 @@
 #include "services/arith.h"
 #include "services/edit.h"
 #include "services/errors.h"
-#include "services/settings.h"
 #include "services/strings.h"
 
 namespace services {
@@ -315,11 +314,6 @@ void krses2(int nargs, char sep, const std::array<int, 7>& sets, const std::arra
     krpger(0);
     return peretm("KRSES2", err);
   }
-}
-
-void relinf(std::string& text, std::string& /*err*/) {
-  text = kr::pad("<KORIMAT  Release 9.0-002  November 2005>", text.size());
-  krruni.word(14) = 90020;
 }
 
 }  // namespace services

@@ -64,8 +64,4 @@ void krses2(int nargs, char sep, const std::array<int, 7>& sets, const std::arra
             const kr::Vec1<int>& elad, int nel, const kr::Vec1<std::string>& stel, std::string& out,
             int& nout, std::string& err);
 
-// The release text of the library (in a field of text.size() characters);
-// also records the release number in /krruni/ word 14.
-void relinf(std::string& text, std::string& err);
-
 }  // namespace services

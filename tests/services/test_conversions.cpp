@@ -4,7 +4,6 @@
 #include "kr_test.h"
 #include "services/arith.h"
 #include "services/conversions.h"
-#include "services/settings.h"
 #include "services/strings.h"
 
 using namespace services;
@@ -330,12 +329,4 @@ TEST_F(RunTest, ElementArgumentText) {
       EXPECT_EQ(nout, int(std::string(c.want).size()));
     }
   }
-}
-
-TEST_F(RunTest, ReleaseText) {
-  std::string text(70, '#'), err;
-  relinf(text, err);
-  EXPECT_EQ(std::string(kr::rtrim(text)), "<KORIMAT  Release 9.0-002  November 2005>");
-  EXPECT_EQ(text.size(), 70u);
-  EXPECT_EQ(krruni.word(14), 90020);
 }
