@@ -12,6 +12,7 @@
 #include "services/output.h"
 #include "services/settings.h"
 #include "services/strings.h"
+#include "services/units.h"
 
 namespace services {
 
@@ -257,6 +258,15 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
       krsif(sif, sifunit, err);
       if (iserr(err)) return peret("KRINC2");
       if (sif) {
+        // One answer must stay one line of the stored file: the formatter
+        // would wrap it at a narrower record width.
+        int width = 0;
+        krwide(sifunit, width, err);
+        if (!iserr(err) && width < L) {
+          int u = sifunit;
+          krunit("w512", u, err);
+        }
+        if (iserr(err)) return peret("KRINC2");
         krtog('f', sifunit, "%t", "\\x", "\\x", shown, "", "", 0, 0, 0.0f, 0.0f, err);
         if (iserr(err)) return peret("KRINC2");
       }

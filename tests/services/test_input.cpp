@@ -127,6 +127,17 @@ TEST_F(InputTest, AnswersAreEchoedAndStored) {
   EXPECT_EQ(krtest::read_file("stored.sif"), "a b ! why\n! only a comment\nc\n");
 }
 
+TEST_F(InputTest, LongAnswerIsStoredAsOneLine) {
+  int sif = inputtest::open_text("stored.sif", "");
+  krssif(1, sif);
+  const std::string answer = "a/long/path/" + std::string(90, 'd') + " and more words " + std::string(70, 'e');
+  use_stored_input(answer + "\nnext\n");
+  EXPECT_EQ(read_one(0, 300).err, "");
+  EXPECT_EQ(read_one(0).err, "");
+  fio::flush(sif);
+  EXPECT_EQ(krtest::read_file("stored.sif"), answer + "\nnext\n");
+}
+
 TEST_F(InputTest, AnswerLengthLimitAtTerminal) {
   const std::string ok500(500, 'x');
   const std::string bad501(501, 'x');
