@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "services/constants.h"
+#include "services/conversions.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/input.h"
@@ -18,24 +19,6 @@ namespace {
 
 constexpr int kLineLen = 510;  // integer-list line buffer
 constexpr int kDataLen = 500;  // of which at most this many may carry data
-
-// Value of a text of digits (with a leading "-" when allowed), up to its
-// last non-blank character; false when it is not such a text or lies outside
-// the integer range.
-bool integer_text(std::string_view s, bool allow_minus, int& value) {
-  s = kr::rtrim(s);
-  const bool neg = allow_minus && !s.empty() && s[0] == '-';
-  if (neg) s.remove_prefix(1);
-  if (s.empty()) return false;
-  long long v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-    if (v > INT_MAX) return false;
-  }
-  value = int(neg ? -v : v);
-  return true;
-}
 
 // One item of a list, "v" or "r*v". On a bad item returns false with the
 // complaint and the offset of its column within the word.
@@ -54,8 +37,10 @@ bool list_item(std::string_view w, long long& repeat, int& value, std::string& m
       offset = int(w.size()) - 1;
       return false;
     }
-    int r = 0;
-    if (!integer_text(w.substr(0, star), false, r)) {
+    int r = 0, valid = 0;
+    std::string priv;
+    krctip(w.substr(0, star), valid, r, priv);
+    if (!valid) {
       msg = "Expecting a (positive) integer.";
       return false;
     }
@@ -63,7 +48,10 @@ bool list_item(std::string_view w, long long& repeat, int& value, std::string& m
     v = w.substr(star + 1);
     offset = int(star) + 1;
   }
-  if (!integer_text(v, true, value)) {
+  int valid = 0;
+  std::string priv;
+  krctai(v, valid, value, priv);
+  if (!valid) {
     msg = "Expecting an integer.";
     return false;
   }
@@ -373,7 +361,9 @@ void krpli(std::string_view text, int maxnum, int& num, kr::Vec1<int>& values, i
       krpger(0);
       return peretm("KRPLI", err);
     }
-    if (!integer_text(piece, false, values(num))) return;
+    int ok = 0;
+    krctip(piece, ok, values(num), err);
+    if (!ok) return;
     if (comma == std::string::npos) {
       valid = 1;
       return;

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "services/constants.h"
+#include "services/conversions.h"
 #include "services/errors.h"
+#include "services/files.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
@@ -47,23 +49,6 @@ int text_beyond(std::string_view record, int readlen) {
   return len > readlen ? len : 0;
 }
 
-// The note that names the file open on a unit, on the terminal.
-void name_note(int unit, std::string_view text, std::string& err) {
-  std::string name;
-  if (!fio::name_of(unit, name) || kr::rtrim(name).empty()) {
-    seterr(err, "E-INQUIRE ERROR");
-    return peretm("KRINC2", err);
-  }
-  name = std::string(kr::rtrim(name));
-  if (text.size() + name.size() < 72) {
-    krtow('u', 0, 'x', "(" + std::string(text) + " '" + name + "'.)", err);
-  } else {
-    krtow('u', 0, 'x', "(" + std::string(text), err);
-    if (!iserr(err)) krto1("%t", " '" + name + "'.)", 0, err);
-  }
-  if (iserr(err)) peret("KRINC2");
-}
-
 // An incomplete Stored-input file has run out: the terminal takes over, and
 // the answers typed from now on are added to that file.
 void hand_over(int stiunit, std::string& err) {
@@ -85,8 +70,8 @@ void hand_over(int stiunit, std::string& err) {
     seterr(err, "E-ENDSEQ failed");
     return peretm("KRINC2", err);
   }
-  name_note(stiunit, "Finished reading incomplete Stored-input file", err);
-  if (iserr(err)) return;
+  kriefn(0, stiunit, "Finished reading incomplete Stored-input file", err);
+  if (iserr(err)) return peret("KRINC2");
   if (!say("\\n  Please respond to the previous prompt ", "and to all that follow.\\n%s", "\\x",
            "  Your answers will be added to this Stored-input file.", "", 0, 0, err))
     return peret("KRINC2");
@@ -362,20 +347,6 @@ void krrmcc(std::string_view in, std::string_view replace, std::string_view allo
 
 namespace {
 
-// Rewinds the unit, reporting a failure.
-bool rewind_unit(int unit, std::string& err) {
-  int rc = fio::rewind(unit);
-  if (rc == 0) return true;
-  krtowe('t', 0, 'x', "");
-  krtowe('t', 0, 'x', "   ** ERROR rewinding file attached to unit number " + itoc(unit) + ".");
-  krtun(unit);
-  krtowe('t', 0, 'x', "      (IOSTAT value is " + itoc(rc) + ".)");
-  krtios(rc);
-  seterr(err, "E-ERROR REWINDING FILE");
-  peretm("ENDSEQ", err);
-  return false;
-}
-
 void read_failed(int unit, int status, std::string& err) {
   std::string priv;
   krtog('t', 0, "\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)",
@@ -408,16 +379,19 @@ bool end_last_line(int unit, std::string& err) {
 
 void endseq(int unit, std::string_view filetype, int& ok, std::string& err) {
   ok = 0;
-  const bool formatted = kr::same_text_nocase(filetype, "formatted") && filetype.size() == 9;
-  const bool unformatted = (kr::same_text_nocase(filetype, "unformatted") && filetype.size() == 11) ||
-                           (kr::same_text_nocase(filetype, "header") && filetype.size() == 6);
+  int formatted = 0, unformatted = 0, header = 0;
+  iccheq(filetype, "formatted", formatted, err);
+  iccheq(filetype, "unformatted", unformatted, err);
+  iccheq(filetype, "header", header, err);
+  unformatted = unformatted || header;
   if (!formatted && !unformatted) {
     seterr(err, "E-UNEXPECTED FILE TYPE");
     return peretm("ENDSEQ", err);
   }
   auto next = [&](std::string& line) { return formatted ? fio::read_line(unit, line) : fio::skip_record(unit); };
 
-  if (!rewind_unit(unit, err)) return;
+  krrew(unit, err);
+  if (iserr(err)) return peret("ENDSEQ");
   long count = 0;
   std::string line;
   for (;;) {
@@ -426,7 +400,8 @@ void endseq(int unit, std::string_view filetype, int& ok, std::string& err) {
     if (rc != 0) return read_failed(unit, rc, err);
     ++count;
   }
-  if (!rewind_unit(unit, err)) return;
+  krrew(unit, err);
+  if (iserr(err)) return peret("ENDSEQ");
   if (count == 0) {
     ok = 1;
     return;

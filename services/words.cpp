@@ -4,23 +4,12 @@
 #include <cstdlib>
 
 #include "services/constants.h"
+#include "services/conversions.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
 
 namespace services {
-
-namespace {
-
-// Case-blind equality of two texts of the same length.
-bool same_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (kr::upper(a[i]) != kr::upper(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 void krgnw3(std::string_view line, int pos, int usesep, std::string_view seps, int quotes, int& found,
             int& wfirst, int& wlast, std::string& err) {
@@ -138,7 +127,9 @@ void cmmat(std::string_view word, std::string_view pattern, int& matched, std::s
     for (;;) {
       const std::size_t bar = pat.find('|', s);
       const std::string_view a = pat.substr(s, bar == std::string_view::npos ? std::string_view::npos : bar - s);
-      if (a.size() >= word.size() && same_nocase(a.substr(0, word.size()), word)) {
+      int eq = 0;
+      if (a.size() >= word.size()) iccheq(a.substr(0, word.size()), word, eq, err);
+      if (eq) {
         if (++hits > 1) break;  // an ambiguous abbreviation
         alt = a;
       }
@@ -197,7 +188,9 @@ void gicfd(std::string_view text, int size, const kr::Vec1<std::string>& array, 
     const std::string& e = array(i);
     if (int(e.size()) < len || e[std::size_t(len - 1)] == ' ') continue;
     if (e.find_first_not_of(' ', std::size_t(len)) != std::string::npos) continue;
-    if (same_nocase(std::string_view(e).substr(0, std::size_t(len)), want)) {
+    int eq = 0;
+    iccheq(std::string_view(e).substr(0, std::size_t(len)), want, eq, err);
+    if (eq) {
       found = 1;
       index = i;
       return;
