@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/answers.h"
+#include "services/cmdline.h"
 #include "services/constants.h"
 #include "services/edit.h"
 #include "services/errors.h"
@@ -26,10 +27,10 @@ namespace {
 
 // The state of one call of the step.
 struct Step {
-  Step(std::string_view c, ProgramOptions& o, CopCommandLine& l, std::string& e) : caller(c), opt(o), cl(l), err(e) {}
+  Step(std::string_view c, ProgramOptions& o, std::string& e) : caller(c), opt(o), err(e) {}
   std::string_view caller;
   ProgramOptions& opt;
-  CopCommandLine& cl;
+  krbas1_t& cl = krbas1;
   std::string& err;
   int batch = 0;
   char sti = 'n';     // "u" when the command line named a Stored-input file
@@ -192,7 +193,7 @@ void open_command_file(Step& s) {
   std::string& err = s.err;
   char logletter = '?';
   int logunit = 0;
-  if (s.sti == 'n' && s.log_in_use != 0 && s.batch == 0 && s.storing == 0 && s.cl.cmf_given == 0) {
+  if (s.sti == 'n' && s.log_in_use != 0 && s.batch == 0 && s.storing == 0 && s.cl.clcmf == 0) {
     char mode = 'n';
     krlog(mode, logunit, err);
     if (iserr(err)) return passed(s);
@@ -204,7 +205,7 @@ void open_command_file(Step& s) {
     if (iserr(err)) return passed(s);
     logletter = a == 'l' ? 'l' : 'b';
   }
-  if (s.cl.cmf_given == 0) {
+  if (s.cl.clcmf == 0) {
     krto("\\n Command file to use", err);
     if (iserr(err)) return passed(s);
   }
@@ -214,19 +215,19 @@ void open_command_file(Step& s) {
   if (iserr(err)) return passed(s);
   krseci(0);
   int opened = 0;
-  if (s.cl.cmf_given != 0) {
-    open_old(unit, s.cl.cmfname, opened, err);
+  if (s.cl.clcmf != 0) {
+    open_old(unit, s.cl.cmffn, opened, err);
   } else {
     std::string name;
     opfile(unit, name, opened, err);
-    if (!name.empty()) s.cl.cmfname = name;
+    if (!name.empty()) s.cl.cmffn = name;
   }
   krseci(1);
   if (iserr(err)) return passed(s);
   if (opened == 0) {
     std::string priv;
     krunit("end", unit, priv);
-    if (s.cl.cmf_given != 0) return fail(s, "E-Unable to open Command file");
+    if (s.cl.clcmf != 0) return fail(s, "E-Unable to open Command file");
     krto1("%t", "Unable to open command file", 0, err);
     if (iserr(err)) return passed(s);
     return;  // back to the prompt
@@ -395,7 +396,7 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
 
 void fxipfl() { fxlg1.reset(); }
 
-void fxcop(std::string_view caller, ProgramOptions& opt, CopCommandLine& cl, std::string& err) {
+void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   if (caller != "fx" && caller != "pv") {
     seterr(err, "E-Unexpected CALLER");
     krpger(0);
@@ -407,16 +408,18 @@ void fxcop(std::string_view caller, ProgramOptions& opt, CopCommandLine& cl, std
   opt.progid = progid;
   opt.axs_name = axs;
   opt.axt_name = axt;
-  opt.templog = cl.log_given != 0 ? 0 : 1;
+  const krbas1_t& cl = krbas1;
+  const int log_given = cl.cllog != 0 || cl.cllon != 0 ? 1 : 0;
+  opt.templog = log_given != 0 ? 0 : 1;
   krbnf1("page width", opt.page_width, err);
   if (iserr(err)) return peret("FXCOP ");
   krbnf1("page length", opt.page_length, err);
   if (iserr(err)) return peret("FXCOP ");
   fxchel.reset();
 
-  Step s(caller, opt, cl, err);
-  s.sti = cl.sti_given != 0 ? 'u' : 'n';
-  s.log_in_use = cl.log_given != 0 ? 1 : 0;
+  Step s(caller, opt, err);
+  s.sti = cl.clsti != 0 ? 'u' : 'n';
+  s.log_in_use = log_given;
 
   bool show = true;
   while (!s.done) {
@@ -426,7 +429,7 @@ void fxcop(std::string_view caller, ProgramOptions& opt, CopCommandLine& cl, std
     }
     show = false;
     std::string line(70, ' ');
-    if (cl.cmf_given != 0) {
+    if (cl.clcmf != 0) {
       line = kr::pad("cmf", 70);
       s.batch = 1;
       krsrec(0);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace command_file {
 
@@ -59,20 +60,12 @@ struct ProgramOptions {
   int nas = 0, nwt = 0, sui = 0;
 };
 
-// What the step reads of the command line: whether -cmf, -sti, -log or -lon
-// was given, and the Command-file name (written back when the user types a
-// name at the prompt).
-struct CopCommandLine {
-  int cmf_given = 0;
-  int sti_given = 0;
-  int log_given = 0;  // -log or -lon
-  std::string cmfname;
-};
-
 // Clears all file flags of /fxlg1/ (the first call of a run).
 void fxipfl();
 
-// The program-options step.
-void fxcop(std::string_view caller, ProgramOptions& opt, CopCommandLine& cl, std::string& err);
+// The program-options step. It reads of the command line (module krbas1)
+// whether -cmf, -sti, -log or -lon was given and the Command-file name, and
+// stores there the name typed at the prompt.
+void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err);
 
 }  // namespace command_file

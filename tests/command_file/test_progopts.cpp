@@ -8,6 +8,7 @@
 #include "command_file/progopts.h"
 #include "command_file/reader.h"
 #include "kr_test.h"
+#include "services/cmdline.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "services/stop.h"
@@ -24,6 +25,7 @@ class ProgOpts : public krtest::RunTest {
   void SetUp() override {
     krtest::RunTest::SetUp();
     fxchel.reset();
+    services::krbas1.reset();
   }
   krtest::TempDir dir;
 
@@ -32,21 +34,20 @@ class ProgOpts : public krtest::RunTest {
     std::string err, out;
   };
   // The step with the given answers at the terminal.
-  Run run(const std::string& answers, CopCommandLine& cl, const char* caller = "fx") {
+  Run run(const std::string& answers, const char* caller = "fx") {
     krtest::write_file("answers.txt", answers);
     inputtest::StdinFrom in("answers.txt");
     Run r;
-    r.out = krtest::capture([&] { fxcop(caller, r.opt, cl, r.err); });
+    r.out = krtest::capture([&] { fxcop(caller, r.opt, r.err); });
     return r;
   }
 };
 
 TEST_F(ProgOpts, CommandLineCmfOpensTheFileAndTheRunReadsIt) {
   krtest::write_file("base.cmf", "exo x ;\nfile input=base.har ;\n");
-  CopCommandLine cl;
-  cl.cmf_given = 1;
-  cl.cmfname = "base.cmf";
-  auto r = run("", cl);
+  services::krbas1.clcmf = 1;
+  services::krbas1.cmffn = "base.cmf";
+  auto r = run("");
   ASSERT_EQ(r.err, "") << r.out;
   EXPECT_EQ(r.opt.cmf, 1);
   EXPECT_TRUE(services::fio::connected(r.opt.cmfunit));
@@ -78,10 +79,9 @@ TEST_F(ProgOpts, CommandLineCmfOpensTheFileAndTheRunReadsIt) {
 }
 
 TEST_F(ProgOpts, MissingCommandFileEndsTheRun) {
-  CopCommandLine cl;
-  cl.cmf_given = 1;
-  cl.cmfname = "missing.cmf";
-  auto r = run("", cl);
+  services::krbas1.clcmf = 1;
+  services::krbas1.cmffn = "missing.cmf";
+  auto r = run("");
   EXPECT_EQ(r.err, "E-Unable to open Command file");
   EXPECT_TRUE(has_line(r.out, "  **UNABLE TO OPEN FILE 'missing.cmf'.")) << r.out;
   EXPECT_TRUE(has_line(r.out, "   (ERROR RETURN FROM ROUTINE: FXCOP )"));
@@ -91,8 +91,7 @@ TEST_F(ProgOpts, MissingCommandFileEndsTheRun) {
 }
 
 TEST_F(ProgOpts, SelectionsAtThePrompt) {
-  CopCommandLine cl;
-  auto r = run("CPU and more\n-nrp\nrqf\n-3\ncrw\nssi\n4\nm28\nnax\nother\n-eaa\n/\n?cr\n\n", cl);
+  auto r = run("CPU and more\n-nrp\nrqf\n-3\ncrw\nssi\n4\nm28\nnax\nother\n-eaa\n/\n?cr\n\n");
   ASSERT_EQ(r.err, "") << r.out;
   const ProgramOptions& o = r.opt;
   EXPECT_EQ(o.cpu, 1);
@@ -114,8 +113,7 @@ TEST_F(ProgOpts, SelectionsAtThePrompt) {
 }
 
 TEST_F(ProgOpts, NoSelectionKeepsTheStartValues) {
-  CopCommandLine cl;
-  auto r = run("\n", cl);
+  auto r = run("\n");
   ASSERT_EQ(r.err, "");
   ProgramOptions start;
   EXPECT_EQ(r.opt.cmf, 0);
@@ -131,14 +129,13 @@ TEST_F(ProgOpts, NoSelectionKeepsTheStartValues) {
 
 TEST_F(ProgOpts, CommandFileChosenAtThePromptThatCannotBeOpened) {
   krtest::write_file("good.cmf", "exo x ;\n");
-  CopCommandLine cl;
-  auto r = run("cmf\nmissing.cmf\nn\ncmf\ngood.cmf\n", cl);
+  auto r = run("cmf\nmissing.cmf\nn\ncmf\ngood.cmf\n");
   ASSERT_EQ(r.err, "") << r.out;
   EXPECT_TRUE(has_line(r.out, "  Do you wish to enter a different file name?    [Y/n]")) << r.out;
   EXPECT_TRUE(has_line(r.out, "   (Not attempting again to open the file.)"));
   EXPECT_TRUE(has_line(r.out, " Unable to open command file"));
   EXPECT_EQ(r.opt.cmf, 1);
-  EXPECT_EQ(cl.cmfname, "good.cmf");
+  EXPECT_EQ(services::krbas1.cmffn, "good.cmf");
   EXPECT_TRUE(services::fio::connected(r.opt.cmfunit));
 }
 
@@ -159,22 +156,21 @@ TEST_F(ProgOpts, RefusedCodes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answers);
     krtest::reset_run_state();
-    CopCommandLine cl;
+    services::krbas1.reset();
     Run r;
     if (c.sti) {
       inputtest::use_stored_input(c.answers);
-      cl.sti_given = 1;
-      r.out = krtest::capture([&] { fxcop(c.caller, r.opt, cl, r.err); });
+      services::krbas1.clsti = 1;
+      r.out = krtest::capture([&] { fxcop(c.caller, r.opt, r.err); });
     } else {
-      r = run(c.answers, cl, c.caller);
+      r = run(c.answers, c.caller);
     }
     EXPECT_EQ(r.err, c.err);
     EXPECT_TRUE(has_line(r.out, c.line)) << r.out;
   }
   ProgramOptions o;
-  CopCommandLine cl;
   std::string err;
-  krtest::capture([&] { fxcop("xx", o, cl, err); });
+  krtest::capture([&] { fxcop("xx", o, err); });
   EXPECT_EQ(err, "E-Unexpected CALLER");
 }
 
