@@ -77,50 +77,6 @@ void krchtr(std::string_view text, int& valid, float& value, std::string& err) {
   value = float(d);
 }
 
-void krrew(int unit, std::string& err) {
-  int st = fio::rewind(unit);
-  if (st == 0 || iserr(err)) return;
-  krtowe('t', 0, 'x', "");
-  krtowe('t', 0, 'x', "   ** ERROR rewinding file attached to unit number " + edit::iw(unit, 6) + ".");
-  krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(st, 6) + ".)");
-  krtowe('t', 0, 'x', "   " + fio::message(st));
-  seterr(err, "E-ERROR REWINDING FILE");
-  peretm("KRREW ", err);
-}
-
-void clseq_keep(int unit, std::string& err) {
-  krrew(unit, err);
-  if (iserr(err)) return peret("CLSEQ");
-  int st = fio::close(unit, false);
-  if (st != 0) {
-    krtowe('t', 0, 'x', "");
-    krtowe('t', 0, 'x', "   ** ERROR closing file attached to unit number " + edit::iw(unit, 6) + ".");
-    krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(st, 6) + ".)");
-    seterr(err, "E-Error closing unit");
-    peretm("CLFILE", err);
-    return peret("CLSEQ");
-  }
-}
-
-void kriefn(int dest, int unit, std::string_view text, std::string& err) {
-  std::string name;
-  if (!fio::name_of(unit, name) || kr::rtrim(name).empty()) {
-    if (iserr(err)) return;
-    krtowe('t', 0, 'x', "");
-    krtowe('t', 0, 'x', "   ** INQUIRE ERROR on unit number " + edit::iw(unit, 6) + ".");
-    seterr(err, "E-INQUIRE ERROR");
-    return peretm("KRIEFN", err);
-  }
-  std::string nm(kr::rtrim(name));
-  const std::string lead = dest == 0 ? "(" : "! (";
-  if (text.size() + nm.size() + (dest == 0 ? 0 : 2) < 72) {
-    krtowe('u', dest, 'x', lead + std::string(text) + " '" + nm + "'.)");
-  } else {
-    krtowe('u', dest, 'x', lead + std::string(text));
-    krtowe('u', dest, 'x', std::string(dest == 0 ? "" : "!") + " '" + nm + "'.)");
-  }
-}
-
 }  // namespace command_file::local
 
 namespace command_file::local {

@@ -1,5 +1,5 @@
-// Minimal conversion and file helpers that the Command-file routines use,
-// kept here until the run services provide them.
+// Minimal conversion helpers that the Command-file routines use, kept here
+// until the run services provide them.
 #pragma once
 
 #include <string>
@@ -11,13 +11,6 @@ namespace command_file::local {
 void krctip(std::string_view text, int& valid, int& value, std::string& err);
 // Optional sign, digits with at most one ".", optional exponent E/e/D/d.
 void krchtr(std::string_view text, int& valid, float& value, std::string& err);
-
-// Rewinds the unit ("E-ERROR REWINDING FILE").
-void krrew(int unit, std::string& err);
-// Rewinds and closes a sequential file, keeping it.
-void clseq_keep(int unit, std::string& err);
-// Writes "(" text " 'name'.)" naming the file open on the unit (terminal).
-void kriefn(int dest, int unit, std::string_view text, std::string& err);
 
 }  // namespace command_file::local
 

@@ -6,11 +6,13 @@
 #include "command_file/templates.h"
 #include "services/constants.h"
 #include "services/errors.h"
+#include "services/files.h"
 #include "services/fio.h"
 #include "services/input.h"
 #include "services/words.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/units.h"
 
 namespace command_file {
 
@@ -314,7 +316,7 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
     krto("\\n --> Reading the Command file.\\n", err);
     if (iserr(err)) return peret("CMRDF ");
   }
-  local::krrew(unit, err);
+  krrew(unit, err);
   if (iserr(err)) return peret("CMRDF ");
 
   std::string raw;
@@ -346,7 +348,7 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
     cm.ncmst = p.ncm;
     krto("\\n (Finished reading the command file.)", err);
     if (iserr(err)) return peret("CMRDF ");
-    local::clseq_keep(unit, err);
+    clseq(unit, "keep", err);
     if (iserr(err)) return peret("CMRDF ");
   } else {
     cm.ncmst = p.ncm;
@@ -370,7 +372,7 @@ void fxrcmf(int unit, krcm_t& cm, int counting, const kr::Vec1<int>& debg, std::
   krlog(mode, logunit, err);
   if (iserr(err)) return peret("FXRCMF");
   if (mode != 'n') {
-    local::kriefn(0, logunit, "To see the error(s), look at the LOG file", err);
+    kriefn(0, logunit, "To see the error(s), look at the LOG file", err);
     if (iserr(err)) return peret("FXRCMF");
     krto("(Search for \\%\\% in this LOG file.)", err);
     if (iserr(err)) return peret("FXRCMF");
