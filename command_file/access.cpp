@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "command_file/local_services.h"
+#include "services/conversions.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/message.h"
@@ -23,17 +23,18 @@ void put_field(std::string& out, std::string_view value) {
 }
 
 // Same length and the same letters without regard to case.
-bool iccheq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (kr::upper(a[i]) != kr::upper(b[i])) return false;
-  return true;
+bool same_word(std::string_view a, std::string_view b) {
+  int eq = 0;
+  std::string priv;
+  iccheq(a, b, eq, priv);
+  return eq != 0;
 }
 
 char swap_case(char c) {
-  if (c >= 'a' && c <= 'z') return kr::upper(c);
-  if (c >= 'A' && c <= 'Z') return kr::lower(c);
-  return c;
+  char out = c;
+  std::string priv;
+  chcs1(c, out, priv);
+  return out;
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
       }
       cmsubw(stmt, k, sf, sfirst, slast, err);
       if (iserr(err)) return peret("CMGNCK");
-      all = sf != 0 && iccheq(keywrd.substr(std::size_t(kfirst - 1), std::size_t(klast - kfirst + 1)),
+      all = sf != 0 && same_word(keywrd.substr(std::size_t(kfirst - 1), std::size_t(klast - kfirst + 1)),
                               std::string_view(stmt).substr(std::size_t(sfirst - 1), std::size_t(slast - sfirst + 1)));
     }
     if (all) {
@@ -156,7 +157,7 @@ void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::st
       put_field(cval, w);
     } else if (exval == 'i') {
       int valid = 0, v = 0;
-      local::krctip(w, valid, v, err);
+      krctip(w, valid, v, err);
       if (iserr(err)) return peret("CMPSC ");
       if (valid == 0)
         return refuse("Expected integer after \\b\"%t\".", "E-Expected integer in Command file statement");
@@ -164,7 +165,7 @@ void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::st
     } else if (exval == 'r') {
       int valid = 0;
       float v = 0.0f;
-      local::krchtr(w, valid, v, err);
+      krchtr(w, valid, v, err);
       if (iserr(err)) return peret("CMPSC ");
       if (valid == 0)
         return refuse("Expected real number after \\b\"%t\".", "E-Expected real number in Command file statement");
@@ -285,7 +286,7 @@ void cmsep(std::string_view kind, int n, int cmchps, const krcm_t& cm, std::stri
 
 void krreps(std::string_view key, int repok, std::string_view newstr, std::string& name, std::string& err) {
   constexpr std::size_t kMax = 1024;
-  local::kromq(name, err);
+  kromq(name, err);
   if (iserr(err)) return peret("KRREPS");
   if (name.find('<') == std::string::npos) return;
   if (name.size() > kMax) {
@@ -297,13 +298,13 @@ void krreps(std::string_view key, int repok, std::string_view newstr, std::strin
   std::string out;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const bool hit = name[i] == '<' && i + k.size() + 1 < name.size() &&
-                     iccheq(std::string_view(name).substr(i + 1, k.size()), k) && name[i + 1 + k.size()] == '>';
+                     same_word(std::string_view(name).substr(i + 1, k.size()), k) && name[i + 1 + k.size()] == '>';
     if (!hit) {
       out.push_back(name[i]);
     } else if (repok != 0) {
       out += kr::rtrim(newstr);
       i += k.size() + 1;
-    } else if (iccheq(k, "cmf")) {
+    } else if (same_word(k, "cmf")) {
       krtog('t', 0, "\\n \\%\\% You are not allowed to use \"<cmf>\" as a %s",
             "\\n  Command file since its name does not end with \".cmf\"\\n", "\\x", "replacement string in your", "", "",
             0, 0, 0.0f, 0.0f, err);

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "command_file/local_services.h"
 #include "command_file/templates.h"
 #include "services/constants.h"
 #include "services/errors.h"
