@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "services/answers.h"
+#include "services/askname.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "services/edit.h"
@@ -12,7 +13,9 @@
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/openfile.h"
 #include "services/settings.h"
+#include "services/startup.h"
 #include "services/strings.h"
 #include "services/units.h"
 
@@ -125,68 +128,6 @@ void invalid_code(Step& s) {
   if (s.batch != 0 || s.sti != 'n') fail(s, "E-Unexpected input in non-recovery mode");
 }
 
-// Opens an existing formatted file by name; opened 0 (with the reason told)
-// when it cannot be opened.
-void open_old(int unit, const std::string& name, int& opened, std::string& err) {
-  fio::OpenSpec spec;
-  spec.name = std::string(kr::rtrim(name));
-  spec.status = "old";
-  spec.read_only = true;
-  opened = 0;
-  if (!spec.name.empty() && fio::open(unit, spec) == 0) {
-    opened = 1;
-    return;
-  }
-  krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", spec.name, 0, err);
-  if (iserr(err)) return peret("OPFLPN");
-  krtog('t', 0, "\\n This may be because this file does not exist, or",
-        "\\n  because this is not a legal file name,\\n%s\\n%s", "\\x",
-        "  or an existing version of this file may be in use", "  in another application. If so, you will need to", "",
-        0, 0, 0.0f, 0.0f, err);
-  if (iserr(err)) return peret("OPFLPN");
-  krto1("  close the file in that application before\\n%s", "  proceeding here.", 0, err);
-  if (iserr(err)) return peret("OPFLPN");
-}
-
-// Asks for the name of an existing file and opens it; in recovery mode a
-// failure offers another name, in a batch run it is an error.
-void opfile(int unit, std::string& name, int& opened, std::string& err) {
-  opened = 0;
-  while (true) {
-    krto("\\n Input the full name (INCLUDING suffix) of this file.", err);
-    if (iserr(err)) return peret("OPFILE");
-    std::string line(512, ' ');
-    krincs(line, err);
-    if (iserr(err)) return peret("OPFILE");
-    if (line[0] == ' ') {
-      krto(" Filenames should not begin with a blank character.", err);
-      if (iserr(err)) return peret("OPFILE");
-    } else {
-      name = std::string(kr::rtrim(line));
-      open_old(unit, name, opened, err);
-      if (iserr(err)) return peret("OPFILE");
-      if (opened != 0) return;
-    }
-    int rec = 0;
-    krrec(rec, err);
-    if (iserr(err)) return peret("OPFILE");
-    if (rec == 0) {
-      seterr(err, "E-Unexpected input in non-recovery mode");
-      return peretm("OPFILE", err);
-    }
-    krto("\\n Do you wish to enter a different file name?    [Y/n]", err);
-    if (iserr(err)) return peret("OPFILE");
-    char answer = ' ';
-    ansck(answer, "yn ", err);
-    if (iserr(err)) return peret("OPFILE");
-    if (answer == 'n') {
-      krto("  (Not attempting again to open the file.)", err);
-      if (iserr(err)) return peret("OPFILE");
-      return;
-    }
-  }
-}
-
 // Selecting CMF: opens the Command file (from the command line, or a name
 // typed at the prompt).
 void open_command_file(Step& s) {
@@ -216,11 +157,11 @@ void open_command_file(Step& s) {
   krseci(0);
   int opened = 0;
   if (s.cl.clcmf != 0) {
-    open_old(unit, s.cl.cmffn, opened, err);
+    opflpn(unit, kr::rtrim(s.cl.cmffn), "old", "formatted", opened, err);
   } else {
-    std::string name;
-    opfile(unit, name, opened, err);
-    if (!name.empty()) s.cl.cmffn = name;
+    std::string name(512, ' ');
+    opfile(unit, "old", "formatted", name, opened, err);
+    if (!kr::rtrim(name).empty()) s.cl.cmffn = std::string(kr::rtrim(name));
   }
   krseci(1);
   if (iserr(err)) return passed(s);
@@ -476,7 +417,8 @@ void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   }
 
   // Finish: the basic options take effect, and the settings are handed back.
-  if (s.batch != 0) krsrec(0);
+  krsbop(s.batch, 0, err);
+  if (iserr(err)) return peret("FXCOP ");
   opt.dws2 = opt.dws1;
   opt.warn_equations = s.nwe != 0 ? 0 : 1;
   opt.ma48 = s.m28 != 0 ? 0 : 1;
