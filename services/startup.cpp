@@ -1,13 +1,18 @@
 #include "services/startup.h"
 
+#include "services/arith.h"
+#include "services/conversions.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
 #include <vector>
 
 #include "header_array/duphead.h"
+#include "services/arith.h"
 #include "services/clock.h"
 #include "services/cmdline.h"
+#include "services/conversions.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -26,34 +31,18 @@ namespace {
 constexpr std::size_t kMaxPath = 512;
 constexpr std::size_t kMaxEnv = 100;
 
-// A text of digits only, as a value; false for anything else.
-bool digits_value(std::string_view s, int& value) {
-  if (s.empty()) return false;
-  int v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  value = v;
-  return true;
-}
-
 // Day of the year and year of today's date, the origin of the run's clock;
 // both stay -1 when the date text cannot be read.
 void start_of_clock() {
-  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  static const int kBefore[] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   std::string date, priv;
   krdate(date, priv);
   if (date.size() < 11) return;
-  int day = 0, year = 0, month = 0;
-  if (!digits_value(std::string_view(date).substr(0, 2), day)) return;
-  if (!digits_value(std::string_view(date).substr(7, 4), year)) return;
-  for (int m = 0; m < 12; ++m)
-    if (date.compare(3, 3, kMonths[m]) == 0) month = m + 1;
-  if (month == 0) return;
-  krruni.word(49) = kBefore[month - 1] + day + (year % 4 == 0 && month > 2 ? 1 : 0);
+  int dvalid = 0, day = 0, yvalid = 0, year = 0, month = 0, found = 0;
+  krctip(std::string_view(date).substr(0, 2), dvalid, day, priv);
+  krctip(std::string_view(date).substr(7, 4), yvalid, year, priv);
+  krcmn(std::string_view(date).substr(3, 3), month, found);
+  if (dvalid != 1 || yvalid != 1 || found != 1) return;
+  krruni.word(49) = krdno(month, day, year);
   krruni.word(50) = year;
 }
 
@@ -385,6 +374,7 @@ void krstrt(std::string_view title, int options, std::string_view progname, int 
   if (iserr(err)) return peret("KRSTRT");
   // Arithmetic problems are fatal until the Command file says otherwise,
   // and none has been counted yet.
+  krapr.reset();
 }
 
 }  // namespace services

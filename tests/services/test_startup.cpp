@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "kr_test.h"
+#include "services/arith.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
 #include "services/logfile.h"
@@ -118,6 +119,8 @@ class StartUp : public krtest::RunTest {
 
 TEST_F(StartUp, SettingsAfterStartUp) {
   std::string err;
+  krapr.fatal = 0;
+  krapr.count = 7;
   std::string out = krtest::capture([&] { krstrt("<a title>", 0, "fxprog", 34000, err); });
   ASSERT_EQ(err, "") << out;
   int v = -1;
@@ -149,6 +152,9 @@ TEST_F(StartUp, SettingsAfterStartUp) {
   localtime_r(&t, &tm);
   EXPECT_EQ(krruni.word(49), tm.tm_yday + 1);
   EXPECT_EQ(krruni.word(50), tm.tm_year + 1900);
+  // Arithmetic problems are fatal again and none is counted.
+  EXPECT_EQ(krapr.fatal, 1);
+  EXPECT_EQ(krapr.count, 0);
   // The banner went to the terminal and, after its own banner, to the
   // temporary log.
   EXPECT_NE(out.find(" <a title>\n"), std::string::npos);
