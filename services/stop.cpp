@@ -167,6 +167,12 @@ void krstop(std::string err) {
     close_unit(rptunit, false);
   }
 
+  // Converted temporary copies still open are deleted, every other file kept.
+  for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
+    if (krunits.inuse[std::size_t(unit - 50)] == 1 && krunits.tempcopy[std::size_t(unit - 50)] == 'y' &&
+        fio::connected(unit))
+      close_unit(unit, true);
+  }
   fio::close_all();
   std::fflush(stdout);
   std::exit(iserr(err) ? 1 : 0);

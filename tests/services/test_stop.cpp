@@ -200,3 +200,15 @@ TEST_F(EndOfRun, ReportLinesNameTheFileOnAUnit) {
   fio::flush(rpt);
   EXPECT_EQ(krtest::read_file("run.rpt"), "Data file = data.har\n");
 }
+
+TEST_F(EndOfRun, TemporaryCopiesStillOpenAreDeleted) {
+  int copy = open_new("g3450001.tmg");
+  int data = open_new("kept.har");
+  std::string err, desc;
+  kruni2("tempcopy", copy, desc, err);
+  ASSERT_EQ(err, "");
+  stop("", 0);
+  EXPECT_FALSE(fio::exists("g3450001.tmg"));
+  EXPECT_TRUE(fio::exists("kept.har"));
+  (void)data;
+}
