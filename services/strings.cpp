@@ -28,33 +28,32 @@ void fbtrcs(std::string& text, std::string_view kind, std::string& err) {
 
 std::string itoc(long long value) { return std::to_string(value); }
 
+namespace {
+// The digits of a value, left-justified in the field `chars`.
+void digits_into(long long value, std::string& chars, int& nchars, std::string_view name, std::string& err) {
+  const std::string d = std::to_string(value);
+  nchars = int(d.size());
+  const std::size_t width = chars.size();
+  chars = kr::pad(d, width);
+  if (width < d.size()) {
+    seterr(err, "E-CHAR not long enough");
+    krpger(0);
+    peretm(name, err);
+  }
+}
+}  // namespace
+
 void krpitc(long long value, std::string& chars, int& nchars, std::string& err) {
   if (value < 0) {
     seterr(err, "E-Negative integer not allowed here");
     krpger(0);
     return peretm("KRPITC", err);
   }
-  std::string d = std::to_string(value);
-  nchars = int(d.size());
-  const std::size_t width = chars.size();
-  chars = kr::pad(d, width);
-  if (width < d.size()) {
-    seterr(err, "E-CHAR not long enough");
-    krpger(0);
-    peretm("KRPITC", err);
-  }
+  digits_into(value, chars, nchars, "KRPITC", err);
 }
 
 void kraitc(long long value, std::string& chars, int& nchars, std::string& err) {
-  std::string d = std::to_string(value);
-  nchars = int(d.size());
-  const std::size_t width = chars.size();
-  chars = kr::pad(d, width);
-  if (width < d.size()) {
-    seterr(err, "E-CHAR not long enough");
-    krpger(0);
-    peretm("KRAITC", err);
-  }
+  digits_into(value, chars, nchars, "KRAITC", err);
 }
 
 }  // namespace services
