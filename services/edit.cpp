@@ -1,5 +1,6 @@
 #include "services/edit.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,15 +32,35 @@ bool special(double v, int w, std::string& out) {
   return false;
 }
 
-// Exact decimal digits of |v| (v != 0): |v| = 0.D * 10**x.
-void exact_digits(double v, std::string& digits, int& x) {
+// Decimal digits of |v| (v != 0), correctly rounded to prec + 1 significant
+// digits: |v| = 0.D * 10**x.
+void print_digits(double v, int prec, std::string& digits, int& x) {
   char buf[128];
-  std::snprintf(buf, sizeof buf, "%.70e", std::fabs(v));
+  auto res = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v), std::chars_format::scientific, prec);
+  *res.ptr = '\0';
   digits.clear();
   const char* p = buf;
   for (; *p && *p != 'e'; ++p)
     if (*p >= '0' && *p <= '9') digits.push_back(*p);
   x = std::atoi(p + 1) + 1;
+}
+
+// Digits of |v| enough to round it to n(x) significant digits, where n
+// depends on the exponent x. A short correctly rounded print decides every
+// case but a near tie (a "5" followed by zeros where the rounding falls), for
+// which the exact expansion is taken.
+template <class N>
+void exact_digits(double v, std::string& digits, int& x, N n_of_x) {
+  constexpr int kShort = 24;
+  print_digits(v, kShort, digits, x);
+  const int n = n_of_x(x);
+  if (n >= 0 && n < kShort) {
+    if (digits[std::size_t(n)] != '5' || digits.find_first_not_of('0', std::size_t(n) + 1) != std::string::npos)
+      return;
+  } else if (n < 0) {
+    return;
+  }
+  print_digits(v, 70, digits, x);
 }
 
 // Rounds 0.D * 10**x to n significant digits, halves away from zero (the
@@ -77,7 +98,7 @@ void sig_digits(double v, int n, std::string& digits, int& x) {
     x = 0;
     return;
   }
-  exact_digits(v, digits, x);
+  exact_digits(v, digits, x, [n](int) { return n; });
   round_to(digits, x, n);
 }
 
@@ -95,7 +116,7 @@ std::string fw(double v, int w, int d) {
   int x = 0;
   bool zero = true;
   if (v != 0.0) {
-    exact_digits(v, digits, x);
+    exact_digits(v, digits, x, [d](int ex) { return ex + d; });
     const int n = x + d;  // significant digits kept
     if (n == 0 && digits[0] >= '5') {
       digits = "1";
