@@ -10,6 +10,8 @@ namespace services {
 
 krdebg_t krdebg;
 
+bool debug_on(int n) { return n >= 1 && n <= krdebg.debg.size() && krdebg.debg(n) != 0; }
+
 namespace {
 
 constexpr std::string_view kKey = "debug options =";

@@ -16,6 +16,8 @@ struct krdebg_t {
   void reset() { *this = krdebg_t{}; }
 };
 extern krdebg_t krdebg;
+// Whether debug switch n of the run is on; false outside 1..200.
+bool debug_on(int n);
 
 // Command-file statements as the reader stores them: each statement's text
 // (ending with ";") and whether it has been processed.

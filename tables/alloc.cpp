@@ -7,7 +7,6 @@
 namespace tables {
 
 memcap_t memcap;
-debug_switches_t debug_switches;
 
 std::int64_t memory_limit() {
   if (memcap.limit_bytes > 0) return memcap.limit_bytes;
@@ -32,7 +31,5 @@ void unexpected_action(std::string_view name, std::string& err) {
   services::krpger(0);
   services::peretm(name, err);
 }
-
-bool debug_on(int n) { return n >= 1 && n <= 200 && debug_switches.debg[n] != 0; }
 
 }  // namespace tables

@@ -126,13 +126,4 @@ void clear_all(V&... v) { (clear_one(v), ...); }
 // A table of n x 7 integers, zero.
 inline void assign_n7(kr::Arr<int>& a, std::int64_t n) { a = kr::Arr<int>({long(ext(n)), 7, 1, 1, 1, 1, 1}, 0); }
 
-// The debug switches that the routines of this folder test, 1 to 200; set by
-// the run's debug options.
-struct debug_switches_t {
-  int debg[201] = {};
-  void reset() { *this = debug_switches_t{}; }
-};
-extern debug_switches_t debug_switches;
-bool debug_on(int n);
-
 }  // namespace tables

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "services/kr_types.h"
 
@@ -18,9 +19,33 @@ struct fxmnz_t {
 };
 extern fxmnz_t fxmnz;
 
+// The sparse-solver settings that the growth procedures read and change:
+// the compression setting ("no ", "yes" or "few"), the growth rate ("slow",
+// "medium", "fast" or "veryfast"), and whether the original solver routines
+// are in use. Set by the solver option statements of the Command file.
+struct fxma48_t {
+  std::string compress = "no ";
+  std::string increase_rate = "fast    ";
+  bool use_original = false;
+  void reset() { *this = fxma48_t{}; }
+};
+extern fxma48_t fxma48;
+
 // Action "p" allocates; "d" frees and allocates; "e" frees and tries 1.2,
 // 1.1 and 1.05 times the sizes before the sizes themselves.
 void allmnz2(char action, int n1, int n2, int n3, std::string& err);
 void allmnz(char action, int n1, int n2, std::string& err);
+
+// Grows the store to about n entries, keeping its values, through a work
+// file: which "3" grows all three arrays, "fr" the row and value arrays. The
+// growth rate gives the sizes tried (the largest first); with growth not
+// allowed only n is tried. For the solver "ma48ag" compression may be turned
+// on instead (compressed true, the store unchanged).
+void fxsvramnz(std::string_view solver, std::string_view which, bool grow, int n, bool& compressed,
+               std::string& err);
+// Grows the value, row and column arrays by the given increases.
+void fxsvramnzxx(int inc_mmnz1, int inc_mmnz, int inc_mmnz2, std::string& err);
+// Shrinks the column array to its first n entries.
+void fxsvraeqcol(int n, std::string& err);
 
 }  // namespace tables

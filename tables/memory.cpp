@@ -6,6 +6,7 @@
 
 #include "services/constants.h"
 #include "services/edit.h"
+#include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
@@ -217,7 +218,7 @@ void fxmem1(std::string_view caller, const mem1_in& in, std::string& err) {
   f.SOL1MEM = SOL1MEM;
   f.MSTSOLMEM = MSTSOLMEM;
 
-  if (!debug_on(96)) return;
+  if (!services::debug_on(96)) return;
   struct Line {
     const char* p1;
     std::int64_t a, b;
@@ -314,7 +315,7 @@ void fxtmem(const tmem_in& in, std::string& err) {
                     "being used, this would be approx", mb_text(float(tno)), "", 0, 0, 0.0f, 0.0f, err);
     if (iserr(err)) return peret(me), done();
   }
-  if (debug_on(96) || error_situation) {
+  if (services::debug_on(96) || error_situation) {
     say(" [FormulasMem=%i, LUSolveMemExcMMNZ=%i.]", "\\x", f.FormulasMem, f.LUSolveMemExcMMNZ, err);
     if (!iserr(err)) say(" [BacksolveMem=%i, UpdateMem=%i.]", "\\x", f.BacksolveMem, f.UpdateMem, err);
     if (!iserr(err)) say(" [ExtrapMem=%i.]", "\\x", f.ExtrapMem, 0, err);

@@ -13,7 +13,6 @@ namespace tables {
 
 void reset_tables() {
   memcap.reset();
-  debug_switches.reset();
   pvinc5.reset();
   pvinc1.reset();
   fxincf.reset();
@@ -36,6 +35,7 @@ void reset_tables() {
   fxtpsi.reset();
   fxmemwf.reset();
   fxmnz.reset();
+  fxma48.reset();
   fxnzbg.reset();
   pvinc5b.reset();
   simres0.reset();

@@ -1,9 +1,11 @@
-// A clean run state and clean table modules for each test of this folder.
+// A clean run state, clean table modules and debug switches for each test
+// of this folder.
 #pragma once
 
 #include <string>
 
 #include "kr_test.h"
+#include "services/debugopt.h"
 #include "tables/reset.h"
 
 class TablesTest : public krtest::RunTest {
@@ -11,9 +13,11 @@ class TablesTest : public krtest::RunTest {
   void SetUp() override {
     krtest::RunTest::SetUp();
     tables::reset_tables();
+    services::krdebg.reset();
   }
   void TearDown() override {
     tables::reset_tables();
+    services::krdebg.reset();
     krtest::RunTest::TearDown();
   }
   static bool has(const std::string& out, const std::string& piece) { return out.find(piece) != std::string::npos; }

@@ -4,6 +4,7 @@
 #include "tables/alloc.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
+#include "services/debugopt.h"
 #include "tables_fixture.h"
 
 using namespace tables;
@@ -71,7 +72,7 @@ TEST_F(TablesTest, SimulationFiguresCountVariablesTwiceForGeneratedPrograms) {
   in.sim = true;
   in.xsmres = 100;
   in.B = 10;
-  debug_switches.debg[96] = 1;
+  services::krdebg.debg(96) = 1;
   std::string err;
   std::string out = krtest::capture([&] { fxmem1("fx", in, err); });
   ASSERT_EQ(err, "");
@@ -120,7 +121,7 @@ TEST_F(TablesTest, SharingInForceShowsBothTotals) {
   tmem_in in;
   in.eqfile = true;
   in.mmnz = in.mmnz1 = in.mmnz2 = 777;  // not used: the sharing sizes are
-  debug_switches.debg[96] = 1;
+  services::krdebg.debg(96) = 1;
   std::string err;
   std::string out = krtest::capture([&] { fxtmem(in, err); });
   ASSERT_EQ(err, "");

@@ -8,6 +8,7 @@
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
+#include "services/debugopt.h"
 #include "tables_fixture.h"
 
 using namespace tables;
@@ -179,7 +180,7 @@ TEST_F(SmallModel, UpdatedAndSimulationResultStores) {
   EXPECT_EQ(text, "");
 
   place();
-  debug_switches.debg[97] = 1;
+  services::krdebg.debg(97) = 1;
   text = krtest::capture([&] { fxapr3("fx", true, true, true, true, false, 6, out, err); });
   ASSERT_EQ(err, "");
   EXPECT_TRUE(has(text, " DRCMEM=7, DICMEM=4")) << text;
