@@ -139,14 +139,6 @@ bool allocate(const Targets& t) {
   return false;
 }
 
-void save(int unit, const kr::Vec1<float>& v, int rl, int il, std::string& err) {
-  (void)il;
-  wr1r1(unit, v, 1, int(v.size()), rl, err);
-}
-void save(int unit, const kr::Vec1<int>& v, int rl, int il, std::string& err) {
-  (void)rl;
-  wr1i1(unit, v, 1, int(v.size()), il, err);
-}
 void load(int unit, kr::Vec1<float>& v, int& total, std::string& err) { rd1r1(unit, v, 1, total, err); }
 void load(int unit, kr::Vec1<int>& v, int& total, std::string& err) { rd1i1(unit, v, 1, total, err); }
 
@@ -175,19 +167,42 @@ bool restore(int unit, kr::Vec1<T>& v, long want, std::string_view problem, std:
   return false;
 }
 
-bool record_lengths(int& rl, int& il, std::string_view me, std::string& err) {
-  services::krbnf1("mmrlr", rl, err);
-  if (!iserr(err)) services::krbnf1("mmrli", il, err);
-  if (iserr(err)) peret(me);
-  return !iserr(err);
-}
-
 bool rewind_work(WorkFile& w, std::string_view me, std::string& err) {
   const int st = fio::rewind(w.unit);
   if (st == 0) return true;
   services::krrerr(w.unit, st, err);
   fail(w, me, err);
   return false;
+}
+
+// Saves the arrays marked in `saved` (each with its extent, a negative
+// extent for an array left alone) to the work file and frees them.
+bool save_arrays(WorkFile& w, const Targets& saved, std::string_view me, std::string& err) {
+  int rl = 0, il = 0;
+  services::krbnf1("mmrlr", rl, err);
+  if (!iserr(err)) services::krbnf1("mmrli", il, err);
+  if (!iserr(err) && saved.coef >= 0) wr1r1(w.unit, m.eqcoef, 1, int(saved.coef), rl, err);
+  if (!iserr(err) && saved.row >= 0) wr1i1(w.unit, m.eqrow, 1, int(saved.row), il, err);
+  if (!iserr(err) && saved.col >= 0) wr1i1(w.unit, m.eqcol, 1, int(saved.col), il, err);
+  if (iserr(err)) {
+    fail(w, me, err);
+    return false;
+  }
+  free_targets(saved);
+  return true;
+}
+
+// Reads the saved arrays back into the start of the new ones and deletes the
+// work file; `problems` are the internal errors of the value, row and column
+// arrays when the count read back is not the saved extent.
+void restore_arrays(WorkFile& w, const Targets& saved, const char* const (&problems)[3], std::string_view me,
+                    std::string& err) {
+  if (!rewind_work(w, me, err)) return;
+  if (saved.coef >= 0 && !restore(w.unit, m.eqcoef, saved.coef, problems[0], me, err)) return close_work(w, err);
+  if (saved.row >= 0 && !restore(w.unit, m.eqrow, saved.row, problems[1], me, err)) return close_work(w, err);
+  if (saved.col >= 0 && !restore(w.unit, m.eqcol, saved.col, problems[2], me, err)) return close_work(w, err);
+  close_work(w, err);
+  if (iserr(err)) peret(me);
 }
 
 // A line of the growth with the sizes the store would have with targets t:
@@ -262,15 +277,9 @@ void fxsvramnz(std::string_view solver, std::string_view which, bool grow, int n
     return t;
   };
 
-  int rl = 0, il = 0;
-  if (!record_lengths(rl, il, me, err)) return;
+  const Targets saved = regrown(old_coef, old_row, old_col);
   WorkFile w;
-  if (!open_work(w, me, err)) return;
-  if (g_coef) save(w.unit, m.eqcoef, rl, il, err);
-  if (!iserr(err) && g_row) save(w.unit, m.eqrow, rl, il, err);
-  if (!iserr(err) && g_col) save(w.unit, m.eqcol, rl, il, err);
-  if (iserr(err)) return fail(w, me, err);
-  free_targets(regrown(0, 0, 0));
+  if (!open_work(w, me, err) || !save_arrays(w, saved, me, err)) return;
 
   const std::string_view trying = all3 ? "  [%t. Trying MMNZ=%i, MMNZ1=%i, MMNZ2=%t.]" : "  [%t. Trying MMNZ=%i, MMNZ1=%i.]";
   const std::string_view to_use =
@@ -336,32 +345,21 @@ void fxsvramnz(std::string_view solver, std::string_view which, bool grow, int n
   if (!show_sizes(all3 ? "  [%t. Reallocated MMNZ=%i, MMNZ1=%i, MMNZ2=%t.]" : "  [%t. Reallocated MMNZ=%i, MMNZ1=%i.]",
                   Targets{}, err))
     return fail(w, me, err);
-  if (!rewind_work(w, me, err)) return;
-  if (g_coef && !restore(w.unit, m.eqcoef, old_coef, "E-NHERE1,CoefDimOrig problem", me, err)) return close_work(w, err);
-  if (g_row && !restore(w.unit, m.eqrow, old_row, "E-NHERE2,RowDimOrig problem", me, err)) return close_work(w, err);
-  if (g_col && !restore(w.unit, m.eqcol, old_col, "E-NHERE3,ColDimOrig problem", me, err)) return close_work(w, err);
-  close_work(w, err);
-  if (iserr(err)) peret(me);
+  restore_arrays(w, saved, {"E-NHERE1,CoefDimOrig problem", "E-NHERE2,RowDimOrig problem", "E-NHERE3,ColDimOrig problem"},
+                 me, err);
 }
 
 void fxsvramnzxx(int inc_mmnz1, int inc_mmnz, int inc_mmnz2, std::string& err) {
   const std::string_view me = "FXSVRAMNZ";
   if (!store_allocated(me, err)) return;
-  int rl = 0, il = 0;
-  if (!record_lengths(rl, il, me, err)) return;
   const long old_coef = m.eqcoef.size(), old_row = m.eqrow.size(), old_col = m.eqcol.size();
   const bool g_coef = inc_mmnz1 >= 1, g_row = inc_mmnz >= 1, g_col = inc_mmnz2 >= 1;
+  Targets saved;
+  if (g_coef) saved.coef = old_coef;
+  if (g_row) saved.row = old_row;
+  if (g_col) saved.col = old_col;
   WorkFile w;
-  if (!open_work(w, me, err)) return;
-  if (g_coef) save(w.unit, m.eqcoef, rl, il, err);
-  if (!iserr(err) && g_row) save(w.unit, m.eqrow, rl, il, err);
-  if (!iserr(err) && g_col) save(w.unit, m.eqcol, rl, il, err);
-  if (iserr(err)) return fail(w, me, err);
-  Targets gone;
-  if (g_coef) gone.coef = 0;
-  if (g_row) gone.row = 0;
-  if (g_col) gone.col = 0;
-  free_targets(gone);
+  if (!open_work(w, me, err) || !save_arrays(w, saved, me, err)) return;
 
   // Column, value and row arrays in turn, each at its old size plus its increase.
   struct Step {
@@ -394,12 +392,8 @@ void fxsvramnzxx(int inc_mmnz1, int inc_mmnz, int inc_mmnz2, std::string& err) {
     }
   }
 
-  if (!rewind_work(w, me, err)) return;
-  if (g_coef && !restore(w.unit, m.eqcoef, old_coef, "E-NHERE1,MMNZ1Orig problem", me, err)) return close_work(w, err);
-  if (g_row && !restore(w.unit, m.eqrow, old_row, "E-NHERE2,MMNZOrig problem", me, err)) return close_work(w, err);
-  if (g_col && !restore(w.unit, m.eqcol, old_col, "E-NHERE3,MMNZ2Orig problem", me, err)) return close_work(w, err);
-  close_work(w, err);
-  if (iserr(err)) peret(me);
+  restore_arrays(w, saved, {"E-NHERE1,MMNZ1Orig problem", "E-NHERE2,MMNZOrig problem", "E-NHERE3,MMNZ2Orig problem"},
+                 me, err);
 }
 
 void fxsvraeqcol(int n, std::string& err) {
@@ -407,13 +401,10 @@ void fxsvraeqcol(int n, std::string& err) {
   if (!store_allocated(me, err)) return;
   const long old_col = m.eqcol.size();
   if (n < 0 || n > old_col) return internal(me, "E-NewValue,DimOrig problem", err);
-  int rl = 0, il = 0;
-  if (!record_lengths(rl, il, me, err)) return;
+  Targets saved;
+  saved.col = n;
   WorkFile w;
-  if (!open_work(w, me, err)) return;
-  wr1i1(w.unit, m.eqcol, 1, n, il, err);
-  if (iserr(err)) return fail(w, me, err);
-  m.eqcol.clear();
+  if (!open_work(w, me, err) || !save_arrays(w, saved, me, err)) return;
   services::krtog('t', 0, "  [%t. Reallocating MMNZ2 from %i down to %i.]", "\\x", "\\x", me, "", "", int(old_col),
                   n, 0.0f, 0.0f, err);
   if (iserr(err)) return fail(w, me, err);
@@ -424,10 +415,7 @@ void fxsvraeqcol(int n, std::string& err) {
     alloc_failed(kStatNoMemory, me, err);
     return close_work(w, err);
   }
-  if (!rewind_work(w, me, err)) return;
-  if (!restore(w.unit, m.eqcol, n, "E-NHERE,NewValue problem", me, err)) return close_work(w, err);
-  close_work(w, err);
-  if (iserr(err)) peret(me);
+  restore_arrays(w, saved, {"", "", "E-NHERE,NewValue problem"}, me, err);
 }
 
 }  // namespace tables
