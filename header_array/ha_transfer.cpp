@@ -1,0 +1,291 @@
+// Time stamps under a header and the transfer of whole arrays between
+// Header Array files.
+#include "header_array/ha_transfer.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "header_array/ha_blocks7.h"
+#include "header_array/ha_common.h"
+#include "header_array/ha_find.h"
+#include "header_array/ha_get.h"
+#include "header_array/ha_labels.h"
+#include "header_array/ha_put7.h"
+#include "header_array/ha_read2d.h"
+#include "header_array/ha_write2d.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/strings.h"
+#include "tables/krcm.h"
+
+namespace header_array {
+
+using namespace services;
+namespace fio = services::fio;
+
+namespace {
+
+constexpr int kStampLen = 40;
+constexpr int kMaxString = 1024;
+
+}  // namespace
+
+void wrtmdt(int unit, std::string_view filtyp, std::string_view stamp, std::string_view header,
+            std::string_view long_name, std::string& err) {
+  if (stamp.size() != kStampLen) return internal_err("WRTMDT", "E-Unexpected TMDATE length", err);
+  if (filtyp == "unformatted") {
+    const std::array<std::string, 1> list{std::string(stamp)};
+    putcv(unit, header, list, kStampLen, 1, 1, kStampLen, long_name, err);
+    if (iserr(err)) return peret("WRTMDT");
+  } else if (filtyp == "formatted") {
+    int st = fio::write_line(unit, header);
+    if (st == 0) st = fio::write_line(unit, stamp);
+    if (st != 0) {
+      krwerr(unit, st, err);
+      return peretm("WRTMDT", err);
+    }
+  } else {
+    return internal_err("WRTMDT", "E-Unexpected FILTYP", err);
+  }
+}
+
+void rdtmdt(int unit, std::string_view filtyp, std::string_view header, int& found, std::string& stamp,
+            std::string& long_name, std::string& err) {
+  if (stamp.size() != kStampLen) return internal_err("RDTMDT", "E-Unexpected TMDATE length", err);
+  stamp = kr::pad("??", kStampLen);
+  long_name = kr::pad("?", 70);
+  found = 0;
+  if (filtyp == "unformatted") {
+    std::string text;
+    psfil2(unit, header, 1, 0, found, text, err);
+    if (iserr(err)) return peret("RDTMDT");
+    if (found == 0) return;
+    fio::backspace(unit);
+    std::array<std::string, 1> work{std::string(kStampLen, ' ')};
+    getcvc(unit, header, work, kStampLen, 1, 1, kStampLen, long_name, err);
+    if (iserr(err)) return peret("RDTMDT");
+    stamp = kr::pad(work[0], kStampLen);
+  } else if (filtyp == "formatted") {
+    krrew(unit, err);
+    if (iserr(err)) return peret("RDTMDT");
+    if (header.size() >= 80) return internal_err("RDTMDT", "E-TEMPLN too short", err);
+    const std::string want(kr::rtrim(header));
+    std::string line;
+    for (;;) {
+      const int st = fio::read_line(unit, line);
+      if (st == -1) return;
+      if (st != 0) {
+        krrerr(unit, st, err);
+        return peretm("RDTMDT", err);
+      }
+      // The whole line (80 characters, trailing blanks apart) must be the header.
+      if (kr::rtrim(line.substr(0, 80)) == want) break;
+    }
+    found = 1;
+    const int st = fio::read_line(unit, line);
+    if (st == -1) {
+      kreofe(unit, err);
+      return peretm("RDTMDT", err);
+    }
+    if (st != 0) {
+      krrerr(unit, st, err);
+      return peretm("RDTMDT", err);
+    }
+    stamp = kr::pad(line.substr(0, kStampLen), kStampLen);
+  } else {
+    return internal_err("RDTMDT", "E-Unexpected FILTYP", err);
+  }
+}
+
+namespace {
+
+// The number of elements of a work array for `values` values plus one, or
+// -1 (with err set) when the sizes from the file cannot be held.
+int work_size(std::int64_t values, std::string& err) {
+  if (values < 0 || values > std::int64_t(INT_MAX) - 1) {
+    internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+    return -1;
+  }
+  return int(values + 1);
+}
+
+void copy_2d(std::string_view header, int unit_to, const std::string& type, const std::array<int, 7>& d,
+             const std::string& long_name, int unit_from, std::string& err) {
+  const int n = work_size(std::int64_t(d[0]) * std::int64_t(d[1]), err);
+  if (n < 0) return;
+  const bool ints = type == "2I";
+  if (ints) {
+    tables::kraiw(n, err);
+  } else {
+    tables::krarw(n, err);
+  }
+  if (iserr(err)) return peret("KRTRHD");
+  int rows = 0, cols = 0;
+  if (ints) {
+    std::span<int> v(tables::kriwk.iwork.data(), std::size_t(n));
+    xr2i1b(unit_from, v, 1, rows, cols, kBlanks4, err);
+    if (!iserr(err)) {
+      tsteqi(rows, d[0], "E 3 110", err);
+      if (!iserr(err)) tsteqi(cols, d[1], "E 3 120", err);
+      if (iserr(err)) peretm("KRTRHD", err);
+    } else {
+      peret("KRTRHD");
+    }
+    if (!iserr(err)) putiv(unit_to, header, v, 1, rows, cols, long_name, err);
+    std::string e2;
+    tables::krdiw(e2);
+    if (iserr(err)) return peret("KRTRHD");
+    if (iserr(e2)) return err = e2, peret("KRTRHD");
+  } else {
+    std::span<float> v(tables::krrwk.rwork.data(), std::size_t(n));
+    xr2r1b(unit_from, v, 1, rows, cols, kBlanks4, err);
+    if (!iserr(err)) {
+      tsteqi(rows, d[0], "E 3 310", err);
+      if (!iserr(err)) tsteqi(cols, d[1], "E 3 320", err);
+      if (iserr(err)) peretm("KRTRHD", err);
+    } else {
+      peret("KRTRHD");
+    }
+    if (!iserr(err)) putrv(unit_to, header, v, 1, rows, cols, long_name, err);
+    std::string e2;
+    tables::krdrw(e2);
+    if (iserr(err)) return peret("KRTRHD");
+    if (iserr(e2)) return err = e2, peret("KRTRHD");
+  }
+}
+
+void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>& d, const std::string& long_name,
+                  int unit_from, std::string& err) {
+  const int count = d[0], len = d[1];
+  if (len > kMaxString) {
+    krto1("\\n \\%\\% This routine cannot handle strings of length %i.", "", len, err);
+    if (!iserr(err)) krto1("\\n  [Maximum length is %i at present.]", "", kMaxString, err);
+    if (iserr(err)) return peret("KRTRHD");
+    return internal_err("KRTRHD", "E-Cannot handle strings of length " + std::to_string(len), err);
+  }
+  const int n = work_size(count, err);
+  if (n < 0) return;
+  tables::kracw(n, err);
+  if (iserr(err)) return peret("KRTRHD");
+  std::span<std::string> v(tables::krcwk.cwork.data(), std::size_t(n));
+  int nread = 0;
+  xmrcbd(unit_from, v, "DCWORK", kMaxString, 1, len, nread, kBlanks4, err);
+  if (iserr(err)) {
+    peret("KRTRHD");
+  } else {
+    tsteqi(nread, count, "E 3 520", err);
+    if (iserr(err)) peretm("KRTRHD", err);
+  }
+  if (!iserr(err)) putcv(unit_to, header, v, kMaxString, 1, count, len, long_name, err);
+  std::string e2;
+  tables::krdcw(e2);
+  if (iserr(err)) return peret("KRTRHD");
+  if (iserr(e2)) return err = e2, peret("KRTRHD");
+}
+
+void copy_real7(std::string_view header, int unit_to, const std::string& type, const std::string& storage,
+                int ndim, const std::array<int, 7>& d, const std::string& long_name, int unit_from,
+                std::string& err) {
+  Dims7 counts{};
+  counts.fill(1);
+  for (int k = 0; k < std::min(ndim, 7); ++k) counts[std::size_t(k)] = d[std::size_t(k)];
+  for (int x : counts)
+    if (x < 0) return internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+  // The writer is given declared sizes of at least 1, so a zero dimension
+  // needs the room of the declared block rather than of the values.
+  Dims7 D{};
+  for (int k = 0; k < 7; ++k) D[std::size_t(k)] = std::max(counts[std::size_t(k)], 1);
+  const int n = work_size(std::max(size_product(counts), size_product(D) - 1), err);
+  if (n < 0) return;
+  LabelsIn L;
+  L.reset(7);
+  if (type == "RE") {
+    rdhset(unit_from, counts, 1, L, 7, err);
+    if (iserr(err)) return peret("KRTRHD");
+    try {
+      L.list.assign(std::size_t(std::max(L.tpstel, 1)), std::string(12, ' '));
+    } catch (const std::bad_alloc&) {
+      kraerr(1, err);
+      return peretm("KRTRHD", err);
+    }
+    rdhseb(unit_from, counts, 1, L, 7, err);
+    if (iserr(err)) return peret("KRTRHD");
+  }
+  if (storage != "FULL" && storage != "SPSE") return internal_err("KRTRHD", "E-Invalid STMETH: " + storage, err);
+  tables::krarw(n, err);
+  if (iserr(err)) return peret("KRTRHD");
+  std::span<float> v(tables::krrwk.rwork.data(), std::size_t(n));
+  Dims7 got{};
+  if (storage == "FULL") {
+    rd7rb1(unit_from, kBlanks4, v, 1, got, err);
+    for (int k = 0; k < 7 && !iserr(err); ++k) tsteqi(got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", err);
+    if (iserr(err)) peretm("KRTRHD", err);
+  } else {
+    if (ha_sparse_switches.esh != 0) krto1(" [Reading sparse header \"%t\".]", header, 0, err);
+    if (!iserr(err)) rd7rs1(unit_from, v, counts, 1, got, err);
+    if (iserr(err)) peret("KRTRHD");
+  }
+  if (!iserr(err)) {
+    Dims7 F{};
+    F.fill(1);
+    const int mr = mmrl("mmrlr", err);
+    if (iserr(err)) {
+      peret("KRTRHD");
+    } else if (type == "RE") {
+      const std::size_t ac = std::size_t(std::clamp(L.acdim, 0, 7));
+      std::vector<std::string> codes_list;
+      LabelsOut out;
+      out.flag_dim = L.flag_dim;
+      out.acdim = L.acdim;
+      out.coef_name = L.coef_name;
+      out.flag_elements = L.flag_elements;
+      out.set_names = std::span<const std::string>(L.set_names.data(), std::min(ac, L.set_names.size()));
+      out.codes = std::string_view(L.codes).substr(0, std::min(ac, L.codes.size()));
+      out.per_dim = std::span<const int>(L.per_dim.data(), std::min(ac, L.per_dim.size()));
+      out.elad = std::span<const int>(L.first_elt.data(), std::min(ac, L.first_elt.size()));
+      out.elements = L.list;
+      put7re(unit_to, header, v, D, F, counts, &out, long_name, mr, 1, err);
+    } else {
+      put7r(unit_to, header, v, D, F, counts, long_name, mr, 1, err);
+    }
+  }
+  std::string e2;
+  tables::krdrw(e2);
+  if (iserr(err)) return peret("KRTRHD");
+  if (iserr(e2)) return err = e2, peret("KRTRHD");
+}
+
+}  // namespace
+
+void krtrhd(std::string_view header, int unit_from, int unit_to, std::string& err) {
+  int found = 0;
+  std::string text;
+  psfil2(unit_from, header, 1, 1, found, text, err);
+  if (iserr(err)) return peret("KRTRHD");
+  std::string type, storage, long_name;
+  std::array<int, 7> d{};
+  d.fill(1);
+  int ndim = 0;
+  rdr2ha(unit_from, type, storage, 7, ndim, d, long_name, err);
+  if (iserr(err)) return peret("KRTRHD");
+  if (type == "2I" || type == "2R") {
+    if (d[0] < 0 || d[1] < 0) return internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+    copy_2d(header, unit_to, type, d, long_name, unit_from, err);
+  } else if (type == "1C") {
+    if (d[0] < 0 || d[1] < 1) return internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+    copy_strings(header, unit_to, d, long_name, unit_from, err);
+  } else if (type == "RL" || type == "RE") {
+    copy_real7(header, unit_to, type, storage, ndim, d, long_name, unit_from, err);
+  } else {
+    return internal_err("KRTRHD", "E-unexpectedDTYPE", err);
+  }
+  if (iserr(err)) return;
+}
+
+}  // namespace header_array
