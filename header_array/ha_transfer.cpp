@@ -115,48 +115,47 @@ int work_size(std::int64_t values, std::string& err) {
   return int(values + 1);
 }
 
+// "2I" and "2R": the work array of its type, the matrix-block reader, the
+// checks of rows and columns against the descriptor, and the writer.
+template <class T, class Free, class Read, class Put>
+void copy_matrix(std::span<T> v, Free release, Read read, Put put, std::string_view rows_code,
+                 std::string_view cols_code, const std::array<int, 7>& d, std::string& err) {
+  int rows = 0, cols = 0;
+  read(v, rows, cols, err);
+  if (!iserr(err)) {
+    tsteqi(rows, d[0], rows_code, err);
+    if (!iserr(err)) tsteqi(cols, d[1], cols_code, err);
+    if (iserr(err)) peretm("KRTRHD", err);
+  } else {
+    peret("KRTRHD");
+  }
+  if (!iserr(err)) put(std::span<const T>(v), rows, cols, err);
+  std::string e2;
+  release(e2);
+  if (iserr(err)) return peret("KRTRHD");
+  if (iserr(e2)) return err = e2, peret("KRTRHD");
+}
+
 void copy_2d(std::string_view header, int unit_to, const std::string& type, const std::array<int, 7>& d,
              const std::string& long_name, int unit_from, std::string& err) {
   const int n = work_size(std::int64_t(d[0]) * std::int64_t(d[1]), err);
   if (n < 0) return;
-  const bool ints = type == "2I";
-  if (ints) {
+  if (type == "2I") {
     tables::kraiw(n, err);
+    if (iserr(err)) return peret("KRTRHD");
+    copy_matrix<int>(
+        std::span<int>(tables::kriwk.iwork.data(), std::size_t(n)), tables::krdiw,
+        [&](std::span<int> v, int& r, int& c, std::string& e) { xr2i1b(unit_from, v, 1, r, c, kBlanks4, e); },
+        [&](std::span<const int> v, int r, int c, std::string& e) { putiv(unit_to, header, v, 1, r, c, long_name, e); },
+        "E 3 110", "E 3 120", d, err);
   } else {
     tables::krarw(n, err);
-  }
-  if (iserr(err)) return peret("KRTRHD");
-  int rows = 0, cols = 0;
-  if (ints) {
-    std::span<int> v(tables::kriwk.iwork.data(), std::size_t(n));
-    xr2i1b(unit_from, v, 1, rows, cols, kBlanks4, err);
-    if (!iserr(err)) {
-      tsteqi(rows, d[0], "E 3 110", err);
-      if (!iserr(err)) tsteqi(cols, d[1], "E 3 120", err);
-      if (iserr(err)) peretm("KRTRHD", err);
-    } else {
-      peret("KRTRHD");
-    }
-    if (!iserr(err)) putiv(unit_to, header, v, 1, rows, cols, long_name, err);
-    std::string e2;
-    tables::krdiw(e2);
     if (iserr(err)) return peret("KRTRHD");
-    if (iserr(e2)) return err = e2, peret("KRTRHD");
-  } else {
-    std::span<float> v(tables::krrwk.rwork.data(), std::size_t(n));
-    xr2r1b(unit_from, v, 1, rows, cols, kBlanks4, err);
-    if (!iserr(err)) {
-      tsteqi(rows, d[0], "E 3 310", err);
-      if (!iserr(err)) tsteqi(cols, d[1], "E 3 320", err);
-      if (iserr(err)) peretm("KRTRHD", err);
-    } else {
-      peret("KRTRHD");
-    }
-    if (!iserr(err)) putrv(unit_to, header, v, 1, rows, cols, long_name, err);
-    std::string e2;
-    tables::krdrw(e2);
-    if (iserr(err)) return peret("KRTRHD");
-    if (iserr(e2)) return err = e2, peret("KRTRHD");
+    copy_matrix<float>(
+        std::span<float>(tables::krrwk.rwork.data(), std::size_t(n)), tables::krdrw,
+        [&](std::span<float> v, int& r, int& c, std::string& e) { xr2r1b(unit_from, v, 1, r, c, kBlanks4, e); },
+        [&](std::span<const float> v, int r, int c, std::string& e) { putrv(unit_to, header, v, 1, r, c, long_name, e); },
+        "E 3 310", "E 3 320", d, err);
   }
 }
 

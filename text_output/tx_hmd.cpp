@@ -6,6 +6,7 @@
 
 #include "header_array/ha_sizes.h"
 #include "services/answers.h"
+#include "header_array/ha_common.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/input.h"
@@ -20,11 +21,9 @@ namespace fio = services::fio;
 
 namespace {
 
-void internal(std::string_view name, std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm(name, err);
-}
+// Internal errors: the text, the internal-error notice and the traceback.
+using header_array::internal_err;
+void internal(std::string_view name, std::string_view text, std::string& err) { internal_err(name, text, err); }
 
 // Writes a template with one text to the unit (the terminal for unit 0).
 void out_t(int unit, std::string_view tmpl, std::string_view text, std::string& err) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "services/answers.h"
+#include "header_array/ha_common.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/input.h"
@@ -18,11 +19,9 @@ namespace fio = services::fio;
 
 namespace {
 
-void internal(std::string_view name, std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm(name, err);
-}
+// Internal errors: the text, the internal-error notice and the traceback.
+using header_array::internal_err;
+void internal(std::string_view name, std::string_view text, std::string& err) { internal_err(name, text, err); }
 
 // One word "v" or "r*v" as a repeat count and a float.
 bool real_item(std::string_view w, long long& repeat, float& value) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "services/edit.h"
+#include "header_array/ha_common.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -30,11 +31,9 @@ bool SetTable::known(int set) const { return set >= 1 && set <= long(stelst.size
 
 namespace {
 
-void internal(std::string_view name, std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm(name, err);
-}
+// Internal errors: the text, the internal-error notice and the traceback.
+using header_array::internal_err;
+void internal(std::string_view name, std::string_view text, std::string& err) { internal_err(name, text, err); }
 
 // Puts text into line at 1-based column col (the line grows as needed).
 void place(std::string& line, int col, std::string_view text) {
