@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ha_test_util.h"
+#include "ha_text_util.h"
 #include "header_array/ha_text_int.h"
 #include "header_array/ha_text_real.h"
 #include "services/fio.h"
@@ -21,13 +22,7 @@ class HaText : public krtest::RunTest {
   std::string err;
   const Dims7 one = {1, 1, 1, 1, 1, 1, 1};
 
-  void open_text(const std::string& name, const char* status) {
-    fio::OpenSpec s;
-    s.name = name;
-    s.form = fio::Form::formatted;
-    s.status = status;
-    ASSERT_EQ(fio::open(kU, s), 0);
-  }
+  void open_text(const std::string& name, const char* status) { txtest::open_text(kU, name, status); }
   // Writes v (sizes N) in the layout to a fresh file and returns its text.
   std::string write_vec(std::vector<float> v, Dims7 N, int rank, std::string_view layout, int recl = 80,
                         const TextLabels* L = nullptr, char sep = ',') {

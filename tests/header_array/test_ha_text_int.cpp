@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ha_test_util.h"
+#include "ha_text_util.h"
 #include "header_array/ha_text_int.h"
 #include "services/fio.h"
 
@@ -16,13 +17,7 @@ class HaTextInt : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   std::string err;
-  void open_text(const std::string& name, const char* status) {
-    fio::OpenSpec s;
-    s.name = name;
-    s.form = fio::Form::formatted;
-    s.status = status;
-    ASSERT_EQ(fio::open(kU, s), 0);
-  }
+  void open_text(const std::string& name, const char* status) { txtest::open_text(kU, name, status); }
   // A 4 x 6 matrix with m(i, j) = 10 i + j.
   kr::Vec1<int> matrix() {
     kr::Vec1<int> m(24);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ha_test_util.h"
+#include "ha_text_util.h"
 #include "header_array/ha_put7.h"
 #include "header_array/ha_transfer.h"
 #include "header_array/ha_write2d.h"
@@ -35,13 +36,7 @@ class HaTransfer : public krtest::RunTest {
 
 constexpr int kTo = 62;
 
-void open_text(const std::string& name, const char* status, int unit) {
-  fio::OpenSpec s;
-  s.name = name;
-  s.form = fio::Form::formatted;
-  s.status = status;
-  ASSERT_EQ(fio::open(unit, s), 0);
-}
+void open_text(const std::string& name, const char* status, int unit) { txtest::open_text(unit, name, status); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kr_test.h"
+#include "../header_array/ha_text_util.h"
 #include "services/kr_types.h"
 #include "services/fio.h"
 #include "text_output/tx_hmd.h"
@@ -19,13 +20,7 @@ class TxHmd : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   std::string err;
-  void open_text(const std::string& name, const char* status) {
-    fio::OpenSpec s;
-    s.name = name;
-    s.form = fio::Form::formatted;
-    s.status = status;
-    ASSERT_EQ(fio::open(kU, s), 0);
-  }
+  void open_text(const std::string& name, const char* status) { txtest::open_text(kU, name, status); }
   struct Parsed {
     Dims7 sz{};
     int ndim = 0, nohmd = 0, good = 0;
