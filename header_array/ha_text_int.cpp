@@ -58,14 +58,16 @@ void rwi2tx(std::string_view action, int unit, std::string_view dftopt, int rank
       return;
     }
   } else if (sheet) {
+    // The spreadsheet writer has reported a failed write; it becomes an
+    // error so that the caller cannot take it for success.
     std::span<const int> v(m.data(), std::size_t(m.size()));
     if (rows == 1 || cols == 1) {
       text_output::txwiss(unit, v, first, rows == 1 ? cols : rows, rows == 1 ? d1 : 1, width, sepch, ok, err);
-      if (!iserr(err) && ok == 0) krwerr(unit, 1, err), peretm(kName, err);
+      if (!iserr(err) && ok == 0) seterr(err, "E-WRITE ERROR"), peretm(kName, err);
     } else {
       for (int i = 0; i < rows && !iserr(err); ++i) {
         text_output::txwiss(unit, v, first + i, cols, d1, width, sepch, ok, err);
-        if (!iserr(err) && ok == 0) krwerr(unit, 1, err), peretm(kName, err);
+        if (!iserr(err) && ok == 0) seterr(err, "E-WRITE ERROR"), peretm(kName, err);
       }
     }
     if (iserr(err)) return peret(kName);

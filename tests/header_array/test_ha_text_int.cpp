@@ -175,3 +175,17 @@ TEST_F(HaTextInt, MappingLongName) {
   EXPECT_EQ(mapping_long_name("MAPX", "REG", 10, "AGG", 3), "Mapping MAPX from REG(10) to AGG(3)");
   EXPECT_EQ(mapping_long_name(std::string(40, 'M'), std::string(12, 'F'), 1000, std::string(12, 'T'), 5).size(), 70u);
 }
+
+TEST_F(HaTextInt, SpreadsheetWriteFailureIsAnError) {
+  kr::Vec1<int> m = matrix();
+  fio::OpenSpec s;
+  s.name = "/dev/full";
+  s.form = fio::Form::formatted;
+  s.status = "old";
+  if (fio::open(kU, s) != 0) GTEST_SKIP() << "no /dev/full";
+  kr::Vec1<int> big(20000, 7);
+  int done = 0;
+  krtest::capture([&] { rwi2tx("w", kU, "sso", 2, big, ',', 80, 100, 200, 1, 1, 100, 200, nullptr, 0, done, err); });
+  fio::close(kU);
+  EXPECT_EQ(err.substr(0, 1), "E") << err;
+}
