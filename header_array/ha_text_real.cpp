@@ -206,7 +206,11 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
       text_output::RunLabels rl;
       rl.labels = labels ? 1 : 0;
       rl.usenames = labels ? 1 : 0;
+      // The labels name the shown arguments as the comment block does:
+      // %1 runs down the rows, %2 along the columns.
       if (layout == "row" && rank >= 2) {
+        rl.rowcode = '1';
+        rl.colcode = '2';
         rl.rowset = aset[1];
         rl.colset = aset[2];
         for (int i = 1; i <= n1; ++i) {
@@ -215,6 +219,8 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
           if (iserr(err)) return peret(kName);
         }
       } else if (layout == "row" || layout == "col") {
+        rl.rowcode = '2';
+        rl.colcode = '1';
         rl.rowset = rank >= 2 ? aset[2] : 0;
         rl.colset = aset[1];
         for (int j = 1; j <= std::max(n2, 1) && (n2 > 0 || rank < 2); ++j) {

@@ -257,3 +257,54 @@ TEST_F(HaText, WriteFailureIsAnError) {
   fio::close(kU);
   EXPECT_EQ(err.substr(0, 2), "E-") << err;
 }
+
+// Labelled row and column order: the labels are comments, so the values read
+// back equal; rows without element names are labelled by position.
+TEST_F(HaText, LabelledRowAndColumnOrderReadBack) {
+  const std::vector<std::string> stnm = {"REG", "COM"};
+  const std::vector<int> elad = {1, 3};
+  const std::vector<std::string> stel = {"north", "south", "food", "mfg", "svc", "oth", "x5"};
+  TextLabels L;
+  L.coef = "VAL";
+  L.aset = {0, 1, 2, 0, 0, 0, 0, 0};
+  L.sets.stnm = stnm;
+  L.sets.elad = elad;
+  L.sets.stel = stel;
+  L.sets.stelst = "kk";
+  const std::vector<float> v = iota(10);
+  const Dims7 N = {2, 5, 1, 1, 1, 1, 1};
+  const std::string row = write_vec(v, N, 2, "row", 80, &L);
+  EXPECT_NE(row.find(" ! The matrix VAL(%1,%2) with %1 in REG and %2 in COM. ++++"), std::string::npos) << row;
+  EXPECT_NE(row.find(" !%2= food           mfg             svc             oth\n"), std::string::npos) << row;
+  EXPECT_NE(row.find("   1.5000000       4.5000000       7.5000000       10.500000     !%1=north\n"), std::string::npos)
+      << row;
+  EXPECT_NE(row.find(" 2 5  real row_order;"), std::string::npos) << row;
+  int done = 0;
+  EXPECT_EQ(read_vec(N, 2, done), v);
+  EXPECT_EQ(done, 1);
+  L.sets.stelst = "uu";
+  const std::string col = write_vec(v, N, 2, "col", 80, &L);
+  EXPECT_NE(col.find("   1.5000000       3.0000000     !%2=1\n"), std::string::npos) << col;
+  std::vector<float> back(10);
+  Dims7 n = N;
+  open_text("out.txt", "old");
+  rwr7tx("r", kU, "v", 1, 2, one, {}, one, 10, "MMVEC", back, 1, n, "row", ',', 80, nullptr, 0, done, err);
+  fio::close(kU);
+  EXPECT_EQ(back, v);
+}
+
+TEST_F(HaText, RowOrderWriteFailureIsAnError) {
+  fio::OpenSpec s;
+  s.name = "/dev/full";
+  s.form = fio::Form::formatted;
+  s.status = "old";
+  if (fio::open(kU, s) != 0) GTEST_SKIP() << "no /dev/full";
+  std::vector<float> v = iota(3000);
+  Dims7 N = {30, 100, 1, 1, 1, 1, 1};
+  int done = 0;
+  krtest::capture([&] {
+    rwr7tx("w", kU, "v", 1, 2, one, {}, one, 3000, "MMVEC", v, 1, N, "row", ',', 80, nullptr, 0, done, err);
+  });
+  fio::close(kU);
+  EXPECT_EQ(err.substr(0, 1), "E") << err;
+}
