@@ -243,11 +243,7 @@ TEST_F(HaText, CallerErrorsAndDataProblems) {
 
 // A write that fails is an error, so that no caller can take it for success.
 TEST_F(HaText, WriteFailureIsAnError) {
-  fio::OpenSpec s;
-  s.name = "/dev/full";
-  s.form = fio::Form::formatted;
-  s.status = "old";
-  if (fio::open(kU, s) != 0) GTEST_SKIP() << "no /dev/full";
+  if (!txtest::open_full_device(kU)) GTEST_SKIP() << "no /dev/full";
   std::vector<float> v = iota(3000);
   Dims7 N = {3000, 1, 1, 1, 1, 1, 1};
   int done = 0;
@@ -294,11 +290,7 @@ TEST_F(HaText, LabelledRowAndColumnOrderReadBack) {
 }
 
 TEST_F(HaText, RowOrderWriteFailureIsAnError) {
-  fio::OpenSpec s;
-  s.name = "/dev/full";
-  s.form = fio::Form::formatted;
-  s.status = "old";
-  if (fio::open(kU, s) != 0) GTEST_SKIP() << "no /dev/full";
+  if (!txtest::open_full_device(kU)) GTEST_SKIP() << "no /dev/full";
   std::vector<float> v = iota(3000);
   Dims7 N = {30, 100, 1, 1, 1, 1, 1};
   int done = 0;

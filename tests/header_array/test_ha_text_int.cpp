@@ -178,11 +178,7 @@ TEST_F(HaTextInt, MappingLongName) {
 
 TEST_F(HaTextInt, SpreadsheetWriteFailureIsAnError) {
   kr::Vec1<int> m = matrix();
-  fio::OpenSpec s;
-  s.name = "/dev/full";
-  s.form = fio::Form::formatted;
-  s.status = "old";
-  if (fio::open(kU, s) != 0) GTEST_SKIP() << "no /dev/full";
+  if (!txtest::open_full_device(kU)) GTEST_SKIP() << "no /dev/full";
   kr::Vec1<int> big(20000, 7);
   int done = 0;
   krtest::capture([&] { rwi2tx("w", kU, "sso", 2, big, ',', 80, 100, 200, 1, 1, 100, 200, nullptr, 0, done, err); });
