@@ -9,6 +9,7 @@
 #include "tables/blocked.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
+#include "text_output/krtoar.h"
 
 namespace tables {
 
@@ -48,6 +49,22 @@ kr::Vec1<float> column(const kr::Arr<float>& a, long n, long c) {
 }
 void put_column(kr::Arr<float>& a, long n, long c, const kr::Vec1<float>& v) {
   std::copy_n(v.data(), std::min<long>(n, v.size()), a.data() + (c - 1) * n);
+}
+
+// Prints the first count x M x (S + 1) values of mstsol, in storage order, to
+// the terminal.
+bool print_mstsol(int count, std::string_view name, std::string& err) {
+  const long long n = static_cast<long long>(count) * m.NMSTSL * columns();
+  const long long size = static_cast<long long>(m.mstsol.size());
+  if (n > size) {
+    services::seterr(err, "E-Solution count above the size of MSTSOL");
+    services::krpger(0);
+    services::peretm(name, err);
+    return false;
+  }
+  text_output::krtoar('t', 0, int(size), m.mstsol.data(), 1, int(n), 1, err);
+  if (iserr(err)) peret(name);
+  return !iserr(err);
 }
 
 // The Gragg-or-midpoint mark of the last save with sharing on.
@@ -185,8 +202,9 @@ long slice_offset(long k, long j) { return ((j - 1) * columns() + (k - 1)) * m.m
 
 }  // namespace
 
-void fxwdmstsol(int count, std::string& err) {
+void fxwdmstsol(int count, bool print, std::string& err) {
   const memgroup_t& g = fxmemwf.mstsol;
+  if (print && !print_mstsol(count, "FXWDMSTSOL", err)) return;
   if (g.share == 0) return;
   int rl = 0;
   if (!key("mmrlr", rl, "FXWDMSTSOL", err) || !rewind_unit(g.unit, "FXWDMSTSOL", err)) return;
@@ -203,22 +221,25 @@ void fxwdmstsol(int count, std::string& err) {
   if (iserr(err)) peret("FXWDMSTSOL");
 }
 
-void fxarmstsol(bool read, int& count, std::string& err) {
+void fxarmstsol(bool read, int& count, bool print, std::string& err) {
   const memgroup_t& g = fxmemwf.mstsol;
-  if (g.share == 0) return;
-  dall_mstsol(err);
-  all_mstsol(m.NBNC, err);
-  if (iserr(err)) return peret("FXARMSTSOL");
-  if (!read) return;
-  if (!rewind_unit(g.unit, "FXARMSTSOL", err)) return;
-  const long n = m.mstsol.extent(1);
-  for (long k = 1; k <= columns(); ++k)
-    for (long j = 1; j <= m.NMSTSL; ++j) {
-      kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
-      rd1r1(g.unit, v, 1, count, err);
-      if (iserr(err)) return peret("FXARMSTSOL");
-      std::copy_n(v.data(), n, m.mstsol.data() + slice_offset(k, j));
-    }
+  if (g.share != 0) {
+    dall_mstsol(err);
+    all_mstsol(m.NBNC, err);
+    if (iserr(err)) return peret("FXARMSTSOL");
+  }
+  if (g.share != 0 && read) {
+    if (!rewind_unit(g.unit, "FXARMSTSOL", err)) return;
+    const long n = m.mstsol.extent(1);
+    for (long k = 1; k <= columns(); ++k)
+      for (long j = 1; j <= m.NMSTSL; ++j) {
+        kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
+        rd1r1(g.unit, v, 1, count, err);
+        if (iserr(err)) return peret("FXARMSTSOL");
+        std::copy_n(v.data(), n, m.mstsol.data() + slice_offset(k, j));
+      }
+  }
+  if (print) print_mstsol(count, "FXARMSTSOL", err);
 }
 
 void readpartmstsol(int subt, int sol, int dim, kr::Vec1<float>& work, std::string& err) {

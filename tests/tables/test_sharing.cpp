@@ -65,7 +65,7 @@ TEST_F(Sharing, SwitchedOffGroupsOnlyFree) {
   all_mstsol(3, err);
   fxwdmv(err);
   fxwdsol1(3, "euler ", err);
-  fxwdmstsol(3, err);
+  fxwdmstsol(3, false, err);
   ASSERT_EQ(err, "");
   EXPECT_FALSE(pvinc5.mv_allocated);
   EXPECT_FALSE(pvinc5.sol1_allocated);
@@ -91,7 +91,7 @@ TEST_F(Sharing, SolutionsAndSlicesComeBackIdentical) {
       for (int j = 1; j <= 2; ++j) pvinc5.mstsol(k, s, j) = float(100 * s + 10 * j + k);
   }
   fxwdsol1(4, "gragg ", err);
-  fxwdmstsol(4, err);
+  fxwdmstsol(4, false, err);
   ASSERT_EQ(err, "");
   EXPECT_FALSE(pvinc5.lstsol_allocated);
   EXPECT_EQ(pvinc5.mstsol.size(), 4);  // a minimal array stays
@@ -107,7 +107,7 @@ TEST_F(Sharing, SolutionsAndSlicesComeBackIdentical) {
   readpartmstsol(2, 1, 4, work, err);
   ASSERT_EQ(err, "");
   EXPECT_EQ(work(3), 213.0f);
-  fxarmstsol(true, count, err);
+  fxarmstsol(true, count, false, err);
   ASSERT_EQ(err, "");
   EXPECT_EQ(pvinc5.mstsol(4, 2, 2), 224.0f);
   EXPECT_EQ(pvinc5.mstsol(1, 1, 1), 111.0f);
@@ -144,4 +144,30 @@ TEST_F(Sharing, SimulationGroupRoundTripAndCountCheck) {
   fxwdsimwk(2, true, err);
   std::string out = krtest::capture([&] { fxarsimwk(5, err); });
   EXPECT_EQ(err, "E-NHERE,TOTCOL problem");
+}
+
+TEST_F(Sharing, PrintFlagShowsTheSolutionsInUse) {
+  // Two solutions of one subtotal (2 x 2 slices of 3 values), 2 values in
+  // use: the first 2 x 2 x 2 values in storage order, printed whether or not
+  // the group is shared.
+  std::string err;
+  pvinc5.NSUBT = 1;
+  pvinc5.NMSTSL = 2;
+  all_mstsol(3, err);
+  for (long i = 1; i <= pvinc5.mstsol.size(); ++i) pvinc5.mstsol.data()[i - 1] = float(i);
+  std::string out = krtest::capture([&] { fxwdmstsol(2, true, err); });
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(krtest::lines(out), std::vector<std::string>({
+                                    "   1.0000000       2.0000000       3.0000000       4.0000000       5.0000000",
+                                    "   6.0000000       7.0000000       8.0000000"}));
+  int count = 2;
+  out = krtest::capture([&] { fxarmstsol(false, count, true, err); });
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(krtest::lines(out).size(), 2u) << out;
+  EXPECT_EQ(pvinc5.mstsol.size(), 12);  // nothing freed without sharing
+  out = krtest::capture([&] { fxarmstsol(false, count, false, err); });
+  EXPECT_EQ(out, "");
+  // A count beyond the slices is refused before anything is written.
+  out = krtest::capture([&] { fxwdmstsol(4, true, err); });
+  EXPECT_EQ(err, "E-Solution count above the size of MSTSOL");
 }
