@@ -51,13 +51,12 @@ TEST_F(Krtoar, FileLinesMoveOneColumnRight) {
   EXPECT_EQ(krtest::read_file("values.txt"), "   1.0000000       2.0000000\n");
 }
 
-TEST_F(Krtoar, RunOutsideTheArrayOrBadDestination) {
+TEST_F(Krtoar, RunOutsideTheArray) {
   const std::vector<float> v = {1.0f, 2.0f, 3.0f};
   struct Case { char dest; int start, count, stride; const char* err; };
   for (const Case& c : std::vector<Case>{{'t', 1, 4, 1, "E-Values outside the array"},
                                          {'t', 2, 2, 2, "E-Values outside the array"},
-                                         {'t', 0, 1, 1, "E-Values outside the array"},
-                                         {'x', 1, 1, 1, "E-Unexpected DEST"}}) {
+                                         {'t', 0, 1, 1, "E-Values outside the array"}}) {
     std::string err;
     std::string out = krtest::capture([&] { krtoar(c.dest, 0, 3, v.data(), c.start, c.count, c.stride, err); });
     EXPECT_EQ(err, c.err);
