@@ -18,6 +18,7 @@
 #include "services/kr_types.h"
 #include "services/logfile.h"
 #include "services/message.h"
+#include "services/openfile.h"
 #include "services/report.h"
 #include "services/settings.h"
 #include "services/units.h"
@@ -62,55 +63,14 @@ void refuse_if_batch(const BasicOptions& s, std::string& err) {
   peretm("KRPBOP", err);
 }
 
-// Opens the log file named on the command line, as a new file. The user
-// named it, so an existing file of that name is replaced.
-bool open_new(int unit, const std::string& name, std::string& err) {
-  if (fio::exists(name)) {
-    if (fio::remove_file(name) == 0 && !fio::exists(name)) {
-      krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", name, 0, err);
-      if (iserr(err)) return false;
-    }
-  }
-  fio::OpenSpec spec;
-  spec.name = name;
-  spec.status = "new";
-  if (fio::open(unit, spec) != 0) {
-    std::string priv;
-    krto1("\\n **UNABLE TO OPEN NEW FILE \\b'%t'.", name, 0, priv);
-    krtog('t', 0, "\\n This may be because this is not a legal file name, or",
-          "\\n an existing version of this file may be in use\\n%s\\n%s", "\\x",
-          " in another application. If so, you will need to close the",
-          " file in that application before proceeding here.", "", 0, 0, 0.0f, 0.0f, priv);
-    return false;
-  }
-  int echo = 0;
-  krefo(echo, err);
-  if (iserr(err)) return false;
-  if (echo) kriefn(0, unit, "Opened new file", err);
-  return !iserr(err);
-}
-
-// Opens the Stored-input file named on the command line, which must exist.
-bool open_old(int unit, const std::string& name, std::string& err) {
-  fio::OpenSpec spec;
-  spec.name = name;
-  spec.status = "old";
-  spec.read_only = true;
-  if (fio::open(unit, spec) != 0) {
-    std::string priv;
-    krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", name, 0, priv);
-    krtog('t', 0, "\\n This may be because this file does not exist, or",
-          "\\n  because this is not a legal file name,\\n%s\\n%s", "\\x",
-          "  or an existing version of this file may be in use", "  in another application. If so, you will need to",
-          "", 0, 0, 0.0f, 0.0f, priv);
-    krto1("  close the file in that application before\\n%s", "  proceeding here.", 0, priv);
-    return false;
-  }
-  int echo = 0;
-  krefo(echo, err);
-  if (iserr(err)) return false;
-  if (echo) kriefn(0, unit, "Opened existing file", err);
-  return !iserr(err);
+// Opens a file named on the command line through the shared opener: the log
+// file as a new file (an existing file of that name is replaced, and the user
+// is told), the Stored-input file as an existing one. False when it could not
+// be opened (the opener has explained why).
+bool open_named(int unit, const std::string& name, std::string_view status, std::string& err) {
+  int ok = 0;
+  opflpn(unit, name, status, "formatted", ok, err);
+  return ok == 1 && !iserr(err);
 }
 
 // The log file of the command line: the temporary log is copied into it.
@@ -121,7 +81,7 @@ void select_log(BasicOptions& s, std::string& state, std::string& err) {
   if (iserr(err)) return peret("KRPBOP");
   krto1("\\n (Opening log file '%t')", krbas1.logfn, 0, err);
   if (iserr(err)) return peret("KRPBOP");
-  if (!open_new(unit, krbas1.logfn, err)) {
+  if (!open_named(unit, krbas1.logfn, "new", err)) {
     if (iserr(err)) return peret("KRPBOP");
     state = "(Not sending output to a log file)";
     int u = unit;
@@ -162,7 +122,7 @@ void select_sti(BasicOptions& s, std::string& state, std::string& err) {
   krseci(0);
   krto1("\\n (Opening Stored-input file '%t')", krbas1.stifn, 0, err);
   if (iserr(err)) return peret("KRPBOP");
-  const bool ok = open_old(unit, krbas1.stifn, err);
+  const bool ok = open_named(unit, krbas1.stifn, "old", err);
   krseci(1);
   if (iserr(err)) return peret("KRPBOP");
   if (!ok) {
