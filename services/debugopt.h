@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "services/kr_types.h"
+#include "tables/krcm.h"
 
 namespace services {
 
@@ -19,16 +20,9 @@ extern krdebg_t krdebg;
 // Whether debug switch n of the run is on; false outside 1..200.
 bool debug_on(int n);
 
-// Command-file statements as the reader stores them: each statement's text
-// (ending with ";") and whether it has been processed.
-struct CmfStatements {
-  std::vector<std::string> text;
-  std::vector<char> done;  // 1 once processed
-};
-
-// Finds the unprocessed "debug options =" statement, sets the listed
-// switches (1..maximum) to 1 and marks it processed; a second such
-// statement is an error.
-void cmdbop(CmfStatements& cmf, int maximum, kr::Vec1<int>& switches, std::string& err);
+// Finds the unprocessed "debug options =" statement of the stored Command
+// file, sets the listed switches (1..maximum) to 1 and marks it processed; a
+// second such statement is an error.
+void cmdbop(tables::krcm_t& cm, int maximum, kr::Vec1<int>& switches, std::string& err);
 
 }  // namespace services

@@ -1,5 +1,9 @@
 #include "kr_test.h"
+#include "command_file/reader.h"
 #include "services/debugopt.h"
+#include "services/fio.h"
+#include "services/units.h"
+#include "tables/krcm.h"
 
 using namespace services;
 
@@ -12,10 +16,32 @@ struct Result {
   kr::Vec1<int> sw = kr::Vec1<int>(200, 0);
 };
 
+// Stores the statements as the Command-file reader does (from a file of one
+// statement a line) and applies the debug options statement among them.
 Result apply(std::vector<std::string> statements) {
-  CmfStatements cmf{std::move(statements), {}};
+  krtest::TempDir dir;
+  std::string text;
+  for (const std::string& st : statements) text += st + "\n";
+  krtest::write_file("run.cmf", text);
   Result r;
-  r.out = krtest::capture([&] { cmdbop(cmf, 200, r.sw, r.err); });
+  std::string err;
+  int unit = 0;
+  krunit("new", unit, err);
+  fio::OpenSpec spec;
+  spec.name = "run.cmf";
+  spec.status = "old";
+  fio::open(unit, spec);
+  tables::krcm.reset();
+  tables::kralcm('p', 1, 1, err);
+  kr::Vec1<int> none(200, 0);
+  krtest::capture([&] {
+    command_file::fxrcmf(unit, tables::krcm, 1, none, err);
+    tables::kralcm('d', tables::krcm.ncmst, tables::krcm.cmst(1), err);
+    command_file::fxrcmf(unit, tables::krcm, 0, none, err);
+  });
+  fio::close(unit);
+  EXPECT_EQ(err, "");
+  r.out = krtest::capture([&] { cmdbop(tables::krcm, 200, r.sw, r.err); });
   return r;
 }
 

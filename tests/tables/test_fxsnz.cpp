@@ -138,14 +138,8 @@ TEST_F(StartSizes, DebugOptionsStatementSwitchesTheTablesRoutines) {
   // The switches that the debug options statement sets are the ones the
   // routines of the tables read: 96 shows the detail of the memory figures.
   read_cmf("debug options = 95 96 ;\n");
-  services::CmfStatements cmf;
-  for (int n = 1; n <= krcm.ncmst; ++n) {
-    std::string t;
-    for (int i = krcm.cmst(n); i <= krcm.cmen(n); ++i) t.push_back(krcm.cmch(i));
-    cmf.text.push_back(t);
-  }
   std::string err;
-  krtest::capture([&] { services::cmdbop(cmf, services::kDebugSwitches, services::krdebg.debg, err); });
+  krtest::capture([&] { services::cmdbop(krcm, services::kDebugSwitches, services::krdebg.debg, err); });
   ASSERT_EQ(err, "");
   EXPECT_TRUE(services::debug_on(95));
   mem1_in in;
