@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "header_array/ha_put7.h"
 #include "kr_test.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -103,5 +104,26 @@ inline void open_image(const std::string& name, const std::vector<Rec>& recs, in
 }
 
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+// Labels of a 2 x 3 array: REG (elements known), COM (known).
+struct Labels2x3 {
+  std::vector<std::string> sets = {"REG", "COM"};
+  std::vector<int> per = {11, 22};
+  std::vector<int> elad = {1, 3};
+  std::vector<std::string> elements = {"north", "south", "food", "mfg", "svc"};
+  header_array::LabelsOut out() const {
+    header_array::LabelsOut L;
+    L.flag_dim = 1;
+    L.acdim = 2;
+    L.coef_name = "COEF";
+    L.flag_elements = 1;
+    L.set_names = sets;
+    L.codes = "kk";
+    L.per_dim = per;
+    L.elad = elad;
+    L.elements = elements;
+    return L;
+  }
+};
 
 }  // namespace hatest

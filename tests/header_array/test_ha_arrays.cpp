@@ -32,27 +32,6 @@ class HaArrays : public krtest::RunTest {
   const Dims7 one = {1, 1, 1, 1, 1, 1, 1};
 };
 
-// Labels of a 2 x 3 array: REG (elements known), COM (known).
-struct Labels2x3 {
-  std::vector<std::string> sets = {"REG", "COM"};
-  std::vector<int> per = {11, 22};
-  std::vector<int> elad = {1, 3};
-  std::vector<std::string> elements = {"north", "south", "food", "mfg", "svc"};
-  LabelsOut out() const {
-    LabelsOut L;
-    L.flag_dim = 1;
-    L.acdim = 2;
-    L.coef_name = "COEF";
-    L.flag_elements = 1;
-    L.set_names = sets;
-    L.codes = "kk";
-    L.per_dim = per;
-    L.elad = elad;
-    L.elements = elements;
-    return L;
-  }
-};
-
 }  // namespace
 
 TEST_F(HaArrays, EveryTypeRoundTrips) {

@@ -49,18 +49,8 @@ TEST_F(HaTransfer, EveryTypeAndStorageCopiesToTheSameBytes) {
   sparse[150] = -1.0f;
   const Dims7 d3 = {2, 3, 1, 1, 1, 1, 1}, dsp = {10, 20, 1, 1, 1, 1, 1}, d0 = {3, 0, 2, 1, 1, 1, 1};
   const Dims7 D0 = {3, 1, 2, 1, 1, 1, 1};
-  std::vector<std::string> sets = {"REG", "COM"}, elements = {"north", "south", "food", "mfg", "svc"};
-  std::vector<int> per = {11, 22}, elad = {1, 3};
-  LabelsOut L;
-  L.flag_dim = 1;
-  L.acdim = 2;
-  L.coef_name = "COEF";
-  L.flag_elements = 1;
-  L.set_names = sets;
-  L.codes = "kk";
-  L.per_dim = per;
-  L.elad = elad;
-  L.elements = elements;
+  const Labels2x3 lab;
+  const LabelsOut L = lab.out();
 
   open_new("src.har");
   putiv(kUnit, "INTS", ints, 1, 2, 3, "integers", err);
