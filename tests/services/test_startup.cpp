@@ -162,5 +162,7 @@ TEST_F(StartUp, SettingsAfterStartUp) {
   std::string log = krtest::read_file(krtmpl.name);
   EXPECT_EQ(log.find(" \n This KORIMAT log file was created at "), 0u);
   EXPECT_NE(log.find("\n <a title>\n"), std::string::npos);
-  EXPECT_NE(log.find(" Full path name of running EXE is: "), std::string::npos);
+  // The path line wraps when the build directory is deep, so only its
+  // start is looked for.
+  EXPECT_NE(log.find(" Full path name of running EXE is:"), std::string::npos);
 }
