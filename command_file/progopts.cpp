@@ -390,9 +390,10 @@ void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
     }
     if (line[0] == '?') {
       // Help: the screen line of the code after "?", or every line for "??".
+      const bool all = line.compare(0, 2, "??") == 0;
       const std::string code = kr::to_upper(kr::rtrim(line.substr(1, 3)));
       for (const auto& l : kScreen) {
-        if (code != "??" && code.substr(0, 3) != l.code) continue;
+        if (!all && code != l.code) continue;
         krto1("%t", std::string(l.code) + "  " + l.text, 0, err);
         if (iserr(err)) return peret("FXCOP ");
       }

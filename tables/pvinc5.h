@@ -73,6 +73,9 @@ struct pvinc5_t {
   // counts of the FGA and MV groups in use.
   int NBNC = 0, NMNR = 0, NMNC = 0, NSUBT = 0, NMSTSL = 1;
   int TLVAL = 0, NSOLV = 0, NFGA = 0, NMV = 0;
+  // Whether the last save of the SOL1 group with sharing on was for the
+  // Gragg or midpoint method (then lstsol was saved and is freed with it).
+  bool sol1_gm = false;
   int DSRW = 0, DLVA = 0, DFGA = 0, DMV = 0, DLEVRES = 0, DLSTSOL = 0, DMSTSOL = 0, DSCAL = 0, DSIM1 = 0,
       DNEWT = 0;
   bool bnc_allocated = false, mnr_allocated = false, mnc_allocated = false, srw_allocated = false,

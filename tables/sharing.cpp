@@ -67,9 +67,6 @@ bool print_mstsol(int count, std::string_view name, std::string& err) {
   return !iserr(err);
 }
 
-// The Gragg-or-midpoint mark of the last save with sharing on.
-bool sol1_gm = false;
-
 }  // namespace
 
 void fxwfga(std::string& err) {
@@ -159,17 +156,17 @@ void fxwdmv(std::string& err) {
 void fxwdsol1(int count, std::string_view method, std::string& err) {
   const memgroup_t& g = fxmemwf.sol1;
   if (g.share != 0) {
-    sol1_gm = gragg_or_midpoint(method);
+    m.sol1_gm = gragg_or_midpoint(method);
     int rl = 0;
     if (!key("mmrlr", rl, "FXWDSOL1", err) || !rewind_unit(g.unit, "FXWDSOL1", err)) return;
     wr1r1(g.unit, m.fulsol, 1, count, rl, err);
     if (!iserr(err)) wr1r1(g.unit, m.cpmsol, 1, count, rl, err);
-    for (long c = 1; sol1_gm && c <= columns() && !iserr(err); ++c)
+    for (long c = 1; m.sol1_gm && c <= columns() && !iserr(err); ++c)
       wr1r1(g.unit, column(m.lstsol, m.lstsol.extent(1), c), 1, count, rl, err);
     if (iserr(err)) return peret("FXWDSOL1");
   }
   dall_sol1(err);
-  if (sol1_gm) dall_lstsol(err);
+  if (m.sol1_gm) dall_lstsol(err);
 }
 
 void fxarsol1(bool read, int& count, std::string_view method, std::string& err) {

@@ -112,6 +112,18 @@ TEST_F(ProgOpts, SelectionsAtThePrompt) {
     EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
 }
 
+TEST_F(ProgOpts, HelpForOneOptionOrForAll) {
+  auto r = run("?cpu\n??\n\n");
+  ASSERT_EQ(r.err, "") << r.out;
+  int cpu = 0, sui = 0;
+  for (const auto& l : krtest::lines(r.out)) {
+    cpu += l == " CPU  Report CPU times";
+    sui += l == " SUI  Save updated values from formula(initial)s";
+  }
+  EXPECT_EQ(cpu, 2) << r.out;  // once for "?cpu", once for "??"
+  EXPECT_EQ(sui, 1) << r.out;
+}
+
 TEST_F(ProgOpts, NoSelectionKeepsTheStartValues) {
   auto r = run("\n");
   ASSERT_EQ(r.err, "");

@@ -72,6 +72,35 @@ TEST_F(Sharing, SwitchedOffGroupsOnlyFree) {
   EXPECT_EQ(pvinc5.mstsol.size(), 3);
 }
 
+TEST_F(Sharing, StepColumnsFollowTheMethodOfTheLastSharedSave) {
+  std::string err;
+  pvinc5.NSUBT = 0;
+  all_lstsol(3, err);
+  all_sol1(3, err);
+  ASSERT_EQ(err, "");
+  // No shared save yet: a save with the switch off leaves lstsol alone.
+  fxwdsol1(3, "gragg ", err);
+  EXPECT_TRUE(pvinc5.lstsol_allocated);
+  // A shared save for a Gragg run frees lstsol, and so do later saves with
+  // the switch off, whatever method they name.
+  open_group(fxmemwf.sol1, 61, "run.s1k");
+  all_sol1(3, err);
+  fxwdsol1(3, "gragg ", err);
+  EXPECT_FALSE(pvinc5.lstsol_allocated);
+  fxmemwf.sol1.share = 0;
+  all_sol1(3, err);
+  all_lstsol(3, err);
+  fxwdsol1(3, "euler ", err);
+  ASSERT_EQ(err, "");
+  EXPECT_FALSE(pvinc5.lstsol_allocated);
+  // The mark is run state: a new run starts without it.
+  reset_tables();
+  all_sol1(3, err);
+  all_lstsol(3, err);
+  fxwdsol1(3, "euler ", err);
+  EXPECT_TRUE(pvinc5.lstsol_allocated);
+}
+
 TEST_F(Sharing, SolutionsAndSlicesComeBackIdentical) {
   open_group(fxmemwf.sol1, 61, "run.s1k");
   open_group(fxmemwf.mstsol, 62, "run.msk");
