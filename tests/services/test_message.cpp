@@ -156,6 +156,38 @@ TEST_F(Formatter, BothDestinationsWrapAtTheirOwnWidths) {
   EXPECT_EQ(err, "E Unit number = 0 for 'b' output in KRTOG");
 }
 
+// "u" goes to the unit alone (no leading blank, the unit's width) unless the
+// unit is 0; terminal lines follow the log setting: screen, both, or log only.
+TEST_F(Formatter, UnitDestinationAndTheLogSetting) {
+  krtest::TempDir dir;
+  int unit = open_unit("u.txt", 12);
+  std::string err;
+  EXPECT_EQ(capture([&] { krtog('u', unit, "one two three", "\\x", "\\x", "", "", "", 0, 0, 0, 0, err); }), "");
+  EXPECT_EQ(capture([&] { krtog('u', 0, "one two three", "\\x", "\\x", "", "", "", 0, 0, 0, 0, err); }),
+            " one two three\n");
+  EXPECT_EQ(err, "");
+  services::fio::flush(unit);
+  EXPECT_EQ(krtest::read_file("u.txt"), "one two\nthree\n");
+
+  int log = open_unit("run.log", 80);
+  struct Case {
+    char setting;
+    const char* screen;
+    const char* log;
+  };
+  const Case cases[] = {
+      {'l', "", " Only in the log\n"},
+      {'b', " Only in the log\n", " Only in the log\n Only in the log\n"},
+  };
+  for (const Case& c : cases) {
+    services::krslog(1, log, c.setting, err);
+    EXPECT_EQ(capture([&] { services::krto("Only in the log", err); }), c.screen) << c.setting;
+    EXPECT_EQ(err, "") << c.setting;
+    services::fio::flush(log);
+    EXPECT_EQ(krtest::read_file("run.log"), c.log) << c.setting;
+  }
+}
+
 TEST_F(Formatter, CommentLinesStayComments) {
   krtest::TempDir dir;
   int unit = open_unit("c.txt", 20);
@@ -188,6 +220,18 @@ TEST_F(Formatter, PendingErrorEndsTheRun) {
   EXPECT_EQ(out[1], " (Stopping because KRTOG called in a fatal error situation.)");
   EXPECT_EQ(out[2], " E-Something failed");
   EXPECT_EQ(out[4], "  (The program terminated with an error.)");
+
+  // The run ends with its own error text, as the Report file shows.
+  int report = open_unit("run.rpt", 80);
+  services::krsrpt(1, report);
+  EXPECT_EXIT(
+      {
+        std::freopen(path.c_str(), "w", stdout);
+        std::string err = "E-Something failed";
+        krtog('t', 0, "%r", "\\x", "\\x", "", "", "", 0, 0, 1.0f, 0.0f, err);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(krtest::read_file("run.rpt"), "Status = error\nError = E-Fatal error at start of KRTOG\n");
 }
 
 TEST_F(Formatter, WarningCount) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "kr_test.h"
 #include "services/constants.h"
 #include "services/settings.h"
@@ -116,6 +118,58 @@ TEST_F(Settings, SettersAndTheirRefusals) {
   std::string shortbuf(4, ' ');
   capture([&] { kreha(shortbuf, err); });
   EXPECT_EQ(err, "E-LLEHA problem");
+}
+
+// Each flag setter writes the letter that its getter (or, where there is
+// none, the position itself) reads back, for a zero and a nonzero flag.
+TEST_F(Settings, FlagSettersAndTheirGetters) {
+  auto get = [](void (*g)(int&, std::string&)) {
+    int v = -1;
+    std::string err;
+    g(v, err);
+    EXPECT_EQ(err, "");
+    return v;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(int)> set;
+    std::function<int()> read;  // 1 or 0 for the two letters of the position
+  };
+  const Case cases[] = {
+      {"krsrec", krsrec, [&] { return get(krrec); }},
+      {"krsfpr", krsfpr, [&] { return get(krfprt); }},
+      {"krscmf", krscmf, [&] { return get(krcmdf); }},
+      {"krssil", krssil, [&] { return get(krsil); }},
+      {"krstlf", krstlf, [&] { return get(krtlf); }},
+      {"krsefo", krsefo, [&] { return get(krefo); }},
+      {"krseci", krseci, [&] { return get(kreci); }},
+      {"krsstp", krsstp, [] { return kristp(); }},
+      {"krsscc", krsscc, [] { return krrun.at(3) == 'c' ? 1 : krrun.at(3) == 'n' ? 0 : -1; }},
+      {"krswer", krswer, [] { return krrun.at(25) == 'y' ? 1 : krrun.at(25) == 'n' ? 0 : -1; }},
+      {"krssif", [](int f) { krssif(f, 63); },
+       [] {
+         int f = -1, u = 0;
+         std::string err;
+         krsif(f, u, err);
+         return err.empty() && (f == 0 || u == 63) ? f : -1;
+       }},
+      {"krsrpt", [](int f) { krsrpt(f, 64); },
+       [] {
+         int f = -1, u = 0;
+         std::string err;
+         krrpt(f, u, err);
+         return err.empty() && (f == 0 || u == 64) ? f : -1;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (int flag : {0, 7, 0, 1}) {
+      c.set(flag);
+      EXPECT_EQ(c.read(), flag != 0 ? 1 : 0) << c.name << " flag " << flag;
+    }
+  }
+  EXPECT_EQ(krapn(), ' ');
+  krsapn('T');
+  EXPECT_EQ(krapn(), 'T');
 }
 
 TEST_F(Settings, ProgramNameVersionAndCompiler) {
