@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -51,6 +52,24 @@ bool has_line(const std::vector<std::string>& lines, const std::string& l) {
   return std::find(lines.begin(), lines.end(), l) != lines.end();
 }
 
+bool has_line_starting(const std::vector<std::string>& lines, const std::string& start) {
+  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+}
+
+// The text without its blanks and line ends. A message that names a path
+// wraps onto further lines when the path is long (deep build or temporary
+// directories), so such messages are looked for in this form.
+std::string flat(const std::string& text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ' && c != '\n') s.push_back(c);
+  return s;
+}
+
+bool has_flat(const std::string& out, const std::string& text) {
+  return flat(out).find(flat(text)) != std::string::npos;
+}
+
 std::vector<std::string> tail(const std::vector<std::string>& lines, std::size_t n) {
   return std::vector<std::string>(lines.end() - long(std::min(n, lines.size())), lines.end());
 }
@@ -79,9 +98,14 @@ TEST_F(Skeleton, NoArgumentsWritesStartUpLinesAndEndsCleanly) {
   EXPECT_TRUE(has_line(r.lines, " <skeleton 01-JAN-2024 (a test program of the run services)>"));
   EXPECT_TRUE(has_line(r.lines, "   This program accesses some of the routines in the KORIMAT software release"));
   EXPECT_TRUE(has_line(r.lines, " <KORIMAT  Release 9.0-002  November 2005>"));
-  EXPECT_TRUE(has_line(r.lines, "  Full path name of running EXE is: " +
-                                    std::filesystem::canonical(KR_SKELETON).string()));
-  EXPECT_TRUE(has_line(r.lines, "  Current directory is: " + std::filesystem::current_path().string()));
+  // The path and directory lines, each followed by an empty line, and then
+  // the compiler line.
+  EXPECT_TRUE(has_line_starting(r.lines, "  Full path name of running EXE is:")) << r.out;
+  EXPECT_TRUE(has_line_starting(r.lines, "  Current directory is:")) << r.out;
+  EXPECT_TRUE(has_flat(r.out, "Full path name of running EXE is: " + std::filesystem::canonical(KR_SKELETON).string() +
+                                  "Current directory is: " + std::filesystem::current_path().string() +
+                                  "Built with the C++ compiler ="))
+      << r.out;
   EXPECT_TRUE(std::regex_search(r.out, std::regex("\n  Built with the C\\+\\+ compiler = \\S+\n")));
   EXPECT_EQ(tail(r.lines, 3), (std::vector<std::string>{"  ", kOk, "  "}));
   // No log file was asked for: the temporary log is gone.
@@ -194,7 +218,8 @@ TEST_F(Skeleton, LogFileThatCannotBeOpened) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(has_line(r.lines, kFail));
   const std::string kept = temp + "/krxx1.log";
-  EXPECT_TRUE(has_line(r.lines, " (Output has also been written to log file '" + kept + "'.)")) << r.out;
+  EXPECT_TRUE(has_line_starting(r.lines, " (Output has also been written to log file")) << r.out;
+  EXPECT_TRUE(has_flat(r.out, "(Output has also been written to log file '" + kept + "'.)")) << r.out;
   std::string log = krtest::read_file(kept);
   EXPECT_NE(log.find("UNABLE TO OPEN NEW FILE"), std::string::npos);
   EXPECT_NE(log.find("(E-Unexpected input in non-recovery mode)"), std::string::npos);

@@ -1,5 +1,6 @@
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 #include "kr_test.h"
 #include "services/arith.h"
@@ -121,7 +122,17 @@ TEST_F(StartUp, SettingsAfterStartUp) {
   std::string err;
   krapr.fatal = 0;
   krapr.count = 7;
+  // Today's day of the year and year, before and after start-up, so that a
+  // run across midnight finds one of them.
+  auto today = [] {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return std::pair<int, int>(tm.tm_yday + 1, tm.tm_year + 1900);
+  };
+  const auto before = today();
   std::string out = krtest::capture([&] { krstrt("<a title>", 0, "fxprog", 34000, err); });
+  const auto after = today();
   ASSERT_EQ(err, "") << out;
   int v = -1;
   krrec(v, err);
@@ -147,11 +158,8 @@ TEST_F(StartUp, SettingsAfterStartUp) {
   EXPECT_EQ(krbas1.exeknown, 1);
   EXPECT_EQ(krbas1.dirknown, 1);
   // The clock starts on today's day of the year.
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  EXPECT_EQ(krruni.word(49), tm.tm_yday + 1);
-  EXPECT_EQ(krruni.word(50), tm.tm_year + 1900);
+  const std::pair<int, int> origin(krruni.word(49), krruni.word(50));
+  EXPECT_TRUE(origin == before || origin == after) << origin.first << " " << origin.second;
   // Arithmetic problems are fatal again and none is counted.
   EXPECT_EQ(krapr.fatal, 1);
   EXPECT_EQ(krapr.count, 0);

@@ -111,14 +111,20 @@ TEST_F(EndOfRun, LogFileEndsWithTheEndLine) {
     std::string err;
     krslog(1, unit, c.setting, err);
     krrun.at(8) = c.silent;
+    int one = 1;
+    krwrn("st", one);
     std::vector<std::string> term = stop("", 0);
     EXPECT_EQ(std::find(term.begin(), term.end(), kOk) != term.end(), c.verdict_on_terminal);
+    // The warning lines go with the verdict.
+    const std::string warned = "  (There were        1 warnings.)";
+    EXPECT_EQ(std::find(term.begin(), term.end(), warned) != term.end(), c.verdict_on_terminal);
     EXPECT_EQ(std::find(term.begin(), term.end(), " (Output has also been written to log file 'run.log'.)") !=
                   term.end(),
               c.verdict_on_terminal);
     std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
     ASSERT_GE(log.size(), 3u);
     EXPECT_NE(std::find(log.begin(), log.end(), kOk), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), warned), log.end());
     EXPECT_EQ(log[log.size() - 2], "  ");
     EXPECT_TRUE(std::regex_match(log.back(),
                                  std::regex("  This run ended at \\d\\d:\\d\\d:\\d\\d on \\d\\d-[A-Z]{3}-\\d{4}")))
