@@ -161,6 +161,11 @@ TEST_F(Skeleton, LogFileHoldsTheWholeRunFromItsBanner) {
   EXPECT_EQ(log[3], " which accesses some of the routines in  the KORIMAT software release");
   EXPECT_EQ(log[4], "  <KORIMAT  Release 9.0-002  November 2005>");
   EXPECT_TRUE(has_line(log, "  (Processing command line options.)"));
+  // The command-line options are applied before the banner.
+  const auto options = std::find(log.begin(), log.end(), "  (Processing command line options.)");
+  const auto banner =
+      std::find(log.begin() + 3, log.end(), " <skeleton 01-JAN-2024 (a test program of the run services)>");
+  EXPECT_TRUE(options < banner && banner != log.end());
   EXPECT_TRUE(has_line(log, " Sending output to a log file (and the terminal)"));
   EXPECT_TRUE(has_line(log, kOk));
   EXPECT_FALSE(has_line(log, "$$$XYXYXY$$$"));

@@ -166,6 +166,15 @@ TEST_F(EndOfRun, FilesNamedForDeletionGoOnlyInTheirCase) {
   }
 }
 
+TEST_F(EndOfRun, StoredAnswersAreNamedAndKept) {
+  int sif = open_new("stored.sif");
+  krssif(1, sif);
+  fio::write_line(sif, "an answer");
+  std::vector<std::string> term = stop("", 0);
+  EXPECT_NE(std::find(term.begin(), term.end(), " (Inputs are stored on file 'stored.sif'.)"), term.end());
+  EXPECT_EQ(krtest::read_file("stored.sif"), "an answer\n");
+}
+
 TEST_F(EndOfRun, DeleteOnEndRecords) {
   int flag = 1, unit = 77;
   std::string name = "x.txt", err;
