@@ -196,7 +196,9 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
   Dims7 found = stored;
   krchmd(E, 7, found, match, exact, err);
   if (iserr(err)) return peret("FGR7CE");
-  if (match == 0) {
+  // Sizes of 0 and 1 both drop out of the comparison, but they are not the
+  // same amount of data: the stored values must fill the expected block.
+  if (match == 0 || size_product(E) != size_product(stored)) {
     krto1(" Amount of data at header '%s' is not as expected.", header, 0, err);
     if (iserr(err)) return peret("FGR7CE");
     return plain_err("FGR7CE", "E-Unexpected amount of data", err);

@@ -442,3 +442,43 @@ TEST_F(HaArrays, DamagedSparseAndLabelRecords) {
     }
   }
 }
+
+// A dimension of 0 on the file and one of 1 expected (or the reverse) pass
+// the size comparison, which looks only at sizes above 1; the amounts of
+// data still differ, so the read is refused rather than filled from the
+// work vector.
+TEST_F(HaArrays, ZeroAndOneSizedDimensionsAreNotTheSameAmount) {
+  struct Case {
+    const char* what;
+    Dims7 stored, expected;
+    int whs;
+  };
+  const std::vector<Case> cases = {
+      {"0 stored, 1 expected, full", {5, 0, 1, 1, 1, 1, 1}, {5, 1, 1, 1, 1, 1, 1}, 0},
+      {"0 stored, 1 expected, sparse", {5, 0, 1, 1, 1, 1, 1}, {5, 1, 1, 1, 1, 1, 1}, 1},
+      {"1 stored, 0 expected, full", {5, 1, 1, 1, 1, 1, 1}, {5, 0, 1, 1, 1, 1, 1}, 0},
+      {"1 stored, 0 expected, sparse", {5, 1, 1, 1, 1, 1, 1}, {5, 0, 1, 1, 1, 1, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ha_sparse_switches.whs = c.whs;
+    Dims7 D = c.stored;
+    for (int& x : D) x = std::max(x, 1);
+    const std::vector<float> a(5, 0.0f);
+    open_new("z.har");
+    put7r(kUnit, "ZERO", a, D, one, c.stored, "z", 8000, 0, err);
+    close();
+    ASSERT_EQ(err, "");
+    open_old("z.har");
+    std::string name;
+    std::vector<float> b(5, -1.0f), work(1, -2.0f);
+    const Dims7 bd = {5, 1, 1, 1, 1, 1, 1};
+    const std::string out =
+        krtest::capture([&] { fgtr7c(kUnit, "ZERO", b, bd, one, c.expected, 0, name, work, 1, err); });
+    close();
+    EXPECT_EQ(err, "E-Unexpected amount of data");
+    EXPECT_NE(out.find("Amount of data at header 'ZERO' is not as expected."), std::string::npos) << out;
+    EXPECT_EQ(b, std::vector<float>(5, -1.0f));
+    err.clear();
+  }
+}
