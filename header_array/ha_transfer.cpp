@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -115,6 +116,19 @@ int work_size(std::int64_t values, std::string& err) {
   return int(values + 1);
 }
 
+// False (with err set) when the file on the unit is too short for `bytes`
+// of values: sizes from a damaged descriptor never decide an allocation the
+// file itself could not fill. A file whose size cannot be told passes.
+bool fits_file(int unit, std::int64_t bytes, std::string& err) {
+  std::string name;
+  std::error_code ec;
+  std::uintmax_t have = 0;
+  if (fio::name_of(unit, name)) have = std::filesystem::file_size(name, ec);
+  if (name.empty() || ec || bytes <= std::int64_t(std::min<std::uintmax_t>(have, INT64_MAX))) return true;
+  internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+  return false;
+}
+
 // "2I" and "2R": the work array of its type, the matrix-block reader, the
 // checks of rows and columns against the descriptor, and the writer.
 template <class T, class Free, class Read, class Put>
@@ -139,7 +153,7 @@ void copy_matrix(std::span<T> v, Free release, Read read, Put put, std::string_v
 void copy_2d(std::string_view header, int unit_to, const std::string& type, const std::array<int, 7>& d,
              const std::string& long_name, int unit_from, std::string& err) {
   const int n = work_size(std::int64_t(d[0]) * std::int64_t(d[1]), err);
-  if (n < 0) return;
+  if (n < 0 || !fits_file(unit_from, std::int64_t(n - 1) * 4, err)) return;
   if (type == "2I") {
     tables::kraiw(n, err);
     if (iserr(err)) return peret("KRTRHD");
@@ -169,7 +183,7 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
     return internal_err("KRTRHD", "E-Cannot handle strings of length " + std::to_string(len), err);
   }
   const int n = work_size(count, err);
-  if (n < 0) return;
+  if (n < 0 || !fits_file(unit_from, std::int64_t(count) * len, err)) return;
   tables::kracw(n, err);
   if (iserr(err)) return peret("KRTRHD");
   std::span<std::string> v(tables::krcwk.cwork.data(), std::size_t(n));
@@ -196,17 +210,21 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
   for (int k = 0; k < std::min(ndim, 7); ++k) counts[std::size_t(k)] = d[std::size_t(k)];
   for (int x : counts)
     if (x < 0) return internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
-  // The writer is given declared sizes of at least 1, so a zero dimension
-  // needs the room of the declared block rather than of the values.
-  Dims7 D{};
-  for (int k = 0; k < 7; ++k) D[std::size_t(k)] = std::max(counts[std::size_t(k)], 1);
-  const int n = work_size(std::max(size_product(counts), size_product(D) - 1), err);
+  // The writer is given the stored sizes as declared sizes. An array with a
+  // zero dimension has no values: it is written from a work array of one
+  // element, however large its other dimensions are.
+  const Dims7 D = counts;
+  const int n = work_size(size_product(counts), err);
   if (n < 0) return;
+  // Values stored "FULL" are all on the file; sparse ones need not be.
+  if (storage == "FULL" && !fits_file(unit_from, size_product(counts) * 4, err)) return;
   LabelsIn L;
   L.reset(7);
   if (type == "RE") {
     rdhset(unit_from, counts, 1, L, 7, err);
     if (iserr(err)) return peret("KRTRHD");
+    // Every name of the list is on the file (12 characters each).
+    if (!fits_file(unit_from, std::int64_t(L.tpstel) * 12, err)) return;
     try {
       L.list.assign(std::size_t(std::max(L.tpstel, 1)), std::string(12, ' '));
     } catch (const std::bad_alloc&) {

@@ -125,6 +125,62 @@ TEST_F(HaTransfer, HugeSizesFromTheFileAreRefusedBeforeAllocation) {
   EXPECT_EQ(krtest::read_file("dst.har"), "");
 }
 
+// Sizes in a damaged descriptor that the file is far too short to hold are
+// refused before any work array or name list is taken for them.
+TEST_F(HaTransfer, SizesTheFileCannotHoldAreRefusedBeforeAllocation) {
+  const auto desc = [](const char* type, const char* storage, std::vector<int> dims) {
+    Rec r;
+    r.t("    ").t(type).t(storage).t("damaged", 70).i(int(dims.size()));
+    for (int x : dims) r.i(x);
+    return r;
+  };
+  // One "k" dimension of 100000000 names and a second of size 0: no values,
+  // but a name list the file would have to hold.
+  const Rec label = Rec().t("    ").i(1).i(1).i(2).t("C", 12).i(1).t("BIG", 12).t("NONE", 12).t("kk").i(0).i(0).i(0);
+  struct Case {
+    const char* what;
+    std::vector<Rec> recs;
+  };
+  const std::vector<Case> cases = {
+      {"2I", {Rec().t("HUGE"), desc("2I", "FULL", {30000, 30000})}},
+      {"2R", {Rec().t("HUGE"), desc("2R", "FULL", {30000, 30000})}},
+      {"1C", {Rec().t("HUGE"), desc("1C", "FULL", {100000, 1000})}},
+      {"RL", {Rec().t("HUGE"), desc("RL", "FULL", {20000, 20000, 1, 1, 1, 1, 1})}},
+      {"RE names", {Rec().t("HUGE"), desc("RE", "FULL", {100000000, 0, 1, 1, 1, 1, 1}), label}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_image("src.har", c.recs);
+    open_new("dst.har", kTo);
+    std::string e;
+    krtest::capture([&] { krtrhd("HUGE", kUnit, kTo, e); });
+    hatest::close();
+    hatest::close(kTo);
+    EXPECT_EQ(e, "E-Array on file is too large to transfer");
+    EXPECT_EQ(tables::kriwk.size + tables::krrwk.size + tables::krcwk.size, 0);
+    EXPECT_EQ(krtest::read_file("dst.har"), "");
+  }
+}
+
+// An array with a zero dimension has no values, however large its other
+// dimensions: it is copied through a work array of one element.
+TEST_F(HaTransfer, ZeroDimensionNeedsOneWorkElement) {
+  const Dims7 d = {50000, 40000, 0, 1, 1, 1, 1};
+  const std::vector<float> none(1, 0.0f);
+  open_new("src.har");
+  put7r(kUnit, "NOVL", none, d, one, d, "no values", 8000, 0, err);
+  ASSERT_EQ(err, "");
+  hatest::close();
+  open_old("src.har");
+  open_new("dst.har", kTo);
+  krtrhd("NOVL", kUnit, kTo, err);
+  hatest::close();
+  hatest::close(kTo);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(tables::krrwk.size, 1);
+  EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("src.har"));
+}
+
 TEST_F(HaTransfer, StampsOnHeaderArrayFiles) {
   const std::string stamp = "Mon Dec 14 10:00:00 2026                ";
   ASSERT_EQ(stamp.size(), 40u);
