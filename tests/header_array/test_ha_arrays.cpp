@@ -482,3 +482,31 @@ TEST_F(HaArrays, ZeroAndOneSizedDimensionsAreNotTheSameAmount) {
     err.clear();
   }
 }
+
+// A "2R" matrix stored "SPSE" is never written here; read from a file it is
+// refused by every real reader instead of being left unread.
+TEST_F(HaArrays, SparseRealMatrixIsRefused) {
+  const std::vector<Rec> recs = {
+      Rec().t("SP2R"),
+      Rec().t("    ").t("2R").t("SPSE").t("sparse matrix", 70).i(2).i(2).i(3),
+      Rec().t("    ").i(1).i(4).i(4).t("", 80),
+      Rec().t("    ").i(1).i(1).i(1).i(2).f(5.0f),
+  };
+  const Dims7 d = {2, 3, 1, 1, 1, 1, 1};
+  std::vector<float> v(6, -1.0f), work(6, -1.0f);
+  std::string name;
+  Dims7 counts{};
+  const std::vector<std::function<void(std::string&)>> readers = {
+      [&](std::string& e) { gtrvad(kUnit, "SP2R", v, "V", 1, counts, 7, name, 0, e); },
+      [&](std::string& e) { fgtr7c(kUnit, "SP2R", v, d, one, d, 0, name, work, 1, e); },
+  };
+  for (std::size_t k = 0; k < readers.size(); ++k) {
+    SCOPED_TRACE(k);
+    open_image("sp.har", recs);
+    std::string e;
+    krtest::capture([&] { readers[k](e); });
+    close();
+    EXPECT_EQ(e.rfind("E-UNEXPECTED STORAGE METHOD", 0), 0u) << e;
+    EXPECT_EQ(v, std::vector<float>(6, -1.0f));
+  }
+}
