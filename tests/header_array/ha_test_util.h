@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,6 +105,28 @@ inline void open_image(const std::string& name, const std::vector<Rec>& recs, in
 }
 
 inline std::string blanks(std::size_t n) { return std::string(n, ' '); }
+
+// Damaged copies of a good file image, for readers that return their number
+// of failures: every cut of the bytes must fail at least once; every byte set
+// to each of the values must only be survived.
+inline void each_truncation(const std::string& good, const std::function<int(const std::string&)>& read_all) {
+  for (std::size_t len = 0; len < good.size(); ++len) {
+    SCOPED_TRACE(len);
+    EXPECT_GE(read_all(good.substr(0, len)), 1);
+  }
+}
+inline void each_altered_byte(const std::string& good, std::initializer_list<unsigned char> values,
+                              const std::function<int(const std::string&)>& read_all) {
+  for (std::size_t pos = 0; pos < good.size(); ++pos) {
+    for (unsigned char v : values) {
+      std::string bad = good;
+      if (static_cast<unsigned char>(bad[pos]) == v) continue;
+      bad[pos] = char(v);
+      SCOPED_TRACE(testing::Message() << pos << " " << int(v));
+      read_all(bad);
+    }
+  }
+}
 
 // Labels of a 2 x 3 array: REG (elements known), COM (known).
 struct Labels2x3 {

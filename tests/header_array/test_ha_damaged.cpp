@@ -93,22 +93,11 @@ int read_all(const std::string& bytes) {
 TEST_F(HaDamaged, EveryTruncationFailsCleanly) {
   const std::string good = sample();
   EXPECT_EQ(read_all(good), 0);
-  for (std::size_t len = 0; len < good.size(); ++len) {
-    SCOPED_TRACE(len);
-    EXPECT_GE(read_all(good.substr(0, len)), 1);
-  }
+  each_truncation(good, read_all);
 }
 
 TEST_F(HaDamaged, AlteredBytesNeverBreakTheReaders) {
   const std::string good = sample();
   // Every byte of every record set to a few telling values.
-  for (std::size_t pos = 0; pos < good.size(); ++pos) {
-    for (unsigned char v : {0x00, 0xff}) {
-      std::string bad = good;
-      if (static_cast<unsigned char>(bad[pos]) == v) continue;
-      bad[pos] = char(v);
-      SCOPED_TRACE(testing::Message() << pos << " " << int(v));
-      read_all(bad);
-    }
-  }
+  each_altered_byte(good, {0x00, 0xff}, read_all);
 }

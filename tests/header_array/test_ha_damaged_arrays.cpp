@@ -136,21 +136,9 @@ int read_all(const std::string& bytes) {
 TEST_F(HaDamagedArrays, AlteredBytesNeverBreakTheHeaderReaders) {
   const std::string good = sample();
   ASSERT_EQ(read_all(good), 0);
-  for (std::size_t pos = 0; pos < good.size(); ++pos) {
-    for (unsigned char v : {0x00, 0x7f, 0xff}) {
-      std::string bad = good;
-      if (static_cast<unsigned char>(bad[pos]) == v) continue;
-      bad[pos] = char(v);
-      SCOPED_TRACE(testing::Message() << pos << " " << int(v));
-      read_all(bad);
-    }
-  }
+  each_altered_byte(good, {0x00, 0x7f, 0xff}, read_all);
 }
 
 TEST_F(HaDamagedArrays, EveryTruncationFailsCleanly) {
-  const std::string good = sample();
-  for (std::size_t len = 0; len < good.size(); ++len) {
-    SCOPED_TRACE(len);
-    EXPECT_GE(read_all(good.substr(0, len)), 1);
-  }
+  each_truncation(sample(), read_all);
 }
