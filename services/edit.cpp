@@ -124,6 +124,9 @@ std::string fw(double v, int w, int d) {
     } else {
       round_to(digits, x, n);
     }
+    // A carry into a new leading figure (9.5 with no decimals) raises x but
+    // keeps the count of digits: one more figure, a zero, is due.
+    if (int(digits.size()) < x + d) digits.resize(std::size_t(x + d), '0');
     zero = digits.find_first_not_of('0') == std::string::npos;
   }
   std::string intpart, frac;
