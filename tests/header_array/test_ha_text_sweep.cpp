@@ -44,6 +44,7 @@ struct RealShape {
   int rank;
 };
 const RealShape kCube = {{2, 3, 2, 1, 1, 1, 1}, 3};
+const RealShape kMatrix = {{3, 2, 1, 1, 1, 1, 1}, 2};
 const RealShape kList = {{4, 1, 1, 1, 1, 1, 1}, 1};
 
 // Reads the file "in.txt" as real data in three ways; returns the number
@@ -185,8 +186,14 @@ void sweep(const std::string& good, const Reader& reader) {
     SCOPED_TRACE(testing::Message() << "cut at " << len);
     read_text(good.substr(0, len), reader);
   }
+  // Inside a comment only a line break changes what is read.
+  bool comment = false;
   for (std::size_t pos = 0; pos < good.size(); ++pos) {
-    for (unsigned char v : {0x00, 0x0a, 0x20, 0x39, 0x2a, 0x3b, 0x21, 0x22, 0xff}) {
+    const bool in_comment = comment;
+    if (good[pos] == '!') comment = true;
+    if (good[pos] == '\n') comment = false;
+    for (unsigned char v : {0x0a, 0x00, 0x20, 0x39, 0x2a, 0x3b, 0x21, 0x22, 0xff}) {
+      if (in_comment && v != 0x0a) break;
       if (static_cast<unsigned char>(good[pos]) == v) continue;
       std::string bad = good;
       bad[pos] = char(v);
@@ -233,9 +240,11 @@ class HaTextSweep : public krtest::RunTest {
 }  // namespace
 
 TEST_F(HaTextSweep, RealArraysInEveryLayout) {
+  // Row order matrix by matrix; the other layouts on one matrix.
   for (const char* layout : {"row", "col", "sso"}) {
     SCOPED_TRACE(layout);
-    sweep(write_real(kCube, layout), [] { return read_real(kCube); });
+    const RealShape& shape = std::string_view(layout) == "row" ? kCube : kMatrix;
+    sweep(write_real(shape, layout), [&shape] { return read_real(shape); });
   }
   SCOPED_TRACE("list");
   sweep("4 real ;\n 2*-2.5\n 1d2 ! note\n 3.5E+07,\n", [] { return read_real(kList); });

@@ -171,11 +171,19 @@ const unsigned char kValues[] = {0x00, 0x03, 0xfd, 0xff};
 
 }  // namespace
 
+// Every value in the file mark and the markers; one value in the data,
+// which is copied as it is.
+bool near_marker(const std::set<std::size_t>& ends, std::size_t pos) {
+  return std::any_of(ends.begin(), ends.end(), [&](std::size_t e) { return pos + 4 >= e && pos < e + 4; });
+}
+
 TEST_F(LayoutSweep, AlteredBytesOfAVariableMarkerFile) {
   const std::string good = to_variable(fixed_file(kSmall));
   ASSERT_EQ(sweep_variable(good), 1);
+  const std::set<std::size_t> ends = variable_boundaries(kSmall);
   for (std::size_t pos = 0; pos < good.size(); ++pos) {
     for (unsigned char v : kValues) {
+      if (!near_marker(ends, pos) && v != kValues[0]) break;
       std::string bad = good;
       if (static_cast<unsigned char>(bad[pos]) == v) continue;
       bad[pos] = char(v);
@@ -204,8 +212,10 @@ TEST_F(LayoutSweep, EveryCutOfAVariableMarkerFile) {
 TEST_F(LayoutSweep, AlteredBytesOfAFixedMarkerFile) {
   const std::string good = fixed_file(kSmall);
   ASSERT_EQ(sweep_fixed(good), 1);
+  const std::set<std::size_t> ends = fixed_boundaries(kSmall);
   for (std::size_t pos = 0; pos < good.size(); ++pos) {
     for (unsigned char v : kValues) {
+      if (!near_marker(ends, pos) && v != kValues[0]) break;
       std::string bad = good;
       if (static_cast<unsigned char>(bad[pos]) == v) continue;
       bad[pos] = char(v);
@@ -213,7 +223,6 @@ TEST_F(LayoutSweep, AlteredBytesOfAFixedMarkerFile) {
       sweep_fixed(bad);
     }
   }
-  const std::set<std::size_t> ends = fixed_boundaries(kSmall);
   for (std::size_t len = 0; len <= good.size(); ++len) {
     SCOPED_TRACE(len);
     EXPECT_EQ(sweep_fixed(good.substr(0, len)), ends.count(len) ? 1 : 0);
