@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -169,28 +170,34 @@ const std::vector<int> kSmall = {0, 4, 63, 64, 100};
 const std::vector<int> kLarge = {4, 16384, 0};
 const unsigned char kValues[] = {0x00, 0x03, 0xfd, 0xff};
 
-}  // namespace
-
-// Every value in the file mark and the markers; one value in the data,
-// which is copied as it is.
-bool near_marker(const std::set<std::size_t>& ends, std::size_t pos) {
-  return std::any_of(ends.begin(), ends.end(), [&](std::size_t e) { return pos + 4 >= e && pos < e + 4; });
+// True when pos is within reach bytes of a record end.
+bool near_end(const std::set<std::size_t>& ends, std::size_t pos, std::size_t reach) {
+  return std::any_of(ends.begin(), ends.end(), [&](std::size_t e) { return pos + reach >= e && pos < e + reach; });
 }
+
+// Every byte of good altered: to each value in the file mark and the
+// markers (the 4 bytes around a record end), to the first value in the
+// data, which is copied as it is.
+void each_altered_byte(const std::string& good, const std::set<std::size_t>& ends,
+                       const std::function<void(const std::string&)>& f) {
+  for (std::size_t pos = 0; pos < good.size(); ++pos) {
+    for (unsigned char v : kValues) {
+      if (!near_end(ends, pos, 4) && v != kValues[0]) break;
+      if (static_cast<unsigned char>(good[pos]) == v) continue;
+      std::string bad = good;
+      bad[pos] = char(v);
+      SCOPED_TRACE(testing::Message() << pos << " " << int(v));
+      f(bad);
+    }
+  }
+}
+
+}  // namespace
 
 TEST_F(LayoutSweep, AlteredBytesOfAVariableMarkerFile) {
   const std::string good = to_variable(fixed_file(kSmall));
   ASSERT_EQ(sweep_variable(good), 1);
-  const std::set<std::size_t> ends = variable_boundaries(kSmall);
-  for (std::size_t pos = 0; pos < good.size(); ++pos) {
-    for (unsigned char v : kValues) {
-      if (!near_marker(ends, pos) && v != kValues[0]) break;
-      std::string bad = good;
-      if (static_cast<unsigned char>(bad[pos]) == v) continue;
-      bad[pos] = char(v);
-      SCOPED_TRACE(testing::Message() << pos << " " << int(v));
-      sweep_variable(bad);
-    }
-  }
+  each_altered_byte(good, variable_boundaries(kSmall), [&](const std::string& bad) { sweep_variable(bad); });
 }
 
 // A cut file is copied whole only when the cut falls between records.
@@ -201,8 +208,7 @@ TEST_F(LayoutSweep, EveryCutOfAVariableMarkerFile) {
     ASSERT_EQ(*ends.rbegin(), good.size());
     for (std::size_t len = 0; len <= good.size(); ++len) {
       // Around the long record only the cuts near its markers are tried.
-      const bool near = std::any_of(ends.begin(), ends.end(), [&](std::size_t e) { return len + 8 >= e && len <= e + 8; });
-      if (lengths == &kLarge && !near) continue;
+      if (lengths == &kLarge && !near_end(ends, len, 9)) continue;
       SCOPED_TRACE(len);
       EXPECT_EQ(sweep_variable(good.substr(0, len)), ends.count(len) ? 1 : 0);
     }
@@ -213,16 +219,7 @@ TEST_F(LayoutSweep, AlteredBytesOfAFixedMarkerFile) {
   const std::string good = fixed_file(kSmall);
   ASSERT_EQ(sweep_fixed(good), 1);
   const std::set<std::size_t> ends = fixed_boundaries(kSmall);
-  for (std::size_t pos = 0; pos < good.size(); ++pos) {
-    for (unsigned char v : kValues) {
-      if (!near_marker(ends, pos) && v != kValues[0]) break;
-      std::string bad = good;
-      if (static_cast<unsigned char>(bad[pos]) == v) continue;
-      bad[pos] = char(v);
-      SCOPED_TRACE(testing::Message() << pos << " " << int(v));
-      sweep_fixed(bad);
-    }
-  }
+  each_altered_byte(good, ends, [&](const std::string& bad) { sweep_fixed(bad); });
   for (std::size_t len = 0; len <= good.size(); ++len) {
     SCOPED_TRACE(len);
     EXPECT_EQ(sweep_fixed(good.substr(0, len)), ends.count(len) ? 1 : 0);
