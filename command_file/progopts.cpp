@@ -64,34 +64,66 @@ const std::vector<ScreenLine> kScreen = {
     {"NAS", "Do not check assertions"}, {"NWT", "Use Newton's method"},
     {"SUI", "Save updated values from formula(initial)s"}};
 
-bool in_effect(const Step& s, std::string_view code) {
+// A plain flag option: the setting it keeps (in the options handed back or
+// in the step's own state), the value the setting takes when the option is
+// selected (the other of 0 and 1 when it is deselected) and the two echo
+// lines. The screen marks the option while the setting has the value of a
+// selected option.
+struct FlagOption {
+  const char* code;  // as typed at the prompt, lower case
+  int& (*setting)(Step&);
+  int when_on;
+  const char* echo_on;
+  const char* echo_off;
+};
+const FlagOption kFlags[] = {
+    {"iz1", [](Step& s) -> int& { return s.opt.iz1; }, 0, "Ignoring zero coefficients in step 1",
+     "Not ignoring zero coefficients in step 1"},
+    {"kz2", [](Step& s) -> int& { return s.opt.kz2; }, 1, "Keeping zero coefficients in steps 2,3 etc",
+     "Not keeping zero coefficients in steps 2,3 etc"},
+    {"cpu", [](Step& s) -> int& { return s.opt.cpu; }, 1, "Reporting CPU times", "Not reporting CPU times"},
+    {"svx", [](Step& s) -> int& { return s.opt.svx; }, 1, "Selecting variables on SLX file (later)",
+     "Not selecting variables on SLX file"},
+    {"nrp", [](Step& s) -> int& { return s.opt.reuse_pivots; }, 0, "Not reusing pivots", "Reusing pivots"},
+    {"nir", [](Step& s) -> int& { return s.opt.iterative_refinement; }, 0, "Not doing iterative refinement",
+     "Doing iterative refinement"},
+    {"nwe", [](Step& s) -> int& { return s.nwe; }, 1, "Warnings will not be given re how well equations are solved",
+     "Warnings will be given re how well equations are solved"},
+    {"neq", [](Step& s) -> int& { return s.opt.neq; }, 1, "Not doing equations", "Doing equations"},
+    {"nds", [](Step& s) -> int& { return s.opt.nds; }, 1, "Not doing displays", "Doing displays"},
+    {"nwr", [](Step& s) -> int& { return s.opt.nwr; }, 1, "Not doing writes", "Doing writes"},
+    {"nud", [](Step& s) -> int& { return s.opt.nud; }, 1, "Not doing updates", "Doing updates"},
+    {"nsm", [](Step& s) -> int& { return s.opt.nsm; }, 1, "Not doing simulation", "Doing simulation"},
+    {"m28", [](Step& s) -> int& { return s.m28; }, 1, "Will use MA28 routines to solve equations",
+     "Will use MA48 routines to solve equations"},
+    {"nas", [](Step& s) -> int& { return s.opt.nas; }, 1, "Not checking assertions", "Will check assertions"},
+    {"nwt", [](Step& s) -> int& { return s.opt.nwt; }, 1, "Will use Newton's method to solve equations",
+     "Will not use Newton's method to solve equations"},
+    {"sui", [](Step& s) -> int& { return s.opt.sui; }, 1,
+     "Saving updated values of data initialised via formula(initial)s",
+     "Not saving updated values of data initialised via formula(initial)s"},
+};
+
+// The flag option of a code (either case), or null.
+const FlagOption* flag_option(std::string_view code) {
+  for (const auto& f : kFlags)
+    if (kr::same_text_nocase(code, f.code)) return &f;
+  return nullptr;
+}
+
+bool in_effect(Step& s, std::string_view code) {
+  if (const FlagOption* f = flag_option(code)) return (f->setting(s) != 0) == (f->when_on != 0);
   const ProgramOptions& o = s.opt;
   if (code == "CMF") return o.cmf != 0;
   if (code == "RQF") return o.rqf != 0;
-  if (code == "IZ1") return o.iz1 == 0;
-  if (code == "KZ2") return o.kz2 != 0;
-  if (code == "CPU") return o.cpu != 0;
-  if (code == "SVX") return o.svx != 0;
-  if (code == "NRP") return o.reuse_pivots == 0;
-  if (code == "NIR") return o.iterative_refinement == 0;
-  if (code == "NWE") return s.nwe != 0;
   if (code == "SSI") return s.ssi != 0;
   if (code == "NAX") return s.nax != 0;
-  if (code == "NEQ") return o.neq != 0;
-  if (code == "NDS") return o.nds != 0;
-  if (code == "NWR") return o.nwr != 0;
-  if (code == "NUD") return o.nud != 0;
-  if (code == "NSM") return o.nsm != 0;
   if (code == "EAA") return o.eaa == 'y';
-  if (code == "M28") return s.m28 != 0;
-  if (code == "NAS") return o.nas != 0;
-  if (code == "NWT") return o.nwt != 0;
-  if (code == "SUI") return o.sui != 0;
   return false;
 }
 
 // The program-options screen, drawn plainly: one line per option.
-void fxdop(const Step& s, std::string& err) {
+void fxdop(Step& s, std::string& err) {
   if (s.caller != "fx" && s.caller != "pv") {
     seterr(err, "E-Unexpected CALLER");
     krpger(0);
@@ -206,20 +238,16 @@ void check_on_read_help(std::string& err) {
         "   CRF       Check-on-read discrepancies are fatal", "", 0, 0, 0.0f, 0.0f, err);
 }
 
-// A flag option: the value it takes when selected and deselected, and the
-// two echo lines.
-void flag_option(int& setting, bool on, int when_on, const char* echo_on, const char* echo_off, std::string& echo) {
-  setting = on ? when_on : 1 - when_on;
-  echo = on ? echo_on : echo_off;
-}
-
 // Handles one code; echo receives the line to print (blank for none).
 // Returns false for a code that matches none.
 bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
   ProgramOptions& o = s.opt;
   std::string& err = s.err;
   echo.clear();
-  if (code == "rqf") {
+  if (const FlagOption* f = flag_option(code)) {
+    f->setting(s) = on ? f->when_on : 1 - f->when_on;
+    echo = on ? f->echo_on : f->echo_off;
+  } else if (code == "rqf") {
     if (on) {
       krto("\\n Input number of figures required", err);
       if (iserr(err)) return true;
@@ -232,11 +260,6 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
       o.rqf = 0;
       echo = "Not changing default figures of accuracy";
     }
-  } else if (code == "iz1") {
-    flag_option(o.iz1, on, 0, "Ignoring zero coefficients in step 1", "Not ignoring zero coefficients in step 1", echo);
-  } else if (code == "kz2") {
-    flag_option(o.kz2, on, 1, "Keeping zero coefficients in steps 2,3 etc",
-                "Not keeping zero coefficients in steps 2,3 etc", echo);
   } else if (code == "cmf") {
     if (on) {
       open_command_file(s);
@@ -248,17 +271,6 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
       return true;
     }
     echo = "Not taking inputs from a Command file";
-  } else if (code == "cpu") {
-    flag_option(o.cpu, on, 1, "Reporting CPU times", "Not reporting CPU times", echo);
-  } else if (code == "svx") {
-    flag_option(o.svx, on, 1, "Selecting variables on SLX file (later)", "Not selecting variables on SLX file", echo);
-  } else if (code == "nrp") {
-    flag_option(o.reuse_pivots, on, 0, "Not reusing pivots", "Reusing pivots", echo);
-  } else if (code == "nir") {
-    flag_option(o.iterative_refinement, on, 0, "Not doing iterative refinement", "Doing iterative refinement", echo);
-  } else if (code == "nwe") {
-    flag_option(s.nwe, on, 1, "Warnings will not be given re how well equations are solved",
-                "Warnings will be given re how well equations are solved", echo);
   } else if (code == "ssi") {
     if (on) {
       krto("\\n How many subintervals?", err);
@@ -287,30 +299,9 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
       s.axnew.clear();
       echo = "Reverting to original names for AXS/T files";
     }
-  } else if (code == "neq") {
-    flag_option(o.neq, on, 1, "Not doing equations", "Doing equations", echo);
-  } else if (code == "nds") {
-    flag_option(o.nds, on, 1, "Not doing displays", "Doing displays", echo);
-  } else if (code == "nwr") {
-    flag_option(o.nwr, on, 1, "Not doing writes", "Doing writes", echo);
-  } else if (code == "nud") {
-    flag_option(o.nud, on, 1, "Not doing updates", "Doing updates", echo);
-  } else if (code == "nsm") {
-    flag_option(o.nsm, on, 1, "Not doing simulation", "Doing simulation", echo);
   } else if (code == "eaa") {
     o.eaa = on ? 'y' : 'n';
     echo = on ? "Echoing all activity" : "Not echoing all activity";
-  } else if (code == "m28") {
-    flag_option(s.m28, on, 1, "Will use MA28 routines to solve equations", "Will use MA48 routines to solve equations",
-                echo);
-  } else if (code == "nas") {
-    flag_option(o.nas, on, 1, "Not checking assertions", "Will check assertions", echo);
-  } else if (code == "nwt") {
-    flag_option(o.nwt, on, 1, "Will use Newton's method to solve equations",
-                "Will not use Newton's method to solve equations", echo);
-  } else if (code == "sui") {
-    flag_option(o.sui, on, 1, "Saving updated values of data initialised via formula(initial)s",
-                "Not saving updated values of data initialised via formula(initial)s", echo);
   } else if (code == "crn" || code == "crw" || code == "crf") {
     if (on) {
       fxchel.letters = code == "crn" ? "nnnn" : code == "crw" ? "wwwn" : "yyyn";

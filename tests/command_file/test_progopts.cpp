@@ -112,6 +112,29 @@ TEST_F(ProgOpts, SelectionsAtThePrompt) {
     EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
 }
 
+// The "-->" marks of the screen follow the flag options: the start screen,
+// then the screen redrawn by "/" after selections and deselections.
+TEST_F(ProgOpts, ScreenMarksTheOptionsInEffect) {
+  auto r = run("-iz1\nkz2\nnrp\nnir\n-nir\nnwe\nm28\nnwt\ncpu\n-cpu\n/\n\n");
+  ASSERT_EQ(r.err, "") << r.out;
+  std::vector<std::string> marked[2];
+  int screen = -1;
+  for (const auto& l : krtest::lines(r.out)) {
+    if (l == "  Program options:") ++screen;
+    if (screen >= 0 && screen < 2 && l.rfind(" --> ", 0) == 0) marked[screen].push_back(l.substr(5, 3));
+  }
+  ASSERT_EQ(screen, 1) << r.out;
+  EXPECT_EQ(marked[0], std::vector<std::string>({"IZ1"})) << r.out;
+  EXPECT_EQ(marked[1], std::vector<std::string>({"KZ2", "NRP", "NWE", "M28", "NWT"})) << r.out;
+  EXPECT_EQ(r.opt.iz1, 1);
+  EXPECT_EQ(r.opt.iterative_refinement, 1);
+  EXPECT_EQ(r.opt.warn_equations, 0);
+  for (const char* l : {" Not ignoring zero coefficients in step 1", " Doing iterative refinement",
+                        " Warnings will not be given re how well equations are solved",
+                        " Will use Newton's method to solve equations", " Not reporting CPU times"})
+    EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
+}
+
 TEST_F(ProgOpts, HelpForOneOptionOrForAll) {
   auto r = run("?cpu\n??\n\n");
   ASSERT_EQ(r.err, "") << r.out;
