@@ -102,6 +102,25 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
       peretm("TXHMDF", err);
     }
   };
+  // The type word t (or "real" when no type was given) against the type
+  // expected; false when reading stops (the error is passed on or the
+  // mismatch reported).
+  auto take_type = [&](char t) {
+    int ok = 0;
+    krcdt(type, t, ok, err);
+    if (iserr(err)) {
+      peret("TXHMDF");
+      return false;
+    }
+    if (ok == 0) {
+      quiet = true;
+      finish_fail();
+      return false;
+    }
+    type_given = true;
+    found_type = t;
+    return true;
+  };
   for (;;) {
     const int st = fio::read_line(unit, line);
     if (st != 0) {
@@ -191,16 +210,7 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
         continue;
       }
       if (word == ";") {
-        if (!type_given) {
-          int ok = 0;
-          krcdt(type, 'r', ok, err);
-          if (iserr(err)) return peret("TXHMDF");
-          if (ok == 0) {
-            quiet = true;
-            return finish_fail();
-          }
-          found_type = 'r';
-        }
+        if (!type_given && !take_type('r')) return;
         if (!order_given) order = "row";
         if (lndim == 0) {
           msg = "no sizes were specified";
@@ -217,15 +227,7 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
           msg = "Type already specified in character case";
           return finish_fail();
         }
-        int ok = 0;
-        krcdt(type, 'c', ok, err);
-        if (iserr(err)) return peret("TXHMDF");
-        if (ok == 0) {
-          quiet = true;
-          return finish_fail();
-        }
-        type_given = true;
-        found_type = 'c';
+        if (!take_type('c')) return;
         if (lndim != 1) {
           msg = lndim == 0 ? "no sizes were specified" : "more than one size was given before the word 'strings'";
           return finish_fail();
@@ -254,15 +256,7 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
           msg = "type was specified twice";
           return finish_fail();
         }
-        int ok = 0;
-        krcdt(type, up == "REAL" ? 'r' : 'i', ok, err);
-        if (iserr(err)) return peret("TXHMDF");
-        if (ok == 0) {
-          quiet = true;
-          return finish_fail();
-        }
-        type_given = true;
-        found_type = up == "REAL" ? 'r' : 'i';
+        if (!take_type(up == "REAL" ? 'r' : 'i')) return;
         continue;
       }
       if (up == "COL_ORDER" || up == "ROW_ORDER" || up == "SPREADSHEET") {
