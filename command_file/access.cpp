@@ -1,6 +1,7 @@
 #include "command_file/access.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "services/conversions.h"
 #include "services/errors.h"
@@ -41,31 +42,25 @@ char swap_case(char c) {
 
 void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
   n = 0;
-  int nwords = 0;
+  // The words of the keyword, taken once for all statements.
+  std::vector<std::string_view> words;
   for (int k = 1;; ++k) {
     int found = 0, f = 0, l = 0;
     cmsubw(keywrd, k, found, f, l, err);
     if (iserr(err)) return peret("CMGNCK");
     if (found == 0) break;
-    nwords = k;
+    words.push_back(keywrd.substr(std::size_t(f - 1), std::size_t(l - f + 1)));
   }
   for (int i = 1; i <= cm.ncmst; ++i) {
     if (cm.cmst(i) <= 0) continue;
     const std::string stmt = cm_statement(cm, i);
     bool all = true;
-    for (int k = 1; k <= nwords && all; ++k) {
-      int kf = 0, kfirst = 0, klast = 0, sf = 0, sfirst = 0, slast = 0;
-      cmsubw(keywrd, k, kf, kfirst, klast, err);
-      if (iserr(err)) return peret("CMGNCK");
-      if (kf == 0) {
-        seterr(err, "E-Word not found in KEYWRD");
-        krpger(0);
-        return peretm("CMGNCK", err);
-      }
+    for (int k = 1; k <= int(words.size()) && all; ++k) {
+      int sf = 0, sfirst = 0, slast = 0;
       cmsubw(stmt, k, sf, sfirst, slast, err);
       if (iserr(err)) return peret("CMGNCK");
-      all = sf != 0 && same_word(keywrd.substr(std::size_t(kfirst - 1), std::size_t(klast - kfirst + 1)),
-                              std::string_view(stmt).substr(std::size_t(sfirst - 1), std::size_t(slast - sfirst + 1)));
+      all = sf != 0 && same_word(words[std::size_t(k - 1)],
+                                 std::string_view(stmt).substr(std::size_t(sfirst - 1), std::size_t(slast - sfirst + 1)));
     }
     if (all) {
       cm.cmst(i) = -cm.cmst(i);
