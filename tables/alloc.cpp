@@ -16,6 +16,12 @@ std::int64_t memory_limit() {
   return std::int64_t(pages) * std::int64_t(page);
 }
 
+void internal_error(std::string_view text, std::string_view name, std::string& err) {
+  services::seterr(err, text);
+  services::krpger(0);
+  services::peretm(name, err);
+}
+
 void alloc_failed(int status, std::string_view name, std::string& err) {
   services::kraerr(status, err);
   services::peretm(name, err);
@@ -26,10 +32,6 @@ void free_failed(int status, std::string_view name, std::string& err) {
   services::peretm(name, err);
 }
 
-void unexpected_action(std::string_view name, std::string& err) {
-  services::seterr(err, "E-Unexpected ACTION");
-  services::krpger(0);
-  services::peretm(name, err);
-}
+void unexpected_action(std::string_view name, std::string& err) { internal_error("E-Unexpected ACTION", name, err); }
 
 }  // namespace tables

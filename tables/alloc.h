@@ -1,6 +1,7 @@
 // What every allocate and free procedure of the table modules has in common:
-// the action letters, the failure reports, the bound on one allocation, and
-// the small helpers that allocate a group of arrays all together.
+// the action letters, the failure reports (with the internal-error report that
+// every routine of the tables raises), the bound on one allocation, and the
+// small helpers that allocate a group of arrays all together.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +43,8 @@ inline std::int64_t text_bytes(std::int64_t n, int width) {
 }
 
 // Reports: each writes the message, sets the Error text and the traceback.
+// An internal inconsistency gives the internal-error notice before its text.
+void internal_error(std::string_view text, std::string_view name, std::string& err);
 void alloc_failed(int status, std::string_view name, std::string& err);
 void free_failed(int status, std::string_view name, std::string& err);
 void unexpected_action(std::string_view name, std::string& err);

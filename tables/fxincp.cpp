@@ -4,6 +4,7 @@
 
 #include "services/errors.h"
 #include "services/kr_types.h"
+#include "tables/alloc.h"
 #include "tables/stores.h"
 
 namespace tables {
@@ -59,16 +60,8 @@ void fxincp(int wanted, int current, std::string_view name, std::string& err) {
       k = i;
       break;
     }
-  if (k < 0) {
-    services::seterr(err, "E-Unexpected DNAME '" + std::string(kr::rtrim(name)) + "'");
-    services::krpger(0);
-    return services::peretm("FXINCP", err);
-  }
-  if (current != *table[k].capacity) {
-    services::seterr(err, table[k].mismatch);
-    services::krpger(0);
-    return services::peretm("FXINCP", err);
-  }
+  if (k < 0) return internal_error("E-Unexpected DNAME '" + std::string(kr::rtrim(name)) + "'", "FXINCP", err);
+  if (current != *table[k].capacity) return internal_error(table[k].mismatch, "FXINCP", err);
   switch (k) {
     case 0: return grow(pvinc3.stel, pvinc3.allocated, pvinc3.MMEL, current, newsize, allel, err);
     case 1: return grow(pvinc4.rcmem, pvinc4.rcm_allocated, pvinc4.DRCMEM, current, newsize, allrcm, err);

@@ -56,11 +56,7 @@ void allmnz2(char action, int n1, int n2, int n3, std::string& err) {
     return unexpected_action(me, err);
   }
   std::string n3text = services::itoc(n3);
-  if (n1 > n2) {
-    services::seterr(err, "E-MMNZ/MMNZ1 problem");
-    services::krpger(0);
-    return services::peretm(me, err);
-  }
+  if (n1 > n2) return internal_error("E-MMNZ/MMNZ1 problem", me, err);
   services::krtog('t', 0,
                   "(ALLMNZ2 - ACTION=\"%s\", N1=%i, N2=%i, N3=%t, MNZNOX is FALSE)", "\\x", "\\x",
                   std::string(1, action), n3text, "", n1, n2, 0.0f, 0.0f, err);

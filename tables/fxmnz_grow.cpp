@@ -91,13 +91,6 @@ void fail(WorkFile& w, std::string_view me, std::string& err) {
   peret(me);
 }
 
-// An internal inconsistency: the notice, the Error text and the traceback.
-void internal(std::string_view me, std::string_view text, std::string& err) {
-  services::seterr(err, text);
-  services::krpger(0);
-  services::peretm(me, err);
-}
-
 // n x f truncated toward zero, within the 4-byte integers.
 long sized(int n, float f) {
   const float v = float(n) * f;
@@ -163,7 +156,7 @@ bool restore(int unit, kr::Vec1<T>& v, long want, std::string_view problem, std:
     }
   }
   if (total == want) return true;
-  internal(me, problem, err);
+  internal_error(problem, me, err);
   return false;
 }
 
@@ -230,7 +223,7 @@ void fxsvramnz(std::string_view solver, std::string_view which, bool grow, int n
   const std::string_view me = "FXSVRAMNZ";
   compressed = false;
   const std::string_view dowhich = kr::rtrim(which);
-  if (dowhich != "3" && dowhich != "fr") return internal(me, "E-Unexpected DOWHICH: " + std::string(which), err);
+  if (dowhich != "3" && dowhich != "fr") return internal_error("E-Unexpected DOWHICH: " + std::string(which), me, err);
   const bool all3 = dowhich == "3";
   const bool ma48ag = kr::rtrim(solver) == "ma48ag";
   const bool compressing = kr::rtrim(fxma48.compress) == "yes";
@@ -400,7 +393,7 @@ void fxsvraeqcol(int n, std::string& err) {
   const std::string_view me = "FXSVRAEQCOL";
   if (!store_allocated(me, err)) return;
   const long old_col = m.eqcol.size();
-  if (n < 0 || n > old_col) return internal(me, "E-NewValue,DimOrig problem", err);
+  if (n < 0 || n > old_col) return internal_error("E-NewValue,DimOrig problem", me, err);
   Targets saved;
   saved.col = n;
   WorkFile w;

@@ -8,6 +8,7 @@
 #include "services/message.h"
 #include "services/settings.h"
 #include "services/strings.h"
+#include "tables/alloc.h"
 #include "tables/fxmnz.h"
 #include "tables/memory.h"
 
@@ -19,11 +20,8 @@ using services::peret;
 void fxsnz(std::string_view caller, bool ma48, int& mmnz, int& mmnz1, int& mmnz2, krcm_t& cm, std::string& err) {
   const std::string_view me = "FXSNZ";
   const std::string_view who = kr::rtrim(caller);
-  if (who != "fx" && who != "pv" && who != "dx") {
-    services::seterr(err, "E-Unexpected CALLER: " + std::string(caller));
-    services::krpger(0);
-    return services::peretm(me, err);
-  }
+  if (who != "fx" && who != "pv" && who != "dx")
+    return internal_error("E-Unexpected CALLER: " + std::string(caller), me, err);
   mmnz = mmnz1 = mmnz2 = -1;
   int cmf = 0;
   services::krcmdf(cmf, err);

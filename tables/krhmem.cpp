@@ -48,11 +48,7 @@ void krhmem(std::string_view label, float& mb, std::string& err) {
       t /= 2;
     }
   }
-  if (maxsucc > minfail) {
-    services::seterr(err, "E-MAXSUCC,MINFAIL problem");
-    services::krpger(0);
-    return services::peretm("KRHMEM", err);
-  }
+  if (maxsucc > minfail) return internal_error("E-MAXSUCC,MINFAIL problem", "KRHMEM", err);
   const long long tol = 10485760 / chprl;
   while (maxsucc != minfail && minfail - maxsucc > tol) {
     t = (minfail + maxsucc) / 2;

@@ -49,9 +49,7 @@ bool constants(int& chprl, int& chpi, std::string_view name, std::string& err) {
 
 bool caller_ok(std::string_view caller, std::string_view name, std::string& err) {
   if (caller == "fx" || caller == "pv") return true;
-  services::krpger(0);
-  services::seterr(err, "E-Unexpected CALLER");
-  services::peretm(name, err);
+  internal_error("E-Unexpected CALLER", name, err);
   return false;
 }
 

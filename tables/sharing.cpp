@@ -57,9 +57,7 @@ bool print_mstsol(int count, std::string_view name, std::string& err) {
   const long long n = static_cast<long long>(count) * m.NMSTSL * columns();
   const long long size = static_cast<long long>(m.mstsol.size());
   if (n > size) {
-    services::seterr(err, "E-Solution count above the size of MSTSOL");
-    services::krpger(0);
-    services::peretm(name, err);
+    internal_error("E-Solution count above the size of MSTSOL", name, err);
     return false;
   }
   text_output::krtoar('t', 0, int(size), m.mstsol.data(), 1, int(n), 1, err);
@@ -241,14 +239,9 @@ void fxarmstsol(bool read, int& count, bool print, std::string& err) {
 
 void readpartmstsol(int subt, int sol, int dim, kr::Vec1<float>& work, std::string& err) {
   const std::string_view me = "ReadPartMSTSOL";
-  auto internal = [&](const char* text) {
-    services::seterr(err, text);
-    services::krpger(0);
-    services::peretm(me, err);
-  };
-  if (dim < m.NSOLV || work.size() < dim) return internal("E-DimWorkArray is too small");
+  if (dim < m.NSOLV || work.size() < dim) return internal_error("E-DimWorkArray is too small", me, err);
   if (subt < 1 || subt > columns() || sol < 1 || sol > m.NMSTSL)
-    return internal("E-ThisSubto or ThisMSTSL out of expected range");
+    return internal_error("E-ThisSubto or ThisMSTSL out of expected range", me, err);
   const memgroup_t& g = fxmemwf.mstsol;
   if (g.share != 0) {
     if (!rewind_unit(g.unit, me, err)) return;
@@ -305,11 +298,6 @@ void fxarsimwk(int ncol, std::string& err) {
   const memgroup_t& g = fxmemwf.sim;
   if (g.share == 0) return;
   const std::string_view me = "FXARSIMWK";
-  auto internal = [&](const char* text) {
-    services::seterr(err, text);
-    services::krpger(0);
-    services::peretm(me, err);
-  };
   if (!rewind_unit(g.unit, me, err)) return;
   alllva(std::max(m.TLVAL, 1), false, err);
   if (iserr(err)) return peret(me);
@@ -318,7 +306,7 @@ void fxarsimwk(int ncol, std::string& err) {
       int total = 0;
       rd1r1(g.unit, *v, 1, total, err);
       if (iserr(err)) return peret(me);
-      if (total != m.TLVAL) return internal("E-NHERE,TLVAL problem");
+      if (total != m.TLVAL) return internal_error("E-NHERE,TLVAL problem", me, err);
     }
   allbnc(m.NBNC, err);
   if (iserr(err)) return peret(me);
@@ -326,7 +314,7 @@ void fxarsimwk(int ncol, std::string& err) {
     int total = 0;
     rd1r1(g.unit, *v, 1, total, err);
     if (iserr(err)) return peret(me);
-    if (total != m.NSOLV) return internal("E-NHERE,TBCOL problem");
+    if (total != m.NSOLV) return internal_error("E-NHERE,TBCOL problem", me, err);
   }
   const std::size_t x = std::size_t(std::max(m.NMNC, 0));
   for (auto* v : {&m.xshock, &m.xshoc2, &m.xshoc3, &m.cpfsol}) v->assign(x, 0.0f);
@@ -343,7 +331,7 @@ void fxarsimwk(int ncol, std::string& err) {
   }
   if (iserr(err)) return peret(me);
   for (int t : totals)
-    if (t != ncol) return internal("E-NHERE,TOTCOL problem");
+    if (t != ncol) return internal_error("E-NHERE,TOTCOL problem", me, err);
 }
 
 }  // namespace tables

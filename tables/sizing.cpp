@@ -26,13 +26,6 @@ using services::seterr;
 
 namespace {
 
-// Raises an internal error of a sizing routine.
-void internal(std::string_view text, std::string_view name, std::string& err) {
-  seterr(err, text);
-  services::krpger(0);
-  peretm(name, err);
-}
-
 // The sizes of the nind argument sets listed in stn from position ptr. Set
 // lists and set numbers come from the Auxiliary files, so both are checked
 // before use; a product beyond the largest 4-byte integer is refused.
@@ -43,12 +36,12 @@ bool arg_sizes(int nind, int ptr, const kr::Vec1<int>& stn, int sizes[], int kee
   for (int k = 1; k <= nind; ++k) {
     const long pos = long(ptr) + k - 1;
     if (pos < 1 || pos > stn.size()) {
-      internal("E-Set list position out of range", name, err);
+      internal_error("E-Set list position out of range", name, err);
       return false;
     }
     const int st = stn(pos);
     if (st < 1 || st > ssz.size()) {
-      internal("E-Set number out of range", name, err);
+      internal_error("E-Set number out of range", name, err);
       return false;
     }
     if (k <= keep) sizes[k - 1] = ssz(st);
@@ -168,7 +161,7 @@ void fxapr1(std::string_view /*caller*/, bool prelim, bool& didpre, int& tprcm, 
       continue;
     }
     int* total = m.cstp(cs) == 'r' ? &rtotal : m.cstp(cs) == 'i' ? &itotal : nullptr;
-    if (total == nullptr) return internal("E-Unexpected CSTP", "FXAPR1", err);
+    if (total == nullptr) return internal_error("E-Unexpected CSTP", "FXAPR1", err);
     m.cswkst(cs) = *total + 1;
     if (!add_total(*total, size, "FXAPR1", err)) return;
   }
@@ -219,11 +212,11 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
     if (iserr(err)) return peret(me);
     if (m.cswkst(cs) > 0) {
       int* total = m.cstp(cs) == 'r' ? &tprcm : m.cstp(cs) == 'i' ? &tpicm : nullptr;
-      if (total == nullptr) return internal("E-Unexpected CSTP", me, err);
+      if (total == nullptr) return internal_error("E-Unexpected CSTP", me, err);
       if (!add_total(*total, size, me, err)) return;
     }
     if (m.csiufm(cs) == 'y') {
-      if (ucshm) return internal("E-Expect UCSHM to be false", me, err);
+      if (ucshm) return internal_error("E-Expect UCSHM to be false", me, err);
       if (!add_total(out.tpucm, size, me, err)) return;
     }
   }
@@ -261,7 +254,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
   services::krprn(prname, 8);
   if ((caller == "pv" && prname != "PALVIN  ") || (caller == "fx" && prname != "FXPROG  ") ||
       (caller != "pv" && caller != "fx"))
-    return internal("E-Unexpected PRNAME " + prname, me, err);
+    return internal_error("E-Unexpected PRNAME " + prname, me, err);
   // Step 7.
   if (caller == "fx" && !runtcs) return;
   if (!didpre) {
@@ -346,7 +339,7 @@ void fxobsz(int /*mmn*/, int count, const kr::Vec1<int>& nind, const kr::Vec1<in
   int pos = 0;
   for (int ob = 1; ob <= count; ++ob) {
     const char flag = pgch(ob);
-    if (flag != 'y' && flag != 'n') return internal("E-Unexpected OBINCH", "FXOBSZ", err);
+    if (flag != 'y' && flag != 'n') return internal_error("E-Unexpected OBINCH", "FXOBSZ", err);
     int size = 0;
     if (flag == 'y' && !product_of(nind(ob), pos + 1, stn, size, "FXOBSZ", err)) return;
     ncp(ob) = size;
@@ -356,7 +349,7 @@ void fxobsz(int /*mmn*/, int count, const kr::Vec1<int>& nind, const kr::Vec1<in
 
 void fxcvc(char action, std::string& err) {
   pvinc1_t& m = pvinc1;
-  if (action != 'c' && action != 'b') return internal("E-Unexpected ACTION", "FXCVC ", err);
+  if (action != 'c' && action != 'b') return internal_error("E-Unexpected ACTION", "FXCVC ", err);
   int k = 0;
   for (int vc = 1; vc <= m.NUMVC; ++vc) {
     const char st = m.vcstat(vc);
@@ -381,12 +374,12 @@ void fxlevc(int& tlval, std::string& err) {
     const char st = m.vcstat(vc);
     if (st != 'c' && st != 'b') continue;
     ++k;
-    if (k > m.vclvc1.size()) return internal("E-Unexpected KBVC", "FXLVEC", err);
+    if (k > m.vclvc1.size()) return internal_error("E-Unexpected KBVC", "FXLVEC", err);
     const bool lev = m.vclev(vc) != 0;
     m.vclvc1(k) = lev ? 'y' : 'n';
     if (lev) tlval += m.ncp(vc);
   }
-  if (k != m.KBVC) return internal("E-Unexpected KBVC", "FXLVEC", err);
+  if (k != m.KBVC) return internal_error("E-Unexpected KBVC", "FXLVEC", err);
 }
 
 }  // namespace tables
