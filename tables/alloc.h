@@ -77,23 +77,27 @@ Step take_action(char action, std::string_view letters, std::int64_t n, bool all
   return Step::allocate;
 }
 
-// Allocates a group: `make` assigns every array of the group, `drop` frees
-// them all. A group above the bound or refused by the allocator leaves every
-// array of the group freed and gives the allocation report.
+// Makes a group without a report: `make` assigns every array of the group,
+// `drop` frees them all. A group above the bound or refused by the allocator
+// leaves every array of the group freed and gives false.
 template <class Make, class Drop>
-bool alloc_group(std::int64_t bytes, Make make, Drop drop, std::string_view name, std::string& err) {
-  if (bytes > memory_limit()) {
-    drop();
-    alloc_failed(kStatNoMemory, name, err);
-    return false;
-  }
-  try {
-    make();
-    return true;
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
+bool try_group(std::int64_t bytes, Make make, Drop drop) {
+  if (bytes <= memory_limit()) {
+    try {
+      make();
+      return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
   }
   drop();
+  return false;
+}
+
+// Allocates a group as try_group does; a failure gives the allocation report.
+template <class Make, class Drop>
+bool alloc_group(std::int64_t bytes, Make make, Drop drop, std::string_view name, std::string& err) {
+  if (try_group(bytes, make, drop)) return true;
   alloc_failed(kStatNoMemory, name, err);
   return false;
 }

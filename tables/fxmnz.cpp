@@ -24,18 +24,14 @@ void drop_store() {
 bool attempt() {
   fxmnz_t& m = fxmnz;
   const std::int64_t bytes = 4 * (std::int64_t(ext(m.MMNZ)) + std::int64_t(ext(m.MMNZ1)) + std::int64_t(ext(m.MMNZ2)));
-  if (bytes > memory_limit()) return false;
-  try {
+  auto make = [&] {
     m.eqrow.assign(ext(m.MMNZ), 0);
     m.eqcol.assign(ext(m.MMNZ2), 0);
     m.eqcoef.assign(ext(m.MMNZ1), 0.0f);
-    m.allocated = true;
-    return true;
-  } catch (const std::bad_alloc&) {
-  } catch (const std::length_error&) {
-  }
-  drop_store();
-  return false;
+  };
+  if (!try_group(bytes, make, drop_store)) return false;
+  m.allocated = true;
+  return true;
 }
 
 void set_sizes(int n1, int n2, int n3, float f) {

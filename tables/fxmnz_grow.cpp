@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <new>
-#include <stdexcept>
 #include <vector>
 
 #include "services/constants.h"
@@ -118,18 +116,12 @@ bool allocate(const Targets& t) {
   const std::int64_t bytes = 4 * (std::int64_t(after(t.coef, m.eqcoef.size())) +
                                   std::int64_t(after(t.row, m.eqrow.size())) +
                                   std::int64_t(after(t.col, m.eqcol.size())));
-  if (bytes <= memory_limit()) {
-    try {
-      if (t.coef >= 0) m.eqcoef.assign(ext(t.coef), 0.0f);
-      if (t.row >= 0) m.eqrow.assign(ext(t.row), 0);
-      if (t.col >= 0) m.eqcol.assign(ext(t.col), 0);
-      return true;
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-  }
-  free_targets(t);
-  return false;
+  auto make = [&] {
+    if (t.coef >= 0) m.eqcoef.assign(ext(t.coef), 0.0f);
+    if (t.row >= 0) m.eqrow.assign(ext(t.row), 0);
+    if (t.col >= 0) m.eqcol.assign(ext(t.col), 0);
+  };
+  return try_group(bytes, make, [&] { free_targets(t); });
 }
 
 void load(int unit, kr::Vec1<float>& v, int& total, std::string& err) { rd1r1(unit, v, 1, total, err); }
