@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "services/kr_types.h"
 
@@ -115,6 +116,26 @@ bool allocate_step(bool& allocated, std::int64_t bytes, Make make, Drop drop, st
   if (!alloc_group(bytes, make, drop, name, err)) return false;
   allocated = true;
   return true;
+}
+
+// Bytes of one element like `e`; a text counts its width as text_bytes does.
+template <class T>
+std::int64_t element_bytes(const T&) {
+  return std::int64_t(sizeof(T));
+}
+inline std::int64_t element_bytes(const std::string& e) { return text_bytes(1, int(e.size())); }
+
+// The allocation step of a group of one array: n elements, each `preset`.
+template <class T>
+bool alloc_one(kr::Vec1<T>& v, bool& allocated, std::int64_t n, const std::type_identity_t<T>& preset,
+               std::string_view name, std::string& err) {
+  return allocate_step(
+      allocated, std::int64_t(ext(n)) * element_bytes(preset), [&] { v.assign(ext(n), preset); },
+      [&] {
+        v.clear();
+        allocated = false;
+      },
+      name, err);
 }
 
 // Fixed-width texts of a table: blank fields of the given width.

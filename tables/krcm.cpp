@@ -36,16 +36,10 @@ namespace {
 // cannot be allocated again), freed without testing (a freed array cannot be
 // freed again).
 template <class T>
-void work_alloc(kr::Vec1<T>& v, bool& allocated, int& size, int n, const T& fill, std::int64_t elem_bytes,
-                std::string_view name, std::string& err) {
+void work_alloc(kr::Vec1<T>& v, bool& allocated, int& size, int n, const T& fill, std::string_view name,
+                std::string& err) {
   size = n;
-  allocate_step(
-      allocated, std::int64_t(ext(n)) * elem_bytes, [&] { v.assign(ext(n), fill); },
-      [&] {
-        v.clear();
-        allocated = false;
-      },
-      name, err);
+  alloc_one(v, allocated, n, fill, name, err);
 }
 
 template <class T>
@@ -57,15 +51,14 @@ void work_free(kr::Vec1<T>& v, bool& allocated, std::string_view name, std::stri
 
 }  // namespace
 
-void kraiw(int n, std::string& err) { work_alloc(kriwk.iwork, kriwk.allocated, kriwk.size, n, 0, 4, "KRAIW ", err); }
+void kraiw(int n, std::string& err) { work_alloc(kriwk.iwork, kriwk.allocated, kriwk.size, n, 0, "KRAIW ", err); }
 void krdiw(std::string& err) { work_free(kriwk.iwork, kriwk.allocated, "KRDIW ", err); }
 void krarw(int n, std::string& err) {
-  work_alloc(krrwk.rwork, krrwk.allocated, krrwk.size, n, 0.0f, 4, "KRARW ", err);
+  work_alloc(krrwk.rwork, krrwk.allocated, krrwk.size, n, 0.0f, "KRARW ", err);
 }
 void krdrw(std::string& err) { work_free(krrwk.rwork, krrwk.allocated, "KRDRW ", err); }
 void kracw(int n, std::string& err) {
-  work_alloc(krcwk.cwork, krcwk.allocated, krcwk.size, n, std::string(1024, ' '), text_bytes(1, 1024), "KRACW ",
-             err);
+  work_alloc(krcwk.cwork, krcwk.allocated, krcwk.size, n, std::string(1024, ' '), "KRACW ", err);
 }
 void krdcw(std::string& err) { work_free(krcwk.cwork, krcwk.allocated, "KRDCW ", err); }
 

@@ -13,13 +13,7 @@ namespace {
 void int_list(kr::Vec1<int>& v, bool& allocated, int& recorded, int n, std::string_view name,
               std::string& err) {
   recorded = n;
-  allocate_step(
-      allocated, bytes_of<int>(n), [&] { v.assign(ext(n), 0); },
-      [&] {
-        v.clear();
-        allocated = false;
-      },
-      name, err);
+  alloc_one(v, allocated, n, 0, name, err);
 }
 
 }  // namespace
@@ -55,13 +49,7 @@ void allcss(int n, std::string& err) { int_list(pvinc1.csstn, pvinc1.css_allocat
 void alcsvr(int n, std::string& err) {
   pvinc1_t& m = pvinc1;
   m.DCSVRST = n;
-  allocate_step(
-      m.csvr_allocated, n, [&] { m.csvrst.assign(ext(n), ' '); },
-      [&] {
-        m.csvrst.clear();
-        m.csvr_allocated = false;
-      },
-      "ALCSVR", err);
+  alloc_one(m.csvrst, m.csvr_allocated, n, ' ', "ALCSVR", err);
 }
 
 void allrd(int n, std::string& err) {

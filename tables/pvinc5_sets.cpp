@@ -183,17 +183,13 @@ void allig(int n, std::string& err) {
 void allrig(int n, std::string& err) {
   pvinc5_t& m = pvinc5;
   m.DCSRIG = n;
-  allocate_step(
-      m.rig_allocated, bytes_of<int>(n), [&] { m.csrig.assign(ext(n), 0); }, [&] { m.free_rig(); },
-      "ALLRIG", err);
+  alloc_one(m.csrig, m.rig_allocated, n, 0, "ALLRIG", err);
 }
 
 void allsh(int n, std::string& err) {
   pvinc5_t& m = pvinc5;
   m.MMSHK = n;
-  allocate_step(
-      m.sh_allocated, bytes_of<float>(n), [&] { m.shock.assign(ext(n), 0.0f); }, [&] { m.free_sh(); },
-      "ALLSH ", err);
+  alloc_one(m.shock, m.sh_allocated, n, 0.0f, "ALLSH ", err);
 }
 
 void allmli(int n, std::string& err) {

@@ -41,18 +41,6 @@ pvinc5_t& m = pvinc5;
 // The column count S + 1 of the per-subtotal arrays.
 long subtotal_columns() { return long(m.NSUBT < 0 ? 0 : m.NSUBT) + 1; }
 
-// A group of one real vector of n elements.
-void real_group(kr::Vec1<float>& v, bool& allocated, int n, float preset, std::string_view name,
-                std::string& err) {
-  allocate_step(
-      allocated, bytes_of<float>(n), [&] { v.assign(ext(n), preset); },
-      [&] {
-        v.clear();
-        allocated = false;
-      },
-      name, err);
-}
-
 }  // namespace
 
 void allbnc(int n, std::string& err) {
@@ -98,7 +86,7 @@ void allmnc(int n, std::string& err) {
 void allsrw(int n, std::string& err) {
   if (m.srw_allocated) m.simrw.clear(), m.srw_allocated = false;
   m.DSRW = n;
-  real_group(m.simrw, m.srw_allocated, n, 0.0f, "ALLSRW", err);
+  alloc_one(m.simrw, m.srw_allocated, n, 0.0f, "ALLSRW", err);
 }
 
 void alllva(int n, bool zero, std::string& err) {
@@ -119,13 +107,7 @@ void alllva(int n, bool zero, std::string& err) {
 void allfga(int n, std::string& err) {
   m.DFGA = n;
   m.NFGA = std::max(n, 0);
-  allocate_step(
-      m.fga_allocated, text_bytes(n, 6), [&] { blank_texts(m.vnfga, n, 6); },
-      [&] {
-        m.vnfga.clear();
-        m.fga_allocated = false;
-      },
-      "ALLFGA", err);
+  alloc_one(m.vnfga, m.fga_allocated, n, std::string(6, ' '), "ALLFGA", err);
 }
 
 void allmv(int n, std::string& err) {
@@ -144,7 +126,7 @@ void allmv(int n, std::string& err) {
 
 void all_levres(int n, std::string& err) {
   m.DLEVRES = n;
-  real_group(m.levres, m.levres_allocated, n, 0.0f, "ALL_LEVRES", err);
+  alloc_one(m.levres, m.levres_allocated, n, 0.0f, "ALL_LEVRES", err);
 }
 
 void all_sol1(int n, std::string& err) {
@@ -221,7 +203,7 @@ void all_sim1(int n, std::string& err) {
 
 void all_newterr(int n, std::string& err) {
   m.DNEWT = n;
-  real_group(m.NewtErr, m.newt_allocated, n, 0.0f, "ALL_NewtErr", err);
+  alloc_one(m.NewtErr, m.newt_allocated, n, 0.0f, "ALL_NewtErr", err);
 }
 
 void allmco1(int n, std::string& err) {
@@ -243,7 +225,7 @@ void allmco1(int n, std::string& err) {
 
 void allsmr(int n, std::string& err) {
   simres0.DSMRES = n;
-  real_group(simres0.simres, simres0.allocated, n, 0.0f, "ALLSMR", err);
+  alloc_one(simres0.simres, simres0.allocated, n, 0.0f, "ALLSMR", err);
 }
 
 void dallbnc(std::string&) { m.free_bnc(); }

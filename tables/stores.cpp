@@ -28,16 +28,14 @@ namespace {
 // value the procedure records), allocates n elements and presets them.
 template <class T>
 void one_store(char action, std::string_view letters, int n, int record, kr::Vec1<T>& v, bool& allocated,
-               int& recorded, const T& preset, std::int64_t elem_bytes, std::string_view name,
-               std::string& err) {
+               int& recorded, const T& preset, std::string_view name, std::string& err) {
   auto drop = [&] {
     v.clear();
     allocated = false;
   };
   if (take_action(action, letters, n, allocated, v.size(), drop, name, err) != Step::allocate) return;
   recorded = record;
-  const std::int64_t e = ext(record);
-  allocate_step(allocated, e * elem_bytes, [&] { v.assign(ext(record), preset); }, drop, name, err);
+  alloc_one(v, allocated, record, preset, name, err);
 }
 
 float real_preset() { return fxincf.init != 0 ? fxincf.value : 0.0f; }
@@ -56,39 +54,39 @@ int int_preset() {
 void allel(char action, int n, std::string& err) {
   const int size = std::max(n, 1);
   one_store(action, "pd", size, size, pvinc3.stel, pvinc3.allocated, pvinc3.MMEL, std::string(12, ' '),
-            text_bytes(1, 12), "ALLEL ", err);
+            "ALLEL ", err);
 }
 
 void allrcm(char action, int n, std::string& err) {
-  one_store(action, "pd?", n, n, pvinc4.rcmem, pvinc4.rcm_allocated, pvinc4.DRCMEM, real_preset(), 4, "ALLRCM",
+  one_store(action, "pd?", n, n, pvinc4.rcmem, pvinc4.rcm_allocated, pvinc4.DRCMEM, real_preset(), "ALLRCM",
             err);
 }
 
 void allicm(char action, int n, std::string& err) {
-  one_store(action, "pd?", n, n, pvinc4.icmem, pvinc4.icm_allocated, pvinc4.DICMEM, int_preset(), 4, "ALLICM",
+  one_store(action, "pd?", n, n, pvinc4.icmem, pvinc4.icm_allocated, pvinc4.DICMEM, int_preset(), "ALLICM",
             err);
 }
 
 void allrcmps(char action, int n, std::string& err) {
-  one_store(action, "pd?", n, n, psimmod2.rcmemps, psimmod2.rcm_allocated, psimmod2.DRCMEMPS, real_preset(), 4,
+  one_store(action, "pd?", n, n, psimmod2.rcmemps, psimmod2.rcm_allocated, psimmod2.DRCMEMPS, real_preset(),
             "ALLRCMPS", err);
 }
 
 void allicmps(char action, int n, std::string& err) {
-  one_store(action, "pd?", n, n, psimmod2.icmemps, psimmod2.icm_allocated, psimmod2.DICMEMPS, int_preset(), 4,
+  one_store(action, "pd?", n, n, psimmod2.icmemps, psimmod2.icm_allocated, psimmod2.DICMEMPS, int_preset(),
             "ALLICMPS", err);
 }
 
 void allucm(char action, int n, std::string& err) {
-  one_store(action, "pd?", n, n, pvinc7.ucmem, pvinc7.allocated, pvinc7.DUCMEM, 0.0f, 4, "ALLUCM", err);
+  one_store(action, "pd?", n, n, pvinc7.ucmem, pvinc7.allocated, pvinc7.DUCMEM, 0.0f, "ALLUCM", err);
 }
 
 void allcow(char action, int n, std::string& err) {
-  one_store(action, "pd", n, n, pvinc8.rcow, pvinc8.allocated, pvinc8.DRCOW, 0.0f, 4, "ALLCOW", err);
+  one_store(action, "pd", n, n, pvinc8.rcow, pvinc8.allocated, pvinc8.DRCOW, 0.0f, "ALLCOW", err);
 }
 
 void allssm(char action, int n, std::string& err) {
-  one_store(action, "pd", n, n, pvinc6.ssmp, pvinc6.allocated, pvinc6.DSSMP, 0, 4, "ALLSSM", err);
+  one_store(action, "pd", n, n, pvinc6.ssmp, pvinc6.allocated, pvinc6.DSSMP, 0, "ALLSSM", err);
 }
 
 // The statement-value store grows on "d" and keeps its recorded values; the
@@ -97,13 +95,7 @@ void allsmv(char action, int n, std::string& err) {
   fxsmvl_t& m = fxsmvl;
   if (action == 'p') {
     m.size = n;
-    allocate_step(
-        m.allocated, bytes_of<float>(n), [&] { m.stmval.assign(ext(n), 0.0f); },
-        [&] {
-          m.stmval.clear();
-          m.allocated = false;
-        },
-        "ALLSMV", err);
+    alloc_one(m.stmval, m.allocated, n, 0.0f, "ALLSMV", err);
     return;
   }
   if (action != 'd' || m.size >= n) return;
@@ -123,13 +115,7 @@ void allsmv(char action, int n, std::string& err) {
 
 void all_smvlst(int n, std::string& err) {
   smvlst0_t& m = smvlst0;
-  allocate_step(
-      m.allocated, bytes_of<int>(n), [&] { m.smvlst.assign(ext(n), -1); },
-      [&] {
-        m.smvlst.clear();
-        m.allocated = false;
-      },
-      "ALL_SMVLST", err);
+  alloc_one(m.smvlst, m.allocated, n, -1, "ALL_SMVLST", err);
 }
 
 void fxalcp(char action, int n, std::string& err) {
