@@ -119,6 +119,8 @@ struct pvinc5_t {
   void free_mv();
   void free_sol1();
   void free_sim1();
+  // The column count S + 1 of the per-subtotal arrays.
+  long subtotal_columns() const { return long(NSUBT < 0 ? 0 : NSUBT) + 1; }
   void reset() { *this = pvinc5_t{}; }
 };
 extern pvinc5_t pvinc5;

@@ -38,8 +38,18 @@ namespace {
 
 pvinc5_t& m = pvinc5;
 
-// The column count S + 1 of the per-subtotal arrays.
-long subtotal_columns() { return long(m.NSUBT < 0 ? 0 : m.NSUBT) + 1; }
+// A group of one real array of n x (S + 1) x sols elements, zero.
+void subtotal_table(kr::Arr<float>& a, bool& allocated, int n, long sols, std::string_view name, std::string& err) {
+  const long cols = m.subtotal_columns();
+  allocate_step(
+      allocated, bytes_of<float>(n) * cols * sols,
+      [&] { a = kr::Arr<float>({long(ext(n)), cols, sols, 1, 1, 1, 1}, 0.0f); },
+      [&] {
+        clear_all(a);
+        allocated = false;
+      },
+      name, err);
+}
 
 }  // namespace
 
@@ -56,20 +66,12 @@ void allbnc(int n, std::string& err) {
 
 void allmnr(int n, std::string& err) {
   m.NMNR = n;
-  const long cols = subtotal_columns();
-  allocate_step(
-      m.mnr_allocated, bytes_of<float>(n) * cols,
-      [&] { m.cumcol = kr::Arr<float>({long(ext(n)), cols, 1, 1, 1, 1, 1}, 0.0f); },
-      [&] {
-        clear_all(m.cumcol);
-        m.mnr_allocated = false;
-      },
-      "ALLMNR", err);
+  subtotal_table(m.cumcol, m.mnr_allocated, n, 1, "ALLMNR", err);
 }
 
 void allmnc(int n, std::string& err) {
   m.NMNC = n;
-  const long cols = subtotal_columns();
+  const long cols = m.subtotal_columns();
   const std::size_t x = ext(n);
   allocate_step(
       m.mnc_allocated, bytes_of<int>(n) * 2 + 4 + bytes_of<float>(n) * 4 + std::int64_t(x) * (5 + cols),
@@ -141,29 +143,12 @@ void all_sol1(int n, std::string& err) {
 
 void all_lstsol(int n, std::string& err) {
   m.DLSTSOL = n;
-  const long cols = subtotal_columns();
-  allocate_step(
-      m.lstsol_allocated, bytes_of<float>(n) * cols,
-      [&] { m.lstsol = kr::Arr<float>({long(ext(n)), cols, 1, 1, 1, 1, 1}, 0.0f); },
-      [&] {
-        clear_all(m.lstsol);
-        m.lstsol_allocated = false;
-      },
-      "ALL_LSTSOL", err);
+  subtotal_table(m.lstsol, m.lstsol_allocated, n, 1, "ALL_LSTSOL", err);
 }
 
 void all_mstsol(int n, std::string& err) {
   m.DMSTSOL = n;
-  const long cols = subtotal_columns();
-  const long sols = m.NMSTSL < 0 ? 0 : m.NMSTSL;
-  allocate_step(
-      m.mstsol_allocated, bytes_of<float>(n) * cols * sols,
-      [&] { m.mstsol = kr::Arr<float>({long(ext(n)), cols, sols, 1, 1, 1, 1}, 0.0f); },
-      [&] {
-        clear_all(m.mstsol);
-        m.mstsol_allocated = false;
-      },
-      "ALL_MSTSOL", err);
+  subtotal_table(m.mstsol, m.mstsol_allocated, n, m.NMSTSL < 0 ? 0 : m.NMSTSL, "ALL_MSTSOL", err);
 }
 
 void all_scal(int n, std::string& err) {

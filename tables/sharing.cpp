@@ -39,8 +39,6 @@ bool gragg_or_midpoint(std::string_view method) {
   return s == "gragg" || s == "midpt";
 }
 
-long columns() { return long(std::max(m.NSUBT, 0)) + 1; }
-
 // Column c of an array of n x columns, as a vector of n values.
 kr::Vec1<float> column(const kr::Arr<float>& a, long n, long c) {
   kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
@@ -54,7 +52,7 @@ void put_column(kr::Arr<float>& a, long n, long c, const kr::Vec1<float>& v) {
 // Prints the first count x M x (S + 1) values of mstsol, in storage order, to
 // the terminal.
 bool print_mstsol(int count, std::string_view name, std::string& err) {
-  const long long n = static_cast<long long>(count) * m.NMSTSL * columns();
+  const long long n = static_cast<long long>(count) * m.NMSTSL * m.subtotal_columns();
   const long long size = static_cast<long long>(m.mstsol.size());
   if (n > size) {
     internal_error("E-Solution count above the size of MSTSOL", name, err);
@@ -159,7 +157,7 @@ void fxwdsol1(int count, std::string_view method, std::string& err) {
     if (!key("mmrlr", rl, "FXWDSOL1", err) || !rewind_unit(g.unit, "FXWDSOL1", err)) return;
     wr1r1(g.unit, m.fulsol, 1, count, rl, err);
     if (!iserr(err)) wr1r1(g.unit, m.cpmsol, 1, count, rl, err);
-    for (long c = 1; m.sol1_gm && c <= columns() && !iserr(err); ++c)
+    for (long c = 1; m.sol1_gm && c <= m.subtotal_columns() && !iserr(err); ++c)
       wr1r1(g.unit, column(m.lstsol, m.lstsol.extent(1), c), 1, count, rl, err);
     if (iserr(err)) return peret("FXWDSOL1");
   }
@@ -182,7 +180,7 @@ void fxarsol1(bool read, int& count, std::string_view method, std::string& err) 
   if (!rewind_unit(g.unit, "FXARSOL1", err)) return;
   rd1r1(g.unit, m.fulsol, 1, count, err);
   if (!iserr(err)) rd1r1(g.unit, m.cpmsol, 1, count, err);
-  for (long c = 1; gm && c <= columns() && !iserr(err); ++c) {
+  for (long c = 1; gm && c <= m.subtotal_columns() && !iserr(err); ++c) {
     kr::Vec1<float> v(std::size_t(std::max(m.NBNC, 1)), 0.0f);
     rd1r1(g.unit, v, 1, count, err);
     if (!iserr(err)) put_column(m.lstsol, m.lstsol.extent(1), c, v);
@@ -193,7 +191,7 @@ void fxarsol1(bool read, int& count, std::string_view method, std::string& err) 
 namespace {
 
 // Slice (k, j) of mstsol: its first-index vector for subtotal k and solution j.
-long slice_offset(long k, long j) { return ((j - 1) * columns() + (k - 1)) * m.mstsol.extent(1); }
+long slice_offset(long k, long j) { return ((j - 1) * m.subtotal_columns() + (k - 1)) * m.mstsol.extent(1); }
 
 }  // namespace
 
@@ -204,7 +202,7 @@ void fxwdmstsol(int count, bool print, std::string& err) {
   int rl = 0;
   if (!key("mmrlr", rl, "FXWDMSTSOL", err) || !rewind_unit(g.unit, "FXWDMSTSOL", err)) return;
   const long n = m.mstsol.extent(1);
-  for (long k = 1; k <= columns(); ++k)
+  for (long k = 1; k <= m.subtotal_columns(); ++k)
     for (long j = 1; j <= m.NMSTSL; ++j) {
       kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
       std::copy_n(m.mstsol.data() + slice_offset(k, j), n, v.data());
@@ -226,7 +224,7 @@ void fxarmstsol(bool read, int& count, bool print, std::string& err) {
   if (g.share != 0 && read) {
     if (!rewind_unit(g.unit, "FXARMSTSOL", err)) return;
     const long n = m.mstsol.extent(1);
-    for (long k = 1; k <= columns(); ++k)
+    for (long k = 1; k <= m.subtotal_columns(); ++k)
       for (long j = 1; j <= m.NMSTSL; ++j) {
         kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
         rd1r1(g.unit, v, 1, count, err);
@@ -240,12 +238,12 @@ void fxarmstsol(bool read, int& count, bool print, std::string& err) {
 void readpartmstsol(int subt, int sol, int dim, kr::Vec1<float>& work, std::string& err) {
   const std::string_view me = "ReadPartMSTSOL";
   if (dim < m.NSOLV || work.size() < dim) return internal_error("E-DimWorkArray is too small", me, err);
-  if (subt < 1 || subt > columns() || sol < 1 || sol > m.NMSTSL)
+  if (subt < 1 || subt > m.subtotal_columns() || sol < 1 || sol > m.NMSTSL)
     return internal_error("E-ThisSubto or ThisMSTSL out of expected range", me, err);
   const memgroup_t& g = fxmemwf.mstsol;
   if (g.share != 0) {
     if (!rewind_unit(g.unit, me, err)) return;
-    for (long k = 1; k <= columns(); ++k)
+    for (long k = 1; k <= m.subtotal_columns(); ++k)
       for (long j = 1; j <= m.NMSTSL; ++j) {
         int total = 0;
         rd1r1(g.unit, work, 1, total, err);
