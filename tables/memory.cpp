@@ -53,12 +53,12 @@ bool caller_ok(std::string_view caller, std::string_view name, std::string& err)
   return false;
 }
 
+}  // namespace
+
 bool gragg_or_midpoint(std::string_view method) {
   const std::string_view m = method.substr(0, 5);
   return m == "gragg" || m == "midpt";
 }
-
-}  // namespace
 
 std::string mb_text(float mb) {
   if (mb < 10.0f) return kr::pad(services::edit::fw(mb, 5, 2), 6);

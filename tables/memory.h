@@ -41,6 +41,10 @@ struct fxnzbg_t {
 };
 extern fxnzbg_t fxnzbg;
 
+// Whether a solution method is the Gragg or the midpoint method: these keep
+// the last solutions (lstsol) beside the solution group.
+bool gragg_or_midpoint(std::string_view method);
+
 // The megabyte text of a figure: F5.2 below 10, F6.1 below 9999.99, else F10.1.
 std::string mb_text(float mb);
 

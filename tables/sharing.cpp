@@ -34,11 +34,6 @@ bool rewind_unit(int unit, std::string_view name, std::string& err) {
   return false;
 }
 
-bool gragg_or_midpoint(std::string_view method) {
-  const std::string_view s = method.substr(0, 5);
-  return s == "gragg" || s == "midpt";
-}
-
 // Column c of an array of n x columns, as a vector of n values.
 kr::Vec1<float> column(const kr::Arr<float>& a, long n, long c) {
   kr::Vec1<float> v(std::size_t(std::max(n, 1L)), 0.0f);
