@@ -58,6 +58,19 @@ bool print_mstsol(int count, std::string_view name, std::string& err) {
   return !iserr(err);
 }
 
+// Frees a group and allocates it again at its count in use (at least one
+// element), the count kept; then reads the group back when asked.
+void allocate_again(int& in_use, void (*dall)(std::string&), void (*all)(int, std::string&),
+                    void (*read_back)(std::string&), bool read, std::string_view name, std::string& err) {
+  const int count = in_use;
+  dall(err);
+  all(std::max(count, 1), err);
+  if (iserr(err)) return peret(name);
+  in_use = count;
+  if (read) read_back(err);
+  if (iserr(err)) peret(name);
+}
+
 }  // namespace
 
 void fxwfga(std::string& err) {
@@ -79,15 +92,7 @@ void fxrfga(std::string& err) {
   m.NFGA = total;
 }
 
-void fxarfga(bool read, std::string& err) {
-  const int count = m.NFGA;
-  dalfga(err);
-  allfga(std::max(count, 1), err);
-  if (iserr(err)) return peret("FXARFGA");
-  m.NFGA = count;
-  if (read) fxrfga(err);
-  if (iserr(err)) peret("FXARFGA");
-}
+void fxarfga(bool read, std::string& err) { allocate_again(m.NFGA, dalfga, allfga, fxrfga, read, "FXARFGA", err); }
 
 void fxwmvk(std::string& err) {
   const memgroup_t& g = fxmemwf.mv;
@@ -128,15 +133,7 @@ void fxrmvk(std::string& err) {
   for (long k = 1; k <= std::min<long>(total, m.mvxtpc.size()); ++k) m.mvxtpc(k) = codes(k)[0];
 }
 
-void fxarmv(bool read, std::string& err) {
-  const int count = m.NMV;
-  dallmv(err);
-  allmv(std::max(count, 1), err);
-  if (iserr(err)) return peret("FXARMV");
-  m.NMV = count;
-  if (read) fxrmvk(err);
-  if (iserr(err)) peret("FXARMV");
-}
+void fxarmv(bool read, std::string& err) { allocate_again(m.NMV, dallmv, allmv, fxrmvk, read, "FXARMV", err); }
 
 void fxwdmv(std::string& err) {
   fxwmvk(err);
