@@ -58,6 +58,13 @@ bool print_mstsol(int count, std::string_view name, std::string& err) {
   return !iserr(err);
 }
 
+// Writes the first count one-letter codes as a vector of texts of width 1.
+void write_codes(int unit, const kr::Vec1<char>& codes, int count, int maxrec, std::string& err) {
+  kr::Vec1<std::string> t(std::size_t(codes.size()));
+  for (long k = 1; k <= codes.size(); ++k) t(k) = std::string(1, codes(k));
+  wr1c1(unit, t, 1, 1, count, maxrec, err);
+}
+
 // Frees a group and allocates it again at its count in use (at least one
 // element), the count kept; then reads the group back when asked.
 void allocate_again(int& in_use, void (*dall)(std::string&), void (*all)(int, std::string&),
@@ -107,9 +114,7 @@ void fxwmvk(std::string& err) {
   }
   wr1i1(g.unit, m.mvsint, 1, m.NMV, il, err);
   if (iserr(err)) return peret("FXWMVK");
-  kr::Vec1<std::string> codes(std::size_t(m.mvxtpc.size()));
-  for (long k = 1; k <= m.mvxtpc.size(); ++k) codes(k) = std::string(1, m.mvxtpc(k));
-  wr1c1(g.unit, codes, 1, 1, m.NMV, cl, err);
+  write_codes(g.unit, m.mvxtpc, m.NMV, cl, err);
   if (iserr(err)) peret("FXWMVK");
 }
 
@@ -272,12 +277,8 @@ void fxwdsimwk(int ncol, bool write, std::string& err) {
   if (write) {
     wr1i1(g.unit, m.lhsmap, 1, ncol, il, err);
     if (!iserr(err)) wr1r1(g.unit, m.cpfsol, 1, ncol, rl, err);
-    for (auto* codes : {&m.cpxnap, &m.cpshap}) {
-      if (iserr(err)) break;
-      kr::Vec1<std::string> t(std::size_t(codes->size()));
-      for (long k = 1; k <= codes->size(); ++k) t(k) = std::string(1, (*codes)(k));
-      wr1c1(g.unit, t, 1, 1, ncol, cl, err);
-    }
+    for (auto* codes : {&m.cpxnap, &m.cpshap})
+      if (!iserr(err)) write_codes(g.unit, *codes, ncol, cl, err);
     if (iserr(err)) return peret(me);
   }
   // The column group goes; colptr and shenv stay.
