@@ -110,8 +110,6 @@ struct pvinc5_t {
   void free_wr();
   void free_tr();
   void free_ig();
-  void free_rig();
-  void free_sh();
   void free_mli();
   void free_bnc();
   void free_mnc();

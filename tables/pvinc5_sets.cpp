@@ -9,62 +9,39 @@ namespace tables {
 pvinc5_t pvinc5;
 
 void pvinc5_t::free_st() {
-  for (auto* v : {&ssz, &szub, &stist, &elad, &stiscn, &stiecn, &stisin, &stiein, &stelfn}) v->clear();
-  for (auto* v : {&sttp, &stelst, &stpostsim}) v->clear();
-  for (auto* v : {&stnm, &stlb, &stistm, &stelhd}) v->clear();
+  clear_all(ssz, szub, stist, elad, stiscn, stiecn, stisin, stiein, stelfn, sttp, stelst, stpostsim, stnm, stlb, stistm,
+            stelhd);
   st_allocated = false;
 }
 
 void pvinc5_t::free_fl() {
-  afn = kr::Arr<std::string>();
-  afs = kr::Arr<char>();
-  for (auto* v : {&fltyp, &fllnam, &flanam, &fltoo}) v->clear();
-  for (auto* v : {&flfm, &fludst, &flstat, &flspsp, &fltempcopy}) v->clear();
-  for (auto* v : {&flrls, &flsm, &fludh1, &flntru}) v->clear();
+  clear_all(afn, afs, fltyp, fllnam, flanam, fltoo, flfm, fludst, flstat, flspsp, fltempcopy, flrls, flsm, fludh1,
+            flntru);
   fl_allocated = false;
 }
 
 void pvinc5_t::free_ss() {
-  for (auto* v : {&ssios, &ssltsn, &ssbgsn, &ssmpst, &ssenfn}) v->clear();
-  ssenhd.clear();
-  sspostsim.clear();
+  clear_all(ssios, ssltsn, ssbgsn, ssmpst, ssenfn, ssenhd, sspostsim);
   ss_allocated = false;
 }
 
 void pvinc5_t::free_wr() {
-  wrfln.clear();
-  wrhd.clear();
-  wrvltp.clear();
+  clear_all(wrfln, wrhd, wrvltp);
   wr_allocated = false;
 }
 
 void pvinc5_t::free_tr() {
-  trfln1.clear();
-  trfln2.clear();
-  trhd.clear();
+  clear_all(trfln1, trfln2, trhd);
   tr_allocated = false;
 }
 
 void pvinc5_t::free_ig() {
-  ncsrig.clear();
-  igtp.clear();
-  doig.clear();
-  igpostsim.clear();
+  clear_all(ncsrig, igtp, doig, igpostsim);
   ig_allocated = false;
 }
 
-void pvinc5_t::free_rig() {
-  csrig.clear();
-  rig_allocated = false;
-}
-
-void pvinc5_t::free_sh() {
-  shock.clear();
-  sh_allocated = false;
-}
-
 void pvinc5_t::free_mli() {
-  for (auto* v : {&exlst, &endlst, &shlst, &sblist}) v->clear();
+  clear_all(exlst, endlst, shlst, sblist);
   mli_allocated = false;
 }
 
