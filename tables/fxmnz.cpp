@@ -64,7 +64,7 @@ void allmnz2(char action, int n1, int n2, int n3, std::string& err) {
   const float factors[3] = {1.2f, 1.1f, 1.05f};
   for (int k = action == 'e' ? 1 : 4; k <= 4; ++k) {
     const float f = k <= 3 ? factors[k - 1] : 1.0f;
-    if (k <= 3) set_sizes(n1, n2, n3, f); else set_sizes(n1, n2, n3, 1.0f);
+    set_sizes(n1, n2, n3, f);
     services::krtog('t', 0, "%t. Trying MMNZ=%i, MMNZ1=%i, MMNZ2=%t", "\\x", "\\x", "ALLMNZ2",
                     services::itoc(m.MMNZ2), "", m.MMNZ, m.MMNZ1, 0.0f, 0.0f, err);
     if (iserr(err)) return peret(me);
