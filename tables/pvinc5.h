@@ -113,6 +113,10 @@ struct pvinc5_t {
   void free_mli();
   void free_bnc();
   void free_mnc();
+  // The column group: the per-column arrays of allmnc but colptr and shenv,
+  // which memory sharing frees and makes again (x columns) on its own.
+  void make_column_group(std::size_t x);
+  void free_column_group();
   void free_lva();
   void free_mv();
   void free_sol1();

@@ -13,8 +13,17 @@ void pvinc5_t::free_bnc() {
   clear_all(endsol, pndsol);
   bnc_allocated = false;
 }
+void pvinc5_t::make_column_group(std::size_t x) {
+  for (auto* v : {&xshock, &xshoc2, &xshoc3, &cpfsol}) v->assign(x, 0.0f);
+  lhsmap.assign(x, 0);
+  for (auto* v : {&env, &bgset1, &sbset1, &cpxnap, &cpshap}) v->assign(x, ' ');
+}
+void pvinc5_t::free_column_group() {
+  clear_all(lhsmap, xshock, xshoc2, xshoc3, cpfsol, env, bgset1, sbset1, cpxnap, cpshap);
+}
 void pvinc5_t::free_mnc() {
-  clear_all(colptr, lhsmap, xshock, xshoc2, xshoc3, cpfsol, env, bgset1, sbset1, cpxnap, cpshap, shenv);
+  free_column_group();
+  clear_all(colptr, shenv);
   mnc_allocated = false;
 }
 void pvinc5_t::free_lva() {
@@ -77,9 +86,7 @@ void allmnc(int n, std::string& err) {
       m.mnc_allocated, bytes_of<int>(n) * 2 + 4 + bytes_of<float>(n) * 4 + std::int64_t(x) * (5 + cols),
       [&] {
         m.colptr.assign(x + 1, 0);
-        for (auto* v : {&m.xshock, &m.xshoc2, &m.xshoc3, &m.cpfsol}) v->assign(x, 0.0f);
-        m.lhsmap.assign(x, 0);
-        for (auto* v : {&m.env, &m.bgset1, &m.sbset1, &m.cpxnap, &m.cpshap}) v->assign(x, ' ');
+        m.make_column_group(x);
         m.shenv = kr::Arr<char>({long(x), cols, 1, 1, 1, 1, 1}, ' ');
       },
       [&] { m.free_mnc(); }, "ALLMNC", err);

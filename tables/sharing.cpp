@@ -282,7 +282,7 @@ void fxwdsimwk(int ncol, bool write, std::string& err) {
     if (iserr(err)) return peret(me);
   }
   // The column group goes; colptr and shenv stay.
-  clear_all(m.env, m.bgset1, m.sbset1, m.xshock, m.xshoc2, m.xshoc3, m.lhsmap, m.cpxnap, m.cpshap, m.cpfsol);
+  m.free_column_group();
 }
 
 void fxarsimwk(int ncol, std::string& err) {
@@ -307,10 +307,7 @@ void fxarsimwk(int ncol, std::string& err) {
     if (iserr(err)) return peret(me);
     if (total != m.NSOLV) return internal_error("E-NHERE,TBCOL problem", me, err);
   }
-  const std::size_t x = std::size_t(std::max(m.NMNC, 0));
-  for (auto* v : {&m.xshock, &m.xshoc2, &m.xshoc3, &m.cpfsol}) v->assign(x, 0.0f);
-  m.lhsmap.assign(x, 0);
-  for (auto* v : {&m.env, &m.bgset1, &m.sbset1, &m.cpxnap, &m.cpshap}) v->assign(x, ' ');
+  m.make_column_group(std::size_t(std::max(m.NMNC, 0)));
   int totals[4] = {};
   rd1i1(g.unit, m.lhsmap, 1, totals[0], err);
   if (!iserr(err)) rd1r1(g.unit, m.cpfsol, 1, totals[1], err);
