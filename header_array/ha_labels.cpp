@@ -34,23 +34,26 @@ void krclog(std::int32_t& value) { value = (std::uint32_t(value) & 0xffu) != 0 ?
 
 namespace {
 
-// Reads the label record (mode "T"); ACDIM and NELT are checked before the
-// names and codes they count are read.
-bool read_label_record(int unit, LabelsIn& L, int capacity, std::string& err) {
+// Reads the label record: only NKSET (store false, mode "t") or all of it
+// (mode "T"); ACDIM and NELT are checked before the names and codes they
+// count are read.
+bool read_label_record(int unit, LabelsIn& L, int capacity, bool store, std::string& err) {
   std::vector<unsigned char> rec;
   int st = read_rec(unit, rec);
   fio::RecReader r(rec);
   if (st == 0) {
     r.text(4);
     L.nkset = r.i32();
-    std::int32_t fd = r.i32();
-    L.acdim = r.i32();
-    L.coef_name = r.text(12);
-    std::int32_t fe = r.i32();
-    krclog(fd);
-    krclog(fe);
-    L.flag_dim = fd;
-    L.flag_elements = fe;
+    if (store) {
+      std::int32_t fd = r.i32();
+      L.acdim = r.i32();
+      L.coef_name = r.text(12);
+      std::int32_t fe = r.i32();
+      krclog(fd);
+      krclog(fe);
+      L.flag_dim = fd;
+      L.flag_elements = fe;
+    }
     if (r.bad) st = fio::kShortRecord;
   }
   if (st != 0) {
@@ -58,6 +61,7 @@ bool read_label_record(int unit, LabelsIn& L, int capacity, std::string& err) {
     peretm("RDHSE ", err);
     return false;
   }
+  if (!store) return true;
   const int lim = std::min(capacity, 7);
   if (L.acdim > lim) {
     plain_err("RDHSE ", "E-ACDIM problem", err);
@@ -91,18 +95,7 @@ bool read_label_record(int unit, LabelsIn& L, int capacity, std::string& err) {
 
 void rdhse(int unit, std::span<const int> sizes, char mode, LabelsIn& L, int capacity, std::string& err) {
   if (mode == 't') {
-    std::vector<unsigned char> rec;
-    int st = read_rec(unit, rec);
-    fio::RecReader r(rec);
-    if (st == 0) {
-      r.text(4);
-      L.nkset = r.i32();
-      if (r.bad) st = fio::kShortRecord;
-    }
-    if (st != 0) {
-      report_read_stop(unit, st, err);
-      return peretm("RDHSE ", err);
-    }
+    read_label_record(unit, L, capacity, false, err);
     return;
   }
   if (mode == 'b') {
@@ -113,7 +106,7 @@ void rdhse(int unit, std::span<const int> sizes, char mode, LabelsIn& L, int cap
   if (mode != 'T' && mode != 'B') return internal_err("RDHSE ", "E-Unexpected HMTORD", err);
   if (capacity < 7 || sizes.size() < 7) return internal_err("RDHSE ", "E-DDSET problem", err);
   if (int(L.set_names.size()) < capacity || int(L.codes.size()) < capacity) L.reset(capacity);
-  if (mode == 'T' && !read_label_record(unit, L, capacity, err)) return;
+  if (mode == 'T' && !read_label_record(unit, L, capacity, true, err)) return;
   if (mode == 'B') L.sets_read = 0;
   if (L.flag_elements == 0) {
     if (mode == 'B') {
