@@ -1,5 +1,6 @@
 #include "header_array/ha_common.h"
 
+#include <algorithm>
 #include <climits>
 
 #include "services/constants.h"
@@ -73,6 +74,28 @@ bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err
   if (st == 0) return true;
   krwerr(unit, st, err);
   return false;
+}
+
+bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, int per_rec,
+                  const std::function<void(fio::RecWriter&, std::int64_t, int)>& put, std::string& err) {
+  int nrec = (n - 1) / per_rec + 1;
+  std::int64_t pos = first;
+  int left = n;
+  do {
+    const int here = std::min(per_rec, left);
+    fio::RecWriter w;
+    w.text(lead);
+    w.i32(nrec);
+    w.i32(n);
+    w.i32(here);
+    put(w, pos, here);
+    if (!write_rec(unit, w.b, err)) return false;
+    pos += here;
+    left -= here;
+    --nrec;
+  } while (left > 0);
+  tsteqi(nrec, 0, "E 4 210", err);
+  return !iserr(err);
 }
 
 namespace {

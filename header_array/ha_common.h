@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,14 @@ void report_read_std(int unit, int status, std::string& err);
 
 // Writes one record; on failure the write-error report ("E-WRITE ERROR").
 bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err);
+
+// Writes n items (first, first+1, ...) as a counted group: records of at
+// most per_rec items, each headed by the lead text, the records left, n and
+// the count here; put(w, p, k) adds the k items from position p. At least
+// one record is written. False with err set (write error, or "E 4 210" when
+// the record count does not come out).
+bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, int per_rec,
+                  const std::function<void(services::fio::RecWriter&, std::int64_t, int)>& put, std::string& err);
 
 // Checks a <= b (tstlei) or a == b (tsteqi) on 64-bit values: values outside
 // the 4-byte range are shown clamped, the verdict uses the true values.

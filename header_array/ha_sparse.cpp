@@ -117,24 +117,11 @@ void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int 
   if (iserr(err)) return peret("WR1IRB");
   tstlei(1, m, "E 1 150", err);
   if (iserr(err)) return peretm("WR1IRB", err);
-  int nrec = (n - 1) / m + 1;
-  int p = first, left = n;
-  do {
-    int k = std::min(m, left);
-    fio::RecWriter w;
-    w.text(kBlanks4);
-    w.i32(nrec);
-    w.i32(n);
-    w.i32(k);
+  auto put = [&](fio::RecWriter& w, std::int64_t p, int k) {
     for (int j = 0; j < k; ++j) w.i32(pos[std::size_t(p - 1 + j)]);
     for (int j = 0; j < k; ++j) w.f32(val[std::size_t(p - 1 + j)]);
-    if (!write_rec(unit, w.b, err)) return peretm("WR1IRB", err);
-    p += k;
-    left -= k;
-    --nrec;
-  } while (left > 0);
-  tsteqi(nrec, 0, "E 4 210", err);
-  if (iserr(err)) return peretm("WR1IRB", err);
+  };
+  if (!write_groups(unit, kBlanks4, first, n, m, put, err)) return peretm("WR1IRB", err);
 }
 
 void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& n, std::string& err) {

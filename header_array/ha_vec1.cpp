@@ -52,24 +52,10 @@ void write_vec(int unit, std::span<const typename K::T> v, int elen, int start, 
   const int cap = std::is_same_v<K, TextKind> ? (elen >= 1 ? room / elen : 0) : room;
   tstlei(1, cap, "E 1 150", err);
   if (iserr(err)) return peretm(name, err);
-  int nrec = (count - 1) / cap + 1;
-  std::int64_t pos = start;
-  int left = count;
-  do {
-    int here = std::min(cap, left);
-    fio::RecWriter w;
-    if (lead_flag) w.text(lead);
-    w.i32(nrec);
-    w.i32(count);
-    w.i32(here);
+  auto put = [&](fio::RecWriter& w, std::int64_t pos, int here) {
     for (int k = 0; k < here; ++k) K::put(w, v[std::size_t(pos - 1 + k)], elen);
-    if (!write_rec(unit, w.b, err)) return peretm(name, err);
-    pos += here;
-    --nrec;
-    left -= here;
-  } while (left >= 1);
-  tsteqi(nrec, 0, "E 4 210", err);
-  if (iserr(err)) return peretm(name, err);
+  };
+  if (!write_groups(unit, lead_flag ? lead : "", start, count, cap, put, err)) return peretm(name, err);
 }
 
 // size_name empty: the room check is "E 3 240"; otherwise the parameter report.

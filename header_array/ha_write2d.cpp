@@ -150,28 +150,6 @@ bool check_strings(std::size_t declared, int elen, int first, int n, int len, in
   return !iserr(err);
 }
 
-bool write_strings(int unit, std::span<const std::string> arr, int first, int n, int len, int per_rec,
-                   std::string_view lead, std::string& err) {
-  int nrec = (n - 1) / per_rec + 1;
-  int pos = first;
-  int left = n;
-  do {
-    int here = std::min(per_rec, left);
-    fio::RecWriter w;
-    w.text(lead);
-    w.i32(nrec);
-    w.i32(n);
-    w.i32(here);
-    for (int k = 0; k < here; ++k) w.text(arr[std::size_t(pos - 1 + k)], std::size_t(len));
-    if (!write_rec(unit, w.b, err)) return false;
-    pos += here;
-    left -= here;
-    --nrec;
-  } while (left > 0);
-  tsteqi(nrec, 0, "E 4 210", err);
-  return !iserr(err);
-}
-
 // Header, long-name check and header and descriptor records.
 bool write_head(int unit, std::string_view header, std::string_view type, std::string_view long_name,
                 std::span<const int> dims, std::string& err) {
@@ -254,7 +232,10 @@ void xmpwcb(int unit, std::span<const std::string> arr, int elen, int first, int
             std::string_view lead, std::string& err) {
   int per_rec = 0;
   if (!check_strings(arr.size(), elen, first, n, len, max_rec, per_rec, err)) return check_failed("XMPWCB", err);
-  if (!write_strings(unit, arr, first, n, len, per_rec, lead, err)) return peretm("XMPWCB", err);
+  auto put = [&](fio::RecWriter& w, std::int64_t pos, int here) {
+    for (int k = 0; k < here; ++k) w.text(arr[std::size_t(pos - 1 + k)], std::size_t(len));
+  };
+  if (!write_groups(unit, lead, first, n, per_rec, put, err)) return peretm("XMPWCB", err);
 }
 
 void xw1i2b(int unit, std::span<const int> v, int start, int rows, int cols, int max_rec, std::string& err) {
