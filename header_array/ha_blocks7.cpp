@@ -16,50 +16,6 @@ using namespace services;
 
 namespace {
 
-// Strides of a column-major array of extents e (0-based offsets).
-std::array<std::int64_t, 7> strides(const Dims7& e) {
-  std::array<std::int64_t, 7> s{};
-  std::int64_t p = 1;
-  for (int k = 0; k < 7; ++k) {
-    s[std::size_t(k)] = p;
-    p *= std::max(e[std::size_t(k)], 0);
-  }
-  return s;
-}
-
-// Visits the box lo..hi (1-based, relative to the data) in column-major
-// order; f gets the 0-based offset base + sum((i_k - 1) * stride_k).
-template <class F>
-void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st, F f) {
-  for (int k = 0; k < 7; ++k)
-    if (hi[std::size_t(k)] < lo[std::size_t(k)]) return;
-  Dims7 i = lo;
-  for (;;) {
-    std::int64_t off = base;
-    for (int k = 0; k < 7; ++k) off += std::int64_t(i[std::size_t(k)] - 1) * st[std::size_t(k)];
-    f(off);
-    int k = 0;
-    while (k < 7 && i[std::size_t(k)] == hi[std::size_t(k)]) {
-      i[std::size_t(k)] = lo[std::size_t(k)];
-      ++k;
-    }
-    if (k == 7) return;
-    ++i[std::size_t(k)];
-  }
-}
-
-// The caller's array and block must agree: a holds the declared extents,
-// the block lies inside them.
-bool block_inside(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d) {
-  std::int64_t p = size_product(D);
-  if (p < 0 || p > std::int64_t(asize)) return false;
-  for (int k = 0; k < 7; ++k) {
-    std::size_t u = std::size_t(k);
-    if (F[u] < 1 || d[u] < 0 || std::int64_t(F[u]) + d[u] - 1 > D[u]) return false;
-  }
-  return true;
-}
-
 int read_fail(int unit, int status, bool direct, int recno, std::string_view name, std::string& err) {
   report_read_stop(unit, status, err);
   if (direct) {
@@ -288,10 +244,7 @@ void rd7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   auto room = [&](const Dims7& c, Place& pl, std::string& e) {
     for (int k = 0; k < 7; ++k) {
       if (std::int64_t(F[std::size_t(k)]) + c[std::size_t(k)] - 1 > D[std::size_t(k)]) {
-        krto("\\n Not enough room in array to read data.", e);
-        if (!iserr(e)) krto1(" Start at positions: %t.", seven_numbers(F), 0, e);
-        if (!iserr(e)) krto1(" Data size is: %t.", seven_numbers(c), 0, e);
-        if (!iserr(e)) krto1(" Array size is: %t.", seven_numbers(D), 0, e);
+        report_no_room(F, c, D, e);
         if (!iserr(e)) seterr(e, "E-Not enough room in array");
         return false;
       }
@@ -309,10 +262,7 @@ void rd7rb1(int unit, std::string_view lead, std::span<float> v, int S, Dims7& d
   auto room = [&](const Dims7& c, Place& pl, std::string& e) {
     const std::int64_t size = std::int64_t(v.size());
     if (S < 1 || size_product(c) + S - 1 > size) {
-      krto("\\n Not enough room in array to read data.", e);
-      if (!iserr(e)) krto1(" Start at position %i.", "", S, e);
-      if (!iserr(e)) krto1(" Data size is: %t", seven_numbers(c), 0, e);
-      if (!iserr(e)) krto1(" Array size is %i.", "", int(std::min<std::int64_t>(size, INT_MAX)), e);
+      report_no_room(S, c, size, e);
       if (!iserr(e)) seterr(e, "E-Not enough room in array");
       return false;
     }

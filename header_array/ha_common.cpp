@@ -30,6 +30,45 @@ std::int64_t size_product(std::span<const int> d) {
   return p;
 }
 
+std::array<std::int64_t, 7> strides(const Dims7& e) {
+  std::array<std::int64_t, 7> s{};
+  std::int64_t p = 1;
+  for (int k = 0; k < 7; ++k) {
+    s[std::size_t(k)] = p;
+    p *= std::max(e[std::size_t(k)], 0);
+  }
+  return s;
+}
+
+bool block_fits(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d) {
+  std::int64_t p = size_product(D);
+  if (p < 0 || p > std::int64_t(asize)) return false;
+  for (int k = 0; k < 7; ++k)
+    if (F[std::size_t(k)] < 1 || d[std::size_t(k)] < 0) return false;
+  return true;
+}
+
+bool block_inside(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d) {
+  if (!block_fits(D, asize, F, d)) return false;
+  for (int k = 0; k < 7; ++k)
+    if (std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 > D[std::size_t(k)]) return false;
+  return true;
+}
+
+void report_no_room(const Dims7& F, const Dims7& d, const Dims7& D, std::string& err) {
+  krto("\\n Not enough room in array to read data.", err);
+  if (!iserr(err)) krto1(" Start at positions: %t.", seven_numbers(F), 0, err);
+  if (!iserr(err)) krto1(" Data size is: %t.", seven_numbers(d), 0, err);
+  if (!iserr(err)) krto1(" Array size is: %t.", seven_numbers(D), 0, err);
+}
+
+void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& err) {
+  krto("\\n Not enough room in array to read data.", err);
+  if (!iserr(err)) krto1(" Start at position %i.", "", start, err);
+  if (!iserr(err)) krto1(" Data size is: %t", seven_numbers(d), 0, err);
+  if (!iserr(err)) krto1(" Array size is %i.", "", int(std::min<std::int64_t>(size, INT_MAX)), err);
+}
+
 int read_rec(int unit, std::vector<unsigned char>& rec) { return fio::read_record(unit, rec); }
 
 bool read_group_head(fio::RecReader& r, std::size_t lead_len, GroupHead& h) {

@@ -23,6 +23,55 @@ inline constexpr std::string_view kBlanks4 = "    ";
 std::int64_t size_product(std::span<const int> d);
 inline std::int64_t size_product(const Dims7& d) { return size_product(std::span<const int>(d)); }
 
+// Strides of a column-major array of extents e (0-based offsets; a negative
+// extent counts as 0).
+std::array<std::int64_t, 7> strides(const Dims7& e);
+
+// Visits the box lo..hi (1-based indices) in column-major order; f gets the
+// 0-based offset base + sum((i_k - 1) * stride_k). Nothing when a hi is
+// below its lo.
+template <class F>
+void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st, F f) {
+  for (int k = 0; k < 7; ++k)
+    if (hi[std::size_t(k)] < lo[std::size_t(k)]) return;
+  Dims7 i = lo;
+  for (;;) {
+    std::int64_t off = base;
+    for (int k = 0; k < 7; ++k) off += std::int64_t(i[std::size_t(k)] - 1) * st[std::size_t(k)];
+    f(off);
+    int k = 0;
+    while (k < 7 && i[std::size_t(k)] == hi[std::size_t(k)]) {
+      i[std::size_t(k)] = lo[std::size_t(k)];
+      ++k;
+    }
+    if (k == 7) return;
+    ++i[std::size_t(k)];
+  }
+}
+
+// Visits the block of counts d starting at element Fi of an array of extents
+// D in column-major order; f gets the 0-based offset in the array.
+template <class F>
+void each_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
+  const auto st = strides(D);
+  std::int64_t base = 0;
+  for (int k = 0; k < 7; ++k) base += std::int64_t(Fi[std::size_t(k)] - 1) * st[std::size_t(k)];
+  Dims7 lo;
+  lo.fill(1);
+  each_in_box(lo, d, base, st, f);
+}
+
+// The array (asize values) holds its declared extents D, the block starts
+// at F >= 1 with counts d >= 0; block_inside also needs it to end inside D.
+bool block_fits(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d);
+bool block_inside(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d);
+
+// The "Not enough room" lines of the block readers: for a block at F of an
+// array of extents D, or from position start of a vector of size values.
+// Returns at the first failure with err set.
+void report_no_room(const Dims7& F, const Dims7& d, const Dims7& D, std::string& err);
+void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& err);
+
 // Record-level reads: status 0, -1 end of file, > 0 failure. A record too
 // short for the fields asked of it counts as a read failure
 // (services::fio::kShortRecord).

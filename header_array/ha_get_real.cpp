@@ -51,10 +51,7 @@ void rd7rs1(int unit, std::span<float> v, const Dims7& counts, int start, Dims7&
   out = counts;
   const std::int64_t size = std::int64_t(v.size());
   if (start < 1 || values + start - 1 > size) {
-    krto("\\n Not enough room in array to read data.", err);
-    if (!iserr(err)) krto1(" Start at position %i.", "", start, err);
-    if (!iserr(err)) krto1(" Data size is: %t", seven_numbers(counts), 0, err);
-    if (!iserr(err)) krto1(" Array size is %i.", "", clamp(size), err);
+    report_no_room(start, counts, size, err);
     if (iserr(err)) return peret("RD7RS1");
     return plain_err("RD7RS1", "E-Not enough room in array", err);
   }
@@ -246,26 +243,8 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
   }
   if (!same) {
     // The work vector in stored order into the block, first index fastest.
-    std::array<std::int64_t, 7> st{};
-    std::int64_t p = 1;
-    for (int k = 0; k < 7; ++k) {
-      st[std::size_t(k)] = p;
-      p *= D[std::size_t(k)];
-    }
-    if (count > 0) {
-      Dims7 i;
-      i.fill(1);
-      std::int64_t w = wstart - 1;
-      for (;;) {
-        std::int64_t off = 0;
-        for (int k = 0; k < 7; ++k) off += std::int64_t(F[std::size_t(k)] + i[std::size_t(k)] - 2) * st[std::size_t(k)];
-        a[std::size_t(off)] = work[std::size_t(w++)];
-        int k = 0;
-        while (k < 7 && i[std::size_t(k)] == E[std::size_t(k)]) i[std::size_t(k++)] = 1;
-        if (k == 7) break;
-        ++i[std::size_t(k)];
-      }
-    }
+    std::int64_t w = wstart - 1;
+    each_in_block(D, F, E, [&](std::int64_t off) { a[std::size_t(off)] = work[std::size_t(w++)]; });
   }
   if (echo != 0) {
     rprwhs("r", "r", 7, stored, 1, header, 78, err);

@@ -104,12 +104,7 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   std::string name70;
   ckhln(header, long_name, name70, err);
   if (iserr(err)) return peret("PUT7RE");
-  const std::int64_t dsize = size_product(D);
-  bool inside = dsize >= 0 && dsize <= std::int64_t(a.size());
-  for (int k = 0; k < 7 && inside; ++k)
-    inside = F[std::size_t(k)] >= 1 && d[std::size_t(k)] >= 0 &&
-             std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 <= D[std::size_t(k)];
-  if (!inside) return internal_err("PUT7RE", "E-Block outside the array", err);
+  if (!block_inside(D, a.size(), F, d)) return internal_err("PUT7RE", "E-Block outside the array", err);
   if (max_rec - 4 < 1) return internal_err("PUT7RE", "E-MMRECL too small", err);
   std::vector<int> marked;
   std::vector<std::string> singles;
@@ -123,26 +118,8 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   int nnz = 0;
   if (ha_sparse_switches.whs != 0) {
     std::int64_t cnt = 0;
-    std::array<std::int64_t, 7> st{};
-    std::int64_t p = 1;
-    for (int k = 0; k < 7; ++k) {
-      st[std::size_t(k)] = p;
-      p *= D[std::size_t(k)];
-    }
+    each_in_block(D, F, d, [&](std::int64_t off) { cnt += a[std::size_t(off)] != 0.0f; });
     const std::int64_t total = size_product(d);
-    if (total > 0) {
-      Dims7 i;
-      i.fill(1);
-      for (;;) {
-        std::int64_t off = 0;
-        for (int k = 0; k < 7; ++k) off += std::int64_t(F[std::size_t(k)] + i[std::size_t(k)] - 2) * st[std::size_t(k)];
-        if (a[std::size_t(off)] != 0.0f) ++cnt;
-        int k = 0;
-        while (k < 7 && i[std::size_t(k)] == d[std::size_t(k)]) i[std::size_t(k++)] = 1;
-        if (k == 7) break;
-        ++i[std::size_t(k)];
-      }
-    }
     const double P = double(total);
     if (P == 0.0 || (float(cnt) / float(P) <= 0.4f && P < 2147483648.0)) {
       storage = "SPSE";

@@ -24,48 +24,11 @@ int entries_per_record(std::string& err) {
   return std::min(mi, mr) / 2 - 4;
 }
 
-// Visits the block (first indices F, counts d) of an array of extents D in
-// column-major order; f gets the 0-based offset in the array.
-template <class F>
-void each_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
-  for (int x : d)
-    if (x <= 0) return;
-  std::array<std::int64_t, 7> st{};
-  std::int64_t p = 1;
-  for (int k = 0; k < 7; ++k) {
-    st[std::size_t(k)] = p;
-    p *= D[std::size_t(k)];
-  }
-  Dims7 i{};
-  i.fill(1);
-  for (;;) {
-    std::int64_t off = 0;
-    for (int k = 0; k < 7; ++k) off += std::int64_t(Fi[std::size_t(k)] + i[std::size_t(k)] - 2) * st[std::size_t(k)];
-    f(off);
-    int k = 0;
-    while (k < 7 && i[std::size_t(k)] == d[std::size_t(k)]) i[std::size_t(k++)] = 1;
-    if (k == 7) return;
-    ++i[std::size_t(k)];
-  }
-}
-
-// The array holds its declared extents and the block lies inside them.
-bool block_ok(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7& d) {
-  std::int64_t p = size_product(D);
-  if (p < 0 || p > std::int64_t(asize)) return false;
-  for (int k = 0; k < 7; ++k)
-    if (F[std::size_t(k)] < 1 || d[std::size_t(k)] < 0) return false;
-  return true;
-}
-
 }  // namespace
 
 void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
             std::string& err) {
-  if (!block_ok(D, a.size(), F, d)) return internal_err("WR7RSP", "E-Block outside the array", err);
-  for (int k = 0; k < 7; ++k)
-    if (std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 > D[std::size_t(k)])
-      return internal_err("WR7RSP", "E-Block outside the array", err);
+  if (!block_inside(D, a.size(), F, d)) return internal_err("WR7RSP", "E-Block outside the array", err);
   const std::int64_t total = size_product(d);
   if (total > INT_MAX) return internal_err("WR7RSP", "E-Array too large for sparse storage", err);
   std::vector<int> pos;
@@ -231,13 +194,10 @@ bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<f
 }
 
 void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const Dims7& d, std::string& err) {
-  if (!block_ok(D, a.size(), F, d)) return internal_err("RD7RSP", "E-Block outside the array", err);
+  if (!block_fits(D, a.size(), F, d)) return internal_err("RD7RSP", "E-Block outside the array", err);
   for (int k = 0; k < 7; ++k) {
     if (std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 > D[std::size_t(k)]) {
-      krto("\\n Not enough room in array to read data.", err);
-      if (!iserr(err)) krto1(" Start at positions: %t.", seven_numbers(F), 0, err);
-      if (!iserr(err)) krto1(" Data size is: %t.", seven_numbers(d), 0, err);
-      if (!iserr(err)) krto1(" Array size is: %t.", seven_numbers(D), 0, err);
+      report_no_room(F, d, D, err);
       if (iserr(err)) return peret("RD7RSP");
       return plain_err("RD7RSP", "E-Not enough room in array", err);
     }
