@@ -71,14 +71,6 @@ void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& e
 
 int read_rec(int unit, std::vector<unsigned char>& rec) { return fio::read_record(unit, rec); }
 
-bool read_group_head(fio::RecReader& r, std::size_t lead_len, GroupHead& h) {
-  h.lead = r.text(lead_len);
-  h.nrec = r.i32();
-  h.total = r.i32();
-  h.here = r.i32();
-  return !r.bad;
-}
-
 void report_read_stop(int unit, int status, std::string& err) {
   if (status == -1) return kreofe(unit, err);
   std::string priv;
@@ -113,6 +105,76 @@ bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err
   if (st == 0) return true;
   krwerr(unit, st, err);
   return false;
+}
+
+namespace {
+
+// The head of a record of a counted group: leading text, records left
+// (NREC), total and the count in this record.
+struct GroupHead {
+  std::string lead;
+  int nrec = 0, total = 0, here = 0;
+};
+
+// Reads the head from the start of a record; false when the record is too
+// short for it.
+bool read_group_head(fio::RecReader& r, std::size_t lead_len, GroupHead& h) {
+  h.lead = r.text(lead_len);
+  h.nrec = r.i32();
+  h.total = r.i32();
+  h.here = r.i32();
+  return !r.bad;
+}
+
+}  // namespace
+
+bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64_t size,
+                 std::optional<std::string_view> size_name, bool items_late, void (*report)(int, int, std::string&),
+                 const GroupItems& items, int& total, std::string_view name, std::string& err) {
+  std::vector<unsigned char> rec;
+  std::int64_t pos = start, sum = 0;
+  int prev = 0;
+  for (bool first = true;; first = false) {
+    int st = read_rec(unit, rec);
+    fio::RecReader r(rec);
+    GroupHead g;
+    if (st == 0 && !read_group_head(r, lead.size(), g)) st = fio::kShortRecord;
+    if (st == 0 && !items_late && !items(r, g.here, pos)) st = fio::kShortRecord;
+    if (st != 0) {
+      report(unit, st, err);
+      return peretm(name, err), false;
+    }
+    tstlei(0, g.here, "E 1 210", err);
+    if (!iserr(err)) tstlei(g.here, g.total, "E 1 220", err);
+    if (!iserr(err)) tsteqc(g.lead, lead, "E 2 225", err);
+    if (!iserr(err) && !first) tsteqi(g.nrec, prev - 1, "E 2 230", err);
+    if (iserr(err)) return peretm(name, err), false;
+    if (first) {
+      total = g.total;
+      const std::int64_t need = start + g.total - 1;
+      if (!size_name) {
+        chk_le(need, size, "E 3 240", err);
+        if (iserr(err)) return peretm(name, err), false;
+      } else {
+        incpar(int(std::min<std::int64_t>(need, INT_MAX)), int(std::min<std::int64_t>(size, INT_MAX)), *size_name,
+               err);
+        if (iserr(err)) return peret(name), false;
+      }
+    }
+    tsteqi(g.total, total, "E 4 250", err);
+    if (iserr(err)) return peretm(name, err), false;
+    if (items_late && !items(r, g.here, pos)) {
+      report(unit, fio::kShortRecord, err);
+      return peretm(name, err), false;
+    }
+    sum += g.here;
+    pos += g.here;
+    if (g.nrec <= 1) break;
+    prev = g.nrec;
+  }
+  chk_eq(sum, total, "E 4 260", err);
+  if (iserr(err)) return peretm(name, err), false;
+  return true;
 }
 
 bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, int per_rec,

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -77,16 +78,6 @@ void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& e
 // (services::fio::kShortRecord).
 int read_rec(int unit, std::vector<unsigned char>& rec);
 
-// The head of a record of a counted group: leading text, records left
-// (NREC), total and the count in this record.
-struct GroupHead {
-  std::string lead;
-  int nrec = 0, total = 0, here = 0;
-};
-// Reads the head from the start of a record; false when the record is too
-// short for it.
-bool read_group_head(services::fio::RecReader& r, std::size_t lead_len, GroupHead& h);
-
 // The two families of read-failure reports.
 // "stop" style: "**STOP since end of file reached during" / "**STOP since error
 // during read", errors "E--END OF FILE DURING READ" / "E--READ ERROR".
@@ -99,6 +90,21 @@ void report_read_std(int unit, int status, std::string& err);
 
 // Writes one record; on failure the write-error report ("E-WRITE ERROR").
 bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err);
+
+// Reads a counted group (as write_groups writes it) into an array of size
+// elements from position start. The head of every record is checked (count,
+// total, lead text, records left), the total against the room on the first
+// record (incpar under size_name when given, else "E 3 240") and the sum of
+// the counts at the end; total receives the group's total. items(r, here,
+// pos) takes the items of a record (reader after the head, count in the
+// record, position of its first item) and is false when the record is too
+// short for them; with items_late it runs after the head checks, otherwise
+// before them. report: the read-failure report. False after the failure
+// report and traceback under name.
+using GroupItems = std::function<bool(services::fio::RecReader&, int, std::int64_t)>;
+bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64_t size,
+                 std::optional<std::string_view> size_name, bool items_late, void (*report)(int, int, std::string&),
+                 const GroupItems& items, int& total, std::string_view name, std::string& err);
 
 // Writes n items (first, first+1, ...) as a counted group: records of at
 // most per_rec items, each headed by the lead text, the records left, n and

@@ -162,38 +162,10 @@ void xmrcbd(int unit, std::span<std::string> v, std::string_view vname, int elen
     if (iserr(err)) return peret("XMRCBD");
     return plain_err("XMRCBD", "E-ATTEMPT TO READ TOO MANY CHARACTERS", err);
   }
-  std::vector<unsigned char> rec;
-  std::int64_t pos = start, got = 0;
-  int total = 0, prev = 0;
-  for (bool first = true;; first = false) {
-    int st = read_rec(unit, rec);
-    fio::RecReader r(rec);
-    GroupHead g;
-    if (st == 0 && !read_group_head(r, lead.size(), g)) st = fio::kShortRecord;
-    const std::string& lt = g.lead;
-    const int nrec = g.nrec, tot = g.total, here = g.here;
-    if (st != 0) {
-      report_read_stop(unit, st, err);
-      return peretm("XMRCBD", err);
-    }
-    tstlei(0, here, "E 1 210", err);
-    if (!iserr(err)) tstlei(here, tot, "E 1 220", err);
-    if (!iserr(err)) tsteqc(lt, lead, "E 2 225", err);
-    if (!iserr(err) && !first) tsteqi(nrec, prev - 1, "E 2 230", err);
-    if (iserr(err)) return peretm("XMRCBD", err);
-    if (first) {
-      total = tot;
-      n = tot;
-      std::int64_t need = std::int64_t(start) + tot - 1;
-      incpar(int(std::min<std::int64_t>(need, INT_MAX)), int(std::min<std::int64_t>(size, INT_MAX)), vname, err);
-      if (iserr(err)) return peret("XMRCBD");
-    }
-    tsteqi(tot, total, "E 4 250", err);
-    if (iserr(err)) return peretm("XMRCBD", err);
-    if (std::int64_t(r.remaining()) < std::int64_t(here) * len) {
-      report_read_stop(unit, fio::kShortRecord, err);
-      return peretm("XMRCBD", err);
-    }
+  // The strings are taken once the head of their record has passed its
+  // checks; those outside the receiving array are passed over.
+  auto items = [&](fio::RecReader& r, int here, std::int64_t pos) {
+    if (std::int64_t(r.remaining()) < std::int64_t(here) * len) return false;
     for (int k = 0; k < here; ++k, ++pos) {
       std::string s = r.text(std::size_t(len));
       if (pos < 1 || pos > size) continue;
@@ -201,12 +173,9 @@ void xmrcbd(int unit, std::span<std::string> v, std::string_view vname, int elen
       if (e.size() < std::size_t(elen)) e.resize(std::size_t(elen), ' ');
       e.replace(0, std::size_t(len), s);
     }
-    got += here;
-    if (nrec <= 1) break;
-    prev = nrec;
-  }
-  chk_eq(got, total, "E 4 260", err);
-  if (iserr(err)) return peretm("XMRCBD", err);
+    return true;
+  };
+  read_groups(unit, lead, start, size, vname, true, report_read_stop, items, n, "XMRCBD", err);
 }
 
 }  // namespace header_array

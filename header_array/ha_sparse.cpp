@@ -92,49 +92,20 @@ void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& 
   tstlei(1, first, "E 1 110", err);
   if (!iserr(err)) chk_le(first, size, "E 1 120", err);
   if (iserr(err)) return peretm("RD1IRB", err);
-  std::vector<unsigned char> rec;
-  std::int64_t p = first, sum = 0;
-  int prev = 0;
-  for (bool firstrec = true;; firstrec = false) {
-    int st = read_rec(unit, rec);
-    fio::RecReader r(rec);
-    GroupHead g;
-    if (st == 0 && !read_group_head(r, 4, g)) st = fio::kShortRecord;
-    if (st == 0 && g.here > 0) {
-      // Positions then values; only the entries that fit are stored.
-      if (std::int64_t(r.remaining()) < std::int64_t(g.here) * 8) {
-        st = fio::kShortRecord;
-      } else {
-        std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(g.here, size - p + 1));
-        fio::RecReader v(rec);
-        v.pos = r.pos + std::size_t(g.here) * 4;
-        for (std::int64_t k = 0; k < fit; ++k) {
-          pos[std::size_t(p - 1 + k)] = r.i32();
-          val[std::size_t(p - 1 + k)] = v.f32();
-        }
-      }
+  // Positions then values; only the entries that fit are stored.
+  auto items = [&](fio::RecReader& r, int here, std::int64_t p) {
+    if (here <= 0) return true;
+    if (std::int64_t(r.remaining()) < std::int64_t(here) * 8) return false;
+    const std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(here, size - p + 1));
+    fio::RecReader v(r.b);
+    v.pos = r.pos + std::size_t(here) * 4;
+    for (std::int64_t k = 0; k < fit; ++k) {
+      pos[std::size_t(p - 1 + k)] = r.i32();
+      val[std::size_t(p - 1 + k)] = v.f32();
     }
-    if (st != 0) {
-      report_read_std(unit, st, err);
-      return peretm("RD1IRB", err);
-    }
-    tstlei(0, g.here, "E 1 210", err);
-    if (!iserr(err)) tstlei(g.here, g.total, "E 1 220", err);
-    if (!iserr(err)) tsteqc(g.lead, kBlanks4, "E 2 225", err);
-    if (!iserr(err) && !firstrec) tsteqi(g.nrec, prev - 1, "E 2 230", err);
-    if (!iserr(err) && firstrec) {
-      n = g.total;
-      chk_le(std::int64_t(first) + g.total - 1, size, "E 3 240", err);
-    }
-    if (!iserr(err)) tsteqi(g.total, n, "E 4 250", err);
-    if (iserr(err)) return peretm("RD1IRB", err);
-    p += g.here;
-    sum += g.here;
-    if (g.nrec <= 1) break;
-    prev = g.nrec;
-  }
-  chk_eq(sum, n, "E 4 260", err);
-  if (iserr(err)) return peretm("RD1IRB", err);
+    return true;
+  };
+  read_groups(unit, kBlanks4, first, size, std::nullopt, false, report_read_std, items, n, "RD1IRB", err);
 }
 
 // Reads the sparse head record; nnz is checked against the number of values

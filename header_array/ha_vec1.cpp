@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 #include <type_traits>
 #include <cstdint>
 #include <vector>
@@ -66,51 +67,16 @@ void read_vec(int unit, std::span<typename K::T> v, int elen, int start, int& to
   tstlei(1, start, "E 1 110", err);
   if (!iserr(err)) chk_le(start, size, "E 1 120", err);
   if (iserr(err)) return peretm(name, err);
-  std::vector<unsigned char> rec;
-  std::int64_t pos = start, sum = 0;
-  int prev = 0;
-  for (bool first = true;; first = false) {
-    int st = read_rec(unit, rec);
-    fio::RecReader r(rec);
-    GroupHead g;
-    if (st == 0) {
-      read_group_head(r, lead_flag ? lead.size() : 0, g);
-      std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(g.here, size - pos + 1));
-      if (!r.bad && std::int64_t(r.remaining()) < fit * std::int64_t(K::bytes(elen))) r.bad = true;
-      for (std::int64_t k = 0; k < fit && !r.bad; ++k) K::get(r, v[std::size_t(pos - 1 + k)], elen);
-      if (r.bad) st = fio::kShortRecord;
-    }
-    if (st != 0) {
-      report_read_std(unit, st, err);
-      return peretm(name, err);
-    }
-    const std::string& lt = g.lead;
-    const int nrec = g.nrec, tot = g.total, here = g.here;
-    tstlei(0, here, "E 1 210", err);
-    if (!iserr(err)) tstlei(here, tot, "E 1 220", err);
-    if (!iserr(err) && lead_flag) tsteqc(lt, lead, "E 2 225", err);
-    if (!iserr(err) && !first) tsteqi(nrec, prev - 1, "E 2 230", err);
-    if (iserr(err)) return peretm(name, err);
-    if (first) {
-      total = tot;
-      std::int64_t need = std::int64_t(start) + tot - 1;
-      if (size_name.empty()) {
-        chk_le(need, size, "E 3 240", err);
-        if (iserr(err)) return peretm(name, err);
-      } else {
-        incpar(int(std::min<std::int64_t>(need, INT_MAX)), int(std::min<std::int64_t>(size, INT_MAX)), size_name, err);
-        if (iserr(err)) return peret(name);
-      }
-    }
-    tsteqi(tot, total, "E 4 250", err);
-    if (iserr(err)) return peretm(name, err);
-    sum += here;
-    pos += here;
-    if (nrec <= 1) break;
-    prev = nrec;
-  }
-  chk_eq(sum, total, "E 4 260", err);
-  if (iserr(err)) return peretm(name, err);
+  // Only the items that fit are stored; the record must hold those.
+  auto items = [&](fio::RecReader& r, int here, std::int64_t pos) {
+    const std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(here, size - pos + 1));
+    if (std::int64_t(r.remaining()) < fit * std::int64_t(K::bytes(elen))) return false;
+    for (std::int64_t k = 0; k < fit && !r.bad; ++k) K::get(r, v[std::size_t(pos - 1 + k)], elen);
+    return !r.bad;
+  };
+  std::optional<std::string_view> room_name;
+  if (!size_name.empty()) room_name = size_name;
+  read_groups(unit, lead_flag ? lead : "", start, size, room_name, false, report_read_std, items, total, name, err);
 }
 
 }  // namespace
