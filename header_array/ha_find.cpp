@@ -190,15 +190,7 @@ void hahmd0(int unit, std::int64_t& size, std::string& err) {
 }
 
 void hahmd1(int unit, std::string_view header, std::int64_t& size, std::string& err) {
-  if (header.size() != 4) return plain_err("HAHMD1", "E-UNEXPECTED HEADER LENGTH", err);
-  int found = 0;
-  ps4bfs(unit, header, found, err);
-  if (iserr(err)) return peret("HAHMD1");
-  if (found == 0) {
-    krto1("\\n There is no header '%s' on the file.", header, 0, err);
-    if (iserr(err)) return peret("HAHMD1");
-    return plain_err("HAHMD1", "E-HEADER NOT FOUND", err);
-  }
+  if (!find_at_header(unit, header, 0, "HAHMD1", err)) return;
   hahmd0(unit, size, err);
   if (iserr(err)) return peret("HAHMD1");
 }
