@@ -25,33 +25,12 @@ constexpr std::string_view kName = "RWR7TX";
 
 int clamp_int(std::int64_t v) { return int(std::min<std::int64_t>(std::max<std::int64_t>(v, INT_MIN), INT_MAX)); }
 
-// Position (0-based) in a column-major array of extents E of the element at
-// 1-based indices idx.
-std::int64_t offset_of(const Dims7& E, const Dims7& idx) {
-  std::int64_t off = 0, mult = 1;
-  for (int k = 0; k < 7; ++k) {
-    off += std::int64_t(idx[std::size_t(k)] - 1) * mult;
-    mult *= E[std::size_t(k)];
-  }
-  return off;
-}
-
 // Calls f(section offset in a, data offset) for every element of the block N
 // at S of an array declared D, first index fastest.
 template <class F>
 void each_element(const Dims7& D, const Dims7& S, const Dims7& N, F f) {
-  const std::int64_t total = size_product(N);
-  Dims7 i{};
-  i.fill(1);
-  for (std::int64_t k = 0; k < total; ++k) {
-    Dims7 at{};
-    for (int d = 0; d < 7; ++d) at[std::size_t(d)] = S[std::size_t(d)] + i[std::size_t(d)] - 1;
-    f(offset_of(D, at), k);
-    for (int d = 0; d < 7; ++d) {
-      if (++i[std::size_t(d)] <= N[std::size_t(d)]) break;
-      i[std::size_t(d)] = 1;
-    }
-  }
+  std::int64_t k = 0;
+  each_in_block(D, S, N, [&](std::int64_t off) { f(off, k++); });
 }
 
 std::string real_field(float v) { return edit::gw(v, 15, 8, 2, 1); }
