@@ -31,7 +31,7 @@ List read_list(int unit, const char* style, int n, int size = 0, int first = 1, 
   return r;
 }
 
-bool has(const std::string& out, const std::string& piece) { return out.find(piece) != std::string::npos; }
+using krtest::has;
 
 }  // namespace
 

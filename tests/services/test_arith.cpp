@@ -36,11 +36,7 @@ void overflow_and_invalid() {
 const char* kBefore = " before calculating formula for coefficient \"VOA\"";
 const char* kWhile = " while calculating formula for coefficient \"VOA\"";
 
-int count_of(const std::string& s, const std::string& what) {
-  int n = 0;
-  for (std::size_t p = s.find(what); p != std::string::npos; p = s.find(what, p + 1)) ++n;
-  return n;
-}
+using krtest::count_of;
 
 // Runs the end of run in a child process; returns its exit code and what it
 // wrote to standard output.

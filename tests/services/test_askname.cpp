@@ -16,13 +16,8 @@ using krtest::write_file;
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-int count_of(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (std::size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) ++n;
-  return n;
-}
+using krtest::has;
+using krtest::count_of;
 
 class AskName : public inputtest::InputTest {
  protected:

@@ -46,7 +46,7 @@ class Creation : public krtest::RunTest {
   }
 };
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using krtest::has;
 
 }  // namespace
 

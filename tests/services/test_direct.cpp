@@ -18,7 +18,7 @@ class DirectTest : public RunTest {
   krtest::TempDir dir;
 };
 
-bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
+using krtest::has;
 
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace {
 
 const char* const kNotice = "A fatal error has occurred while running this program.";
 
-bool has(const std::string& out, const std::string& part) { return out.find(part) != std::string::npos; }
+using krtest::has;
 
 class FilesTest : public RunTest {
  protected:

@@ -30,7 +30,7 @@ Got read_one(int unit, std::size_t len = 20) {
   return g;
 }
 
-bool has(const std::string& out, const std::string& piece) { return out.find(piece) != std::string::npos; }
+using krtest::has;
 
 }  // namespace
 

@@ -23,7 +23,7 @@ using krtest::write_file;
 
 namespace {
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using krtest::has;
 
 class OpenFile : public krtest::RunTest {
  protected:

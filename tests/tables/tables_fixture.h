@@ -8,6 +8,8 @@
 #include "services/debugopt.h"
 #include "tables/reset.h"
 
+using krtest::has;
+
 class TablesTest : public krtest::RunTest {
  protected:
   void SetUp() override {
@@ -20,5 +22,4 @@ class TablesTest : public krtest::RunTest {
     services::krdebg.reset();
     krtest::RunTest::TearDown();
   }
-  static bool has(const std::string& out, const std::string& piece) { return out.find(piece) != std::string::npos; }
 };
