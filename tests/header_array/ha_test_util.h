@@ -46,13 +46,7 @@ struct Rec {
 // The bytes of a file made of the given records (length before and after).
 inline std::string frame(const std::vector<Rec>& recs) {
   std::string out;
-  for (const Rec& r : recs) {
-    Rec m;
-    m.i(std::int32_t(r.b.size()));
-    out.append(m.b.begin(), m.b.end());
-    out.append(r.b.begin(), r.b.end());
-    out.append(m.b.begin(), m.b.end());
-  }
+  for (const Rec& r : recs) out += krtest::framed(std::string(r.b.begin(), r.b.end()));
   return out;
 }
 

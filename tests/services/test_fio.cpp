@@ -19,11 +19,8 @@ using Bytes = std::vector<unsigned char>;
 Bytes bytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
-// A 4-byte little-endian length, as the own record layout frames records.
-std::string len4(unsigned n) {
-  return std::string{char(n & 0xff), char((n >> 8) & 0xff), char((n >> 16) & 0xff), char((n >> 24) & 0xff)};
-}
-std::string framed(const std::string& data) { return len4(unsigned(data.size())) + data + len4(unsigned(data.size())); }
+using krtest::framed;
+using krtest::le32;
 
 class FioTest : public RunTest {
  protected:
@@ -177,13 +174,13 @@ TEST_F(FioTest, DamagedRecordsAreReported) {
     bool backspace;  // damage met by a backspace from the end
   };
   const Case cases[] = {
-      {"length beyond the file", len4(1000) + "abc" + len4(3), false},
-      {"length of 2 GB and more", len4(0x80000000u) + "abcdefgh", false},
-      {"trailing length differs", len4(3) + "abc" + len4(4), false},
+      {"length beyond the file", le32(1000) + "abc" + le32(3), false},
+      {"length of 2 GB and more", le32(0x80000000u) + "abcdefgh", false},
+      {"trailing length differs", le32(3) + "abc" + le32(4), false},
       {"cut inside the leading length", "\x03\x00", false},
-      {"cut before the trailing length", len4(3) + "abc", false},
-      {"trailing length too long for backspace", framed("ab") + len4(3) + "abc" + len4(90), true},
-      {"leading length differs for backspace", framed("ab") + len4(4) + "abc" + len4(3), true},
+      {"cut before the trailing length", le32(3) + "abc", false},
+      {"trailing length too long for backspace", framed("ab") + le32(3) + "abc" + le32(90), true},
+      {"leading length differs for backspace", framed("ab") + le32(4) + "abc" + le32(3), true},
   };
   int unit = 60;
   for (const Case& c : cases) {

@@ -13,6 +13,8 @@
 #include "services/units.h"
 
 using krtest::capture;
+using krtest::framed;
+using krtest::le32;
 using krtest::read_file;
 using krtest::write_file;
 
@@ -36,12 +38,6 @@ class EnvVar {
   std::optional<std::string> old_;
 };
 
-std::string le32(int v) {
-  const auto u = static_cast<unsigned>(v);
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char((u >> (8 * i)) & 0xff);
-  return s;
-}
 
 std::string data(int len, int seed) {
   std::string s(std::size_t(len), '\0');
@@ -54,8 +50,6 @@ std::string bytes(std::initializer_list<int> b) {
   for (int c : b) s.push_back(char(c));
   return s;
 }
-
-std::string fixed_rec(const std::string& d) { return le32(int(d.size())) + d + le32(int(d.size())); }
 
 // Records of 4, 63, 64, 16383 and 16384 bytes: the marker sizes of the
 // variable-marker layout change at 63/64 and 16383/16384.
@@ -75,7 +69,7 @@ const Rec kRecs[] = {
 std::string fixed_file() {
   std::string f;
   int seed = 1;
-  for (const Rec& r : kRecs) f += fixed_rec(r.len == 4 ? std::string("XXCR") : data(r.len, seed++));
+  for (const Rec& r : kRecs) f += framed(r.len == 4 ? std::string("XXCR") : data(r.len, seed++));
   return f;
 }
 
@@ -136,7 +130,7 @@ TEST_F(Layout, TestsTellTheLayoutOfTheFirstRecord) {
   write_file("fixed.har", fixed_file());
   write_file("var.har", variable_file());
   write_file("empty.har", "");
-  write_file("other.dat", fixed_rec("LONGER RECORD"));
+  write_file("other.dat", framed("LONGER RECORD"));
   write_file("nomark.dat", variable_file().substr(1));
   struct Case {
     const char* code;
@@ -172,7 +166,7 @@ TEST_F(Layout, ReasonShownWhenNotQuiet) {
 // Damaged inputs stop the conversion part-way: no error, result 0, and the
 // partial copy is gone.
 TEST_F(Layout, DamagedInputsAreNotOfTheLayoutAndLeaveNoCopy) {
-  const std::string good = fixed_rec("XXCR");
+  const std::string good = framed("XXCR");
   const std::string vgood = std::string(1, char(253)) + bytes({0x10}) + "XXCR" + bytes({0x14});
   struct Case {
     const char* what;

@@ -24,12 +24,6 @@ using krtest::write_file;
 
 namespace {
 
-std::string le32(int v) {
-  const auto u = static_cast<unsigned>(v);
-  std::string s(4, '\0');
-  for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char((u >> (8 * i)) & 0xff);
-  return s;
-}
 
 // Fixed-marker records of the given lengths, each filled with its own bytes.
 std::string fixed_file(const std::vector<int>& lengths) {
@@ -37,7 +31,7 @@ std::string fixed_file(const std::vector<int>& lengths) {
   for (std::size_t r = 0; r < lengths.size(); ++r) {
     std::string d(std::size_t(lengths[r]), '\0');
     for (std::size_t i = 0; i < d.size(); ++i) d[i] = char((i * 13 + r * 29 + 7) & 0xff);
-    f += le32(lengths[r]) + d + le32(lengths[r]);
+    f += krtest::framed(d);
   }
   return f;
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,15 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
+
+// A 4-byte little-endian number, and a record framed by its length before
+// and after it, as unformatted files hold their records.
+inline std::string le32(std::uint32_t v) {
+  return std::string{char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char((v >> 24) & 0xff)};
+}
+inline std::string framed(const std::string& data) {
+  return le32(std::uint32_t(data.size())) + data + le32(std::uint32_t(data.size()));
+}
 
 // True when part stands somewhere in text.
 inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
