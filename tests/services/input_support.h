@@ -38,6 +38,14 @@ inline int use_stored_input(const std::string& bytes, char mode = 'u', const std
   return unit;
 }
 
+// Starts the run afresh as a batch run (a bad answer is not asked for
+// again) that takes its answers from a Stored-input file holding these bytes.
+inline void batch_run_with_answers(const std::string& bytes) {
+  krtest::reset_run_state();
+  services::krsrec(0);
+  use_stored_input(bytes);
+}
+
 // Standard input read from a path (a file, or a directory to make every read
 // fail) for the life of the object; afterwards it reads from /dev/null.
 class StdinFrom {

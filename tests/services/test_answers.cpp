@@ -7,6 +7,7 @@
 #include "services/kr_types.h"
 #include "services/settings.h"
 
+using inputtest::batch_run_with_answers;
 using inputtest::InputTest;
 using inputtest::StdinFrom;
 using inputtest::use_stored_input;
@@ -53,9 +54,7 @@ TEST_F(InputTest, IntegerListsThatAreTaken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
-    krtest::reset_run_state();
-    krsrec(0);
-    use_stored_input(c.lines);
+    batch_run_with_answers(c.lines);
     List r = read_list(0, "kr", c.n);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.done, 1);
@@ -86,9 +85,7 @@ TEST_F(InputTest, BadIntegerListsInABatchRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    krtest::reset_run_state();
-    krsrec(0);
-    use_stored_input(c.line + "\n");
+    batch_run_with_answers(c.line + "\n");
     List r = read_list(0, "kr", c.n);
     EXPECT_EQ(r.err, "E-Unexpected input in non-recovery mode");
     EXPECT_EQ(r.done, 0);
@@ -208,9 +205,7 @@ TEST_F(InputTest, IntegerWithBounds) {
   EXPECT_TRUE(has(out, "Your input 11 is larger than expected.\n   It must not be more than 10.")) << out;
   EXPECT_TRUE(has(out, "Please input the integer again.\n   (It must be between 1 and 10.)")) << out;
 
-  krtest::reset_run_state();
-  krsrec(0);
-  use_stored_input("0\n");
+  batch_run_with_answers("0\n");
   out = krtest::capture([&] { krbet(1, 10, value, err); });
   EXPECT_EQ(err, "E-INVALID INPUT IN NON-RECOVERY MODE");
 
@@ -228,9 +223,7 @@ TEST_F(InputTest, IntegerWithMinimum) {
   EXPECT_TRUE(has(out, "Your response must be greater than or equal to 2.")) << out;
   EXPECT_TRUE(has(out, "Please enter your response again.")) << out;
 
-  krtest::reset_run_state();
-  krsrec(0);
-  use_stored_input("1\n");
+  batch_run_with_answers("1\n");
   krtest::capture([&] { krinim(value, 2, err); });
   EXPECT_EQ(err, "E-Unexpected input in non-recovery mode");
 }
@@ -245,9 +238,7 @@ TEST_F(InputTest, OneLetterAnswers) {
       {"\n", "yn ", ' '}, {"yes\n", "yn", 'y'}, {"  ! blank line with comment\n", "rc ", ' '},
   };
   for (const Case& c : cases) {
-    krtest::reset_run_state();
-    krsrec(0);
-    use_stored_input(c.typed);
+    batch_run_with_answers(c.typed);
     char answer = '?';
     std::string err;
     krtest::capture([&] { ansck(answer, c.letters, err); });
@@ -266,9 +257,7 @@ TEST_F(InputTest, WrongLetterIsAskedForAgainOrRefused) {
   EXPECT_TRUE(has(out, " Your choice must be one of the following:\n   y  n\n")) << out;
   EXPECT_TRUE(has(out, "Please enter your choice again.")) << out;
 
-  krtest::reset_run_state();
-  krsrec(0);
-  use_stored_input("x\n");
+  batch_run_with_answers("x\n");
   out = krtest::capture([&] { ansck(answer, "abcdefghijklmnopqrstu", err); });
   EXPECT_EQ(err, "E-Unexpected choice in batch");
   EXPECT_FALSE(has(out, "must be one of the following")) << out;  // over 20 letters
