@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kr_test.h"
 #include "services/fio.h"
 
 namespace txtest {
@@ -26,5 +27,15 @@ inline bool open_full_device(int unit) {
   s.status = "old";
   return services::fio::open(unit, s) == 0;
 }
+
+// The fixture of the text-file tests that work on one unit: a clean run
+// state in a fresh temporary directory, an Error text, and the opener.
+template <int Unit>
+class TextFileTest : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  std::string err;
+  void open_text(const std::string& name, const char* status) { txtest::open_text(Unit, name, status); }
+};
 
 }  // namespace txtest

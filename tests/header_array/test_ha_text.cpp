@@ -16,13 +16,9 @@ namespace {
 
 constexpr int kU = 63;
 
-class HaText : public krtest::RunTest {
+class HaText : public txtest::TextFileTest<kU> {
  protected:
-  krtest::TempDir dir;
-  std::string err;
   const Dims7 one = {1, 1, 1, 1, 1, 1, 1};
-
-  void open_text(const std::string& name, const char* status) { txtest::open_text(kU, name, status); }
   // Writes v (sizes N) in the layout to a fresh file and returns its text.
   std::string write_vec(std::vector<float> v, Dims7 N, int rank, std::string_view layout, int recl = 80,
                         const TextLabels* L = nullptr, char sep = ',') {

@@ -13,11 +13,8 @@ namespace {
 
 constexpr int kU = 64;
 
-class HaTextInt : public krtest::RunTest {
+class HaTextInt : public txtest::TextFileTest<kU> {
  protected:
-  krtest::TempDir dir;
-  std::string err;
-  void open_text(const std::string& name, const char* status) { txtest::open_text(kU, name, status); }
   // A 4 x 6 matrix with m(i, j) = 10 i + j.
   kr::Vec1<int> matrix() {
     kr::Vec1<int> m(24);

@@ -16,11 +16,8 @@ namespace {
 
 constexpr int kU = 65;
 
-class TxHmd : public krtest::RunTest {
+class TxHmd : public txtest::TextFileTest<kU> {
  protected:
-  krtest::TempDir dir;
-  std::string err;
-  void open_text(const std::string& name, const char* status) { txtest::open_text(kU, name, status); }
   struct Parsed {
     Dims7 sz{};
     int ndim = 0, nohmd = 0, good = 0;
