@@ -17,20 +17,7 @@ using namespace header_array;
 
 namespace {
 
-class HaArrays : public krtest::RunTest {
- protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    ha_sparse_switches.reset();
-  }
-  void TearDown() override {
-    ha_sparse_switches.reset();
-    krtest::RunTest::TearDown();
-  }
-  krtest::TempDir dir;
-  std::string err;
-  const Dims7 one = {1, 1, 1, 1, 1, 1, 1};
-};
+class HaArrays : public ArrayTest {};
 
 }  // namespace
 

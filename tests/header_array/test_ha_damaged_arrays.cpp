@@ -23,21 +23,18 @@ constexpr int kTo = 62;
 const Dims7 kOne = {1, 1, 1, 1, 1, 1, 1};
 const Dims7 k2x3 = {2, 3, 1, 1, 1, 1, 1};
 
-class HaDamagedArrays : public krtest::RunTest {
+class HaDamagedArrays : public ArrayTest {
  protected:
   void SetUp() override {
-    krtest::RunTest::SetUp();
-    ha_sparse_switches.reset();
+    ArrayTest::SetUp();
     // A sparse array's size on the file is not bounded by the file; the work
     // arrays of the transfer are kept small here.
     tables::memcap.limit_bytes = 1 << 20;
   }
   void TearDown() override {
-    ha_sparse_switches.reset();
     tables::memcap.reset();
-    krtest::RunTest::TearDown();
+    ArrayTest::TearDown();
   }
-  krtest::TempDir dir;
 };
 
 std::string sample() {

@@ -16,22 +16,14 @@ namespace fio = services::fio;
 
 namespace {
 
-class HaTransfer : public krtest::RunTest {
+class HaTransfer : public ArrayTest {
  protected:
   void SetUp() override {
-    krtest::RunTest::SetUp();
-    ha_sparse_switches.reset();
+    ArrayTest::SetUp();
     tables::kriwk.reset();
     tables::krrwk.reset();
     tables::krcwk.reset();
   }
-  void TearDown() override {
-    ha_sparse_switches.reset();
-    krtest::RunTest::TearDown();
-  }
-  krtest::TempDir dir;
-  std::string err;
-  const Dims7 one = {1, 1, 1, 1, 1, 1, 1};
 };
 
 constexpr int kTo = 62;
