@@ -11,14 +11,8 @@ namespace cftest {
 using namespace command_file;
 
 int open_cmf(const std::string& name) {
-  std::string err;
   int unit = 0;
-  services::krunit("new", unit, err);
-  services::fio::OpenSpec spec;
-  spec.name = name;
-  spec.status = "old";
-  spec.read_only = true;
-  EXPECT_EQ(services::fio::open(unit, spec), 0);
+  krtest::open_on_new_unit(unit, name, "old", true);
   return unit;
 }
 

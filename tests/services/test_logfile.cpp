@@ -81,11 +81,7 @@ TEST_F(TemporaryLog, CopyIntoTheLogFileStopsAtTheMarker) {
   // A line longer than the copy takes.
   fio::write_line(krtmpl.unit, std::string(1100, 'y'));
   int unit = 0;
-  krunit("new", unit, err);
-  fio::OpenSpec spec;
-  spec.name = "run.log";
-  spec.status = "new";
-  ASSERT_EQ(fio::open(unit, spec), 0);
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.log", "new"));
   const std::string tmpname = krtmpl.name;
   krplog(unit, err);
   ASSERT_EQ(err, "");
@@ -131,11 +127,7 @@ TEST_F(TemporaryLog, LogFileGoesOnRecordInTheReportFile) {
   std::string err;
   open_log(err);
   int rpt = 0;
-  krunit("new", rpt, err);
-  fio::OpenSpec spec;
-  spec.name = "run.rpt";
-  spec.status = "new";
-  ASSERT_EQ(fio::open(rpt, spec), 0);
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(rpt, "run.rpt", "new"));
   krsrpt(1, rpt);
   int state = 1;
   krtlg(state, 1, err);

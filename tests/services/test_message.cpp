@@ -20,8 +20,7 @@ class Formatter : public krtest::RunTest {
   int open_unit(const std::string& name, int width) {
     std::string err;
     int unit = 0;
-    services::krunit("new", unit, err);
-    EXPECT_EQ(services::fio::open(unit, {name, services::fio::Form::formatted, "replace"}), 0);
+    krtest::open_on_new_unit(unit, name, "replace");
     int w = unit;
     services::krunit("w" + std::to_string(width), w, err);
     EXPECT_EQ(err, "");

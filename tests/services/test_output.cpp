@@ -15,10 +15,8 @@ class Output : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   int open_unit(const std::string& name) {
-    std::string err;
     int unit = 0;
-    services::krunit("new", unit, err);
-    EXPECT_EQ(services::fio::open(unit, {name, services::fio::Form::formatted, "replace"}), 0);
+    krtest::open_on_new_unit(unit, name, "replace");
     return unit;
   }
   std::string file(const std::string& name, int unit) {

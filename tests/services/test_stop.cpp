@@ -23,13 +23,8 @@ class EndOfRun : public krtest::RunTest {
 
   // A unit from the unit table with a new file open on it.
   int open_new(const std::string& name) {
-    std::string err;
     int unit = 0;
-    krunit("new", unit, err);
-    fio::OpenSpec spec;
-    spec.name = name;
-    spec.status = "new";
-    EXPECT_EQ(fio::open(unit, spec), 0);
+    krtest::open_on_new_unit(unit, name, "new");
     return unit;
   }
   // Ends the run with `err` in a child; returns the terminal lines.

@@ -179,14 +179,7 @@ class KriefnTest : public RunTest {
  protected:
   krtest::TempDir dir;
   int unit = 0;
-  void open_named(const std::string& name) {
-    std::string err;
-    krunit("new", unit, err);
-    services::fio::OpenSpec spec;
-    spec.name = name;
-    spec.status = "new";
-    ASSERT_EQ(services::fio::open(unit, spec), 0);
-  }
+  void open_named(const std::string& name) { krtest::open_on_new_unit(unit, name, "new"); }
 };
 
 TEST_F(KriefnTest, ShortNamesTakeOneLineLongNamesTwo) {

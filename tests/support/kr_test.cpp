@@ -81,4 +81,14 @@ void write_file(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
+void open_on_new_unit(int& unit, const std::string& name, const char* status, bool read_only) {
+  std::string err;
+  services::krunit("new", unit, err);
+  services::fio::OpenSpec spec;
+  spec.name = name;
+  spec.status = status;
+  spec.read_only = read_only;
+  ASSERT_EQ(services::fio::open(unit, spec), 0) << name;
+}
+
 }  // namespace krtest

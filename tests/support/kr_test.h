@@ -37,6 +37,10 @@ class TempDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 
+// Takes a unit from the unit table and opens the named formatted file on it
+// with the status ("new", "old", "replace"...); unit is the unit taken.
+void open_on_new_unit(int& unit, const std::string& name, const char* status, bool read_only = false);
+
 // A 4-byte little-endian number, and a record framed by its length before
 // and after it, as unformatted files hold their records.
 inline std::string le32(std::uint32_t v) {

@@ -26,12 +26,7 @@ class StartSizes : public TablesTest {
     krtest::write_file("run.cmf", text);
     std::string err;
     int unit = 0;
-    services::krunit("new", unit, err);
-    services::fio::OpenSpec spec;
-    spec.name = "run.cmf";
-    spec.status = "old";
-    spec.read_only = true;
-    ASSERT_EQ(services::fio::open(unit, spec), 0);
+    ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.cmf", "old", true));
     krcm.reset();
     kralcm('p', 1, 1, err);
     krtest::capture([&] { command_file::fxrcmf(unit, krcm, 1, services::krdebg.debg, err); });

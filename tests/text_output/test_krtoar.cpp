@@ -36,11 +36,7 @@ TEST_F(Krtoar, FileLinesMoveOneColumnRight) {
   krtest::TempDir dir;
   std::string err;
   int unit = 0;
-  services::krunit("new", unit, err);
-  services::fio::OpenSpec spec;
-  spec.name = "values.txt";
-  spec.status = "new";
-  ASSERT_EQ(services::fio::open(unit, spec), 0);
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "values.txt", "new"));
   const std::vector<float> v = {1.0f, 2.0f};
   std::string out = krtest::capture([&] { krtoar('b', unit, 2, v.data(), 1, 2, 1, err); });
   ASSERT_EQ(err, "");
