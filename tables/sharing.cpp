@@ -307,7 +307,12 @@ void fxarsimwk(int ncol, std::string& err) {
     if (iserr(err)) return peret(me);
     if (total != m.NSOLV) return internal_error("E-NHERE,TBCOL problem", me, err);
   }
-  m.make_column_group(std::size_t(std::max(m.NMNC, 0)));
+  // The column group is made again under the memory bound, as when it was
+  // first allocated; a failure is the allocation report, not a crash.
+  const std::size_t x = std::size_t(std::max(m.NMNC, 0));
+  if (!alloc_group(std::int64_t(x) * (4 * 4 + 4 + 5), [&] { m.make_column_group(x); },
+                   [&] { m.free_column_group(); }, me, err))
+    return;
   int totals[4] = {};
   rd1i1(g.unit, m.lhsmap, 1, totals[0], err);
   if (!iserr(err)) rd1r1(g.unit, m.cpfsol, 1, totals[1], err);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "services/fio.h"
+#include "tables/alloc.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
 #include "tables/sharing.h"
@@ -173,6 +174,27 @@ TEST_F(Sharing, SimulationGroupRoundTripAndCountCheck) {
   fxwdsimwk(2, true, err);
   std::string out = krtest::capture([&] { fxarsimwk(5, err); });
   EXPECT_EQ(err, "E-NHERE,TOTCOL problem");
+}
+
+TEST_F(Sharing, SimulationGroupReadBackRefusedByTheMemoryBound) {
+  open_group(fxmemwf.sim, 63, "run.smk");
+  std::string err;
+  pvinc5.TLVAL = 1;
+  pvinc5.NSOLV = 1;
+  alllva(1, true, err);
+  allbnc(1, err);
+  allmnc(100000, err);
+  ASSERT_EQ(err, "");
+  fxwdsimwk(100000, true, err);
+  ASSERT_EQ(err, "");
+  // 100000 columns of 25 bytes do not fit under a bound of 1 MB: the
+  // read-back reports it instead of growing past the bound.
+  memcap.limit_bytes = 1 << 20;
+  std::string out = krtest::capture([&] { fxarsimwk(100000, err); });
+  memcap.reset();
+  EXPECT_EQ(err.rfind("E-Insufficient memory", 0), 0u) << err;
+  EXPECT_TRUE(krtest::has(out, "Unable to allocate sufficient memory.")) << out;
+  EXPECT_EQ(pvinc5.lhsmap.size(), 0);
 }
 
 TEST_F(Sharing, PrintFlagShowsTheSolutionsInUse) {
