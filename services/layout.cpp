@@ -8,7 +8,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <new>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/names.h"
 #include "services/output.h"
 #include "services/settings.h"
 #include "services/units.h"
@@ -501,15 +501,7 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
 }
 
 void krlahtmn(std::string_view suffix, std::string& name, std::string& err) {
-  std::string dir;
-  for (const char* var : {"TEMP", "TMPDIR"}) {
-    const char* v = std::getenv(var);
-    if (v && !kr::rtrim(v).empty()) {
-      dir = std::string(kr::rtrim(v));
-      break;
-    }
-  }
-  if (dir.empty()) dir = ".";
+  const std::string dir = temp_directory();
   const int day = krruni.word(49);
   if (day < 1 || day > 366) {
     seterr(err, "E-Unexpected DAYNO");
