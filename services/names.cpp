@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "services/conversions.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/strings.h"
@@ -28,18 +29,6 @@ constexpr std::pair<std::string_view, std::string_view> kSuffixes[] = {
     {"ud5", ".ud5"}, {"ud6", ".ud6"}, {"ud7", ".ud7"}, {"ud8", ".ud8"}, {"ud9", ".ud9"},
     {"inx", ".inx"},
 };
-
-// Removes surrounding double quotes: a text that begins with a quote, is
-// longer than 2 characters and has a second quote after at least one other
-// character, followed only by blanks, becomes what stood between the quotes.
-void unquote(std::string& text) {
-  if (text.size() <= 2 || text[0] != '"') return;
-  std::size_t close = text.find('"', 2);
-  if (close == std::string::npos) return;
-  for (std::size_t i = close + 1; i < text.size(); ++i)
-    if (text[i] != ' ') return;
-  text = kr::pad(std::string_view(text).substr(1, close - 1), text.size());
-}
 
 // Start of the last path component: one past the last "/".
 std::size_t base_start(std::string_view name) {
@@ -70,7 +59,8 @@ void kromsf(std::string& name, std::string_view suffix, std::string& err) {
     krpger(0);
     return peretm("KROMSF", err);
   }
-  unquote(name);
+  kromq(name, err);
+  if (iserr(err)) return peret("KROMSF");
   const std::size_t s = std::size_t(fbsll(suffix));
   const std::size_t n = std::size_t(fbsll(name));
   const std::size_t base = base_start(std::string_view(name).substr(0, n));
