@@ -22,15 +22,6 @@ constexpr std::string_view kEndMarker = "$$$XYXYXY$$$";
 constexpr std::size_t kMaxLogLine = 1024;
 constexpr int kTries = 200;
 
-// The i-th candidate name "krxx1" ... "krx99", "kr100" ... followed by the
-// suffix: the digits end at the fifth character.
-std::string candidate(int i, std::string_view suffix) {
-  std::string digits = std::to_string(i);
-  std::string stem = "krxxx";
-  stem.replace(stem.size() - digits.size(), digits.size(), digits);
-  return stem + std::string(suffix);
-}
-
 // Closes the temporary log with "delete" and hands its unit back.
 void drop_temporary_log(int unit, std::string& err) {
   clseq(unit, "delete", err);
@@ -60,7 +51,7 @@ void krtlog(std::string_view title, std::string& err) {
   // exclusively, so that a file made meanwhile by another run is never
   // opened or removed.
   for (int i = 1; i <= kTries && !opened; ++i) {
-    name = dir + "/" + candidate(i, suffix);
+    name = dir + "/" + temp_name(i, suffix);
     if (fio::exists(name)) continue;
     fio::OpenSpec spec;
     spec.name = name;

@@ -88,11 +88,15 @@ void krcfe(std::string_view name, std::string_view ending, std::string& newname,
   newname = kr::pad(result, width);
 }
 
+std::string temp_name(int i, std::string_view suffix) {
+  const std::string digits = itoc(i);
+  return std::string("krxxx").substr(0, 5 - digits.size()) + digits + std::string(suffix);
+}
+
 void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, std::string& err) {
   const std::string suf(kr::rtrim(suffix));
   for (int i = 1; i <= 99; ++i) {
-    std::string digits = itoc(i);
-    std::string candidate = std::string("krxxx").substr(0, 5 - digits.size()) + digits + suf;
+    const std::string candidate = temp_name(i, suf);
     if (kr::same_text_nocase(candidate, avoid)) continue;
     // Exclusive creation refuses an existing file and any link of that name.
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

@@ -28,6 +28,9 @@ void krcfe(std::string_view name, std::string_view ending, std::string& newname,
 // again, so the name was free and creatable when returned; when none is,
 // the result is an error (never a name that may exist).
 void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, std::string& err);
+// The i-th temporary file name "krxx1" ... "krx99", "kr100" ... followed by
+// the suffix: the digits end at the fifth character.
+std::string temp_name(int i, std::string_view suffix);
 // krtmn2 with nothing to avoid.
 void krtmpn(std::string_view suffix, std::string& name, std::string& err);
 // The temporary directory: TEMP, else TMPDIR, else "." (trailing blanks and
