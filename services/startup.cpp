@@ -1,8 +1,5 @@
 #include "services/startup.h"
 
-#include "services/arith.h"
-#include "services/conversions.h"
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -95,15 +92,13 @@ void select_log(BasicOptions& s, std::string& state, std::string& err) {
   state = letter == 'b' ? "Sending output to a log file (and the terminal)" : "Sending output just to a log file";
   s.log = 1;
   if (s.tmplog) {
+    // The temporary log so far goes into the log file first.
     krplog(unit, err);
     if (iserr(err)) return peret("KRPBOP");
     s.tmplog = 0;
-    krslog(1, unit, letter, err);
-    if (iserr(err)) return peret("KRPBOP");
-  } else {
-    krslog(1, unit, letter, err);
-    if (iserr(err)) return peret("KRPBOP");
   }
+  krslog(1, unit, letter, err);
+  if (iserr(err)) return peret("KRPBOP");
 }
 
 // The Stored-input file of the command line.
