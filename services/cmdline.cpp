@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "services/conversions.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/message.h"
@@ -34,12 +35,9 @@ bool next_word(std::string_view line, std::size_t& pos, std::size_t& first, std:
 // A text in double quotes with nothing after the closing quote loses its
 // quotes; any other text is left as it is.
 std::string unquoted(std::string_view t) {
-  t = kr::rtrim(t);
-  if (t.size() > 2 && t.front() == '"') {
-    std::size_t close = t.find('"', 2);
-    if (close == t.size() - 1) return std::string(t.substr(1, t.size() - 2));
-  }
-  return std::string(t);
+  std::string text(kr::rtrim(t)), priv;
+  kromq(text, priv);
+  return std::string(kr::rtrim(text));
 }
 
 // Message, then the Error text and the traceback of the detecting routine.
@@ -54,6 +52,12 @@ void fail(std::string_view p1, std::string_view p2, std::string_view t1, std::st
 void repeated_key(std::string_view key, std::string& err) {
   fail("\\n \\%\\% \"-%t\" appears twice on the command line.", "\\x", key, "",
        "E-Repeated key on command line", err);
+}
+
+// Two keys that exclude each other.
+void both_keys(const std::string& a, const std::string& b, std::string& err) {
+  fail("\\n \\%\\% Both \"-" + a + "\" and \"-" + b + "\" appear on the command line.", "\\x", "", "",
+       "E-" + a + " and " + b + " both on command line", err);
 }
 
 // "%sti", "#sti", "%cmf", "#cmf" in front of a log file name: the name is
@@ -195,16 +199,12 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
     const std::string name = unquoted(line.substr(nfirst, nlast - nfirst + 1));
     if (key == "sti") {
       if (b.clsti) return repeated_key(key, err);
-      if (b.clcmf)
-        return fail("\\n \\%\\% Both \"-sti\" and \"-cmf\" appear on the command line.", "\\x", "", "",
-                    "E-sti and cmf both on command line", err);
+      if (b.clcmf) return both_keys("sti", "cmf", err);
       b.clsti = 1;
       b.stifn = name;
     } else if (key == "cmf") {
       if (b.clcmf) return repeated_key(key, err);
-      if (b.clsti)
-        return fail("\\n \\%\\% Both \"-sti\" and \"-cmf\" appear on the command line.", "\\x", "", "",
-                    "E-sti and cmf both on command line", err);
+      if (b.clsti) return both_keys("sti", "cmf", err);
       const std::string prog(kr::rtrim(kr::to_upper(progname)));
       if (prog != "PALVIN" && prog != "DORIX" && prog != "FXPROG")
         return fail("\\n \\%\\% \"-cmf\" cannot appear on the command line %s.", "\\x", "with this program", "",
@@ -215,14 +215,10 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
       const bool log = key == "log";
       if (log) {
         if (b.cllog) return repeated_key(key, err);
-        if (b.cllon)
-          return fail("\\n \\%\\% Both \"-log\" and \"-lon\" appear on the command line.", "\\x", "", "",
-                      "E-log and lon both on command line", err);
+        if (b.cllon) return both_keys("log", "lon", err);
         b.cllog = 1;
       } else {
-        if (b.cllog)
-          return fail("\\n \\%\\% Both \"-log\" and \"-lon\" appear on the command line.", "\\x", "", "",
-                      "E-log and lon both on command line", err);
+        if (b.cllog) return both_keys("log", "lon", err);
         if (b.cllon) return repeated_key(key, err);
         b.cllon = 1;
         if (key == "los") los = 1;
