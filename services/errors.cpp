@@ -117,6 +117,14 @@ void krefer(int unit, int status, std::string& err) {
   if (!iserr(err)) seterr(err, "E-ENDFILE error");
 }
 
+void inquire_failed(int unit, int status, std::string& err) {
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', "   ** INQUIRE ERROR on unit number " + edit::iw(unit, 6) + ".");
+  krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(status, 6) + ".)");
+  krtios(status);
+  seterr(err, "E-INQUIRE ERROR");
+}
+
 void krflatun(int unit, int report_flag, std::string_view mode, int& connected, std::string& err) {
   bool pending = iserr(err) || kristp() == 1;
   std::string name;

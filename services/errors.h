@@ -32,6 +32,10 @@ void kreofe(int unit, std::string& err);
 void kriwer(int status, std::string& err);
 void krefer(int unit, int status, std::string& err);
 void krtios(int status);
+// The report of a failed inquiry about the file on a unit (its name could
+// not be found): the lines and the Error text; the caller writes the
+// traceback.
+void inquire_failed(int unit, int status, std::string& err);
 void krtun(int unit);
 void krflatun(int unit, int report, std::string_view mode, int& connected, std::string& err);
 void krncal(std::string_view name, std::string& err);

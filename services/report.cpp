@@ -1,6 +1,5 @@
 #include "services/report.h"
 
-#include "services/edit.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -13,15 +12,6 @@ krdfrn_t krdfrn;
 
 namespace {
 constexpr std::size_t kReportLine = 612;
-
-void inquire_error(int unit, std::string_view name, std::string& err) {
-  krtowe('t', 0, 'x', "");
-  krtowe('t', 0, 'x', "   ** INQUIRE ERROR on unit number " + edit::iw(unit, 6) + ".");
-  krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(fio::kNotConnected, 6) + ".)");
-  krtios(fio::kNotConnected);
-  seterr(err, "E-INQUIRE ERROR");
-  peretm(name, err);
-}
 }  // namespace
 
 void krdfro(std::string_view action, int& flag, int& unit, std::string& name, std::string& err) {
@@ -57,7 +47,8 @@ void krfnrp(std::string_view label, int unit, std::string& err) {
   std::string name;
   if (!fio::name_of(unit, name)) {
     if (pending) return;
-    return inquire_error(unit, "KRFNRP", err);
+    inquire_failed(unit, fio::kNotConnected, err);
+    return peretm("KRFNRP", err);
   }
   std::string line = std::string(label) + " = " + name;
   if (line.size() > kReportLine) line.resize(kReportLine);

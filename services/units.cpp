@@ -116,12 +116,7 @@ void kriefn(int dest, int unit, std::string_view text, std::string& err) {
   name = std::string(kr::rtrim(name));
   if (!known || name.empty()) {
     if (had_error) return;
-    const int status = known ? 0 : fio::kNotConnected;
-    krtowe('t', 0, 'x', "");
-    krtowe('t', 0, 'x', "   ** INQUIRE ERROR on unit number " + edit::iw(unit, 6) + ".");
-    krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(status, 6) + ".)");
-    krtios(status);
-    seterr(err, "E-INQUIRE ERROR");
+    inquire_failed(unit, known ? 0 : fio::kNotConnected, err);
     return peretm("KRIEFN", err);
   }
   // Lines are built in a buffer of 522 characters.
