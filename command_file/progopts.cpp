@@ -3,8 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "lifecycle/askname.h"
+#include "lifecycle/openfile.h"
+#include "lifecycle/startup.h"
 #include "services/answers.h"
-#include "services/askname.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "services/edit.h"
@@ -13,15 +15,16 @@
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
-#include "services/openfile.h"
 #include "services/settings.h"
-#include "services/startup.h"
 #include "services/strings.h"
 #include "services/units.h"
 
 namespace command_file {
 
 using namespace services;
+using lifecycle::krsbop;
+using lifecycle::opfile;
+using lifecycle::opflpn;
 
 fxlg1_t fxlg1;
 fxchel_t fxchel;

@@ -17,13 +17,13 @@
 #include "header_array/ha_put7.h"
 #include "header_array/ha_read2d.h"
 #include "header_array/ha_write2d.h"
+#include "header_array/work_arrays.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/krcm.h"
 
 namespace header_array {
 
@@ -155,18 +155,18 @@ void copy_2d(std::string_view header, int unit_to, const std::string& type, cons
   const int n = work_size(std::int64_t(d[0]) * std::int64_t(d[1]), err);
   if (n < 0 || !fits_file(unit_from, std::int64_t(n - 1) * 4, err)) return;
   if (type == "2I") {
-    tables::kraiw(n, err);
+    kraiw(n, err);
     if (iserr(err)) return peret("KRTRHD");
     copy_matrix<int>(
-        std::span<int>(tables::kriwk.iwork.data(), std::size_t(n)), tables::krdiw,
+        std::span<int>(kriwk.iwork.data(), std::size_t(n)), krdiw,
         [&](std::span<int> v, int& r, int& c, std::string& e) { xr2i1b(unit_from, v, 1, r, c, kBlanks4, e); },
         [&](std::span<const int> v, int r, int c, std::string& e) { putiv(unit_to, header, v, 1, r, c, long_name, e); },
         "E 3 110", "E 3 120", d, err);
   } else {
-    tables::krarw(n, err);
+    krarw(n, err);
     if (iserr(err)) return peret("KRTRHD");
     copy_matrix<float>(
-        std::span<float>(tables::krrwk.rwork.data(), std::size_t(n)), tables::krdrw,
+        std::span<float>(krrwk.rwork.data(), std::size_t(n)), krdrw,
         [&](std::span<float> v, int& r, int& c, std::string& e) { xr2r1b(unit_from, v, 1, r, c, kBlanks4, e); },
         [&](std::span<const float> v, int r, int c, std::string& e) { putrv(unit_to, header, v, 1, r, c, long_name, e); },
         "E 3 310", "E 3 320", d, err);
@@ -184,9 +184,9 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
   }
   const int n = work_size(count, err);
   if (n < 0 || !fits_file(unit_from, std::int64_t(count) * len, err)) return;
-  tables::kracw(n, err);
+  kracw(n, err);
   if (iserr(err)) return peret("KRTRHD");
-  std::span<std::string> v(tables::krcwk.cwork.data(), std::size_t(n));
+  std::span<std::string> v(krcwk.cwork.data(), std::size_t(n));
   int nread = 0;
   xmrcbd(unit_from, v, "DCWORK", kMaxString, 1, len, nread, kBlanks4, err);
   if (iserr(err)) {
@@ -197,7 +197,7 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
   }
   if (!iserr(err)) putcv(unit_to, header, v, kMaxString, 1, count, len, long_name, err);
   std::string e2;
-  tables::krdcw(e2);
+  krdcw(e2);
   if (iserr(err)) return peret("KRTRHD");
   if (iserr(e2)) return err = e2, peret("KRTRHD");
 }
@@ -235,9 +235,9 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     if (iserr(err)) return peret("KRTRHD");
   }
   if (storage != "FULL" && storage != "SPSE") return internal_err("KRTRHD", "E-Invalid STMETH: " + storage, err);
-  tables::krarw(n, err);
+  krarw(n, err);
   if (iserr(err)) return peret("KRTRHD");
-  std::span<float> v(tables::krrwk.rwork.data(), std::size_t(n));
+  std::span<float> v(krrwk.rwork.data(), std::size_t(n));
   Dims7 got{};
   if (storage == "FULL") {
     rd7rb1(unit_from, kBlanks4, v, 1, got, err);
@@ -273,7 +273,7 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     }
   }
   std::string e2;
-  tables::krdrw(e2);
+  krdrw(e2);
   if (iserr(err)) return peret("KRTRHD");
   if (iserr(e2)) return err = e2, peret("KRTRHD");
 }

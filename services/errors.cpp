@@ -226,4 +226,10 @@ void dcdev(std::string_view code, std::string& err) {
   seterr(err, r);
 }
 
+void internal_error(std::string_view text, std::string_view name, std::string& err) {
+  seterr(err, text);
+  krpger(0);
+  peretm(name, err);
+}
+
 }  // namespace services

@@ -4,10 +4,12 @@
 
 #include "services/errors.h"
 #include "services/kr_types.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/stores.h"
 
 namespace tables {
+
+using namespace services;
 
 namespace {
 

@@ -3,9 +3,11 @@
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 fxmnz_t fxmnz;
 

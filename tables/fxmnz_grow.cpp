@@ -15,11 +15,13 @@
 #include "services/names.h"
 #include "services/strings.h"
 #include "services/units.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/blocked.h"
 #include "tables/fxmnz.h"
 
 namespace tables {
+
+using namespace services;
 
 fxma48_t fxma48;
 

@@ -7,9 +7,11 @@
 #include "services/edit.h"
 #include "services/errors.h"
 #include "services/message.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 namespace {
 

@@ -10,9 +10,11 @@
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 fxmemwf_t fxmemwf;
 fxnzbg_t fxnzbg;

@@ -1,10 +1,12 @@
 // Allocation of the set, file, subset, statement, shock and closure tables.
 #include <algorithm>
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/pvinc5.h"
 
 namespace tables {
+
+using namespace services;
 
 pvinc5_t pvinc5;
 
