@@ -20,12 +20,7 @@ class DupHead : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    services::krdphs_state.reset();
     set_policy('d', 'n');
-  }
-  void TearDown() override {
-    services::krdphs_state.reset();
-    krtest::RunTest::TearDown();
   }
   static void set_policy(char p, char o) {
     std::string err;

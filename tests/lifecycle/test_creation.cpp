@@ -5,6 +5,7 @@
 
 #include "header_array/ha_find.h"
 #include "kr_test.h"
+#include "lifecycle_test.h"
 #include "lifecycle/creation.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -15,7 +16,7 @@ using services::fio::Form;
 
 namespace {
 
-class Creation : public krtest::RunTest {
+class Creation : public lctest::LifecycleTest {
  protected:
   krtest::TempDir dir;
 

@@ -2,6 +2,7 @@
 #include <filesystem>
 
 #include "kr_test.h"
+#include "lifecycle_test.h"
 #include "services/fio.h"
 #include "lifecycle/logfile.h"
 #include "services/message.h"
@@ -14,15 +15,14 @@ using namespace services;
 namespace {
 
 // A run whose temporary directory is a fresh directory of its own.
-class TemporaryLog : public krtest::RunTest {
+class TemporaryLog : public lctest::LifecycleTest {
  protected:
   krtest::TempDir dir;
   std::string temp = dir.file("tmp");
   std::string saved_temp;
   bool had_temp = false;
   void SetUp() override {
-    krtest::RunTest::SetUp();
-    krtmpl.reset();
+    lctest::LifecycleTest::SetUp();
     std::filesystem::create_directory(temp);
     if (const char* t = std::getenv("TEMP")) {
       had_temp = true;
@@ -34,8 +34,7 @@ class TemporaryLog : public krtest::RunTest {
   void TearDown() override {
     if (had_temp) setenv("TEMP", saved_temp.c_str(), 1);
     else unsetenv("TEMP");
-    krtmpl.reset();
-    krtest::RunTest::TearDown();
+    lctest::LifecycleTest::TearDown();
   }
   void open_log(std::string& err) {
     krtest::capture([&] { krtlog("<a title>", err); });

@@ -8,6 +8,7 @@
 
 #include "header_array/ha_find.h"
 #include "kr_test.h"
+#include "lifecycle_test.h"
 #include "lifecycle/creation.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -25,12 +26,10 @@ namespace {
 
 using krtest::has;
 
-class OpenFile : public krtest::RunTest {
+class OpenFile : public lctest::LifecycleTest {
  protected:
   void SetUp() override {
-    krtest::RunTest::SetUp();
-    lifecycle::oseq.reset();
-    lifecycle::krcvnm.reset();
+    lctest::LifecycleTest::SetUp();
     std::string err;
     services::krscmp(err);
     services::krruni.word(49) = 40;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kr_test.h"
+#include "lifecycle_test.h"
 #include "lifecycle/stop.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -16,16 +17,16 @@
 
 namespace {
 
-class RunEnd : public krtest::RunTest {
+class RunEnd : public lctest::LifecycleTest {
  protected:
   void SetUp() override {
-    krtest::RunTest::SetUp();
+    lctest::LifecycleTest::SetUp();
     // As start-up does.
     services::set_run_end(&lifecycle::krstop);
   }
   void TearDown() override {
     services::set_run_end(nullptr);
-    krtest::RunTest::TearDown();
+    lctest::LifecycleTest::TearDown();
   }
 };
 
@@ -52,7 +53,6 @@ TEST_F(RunEnd, FormatterWithPendingErrorEndsTheRunThroughTheFullSequence) {
 
 TEST_F(RunEnd, DuplicateHeadersReportedUnderWarnPolicy) {
   krtest::TempDir dir;
-  services::krdphs_state.reset();
   char p = 'w', o = 'y';
   std::string err;
   services::krdphs('s', p, o, 0, err);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "kr_test.h"
+#include "lifecycle_test.h"
 #include "services/arith.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
@@ -17,13 +18,12 @@ using namespace services;
 
 namespace {
 
-class InstallDirectory : public krtest::RunTest {
+class InstallDirectory : public lctest::LifecycleTest {
  protected:
   std::string saved;
   bool had = false;
   void SetUp() override {
-    krtest::RunTest::SetUp();
-    krenv.reset();
+    lctest::LifecycleTest::SetUp();
     if (const char* v = std::getenv("krdir")) {
       had = true;
       saved = v;
@@ -32,8 +32,7 @@ class InstallDirectory : public krtest::RunTest {
   void TearDown() override {
     if (had) setenv("krdir", saved.c_str(), 1);
     else unsetenv("krdir");
-    krenv.reset();
-    krtest::RunTest::TearDown();
+    lctest::LifecycleTest::TearDown();
   }
   std::string lookup(std::string& err) {
     std::string dir;
@@ -95,27 +94,24 @@ namespace {
 
 // Start-up in this process, with its temporary directory of its own. The
 // command line is the test program's own, whose words are extra words.
-class StartUp : public krtest::RunTest {
+class StartUp : public lctest::LifecycleTest {
  protected:
   krtest::TempDir dir;
   std::string saved;
   bool had = false;
   void SetUp() override {
-    krtest::RunTest::SetUp();
+    lctest::LifecycleTest::SetUp();
     if (const char* v = std::getenv("TEMP")) {
       had = true;
       saved = v;
     }
     setenv("TEMP", dir.path().c_str(), 1);
-    krbas1.reset();
     krbas1.mxothw = 100;
   }
   void TearDown() override {
     if (had) setenv("TEMP", saved.c_str(), 1);
     else unsetenv("TEMP");
-    krbas1.reset();
-    krtmpl.reset();
-    krtest::RunTest::TearDown();
+    lctest::LifecycleTest::TearDown();
   }
 };
 

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "kr_test.h"
+#include "lifecycle_test.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -18,7 +19,7 @@ using namespace services;
 
 namespace {
 
-class EndOfRun : public krtest::RunTest {
+class EndOfRun : public lctest::LifecycleTest {
  protected:
   krtest::TempDir dir;
 

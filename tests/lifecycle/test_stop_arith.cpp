@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kr_test.h"
+#include "lifecycle_test.h"
 #include "lifecycle/stop.h"
 #include "services/arith.h"
 #include "services/conversions.h"
@@ -17,7 +18,7 @@
 using namespace lifecycle;
 using namespace services;
 using lifecycle::krstop;
-using krtest::RunTest;
+using RunTest = lctest::LifecycleTest;
 
 namespace {
 
