@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
-#include "services/alloc.h"
 #include "tables/stores.h"
 
 namespace tables {

@@ -1,9 +1,9 @@
 #include "tables/fxmnz.h"
 
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "services/alloc.h"
 
 namespace tables {
 

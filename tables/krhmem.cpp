@@ -3,11 +3,11 @@
 #include <memory>
 #include <new>
 
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/edit.h"
 #include "services/errors.h"
 #include "services/message.h"
-#include "services/alloc.h"
 
 namespace tables {
 

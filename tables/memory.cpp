@@ -4,13 +4,13 @@
 #include <cmath>
 #include <vector>
 
+#include "services/alloc.h"
 #include "services/constants.h"
-#include "services/edit.h"
 #include "services/debugopt.h"
+#include "services/edit.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "services/alloc.h"
 
 namespace tables {
 

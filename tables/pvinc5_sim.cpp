@@ -1,8 +1,8 @@
-// Allocation of the solution and simulation arrays.
+#include "tables/pvinc5_sim.h"
+
 #include <algorithm>
 
 #include "services/alloc.h"
-#include "tables/pvinc5.h"
 
 namespace tables {
 

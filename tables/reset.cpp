@@ -7,6 +7,7 @@
 #include "tables/memory.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 

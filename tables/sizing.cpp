@@ -4,12 +4,12 @@
 #include <climits>
 #include <cstdint>
 
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/settings.h"
-#include "services/alloc.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 

@@ -9,6 +9,7 @@
 #include "services/units.h"
 #include "services/alloc.h"
 #include "tables/fxmnz.h"
+#include "tables/fxmnz_grow.h"
 #include "tables_fixture.h"
 
 using namespace services;

@@ -4,6 +4,7 @@
 #include "services/alloc.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "services/debugopt.h"
 #include "tables_fixture.h"
 

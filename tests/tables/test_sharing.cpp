@@ -5,6 +5,7 @@
 #include "services/alloc.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sharing.h"
 #include "tables_fixture.h"
 

@@ -1,8 +1,9 @@
 // Allocation of the set, file, subset, statement, shock and closure tables.
+#include "tables/pvinc5.h"
+
 #include <algorithm>
 
 #include "services/alloc.h"
-#include "tables/pvinc5.h"
 
 namespace tables {
 
