@@ -128,9 +128,7 @@ bool in_effect(Step& s, std::string_view code) {
 // The program-options screen, drawn plainly: one line per option.
 void fxdop(Step& s, std::string& err) {
   if (s.caller != "fx" && s.caller != "pv") {
-    seterr(err, "E-Unexpected CALLER");
-    krpger(0);
-    return peretm("FXDOP ", err);
+    return internal_error("E-Unexpected CALLER", "FXDOP ", err);
   }
   krto("\\n Program options:", err);
   if (iserr(err)) return peret("FXDOP ");
@@ -333,9 +331,7 @@ void fxipfl() { fxlg1.reset(); }
 
 void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   if (caller != "fx" && caller != "pv") {
-    seterr(err, "E-Unexpected CALLER");
-    krpger(0);
-    return peretm("FXCOP ", err);
+    return internal_error("E-Unexpected CALLER", "FXCOP ", err);
   }
   const std::string progid = opt.progid;
   const std::string axs = opt.axs_name, axt = opt.axt_name;

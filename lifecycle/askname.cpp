@@ -19,9 +19,7 @@ constexpr int kMaxName = 512;
 
 // A failure in the caller's own arguments: text, notice, traceback.
 void arg_error(std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm("OPSFL ", err);
+  internal_error(text, "OPSFL ", err);
 }
 
 }  // namespace

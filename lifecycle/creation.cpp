@@ -113,9 +113,7 @@ void wrcref(int unit, std::string_view creation_text, std::string_view type, std
 void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err) {
   Kind kind = file_kind(type);
   if (kind == Kind::print) {
-    seterr(err, "E-Print file creation read error");
-    krpger(0);
-    return peretm("RCREPW", err);
+    return internal_error("E-Print file creation read error", "RCREPW", err);
   }
   if (kind == Kind::other) {
     seterr(err, "E-UNEXPECTED FILE TYPE");

@@ -89,9 +89,7 @@ void krplog(int unit, std::string& err) {
   krlog(letter, logunit, err);
   if (iserr(err)) return peret("KRPLOG");
   if (letter != (silent ? 'l' : 'b')) {
-    seterr(err, "E-Unexpected TLOGCH");
-    krpger(0);
-    return peretm("KRPLOG", err);
+    return internal_error("E-Unexpected TLOGCH", "KRPLOG", err);
   }
   int rc = fio::write_line(logunit, kEndMarker);
   if (rc != 0) {
@@ -137,9 +135,7 @@ void krtlg(int& state, int keep, std::string& err) {
     krlog(letter, logunit, err);
     if (iserr(err)) return peret("KRTLG ");
     if (letter != 'b') {
-      seterr(err, "E-Unexpected TLOGCH");
-      krpger(0);
-      return peretm("KRTLG ", err);
+      return internal_error("E-Unexpected TLOGCH", "KRTLG ", err);
     }
     if (keep == 0) {
       krslog(0, 0, 'n', err);

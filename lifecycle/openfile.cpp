@@ -228,9 +228,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   }
   const std::string given(kr::rtrim(name));
   if (given.size() > kMaxName) {
-    seterr(err, "E-CONVNM not long enough");
-    krpger(0);
-    return peretm("OPSFPN", err);
+    return internal_error("E-CONVNM not long enough", "OPSFPN", err);
   }
   const bool binary = header || unf;
 
@@ -261,9 +259,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     if (!iserr(err)) kruni2("tempc?", u, mark, err);
     if (iserr(err)) return peret("OPSFPN");
     if (mark != "y") {
-      seterr(err, "E-Expect UNDESC=y but found UNDESC=" + mark);
-      krpger(0);
-      return peretm("OPSFPN", err);
+      return internal_error("E-Expect UNDESC=y but found UNDESC=" + mark, "OPSFPN", err);
     }
   }
   int echo_open = 0, echo_crea = 0;

@@ -29,9 +29,7 @@ void krdfro(std::string_view action, int& flag, int& unit, std::string& name, st
     unit = krruni.word(ok ? 6 : 7);
     name = flag ? (ok ? krdfrn.okname : krdfrn.errname) : std::string();
   } else if (!iserr(err)) {
-    seterr(err, "E-Unexpected ACTION " + std::string(a));
-    krpger(0);
-    peretm("KRDFRO", err);
+    internal_error("E-Unexpected ACTION " + std::string(a), "KRDFRO", err);
   }
 }
 

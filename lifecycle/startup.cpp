@@ -188,9 +188,7 @@ void krlahenv(std::string_view action, std::string& dir, int& length, std::strin
     return;
   }
   if (a != "c") {
-    seterr(err, "E-Unexpected ACTION");
-    krpger(0);
-    return peretm("KRLAHENV", err);
+    return internal_error("E-Unexpected ACTION", "KRLAHENV", err);
   }
   if (krenv.envkn == 'n') {
     krenv.envkn = 'y';
@@ -200,15 +198,11 @@ void krlahenv(std::string_view action, std::string& dir, int& length, std::strin
     const std::string quoted = "\"" + std::string(kr::rtrim(value)) + "\"";
     if (quoted.size() > kMaxEnv) {
       krenv.envkn = 'n';
-      seterr(err, "E-ENV2 too short");
-      krpger(0);
-      return peretm("KRLAHENV", err);
+      return internal_error("E-ENV2 too short", "KRLAHENV", err);
     }
     krenv.dir = quoted.substr(1, quoted.size() - 2);
   } else if (krenv.envkn != 'y') {
-    seterr(err, std::string("E-Unexpected ENVKN ") + krenv.envkn);
-    krpger(0);
-    return peretm("KRLAHENV", err);
+    return internal_error(std::string("E-Unexpected ENVKN ") + krenv.envkn, "KRLAHENV", err);
   }
   dir = krenv.dir;
   length = int(krenv.dir.size());

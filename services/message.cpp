@@ -101,9 +101,7 @@ struct Pass {
 void template_error(Pass& p, std::string_view text, std::string& err) {
   if (!p.line.empty()) krtowe(p.dest == 'f' || (p.dest == 'u' && p.unit != 0) ? 'f' : 't', p.unit, p.kind, p.line);
   else if (p.last_nl) krtowe(p.dest == 'f' || (p.dest == 'u' && p.unit != 0) ? 'f' : 't', p.unit, p.kind, "");
-  seterr(err, text);
-  krpger(0);
-  peretm("KRTOG ", err);
+  internal_error(text, "KRTOG ", err);
 }
 
 }  // namespace

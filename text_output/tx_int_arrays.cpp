@@ -20,17 +20,17 @@ void rwi2tx(std::string_view action, int unit, std::string_view dftopt, int rank
             int& done, std::string& err) {
   constexpr std::string_view kName = "RWI2TX";
   done = 1;
-  if (row1 < 1 || col1 < 1) return internal_err(kName, "E-Start pos error", err);
+  if (row1 < 1 || col1 < 1) return internal_error("E-Start pos error", kName, err);
   if (rows < 0 || cols < 0 || d1 < 0 || d2 < 0 || std::int64_t(row1) + rows - 1 > d1 ||
       std::int64_t(col1) + cols - 1 > d2 || std::int64_t(d1) * d2 > m.size())
     return plain_err(kName, "E-End pos error", err);
-  if (rank < 1 || rank > 2) return internal_err(kName, "E-Unexpected rank", err);
+  if (rank < 1 || rank > 2) return internal_error("E-Unexpected rank", kName, err);
   const bool writing = action == "w";
   const bool sheet = dftopt == "sso" || dftopt == "sse";
   if (writing) {
     if (!sheet && dftopt != "row" && dftopt != "col")
-      return internal_err(kName, "E-Unexpected DFTOPT:" + std::string(dftopt), err);
-    if (sheet && unit == 0) return internal_err(kName, "E-Spreadsheet to terminal not allowed", err);
+      return internal_error("E-Unexpected DFTOPT:" + std::string(dftopt), kName, err);
+    if (sheet && unit == 0) return internal_error("E-Spreadsheet to terminal not allowed", kName, err);
   }
   const char argsep = (writing && sheet && sepch == ',') ? ':' : ',';
   Dims7 sizes = {rows, rank == 2 ? cols : 1, 1, 1, 1, 1, 1};
@@ -123,15 +123,15 @@ void wrmptx(char form, int unit, std::string_view name, std::span<const int> map
             std::span<const std::string> stel, std::string& err) {
   constexpr std::string_view kName = "WRMPTX";
   const int nsets = int(std::min({ssz.size(), stnm.size(), elad.size()}));
-  if (from < 1 || from > nsets || to < 1 || to > nsets) return internal_err(kName, "E-Unexpected set number", err);
+  if (from < 1 || from > nsets || to < 1 || to > nsets) return internal_error("E-Unexpected set number", kName, err);
   const int nF = ssz[std::size_t(from - 1)], nT = ssz[std::size_t(to - 1)];
   if (nF < 0 || nT < 0 || start < 0 || std::int64_t(start) + nF > std::int64_t(map.size()))
-    return internal_err(kName, "E-Mapping values outside the array", err);
+    return internal_error("E-Mapping values outside the array", kName, err);
   const int eF = elad[std::size_t(from - 1)], eT = elad[std::size_t(to - 1)];
   auto names_fit = [&](int e, int n) { return e > 0 && std::int64_t(e) + n - 1 <= std::int64_t(stel.size()); };
   const bool fromnames = eF > 0, tonames = eT > 0;
   if ((fromnames && !names_fit(eF, nF)) || (tonames && !names_fit(eT, nT)))
-    return internal_err(kName, "E-Element names outside the list", err);
+    return internal_error("E-Element names outside the list", kName, err);
   const std::string fname(kr::rtrim(stnm[std::size_t(from - 1)])), tname(kr::rtrim(stnm[std::size_t(to - 1)]));
   const std::string ln = mapping_long_name(name, fname, nF, tname, nT);
   auto out = [&](std::string_view tmpl, const std::string& text) {
@@ -141,7 +141,7 @@ void wrmptx(char form, int unit, std::string_view name, std::span<const int> map
   auto to_elem = [&](int v) { return kr::pad(stel[std::size_t(eT + v - 2)], 12); };
   const std::string out_of_range = "! %% Value not in the required range 1 to " + std::to_string(nT);
   if (form == 'c') {
-    if (!tonames) return internal_err(kName, "E-Unexpected CODESK for WRTP c", err);
+    if (!tonames) return internal_error("E-Unexpected CODESK for WRTP c", kName, err);
     out("%t", " " + std::to_string(nF) + " strings length 12 longname");
     if (!iserr(err)) out(" \"%t\" ;", ln);
     for (int i = 1; i <= nF && !iserr(err); ++i) {
@@ -191,7 +191,7 @@ void wrmptx(char form, int unit, std::string_view name, std::span<const int> map
       out("%t", line);
     }
   } else {
-    return internal_err(kName, "E-Unexpected WRTP", err);
+    return internal_error("E-Unexpected WRTP", kName, err);
   }
   if (iserr(err)) return peret(kName);
 }

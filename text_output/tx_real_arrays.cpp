@@ -52,7 +52,7 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
             Dims7& N, std::string_view dftopt, char sepch, int recl, const TextLabels* labels, int echo, int& done,
             std::string& err) {
   done = 1;
-  if (avch != "a" && avch != "v") return internal_err(kName, "E-Unexpected AVCH", err);
+  if (avch != "a" && avch != "v") return internal_error("E-Unexpected AVCH", kName, err);
   if (unit > 0) {
     int connected = 0;
     krflatun(unit, 1, "internal", connected, err);
@@ -63,18 +63,18 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
     if (dftopt != "row" && dftopt != "col" && dftopt != "sse" && dftopt != "sso") {
       krto(" Allowed values of DFTOPT are row, col, sse or sso", err);
       if (iserr(err)) return peret(kName);
-      return internal_err(kName, "E - bad call to RWR7TX", err);
+      return internal_error("E - bad call to RWR7TX", kName, err);
     }
     if (unit == 0 && (dftopt == "sse" || dftopt == "sso")) {
       krto2(" Terminal writes (unit %i) are not allowed for DFTOPT = '%t'", "\\x", dftopt, "", unit, 0, err);
       if (iserr(err)) return peret(kName);
-      return internal_err(kName, "E - bad call to RWR7TX", err);
+      return internal_error("E - bad call to RWR7TX", kName, err);
     }
   } else if (action != "r") {
-    return internal_err(kName, "E-Unexpected ACTTP", err);
+    return internal_error("E-Unexpected ACTTP", kName, err);
   }
-  if (rank < 0 || rank > 7) return internal_err(kName, "E-Unexpected rank", err);
-  if (vsize < 0 || std::size_t(vsize) > vec.size() || t < 1) return internal_err(kName, "E-Unexpected vector size", err);
+  if (rank < 0 || rank > 7) return internal_error("E-Unexpected rank", kName, err);
+  if (vsize < 0 || std::size_t(vsize) > vec.size() || t < 1) return internal_error("E-Unexpected vector size", kName, err);
   // "sse" is the labelled spreadsheet; without label information it is "sso".
   std::string layout(dftopt);
   if (layout == "sse" && labels == nullptr) layout = "sso";
@@ -82,9 +82,9 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
   const char argsep = (writing && sheet && sepch == ',') ? ':' : ',';
   if (avch == "a") {
     for (int k = 0; k < 7; ++k)
-      if (S[std::size_t(k)] < 1) return internal_err(kName, "E-Start pos error", err);
+      if (S[std::size_t(k)] < 1) return internal_error("E-Start pos error", kName, err);
     const std::int64_t dsize = size_product(D);
-    if (dsize < 0 || dsize > std::int64_t(a.size())) return internal_err(kName, "E-Array smaller than its sizes", err);
+    if (dsize < 0 || dsize > std::int64_t(a.size())) return internal_error("E-Array smaller than its sizes", kName, err);
   }
   text_output::HmdOptions opt;
   opt.knowsz = writing ? 1 : knowsz;
@@ -112,7 +112,7 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
     }
   }
   for (int x : N)
-    if (x < 0) return internal_err(kName, "E-Unexpected size", err);
+    if (x < 0) return internal_error("E-Unexpected size", kName, err);
   const std::int64_t total = size_product(N);
   if (std::int64_t(vsize) < total + t - 1) {
     krto2("\\n The vector array in subroutine '%s' is not large ", "\\n  enough to complete this read/write.", kName,
