@@ -1,0 +1,188 @@
+#include "ax_fixture.h"
+
+#include "run_files/axt_tables.h"
+#include "services/errors.h"
+#include "services/openfile.h"
+#include "services/settings.h"
+#include "services/units.h"
+#include "tables/pvinc1.h"
+#include "tables/pvinc5.h"
+#include "tables/reset.h"
+#include "tables/stores.h"
+
+namespace axtest {
+
+using namespace run_files;
+
+namespace {
+
+AxStatement st(const char* kind) {
+  AxStatement s;
+  s.kind = kind;
+  return s;
+}
+
+AxStatement rwd(const char* kind, int csno, std::vector<int> args, int flno, const char* head) {
+  AxStatement s = st(kind);
+  s.rwd.csno = csno;
+  s.rwd.argset = std::move(args);
+  s.rwd.flno = flno;
+  s.rwd.head = head;
+  s.rwd.updhead = head;
+  return s;
+}
+
+}  // namespace
+
+AxModel small_model() {
+  AxModel m;
+  m.created = "at 10:11:12 on 14-DEC-2026";
+  m.info_file = "small.inf";
+  m.L[1] = m.L[8] = m.L[17] = true;
+  m.files.resize(2);
+  m.files[0].lname = "INPUT";
+  m.files[0].type = "old";
+  m.files[1].lname = "OUTPUT";
+  m.files[1].type = "new";
+  m.sets.resize(3);
+  m.sets[0].name = "REG";
+  m.sets[0].elst = 'f';
+  m.sets[0].elements = {"north", "south", "east"};
+  m.sets[0].label = "Regions";
+  m.sets[1].name = "COM";
+  m.sets[1].szub = 4;
+  m.sets[1].label = "Commodities";
+  m.sets[1].elhd = "H2";
+  m.sets[1].elfn = 1;
+  m.sets[2].name = "MAR";
+  m.sets[2].elst = 'f';
+  m.sets[2].elements = {"trade", "transport"};
+  m.subsets.resize(1);
+  m.subsets[0].small = 3;
+  m.subsets[0].big = 2;
+  m.coefficients.resize(3);
+  m.coefficients[0].name = "V1";
+  m.coefficients[0].sets = {2, 1};
+  m.coefficients[1].name = "V2";
+  m.coefficients[1].sets = {1};
+  m.coefficients[2].name = "TOT";
+  m.coefficients[0].label = "Value flows";
+  m.coefficients[2].vrst = "s";
+  AxStatement s1 = st("st");
+  s1.setno = 2;
+  s1.set.elst = 'r';
+  AxStatement s2 = st("ss");
+  s2.subset = 1;
+  AxStatement f = st("fm");
+  f.objects = {2, 1};
+  AxStatement w = rwd("wr", 2, {1}, 2, "OUT1");
+  w.rwd.longname = "Totals by region";
+  AxStatement d = rwd("ds", 3, {}, 0, "    ");
+  m.statements = {st("fl"), st("fl"), st("st"), s1, st("st"), s2, st("cs"), st("cs"), st("cs"),
+                  rwd("rd", 1, {2, 1}, 1, "VAL1"), f, w, d, rwd("wr", 1, {2, 1}, 2, "OUT2")};
+  m.statements[2].setno = 1;
+  m.statements[4].setno = 3;
+  m.range_checks = {{14, 's', "GE", "0", 3}};
+  return m;
+}
+
+AxModel model_with_equations() {
+  AxModel m = small_model();
+  m.L[2] = m.L[5] = true;
+  auto var = [](const char* name, char stat, std::vector<int> sets, std::vector<int> csmvc, int lev, char tp) {
+    AxVariable v;
+    v.name = name;
+    v.stat = stat;
+    v.sets = std::move(sets);
+    v.csmvc = std::move(csmvc);
+    v.lev = lev;
+    v.tp = tp;
+    v.label = std::string("Label of ") + name;
+    return v;
+  };
+  m.variables = {var("p", 'c', {1}, {1, 2}, 0, 'p'), var("q", 'b', {2, 1}, {3}, 1, 'c'), var("x", 'c', {}, {}, 0, 'p')};
+  auto eq = [](const char* name, std::vector<int> sets) {
+    AxEquation e;
+    e.name = name;
+    e.sets = std::move(sets);
+    e.stat = 'c';
+    return e;
+  };
+  m.equations = {eq("E_p", {1}), eq("E_q", {2, 1})};
+  AxComplementarity c1{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, "   COMP1"};
+  AxComplementarity c2{{11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, "   COMP2"};
+  m.complementarities = {c1, c2};
+  return m;
+}
+
+Opened open_aux(const std::string& root) {
+  Opened o;
+  std::string err;
+  int ok = 0;
+  services::krunit("new", o.axs, err);
+  services::opflpn(o.axs, root + ".axs", "old", "unformatted", ok, err);
+  EXPECT_EQ(ok, 1);
+  services::krunit("new", o.axt, err);
+  services::opflpn(o.axt, root + ".axt", "old", "header", ok, err);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(err, "");
+  return o;
+}
+
+void allocate_tables(const fxaxs_t& h, std::string& err) {
+  using namespace tables;
+  const int ig = h.NUMIG + 100;
+  allig(ig, err);
+  if (!services::iserr(err)) allrig(h.NCSRIG, err);
+  if (!services::iserr(err)) allcs(h.NUMCS, err);
+  if (!services::iserr(err)) allcss(h.NCSSTN, err);
+  if (!services::iserr(err)) allst('p', h.NUMST, err);
+  if (!services::iserr(err)) allss('p', h.NUMSS, err);
+  if (!services::iserr(err)) allfl(h.NUMFL + 3, err);
+  if (!services::iserr(err)) allrd(h.NUMRD, err);
+  if (!services::iserr(err)) allwr(h.NUMWR, err);
+  if (!services::iserr(err)) alltr(h.NUMTR, err);
+  if (!services::iserr(err)) allvc(h.NUMVC, err);
+  if (!services::iserr(err)) allvcs(h.NVCSTN, err);
+  if (!services::iserr(err)) allcmv(h.NCSMVC, err);
+  if (!services::iserr(err)) alleq(h.NUMEQ, err);
+  if (!services::iserr(err)) alleqs(h.NEQSTN, err);
+  if (!services::iserr(err)) allcvc(h.NCVC, err);
+  if (!services::iserr(err)) allbvc(h.NUMBVC, err);
+  if (!services::iserr(err)) fxalcp('p', h.NUMCP, err);
+}
+
+Loaded load(const std::string& root) {
+  Loaded L;
+  L.u = open_aux(root);
+  L.out = krtest::capture([&] {
+    std::string& err = L.err;
+    int cp = 1;
+    fxraxs(L.u.axs, kAxsVersion, L.h, cp, err);
+    if (!services::iserr(err)) allocate_tables(L.h, err);
+    if (!services::iserr(err)) fxcaxd("fx", L.h.dtxt, L.time, L.u.axt, L.time, err);
+    int tpcr = 0;
+    if (!services::iserr(err) && L.h.NUMCS > 0) rdtpcr(L.u.axt, tpcr, err);
+    if (!services::iserr(err)) tables::alcsvr(tpcr, err);
+    std::string t;
+    if (!services::iserr(err)) fxrxt1(L.u.axt, "fx", t, L.h, err);
+    if (!services::iserr(err)) fxrxt2(L.u.axt, "fx", L.h, err);
+  });
+  return L;
+}
+
+void AxTest::SetUp() {
+  krtest::RunTest::SetUp();
+  std::string err;
+  services::krscmp(err);
+  tables::reset_tables();
+  fxaxs.reset();
+  fxaxf.reset();
+}
+
+void AxTest::TearDown() {
+  tables::reset_tables();
+  krtest::RunTest::TearDown();
+}
+
+}  // namespace axtest
