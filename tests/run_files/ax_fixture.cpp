@@ -1,6 +1,8 @@
 #include "ax_fixture.h"
 
+#include "header_array/ha_write2d.h"
 #include "run_files/axt_tables.h"
+#include "services/fio.h"
 #include "services/errors.h"
 #include "services/openfile.h"
 #include "services/settings.h"
@@ -169,6 +171,77 @@ Loaded load(const std::string& root) {
     if (!services::iserr(err)) fxrxt2(L.u.axt, "fx", L.h, err);
   });
   return L;
+}
+
+std::vector<std::string> records_of(const std::string& path) {
+  const std::string b = krtest::read_file(path);
+  std::vector<std::string> out;
+  std::size_t p = 0;
+  while (p + 4 <= b.size()) {
+    const std::uint32_t n = std::uint32_t(std::uint8_t(b[p])) | std::uint32_t(std::uint8_t(b[p + 1])) << 8 |
+                            std::uint32_t(std::uint8_t(b[p + 2])) << 16 | std::uint32_t(std::uint8_t(b[p + 3])) << 24;
+    out.push_back(b.substr(p + 4, n));
+    p += 8 + n;
+  }
+  return out;
+}
+
+void write_records(const std::string& path, const std::vector<std::string>& recs) {
+  std::string b;
+  for (const auto& r : recs) b += krtest::framed(r);
+  krtest::write_file(path, b);
+}
+
+void replace_header(const std::string& path, const std::string& header, const std::string& with) {
+  const std::vector<std::string> recs = records_of(path);
+  std::vector<std::string> out;
+  bool dropping = false, done = false;
+  for (const auto& r : recs) {
+    if (r.size() == 4) dropping = false;
+    if (r == header && !done) {
+      dropping = done = true;
+      if (!with.empty())
+        for (const auto& w : records_of(with))
+          if (w.substr(0, 2) != "XX") out.push_back(w);
+    }
+    if (!dropping) out.push_back(r);
+  }
+  write_records(path, out);
+}
+
+namespace {
+
+// Opens a new Header Array file, lets f write to it, closes it.
+template <class F>
+std::string ha_file(const std::string& name, F f) {
+  std::string err;
+  int unit = 0, ok = 0;
+  services::krunit("new", unit, err);
+  services::opflpn(unit, name, "new", "header", ok, err);
+  std::string out = krtest::capture([&] { f(unit, err); });
+  EXPECT_EQ(err, "") << out;
+  services::fio::close(unit);
+  services::krunit("end", unit, err);
+  return name;
+}
+
+}  // namespace
+
+std::string ints_file(const std::string& name, const std::string& header, const std::vector<int>& v) {
+  return ha_file(name, [&](int unit, std::string& err) {
+    std::vector<int> p = v;
+    if (p.empty()) p.push_back(0);
+    header_array::putiv(unit, header, p, 1, int(v.size()), 1, "changed", err);
+  });
+}
+
+std::string strings_file(const std::string& name, const std::string& header, const std::vector<std::string>& v,
+                         int len) {
+  return ha_file(name, [&](int unit, std::string& err) {
+    std::vector<std::string> p;
+    for (const auto& x : v) p.push_back(kr::pad(x, std::size_t(len)));
+    header_array::putcv(unit, header, p, len, 1, int(v.size()), len, "changed", err);
+  });
 }
 
 void AxTest::SetUp() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kr_test.h"
 #include "run_files/auxfiles.h"
@@ -35,6 +36,21 @@ struct Loaded {
   std::string err, out, time;
 };
 Loaded load(const std::string& root);
+
+// The records of an unformatted file (bytes between the length markers),
+// and the file made again from records.
+std::vector<std::string> records_of(const std::string& path);
+void write_records(const std::string& path, const std::vector<std::string>& recs);
+
+// On a Header Array file: the records from the header record of `header`
+// up to the next header record are dropped, and with `with` non-empty,
+// the records of the arrays on that file take their place.
+void replace_header(const std::string& path, const std::string& header, const std::string& with = "");
+
+// A Header Array file of one integer vector, or of strings of length len.
+std::string ints_file(const std::string& name, const std::string& header, const std::vector<int>& v);
+std::string strings_file(const std::string& name, const std::string& header, const std::vector<std::string>& v,
+                         int len);
 
 // The fixture: a clean run state in a temporary directory.
 class AxTest : public krtest::RunTest {
