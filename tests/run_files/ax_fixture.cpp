@@ -244,10 +244,35 @@ std::string strings_file(const std::string& name, const std::string& header, con
   });
 }
 
-void AxTest::SetUp() {
-  krtest::RunTest::SetUp();
+void fill_cmf(tables::krcm_t& cm, const std::vector<std::string>& statements) {
+  int chars = 0;
+  for (const auto& st : statements) chars += int(st.size());
+  cm.reset();
+  cm.MMCM = int(statements.size());
+  cm.MMCMCH = chars;
+  cm.cmst.assign(statements.size(), 0);
+  cm.cmen.assign(statements.size(), 0);
+  cm.cmch.assign(std::size_t(chars), ' ');
+  cm.allocated = true;
+  int pos = 1;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    cm.cmst(long(i) + 1) = pos;
+    for (char c : statements[i]) cm.cmch(pos++) = c;
+    cm.cmen(long(i) + 1) = pos - 1;
+  }
+  cm.ncmst = int(statements.size());
+}
+
+void restart_run() {
+  krtest::reset_run_state();
+  tables::reset_tables();
   std::string err;
   services::krscmp(err);
+}
+
+void AxTest::SetUp() {
+  krtest::RunTest::SetUp();
+  restart_run();
   tables::reset_tables();
   fxaxs.reset();
   fxaxf.reset();

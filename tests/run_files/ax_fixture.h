@@ -8,6 +8,7 @@
 #include "kr_test.h"
 #include "run_files/auxfiles.h"
 #include "run_files/ax_model.h"
+#include "tables/krcm.h"
 
 namespace axtest {
 
@@ -51,6 +52,12 @@ void replace_header(const std::string& path, const std::string& header, const st
 std::string ints_file(const std::string& name, const std::string& header, const std::vector<int>& v);
 std::string strings_file(const std::string& name, const std::string& header, const std::vector<std::string>& v,
                          int len);
+
+// A clean run state again within a test (files closed, units free).
+void restart_run();
+
+// Fills the Command-file store with statements, one per entry.
+void fill_cmf(tables::krcm_t& cm, const std::vector<std::string>& statements);
 
 // The fixture: a clean run state in a temporary directory.
 class AxTest : public krtest::RunTest {
