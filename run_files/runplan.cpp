@@ -119,7 +119,7 @@ void fbcdpd(int unit, int eqfile_count, int eq_compare, int numeq, int ds_todo, 
             bool l4, bool simulation, bool stop, std::string& err) {
   int lines = 0;
   auto line = [&](std::string_view tmpl, int n) {
-    krtog('u', unit, tmpl, "", "", "", "", "", n, 0, 0.0f, 0.0f, err);
+    krtog('u', unit, tmpl, "\\x", "\\x", "", "", "", n, 0, 0.0f, 0.0f, err);
     ++lines;
     return !iserr(err);
   };
@@ -141,8 +141,8 @@ void fbcdpd(int unit, int eqfile_count, int eq_compare, int numeq, int ds_todo, 
   if (lines > 0) return;
   if (!line("     o can carry out no actions (as yet)", 0)) return peret("FBCDPD");
   if (!stop) return;
-  krtog('u', unit, "\\n \\%\\% Stopping because are no actions to carry out.", "", "", "", "", "", 0, 0, 0.0f, 0.0f,
-        err);
+  krtog('u', unit, "\\n \\%\\% Stopping because are no actions to carry out.", "\\x", "\\x", "", "", "", 0, 0, 0.0f,
+        0.0f, err);
   if (iserr(err)) return peret("FBCDPD");
   seterr(err, "E-No actions to carry out");
   peretm("FBCDPD", err);
