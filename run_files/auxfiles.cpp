@@ -267,13 +267,11 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
   tables::pvinc1.NUMVC = h.NUMVC;
   tables::pvinc1.NUMEQ = h.NUMEQ;
   tables::pvinc1.NUMRD = h.NUMRD;
-  tables::pvinc1.KBVC = h.NUMBVC;
   tables::pvinc5.NUMST = h.NUMST;
   tables::pvinc5.NUMSS = h.NUMSS;
   tables::pvinc5.NUMWR = h.NUMWR;
   tables::pvinc5.NUMTR = h.NUMTR;
   tables::pvinc5.NUMIG = h.NUMIG;
-  tables::pvcomp.MMCP = h.NUMCP;
 }
 
 void fxiafs(int mmnfl, kr::Arr<char>& afs, kr::Vec1<char>& fltempcopy, std::string& err) {

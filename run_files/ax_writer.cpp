@@ -124,7 +124,7 @@ bool put_rwd(AxsOut& o, const AxModel& m, const AxStatement& s, int stno, int re
     h.i32(r.mpcod);
     if (!o.put(h)) return false;
   }
-  const std::string_view lname = kr::rtrim(r.longname.substr(0, std::min<std::size_t>(r.longname.size(), 70)));
+  const std::string lname(kr::rtrim(r.longname.substr(0, std::min<std::size_t>(r.longname.size(), 70))));
   fio::RecWriter b;
   b.text("    ");
   b.text(std::string(1, r.actp), 1);
