@@ -175,3 +175,19 @@ TEST_F(Elements, PositionsOutsideTheFixedElementsAreRefused) {
 
 }  // namespace
 }  // namespace axtest
+
+namespace axtest {
+namespace {
+
+// Sizes that add up to more names than the file could hold are refused
+// before any room is taken for them.
+TEST_F(Elements, SizesBeyondTheFileAreRefusedBeforeAllocation) {
+  prepare(small_model());
+  tables::pvinc5.szub(3) = 2000000000;
+  std::string err;
+  rfe(err);
+  EXPECT_EQ(err, "E-Unexpected MMEL") << out;
+}
+
+}  // namespace
+}  // namespace axtest
