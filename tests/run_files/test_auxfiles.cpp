@@ -1,5 +1,6 @@
 // Naming and opening the Auxiliary files, the header records of the
 // statement file, and the checks that both files belong together.
+#include <cstdio>
 #include <cstring>
 
 #include "ax_fixture.h"
@@ -282,6 +283,41 @@ TEST_F(AxTest, StatusTablesAreBlanked) {
   EXPECT_EQ(err, "");
   for (char c : afs.raw()) EXPECT_EQ(c, ' ');
   for (char c : tc) EXPECT_EQ(c, ' ');
+}
+
+}  // namespace
+}  // namespace axtest
+
+namespace axtest {
+namespace {
+
+using namespace run_files;
+
+// The interpreter's files have their own suffixes and must be named.
+TEST_F(AxTest, TheInterpreterNeedsTheStatementAndItsOwnSuffixes) {
+  std::string err;
+  write_aux_files(small_model(), "aux", err);
+  ASSERT_EQ(err, "");
+  std::rename("aux.axs", "aux.pvs");
+  std::rename("aux.axt", "aux.pvt");
+  services::krbas1.exepath = dir.file("prog");
+  services::krbas1.exeknown = 1;
+  services::krbas1.cmffn = "run.cmf";
+  tables::krcm_t cm;
+  fill_cmf(cm, {"Auxiliary files = aux ;"});
+  std::string s(512, ' '), t(512, ' ');
+  int us = 0, ut = 0;
+  bool os = false, ot = false;
+  std::string out = krtest::capture([&] { fxoaxf("pv", s, t, us, ut, os, ot, 1, cm, err); });
+  EXPECT_EQ(err, "") << out;
+  EXPECT_TRUE(os && ot);
+  EXPECT_LT(cm.cmst(1), 0);  // processed
+
+  restart_run();
+  fill_cmf(cm, {});
+  out = krtest::capture([&] { fxoaxf("pv", s, t, us, ut, os, ot, 1, cm, err); });
+  EXPECT_EQ(err, "E-Auxiliary file names not specified");
+  EXPECT_TRUE(krtest::has(out, "%% Auxiliary file names not specified")) << out;
 }
 
 }  // namespace
