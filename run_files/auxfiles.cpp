@@ -87,9 +87,19 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
   suft.resize(std::size_t(lent));
 
   krseci(0);
+  // A name that does not fit its 512 characters is refused, never cut.
+  auto set_names = [&](const std::string& name) {
+    if (name.size() <= kNameLen) {
+      axsname = axtname = kr::pad(name, kNameLen);
+      return true;
+    }
+    seterr(err, "E-Auxiliary file name problem");
+    peretm("FXOAXF", err);
+    return false;
+  };
   const krbas1_t& b = krbas1;
   if (fx && b.exeknown == 1) {
-    axsname = axtname = kr::pad(program_root(b.exepath), kNameLen);
+    if (!set_names(program_root(b.exepath))) return;
   } else if (cmf_in_use != 0) {
     int found = 0, ival = 0;
     float rval = 0.0f;
@@ -108,7 +118,7 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
       std::string name(kr::rtrim(cval));
       command_file::krreps("cmf", repok, root, name, err);
       if (iserr(err)) return peret("FXOAXF");
-      axsname = axtname = kr::pad(name, kNameLen);
+      if (!set_names(name)) return;
     } else if (!fx) {
       krto("\\n \\%\\% Auxiliary file names not specified\\n", err);
       if (iserr(err)) return peret("FXOAXF");

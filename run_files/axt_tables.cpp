@@ -47,7 +47,10 @@ struct AxtReader {
   bool texts(std::string_view hdr, int n, int len, kr::Vec1<std::string>& t) {
     std::vector<std::string> s;
     if (!room(n, t.size(), hdr) || !strings(hdr, n, len, s)) return false;
-    for (int i = 1; i <= n; ++i) t(i) = kr::pad(s[std::size_t(i - 1)], t(i).size() > 0 ? t(i).size() : std::size_t(len));
+    for (int i = 1; i <= n; ++i) {
+      const std::size_t w = t(i).size() > 0 ? t(i).size() : std::size_t(len);
+      t(i) = kr::pad(s[std::size_t(i - 1)], w);
+    }
     return true;
   }
   bool letters(std::string_view hdr, int n, kr::Vec1<char>& t) {

@@ -170,7 +170,8 @@ TEST_F(AxTest, AnotherVersionOrNoVersionRecordIsIncompatible) {
   ASSERT_EQ(err, "");
   Loaded L = load("m");
   EXPECT_EQ(L.err, "E-Incompatible Auxiliary files");
-  EXPECT_TRUE(krtest::has(L.out, "%% This AXS/PVS file must have been written by a different version of FENRO.")) << L.out;
+  EXPECT_TRUE(krtest::has(L.out, "%% This AXS/PVS file must have been written by a different version of FENRO."))
+      << L.out;
   EXPECT_TRUE(krtest::has(L.out, "It is not compatible with the program you are running.")) << L.out;
   EXPECT_TRUE(krtest::has(L.out, " You need to rerun the current version of FENRO first.")) << L.out;
 
@@ -318,6 +319,31 @@ TEST_F(AxTest, TheInterpreterNeedsTheStatementAndItsOwnSuffixes) {
   out = krtest::capture([&] { fxoaxf("pv", s, t, us, ut, os, ot, 1, cm, err); });
   EXPECT_EQ(err, "E-Auxiliary file names not specified");
   EXPECT_TRUE(krtest::has(out, "%% Auxiliary file names not specified")) << out;
+}
+
+}  // namespace
+}  // namespace axtest
+
+namespace axtest {
+namespace {
+
+using namespace run_files;
+
+// Names that would not fit their 512 characters are refused, not cut.
+TEST_F(AxTest, ANameTooLongForItsFieldIsRefused) {
+  for (int exe : {1, 0}) {
+    restart_run();
+    services::krbas1.exepath = std::string(600, 'p');
+    services::krbas1.exeknown = exe;
+    services::krbas1.cmffn = std::string(511, 'r') + ".cmf";
+    tables::krcm_t cm;
+    fill_cmf(cm, {"Auxiliary files = <cmf>aux ;"});
+    std::string err, s(512, ' '), t(512, ' ');
+    int us = 0, ut = 0;
+    bool os = false, ot = false;
+    const std::string out = krtest::capture([&] { fxoaxf("fx", s, t, us, ut, os, ot, 1, cm, err); });
+    EXPECT_EQ(err, "E-Auxiliary file name problem") << out;
+  }
 }
 
 }  // namespace

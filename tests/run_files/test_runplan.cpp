@@ -47,7 +47,8 @@ TEST_P(Plan, ReportsWhatTheRunCanDo) {
   EXPECT_EQ(err, r.err) << out;
   std::vector<std::string> got;
   for (const auto& l : krtest::lines(out))
-    if (krtest::has(l, " o can ") || krtest::has(l, "%% Stopping")) got.push_back(l.substr(1));  // the line's lead blank
+    // Each line is written with one lead blank.
+    if (krtest::has(l, " o can ") || krtest::has(l, "%% Stopping")) got.push_back(l.substr(1));
   EXPECT_EQ(got, r.lines) << out;
 }
 
