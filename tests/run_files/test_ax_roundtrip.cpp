@@ -179,3 +179,81 @@ TEST_F(RoundTrip, WithoutEquationsTheVariableHeadersAreNotNeeded) {
 
 }  // namespace
 }  // namespace axtest
+
+namespace axtest {
+namespace {
+
+using namespace run_files;
+
+struct Described {
+  const char* name;
+  AxModel (*make)();
+};
+
+AxModel bare_model() {
+  AxModel m;
+  AxStatement f;
+  f.kind = "fm";
+  m.statements = {f};
+  return m;
+}
+
+AxModel transfer_model() {
+  AxModel m = small_model();
+  AxStatement t;
+  t.kind = "tr";
+  t.tr = {" % r", 1, 2};
+  m.statements.push_back(t);
+  m.ds_todo = 0;
+  m.numas = 1;
+  m.pven = {1, 2, 3, 4, 5, 6, 7, 8};
+  return m;
+}
+
+const Described kDescribed[] = {
+    {"small", small_model},
+    {"with_equations", model_with_equations},
+    {"bare", bare_model},
+    {"with_transfer", transfer_model},
+};
+
+class DescribedModel : public AxTest, public ::testing::WithParamInterface<Described> {};
+
+void PrintTo(const Described& d, std::ostream* os) { *os << d.name; }
+
+// What the writer works out from a description is what the readers find.
+TEST_P(DescribedModel, CountsReadBackAsWorkedOut) {
+  const AxModel m = GetParam().make();
+  fxaxs_t want;
+  std::string err;
+  ax_counts(m, want, err);
+  ASSERT_EQ(err, "");
+  write_aux_files(m, "d", err);
+  ASSERT_EQ(err, "");
+  Loaded L = load("d");
+  ASSERT_EQ(L.err, "") << L.out;
+  const fxaxs_t& h = L.h;
+  const int got[] = {h.NCVC,  h.NCVCSTN, h.NUMBVC, h.NBVCSTN, h.NUMIG,  h.NCSRIG, h.NCSMVC, h.NUMCS,
+                     h.NUMVC, h.NUMEQ,   h.NUMFL,  h.NUMST,   h.NUMSS,  h.NUMRD,  h.NUMWR,  h.NUMDS,
+                     h.NVCSTN, h.NEQSTN, h.NCSSTN, h.NUMAS,   h.NUMTR,  h.NUMCP,  h.NEQFIL, h.DSTODO,
+                     h.WRTODO, h.NEQCMP};
+  const int exp[] = {want.NCVC,  want.NCVCSTN, want.NUMBVC, want.NBVCSTN, want.NUMIG,  want.NCSRIG, want.NCSMVC,
+                     want.NUMCS, want.NUMVC,   want.NUMEQ,  want.NUMFL,   want.NUMST,  want.NUMSS,  want.NUMRD,
+                     want.NUMWR, want.NUMDS,   want.NVCSTN, want.NEQSTN,  want.NCSSTN, want.NUMAS,  want.NUMTR,
+                     want.NUMCP, want.NEQFIL,  want.DSTODO, want.WRTODO,  want.NEQCMP};
+  for (std::size_t i = 0; i < std::size(got); ++i) EXPECT_EQ(got[i], exp[i]) << i;
+  for (int i = 1; i <= 17; ++i) EXPECT_EQ(h.L[i], m.L[std::size_t(i)]) << i;
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(h.pven[i], m.pven[std::size_t(i)]);
+  EXPECT_EQ(h.ASTODO, m.numas);
+  EXPECT_EQ(tables::pvinc5.NUMTR, want.NUMTR);
+  if (want.NUMTR > 0) {
+    EXPECT_EQ(tables::pvinc5.trhd(1), " % r");
+    EXPECT_EQ(tables::pvinc5.trfln2(1), 2);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DescribedModel, ::testing::ValuesIn(kDescribed),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace axtest
