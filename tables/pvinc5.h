@@ -52,6 +52,8 @@ struct pvinc5_t {
   kr::Vec1<int> ncsrig;
   kr::Vec1<std::string> igtp;  // 2 characters
   kr::Vec1<char> doig, igpostsim;
+  // Number of subtotal statements of the Command file.
+  int NSUBTO = 0;
 
   // Coefficients attached to the statements (allrig).
   int DCSRIG = 0;
