@@ -8,6 +8,7 @@
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/fio.h"
 #include "services/message.h"
 #include "services/openfile.h"
 #include "services/output.h"
@@ -68,13 +69,18 @@ void fxcdf(char phase, const CloseRun& run, std::string& err) {
     u.lfnord = 0;
   }
   if (u.lfnowr != 0) {
-    if (u.lffowr == 'h') {
+    std::string name;
+    const bool named = fio::name_of(u.wrun, name);
+    if (u.lffowr == 'h')
       header_array::clnwhf(u.wrun, "keep", err);
-      output_checked(u.lfnowr, u.wrfsno);
-    } else {
+    else
       clseq(u.wrun, "keep", err);
-    }
     if (iserr(err)) return peret("FXCDF ");
+    // Closed complete and checked: the next pass reopens it at this end.
+    if (named) {
+      remember_output(u.lfnowr, u.wrfsno, u.lffowr == 'h' ? 'h' : 't', name);
+      output_checked(u.lfnowr, u.wrfsno);
+    }
     t.afs(u.lfnowr, u.wrfsno) = u.wrfsno >= 3 && u.wrfsno <= 7 ? 'd' : 'k';
     u.lfnowr = 0;
     u.lffowr = ' ';

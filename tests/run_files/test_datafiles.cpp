@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "rf_fixture.h"
 #include "services/fio.h"
 #include "tables/pvinc5.h"
@@ -168,6 +170,33 @@ TEST_F(DataFiles, NoFilesGiveOnlyTheCount) {
   oadf(plan, err);
   EXPECT_EQ(err, "");
   EXPECT_EQ(report_text(), "Number of IOU files = 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Names typed at the terminal (no Command file).
+TEST_F(DataFiles, NamesAskedAtTheTerminal) {
+  make_har("base.har", {"ABCD"});
+  files({{"TDATA", "old", 't'}, {"BASE", "old", 'h'}});
+  report();
+  krtest::write_file("typed.txt", "\nbase.har\n");
+  ASSERT_NE(std::freopen("typed.txt", "r", stdin), nullptr);
+  run_files::DataFilePlan plan;
+  std::string err;
+  const std::string out = oadf(plan, err);
+  std::freopen("/dev/null", "r", stdin);
+  std::clearerr(stdin);
+  ASSERT_EQ(err, "");
+  // A carriage return makes the terminal the text file: no name, no letter,
+  // no Report entry.
+  EXPECT_TRUE(has(out, "  ORIGINAL DATA FILE WITH LOGICAL NAME 'TDATA'\n  " + std::string(44, '-') + "\n")) << out;
+  EXPECT_EQ(afn(1, 1), "");
+  EXPECT_EQ(tables::pvinc5.afs(1, 1), ' ');
+  EXPECT_EQ(afn(2, 1), "base.har");
+  EXPECT_EQ(tables::pvinc5.afs(2, 1), 'k');
+  EXPECT_EQ(report_text(), "Lfile 1 =     HA   input   BASE\nFile 1 = base.har\nNumber of IOU files = 1\n");
 }
 
 }  // namespace
