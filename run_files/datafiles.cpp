@@ -8,7 +8,6 @@
 #include "header_array/duphead.h"
 #include "run_files/filenames.h"
 #include "run_files/versions.h"
-#include "services/answers.h"
 #include "services/askname.h"
 #include "services/cmdline.h"
 #include "services/constants.h"

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "rf_fixture.h"
+#include "run_files/filenames.h"
 #include "run_files/versions.h"
 #include "services/fio.h"
 #include "tables/pvinc5.h"
@@ -187,6 +188,24 @@ TEST_F(Versions, FormulaInitialDataGetsADefaultName) {
   EXPECT_EQ(std::string(kr::rtrim(plan.fid_name)), "run-suifil.ud0");
   // Its test file is removed again.
   EXPECT_FALSE(services::fio::exists("run-suifil.ud0"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ActualNames, EqualByThePlatformsRule) {
+  struct Case {
+    std::string a, b;
+    int case_sensitive;
+    bool equal;
+  };
+  const std::vector<Case> cases = {
+      {"base.har", "base.har   ", 1, true}, {"base.har", "BASE.HAR", 1, false}, {"base.har", "BASE.HAR", 0, true},
+      {"same", "SAME ", 0, true},          {"base.har", "base.ha", 0, false},  {"a/b.har", "a/b.har", 0, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(run_files::same_actual_name(c.a, c.b, c.case_sensitive), c.equal) << c.a << " " << c.b;
 }
 
 }  // namespace
