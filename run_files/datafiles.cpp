@@ -102,14 +102,8 @@ void file_statements(int repok, std::string_view root, std::string& err) {
     next_file_statement("file", 1, n, i, endoff, err);
     if (iserr(err) || n == 0) return;
     std::string name;
-    if (!blank(t.afn(i, 1))) {
-      mark_statement(n, err);
-      if (!iserr(err))
-        krto2("\\n \\%\\% Name of original version of file '%t'", "\\n  has been specified twice on the Command file.",
-              t.fllnam(i), "", 0, 0, err);
-      if (iserr(err)) return peret("FXOADF");
-      return fail_here("E-Original file name specified twice", err);
-    }
+    if (!blank(t.afn(i, 1)))
+      return refuse_repeat(n, "original", t.fllnam(i), "E-Original file name specified twice", err);
     command_file::cmgnwc(name, n, 1, endoff, 3, cm, err);
     if (!iserr(err)) command_file::krreps("cmf", repok, root, name, err);
     if (iserr(err)) return peret("FXOADF");
@@ -165,6 +159,15 @@ void ask_text_file(int k, int unit, const char* status, bool& terminal, std::str
 void mark_statement(int n, std::string& err) {
   auto& cm = tables::krcm;
   command_file::cmsep("sm", n, std::abs(cm.cmst(n)) + 1, cm, err);
+}
+
+void refuse_repeat(int n, std::string_view which, std::string_view lname, std::string_view error, std::string& err) {
+  mark_statement(n, err);
+  if (!iserr(err))
+    krto2("\\n \\%\\% Name of " + std::string(which) + " version of file '%t'",
+          "\\n  has been specified twice on the Command file.", lname, "", 0, 0, err);
+  if (iserr(err)) return peret("FXOADF");
+  fail_here(error, err);
 }
 
 void next_file_statement(std::string_view key, int words, int& n, int& file, int& endoff, std::string& err) {

@@ -101,9 +101,7 @@ void updated_file_statements(const VersionContext& c, std::string& err) {
       return refuse("\\n \\%\\% Logical file '%t' is a NEW file so must not", "\\n  produce updated version of it.",
                     t.fllnam(i), "E-Do not update NEW file");
     if (!blank(t.afn(i, 2)))
-      return refuse("\\n \\%\\% Name of updated version of file '%t'",
-                    "\\n  has been specified twice on the Command file.", t.fllnam(i),
-                    "E-Updated file name specified twice");
+      return refuse_repeat(n, "updated", t.fllnam(i), "E-Updated file name specified twice", err);
     command_file::cmexwd("=", 1, endoff, 3, n, cm, err);
     if (!iserr(err)) command_file::cmgnwc(name, n, 1, endoff, 4, cm, err);
     if (!iserr(err)) command_file::cmexwd(";", 1, endoff, 5, n, cm, err);
@@ -273,14 +271,8 @@ void intermediate_statements(const VersionContext& c, std::string& err) {
     next_file_statement("intermediate file", 2, n, i, endoff, err);
     if (iserr(err) || n == 0) return;
     std::string stem;
-    if (!blank(t.afn(i, 3))) {
-      mark_statement(n, err);
-      if (!iserr(err))
-        krto2("\\n \\%\\% Name of intermediate version of file '%t'",
-              "\\n  has been specified twice on the Command file.", t.fllnam(i), "", 0, 0, err);
-      if (iserr(err)) return peret("FXOADF");
-      return fail_here("E-Intermediate file name specified twice", err);
-    }
+    if (!blank(t.afn(i, 3)))
+      return refuse_repeat(n, "intermediate", t.fllnam(i), "E-Intermediate file name specified twice", err);
     command_file::cmgnwc(stem, n, 1, endoff, 4, cm, err);
     if (!iserr(err)) command_file::krreps("cmf", c.repok, c.cmroot, stem, err);
     if (iserr(err)) return peret("FXOADF");

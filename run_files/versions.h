@@ -44,6 +44,9 @@ std::string stem_of_final(std::string_view final_name, int suffix_len);
 void next_file_statement(std::string_view key, int words, int& n, int& file, int& endoff, std::string& err);
 // Shows statement n with the mark under its second character.
 void mark_statement(int n, std::string& err);
+// Refuses statement n that names the `which` ("original", "updated",
+// "intermediate") version of logical file lname a second time.
+void refuse_repeat(int n, std::string_view which, std::string_view lname, std::string_view error, std::string& err);
 
 // Names and tests the final updated and intermediate versions (only called
 // when the model has UPDATE statements).
