@@ -56,7 +56,7 @@ TEST_F(ProgOpts, CommandLineCmfOpensTheFileAndTheRunReadsIt) {
   services::kruni2("desc", unit, desc, r.err);
   EXPECT_EQ(desc, "CMDFUN");
   EXPECT_EQ(r.out.find("Your selection >"), std::string::npos);  // no prompt
-  EXPECT_NE(r.out.find("Program options:"), std::string::npos);  // the screen, once
+  EXPECT_EQ(krtest::count_of(r.out, "FENRO-GENERATED PROGRAM OPTIONS"), 1);  // the screen, once
   EXPECT_TRUE(has_line(r.out, "  (Taking inputs from a command file.)")) << r.out;
   int flag = 0;
   services::krcmdf(flag, r.err);
@@ -120,12 +120,15 @@ TEST_F(ProgOpts, ScreenMarksTheOptionsInEffect) {
   std::vector<std::string> marked[2];
   int screen = -1;
   for (const auto& l : krtest::lines(r.out)) {
-    if (l == "  Program options:") ++screen;
-    if (screen >= 0 && screen < 2 && l.rfind(" --> ", 0) == 0) marked[screen].push_back(l.substr(5, 3));
+    if (l.find("FENRO-GENERATED PROGRAM OPTIONS") != std::string::npos) ++screen;
+    if (screen < 0 || screen >= 2) continue;
+    if (l.find("( --> indicates") != std::string::npos) continue;  // the legend
+    for (auto p = l.find("--> "); p != std::string::npos; p = l.find("--> ", p + 1))
+      marked[screen].push_back(l.substr(p + 4, 3));
   }
   ASSERT_EQ(screen, 1) << r.out;
   EXPECT_EQ(marked[0], std::vector<std::string>({"IZ1"})) << r.out;
-  EXPECT_EQ(marked[1], std::vector<std::string>({"KZ2", "NRP", "NWE", "M28", "NWT"})) << r.out;
+  EXPECT_EQ(marked[1], std::vector<std::string>({"NRP", "KZ2", "NWE", "M28", "NWT"})) << r.out;
   EXPECT_EQ(r.opt.iz1, 1);
   EXPECT_EQ(r.opt.iterative_refinement, 1);
   EXPECT_EQ(r.opt.warn_equations, 0);
@@ -135,16 +138,13 @@ TEST_F(ProgOpts, ScreenMarksTheOptionsInEffect) {
     EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
 }
 
+// "??" pages through the help; "n" at the second pause stops it.
 TEST_F(ProgOpts, HelpForOneOptionOrForAll) {
-  auto r = run("?cpu\n??\n\n");
+  auto r = run("?cpu\n??\n\nn\n\n");
   ASSERT_EQ(r.err, "") << r.out;
-  int cpu = 0, sui = 0;
-  for (const auto& l : krtest::lines(r.out)) {
-    cpu += l == " CPU  Report CPU times";
-    sui += l == " SUI  Save updated values from formula(initial)s";
-  }
-  EXPECT_EQ(cpu, 2) << r.out;  // once for "?cpu", once for "??"
-  EXPECT_EQ(sui, 1) << r.out;
+  EXPECT_EQ(krtest::count_of(r.out, " CPU  Report CPU times "), 2) << r.out;  // "?cpu", then "??"
+  EXPECT_EQ(krtest::count_of(r.out, " EAA  Echo all activity "), 1) << r.out;
+  EXPECT_EQ(krtest::count_of(r.out, " NAX  Name AXS/T files "), 0) << r.out;
 }
 
 TEST_F(ProgOpts, NoSelectionKeepsTheStartValues) {
