@@ -172,6 +172,11 @@ void open_command_file(Step& s) {
   std::string desc = "CMDFUN";
   kruni2("new", unit, desc, err);
   if (iserr(err)) return passed(s);
+  // No creation information is echoed for the Command file; the echo
+  // returns to what it was.
+  int echo = 1;
+  kreci(echo, err);
+  if (iserr(err)) return passed(s);
   krseci(0);
   int opened = 0;
   if (s.cl.clcmf != 0) {
@@ -181,7 +186,7 @@ void open_command_file(Step& s) {
     opfile(unit, "old", "formatted", name, opened, err);
     if (!kr::rtrim(name).empty()) s.cl.cmffn = std::string(kr::rtrim(name));
   }
-  krseci(1);
+  krseci(echo);
   if (iserr(err)) return passed(s);
   if (opened == 0) {
     std::string priv;

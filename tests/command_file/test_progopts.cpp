@@ -9,6 +9,7 @@
 #include "command_file/reader.h"
 #include "kr_test.h"
 #include "services/cmdline.h"
+#include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "services/stop.h"
@@ -174,6 +175,21 @@ TEST_F(ProgOpts, CommandFileChosenAtThePromptThatCannotBeOpened) {
   EXPECT_TRUE(services::fio::connected(r.opt.cmfunit));
 }
 
+// Opening the Command file leaves the creation echo as it found it.
+TEST_F(ProgOpts, CreationEchoKeptWhenTheCommandFileOpens) {
+  krtest::write_file("good.cmf", "exo x ;\n");
+  for (int echo : {0, 1}) {
+    SCOPED_TRACE(echo);
+    krtest::reset_run_state();
+    services::krseci(echo);
+    auto r = run("cmf\ngood.cmf\n");
+    ASSERT_EQ(r.err, "") << r.out;
+    int now = -1;
+    services::kreci(now, r.err);
+    EXPECT_EQ(now, echo);
+  }
+}
+
 TEST_F(ProgOpts, RefusedCodes) {
   struct Case {
     const char* answers;
@@ -207,6 +223,51 @@ TEST_F(ProgOpts, RefusedCodes) {
   std::string err;
   krtest::capture([&] { fxcop("xx", o, err); });
   EXPECT_EQ(err, "E-Unexpected CALLER");
+}
+
+// Basic options, the display sub-screen and the debug numbers chosen on the
+// program-options screen.
+TEST_F(ProgOpts, BasicDisplayAndDebugOptionsOnTheScreen) {
+  auto r = run("bpr\n-bat\ndto\ndpw\n120\n-dpn\nnel\n\ndeb\n2\n3 7\n\n");
+  ASSERT_EQ(r.err, "") << r.out;
+  for (const char* l : {" Brief prompts", " Not running in batch", " Display page width changed to 120",
+                        " Debug options selected", "               DISPLAY/TERMINAL/TEXT FILE OPTIONS"})
+    EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
+  // The program screen again after the sub-screen.
+  EXPECT_EQ(krtest::count_of(r.out, "FENRO-GENERATED PROGRAM OPTIONS"), 2) << r.out;
+  EXPECT_EQ(r.opt.page_width, 120);
+  EXPECT_EQ(r.opt.page_length, 58);
+  EXPECT_EQ(r.opt.new_page_each, 1);
+  EXPECT_EQ(r.opt.nel, 1);
+  EXPECT_EQ(services::krdebg.debg(3), 1);
+  EXPECT_EQ(services::krdebg.debg(7), 1);
+  EXPECT_EQ(services::krdebg.debg(4), 0);
+  int full = 1;
+  services::krfprt(full, r.err);
+  EXPECT_EQ(full, 0);  // brief prompts in effect after the step
+}
+
+// A basic option turned down in batch, help asked for a withdrawn option,
+// and the end of the input at the prompt: each ends the step with an error.
+TEST_F(ProgOpts, FailuresOnTheScreen) {
+  struct Case {
+    const char* answers;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {"bat\nxyz\n", "E-Unexpected input in non-recovery mode"},
+      {"bat\nklgx\n-dro\n", "E-Unexpected input in non-recovery mode"},
+      {"?nsc\n", "E-Options NSC/NSE no longer available"},
+      {"cpu\n", "E--END OF FILE DURING READ"},
+      {"?\n", "E--END OF FILE DURING READ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    krtest::reset_run_state();
+    auto r = run(c.answers);
+    EXPECT_EQ(r.err, c.err) << r.out;
+    EXPECT_TRUE(has_line(r.out, "   (ERROR RETURN FROM ROUTINE: FXCOP )")) << r.out;
+  }
 }
 
 TEST_F(ProgOpts, FileFlagsClearedAtTheStart) {
