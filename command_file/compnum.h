@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "services/kr_types.h"
 
@@ -18,6 +19,7 @@ namespace command_file {
 // list is no longer sorted, so that duplicates are found without scanning
 // the list, also for long ranges.
 struct CompList {
+  CompList(kr::Vec1<int>& l, int cap, std::string name) : list(l), capacity(cap), capname(std::move(name)) {}
   kr::Vec1<int>& list;
   int capacity = 0;
   std::string capname;
