@@ -4,6 +4,7 @@
 
 #include "command_file/access.h"
 #include "command_file/complist.h"
+#include "command_file/internal_error.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/settings.h"
@@ -15,12 +16,6 @@ namespace command_file {
 using namespace services;
 
 namespace {
-
-void internal(std::string_view name, std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm(name, err);
-}
 
 }  // namespace
 
@@ -60,7 +55,7 @@ void ssltc2(int keep, char letter, char deflt, const kr::Vec1<int>& counts, cons
     } else if (counts(v) > 0) {
       for (int k = 1; k <= counts(v); ++k) {
         const int j = list(++next);
-        if (j < 1 || j > n) return internal("SSLTC2", "E-Component out of range", err);
+        if (j < 1 || j > n) return internal_error("SSLTC2", "E-Component out of range", err);
         letters(first + j - 1) = letter;
       }
     }
@@ -95,7 +90,7 @@ void ssctl(char letter, int start, const kr::Vec1<char>& letters, int numvc, con
         ++count;
       }
     }
-    if (count != expected(countoff + v)) return internal("SSCTL ", "E-Count mismatch", err);
+    if (count != expected(countoff + v)) return internal_error("SSCTL ", "E-Count mismatch", err);
     first += n;
   }
 }
@@ -103,13 +98,13 @@ void ssctl(char letter, int start, const kr::Vec1<char>& letters, int numvc, con
 void cai1v2(const ChoiceVars& vars, std::string_view eligibility, std::string_view property, ChoiceLetters& lt,
             const ChoiceRequest& req, const kr::Vec1<int>& el, kr::Vec1<int>& ch, int& v, int& newly, int& already,
             int& success, std::string& err) {
-  if (req.which != 'a' && req.which != 's') return internal("CAI1V2", "E-Unexpected WHICH", err);
+  if (req.which != 'a' && req.which != 's') return internal_error("CAI1V2", "E-Unexpected WHICH", err);
   success = 0;
   int cmf = 0;
   krcmdf(cmf, err);
   if (iserr(err)) return peret("CAI1V2");
-  if (req.width > 80) return internal("CAI1V2", "E-LINE not long enough", err);
-  if (property.size() > 80) return internal("CAI1V2", "E-SSDSC2 not long enough", err);
+  if (req.width > 80) return internal_error("CAI1V2", "E-LINE not long enough", err);
+  if (property.size() > 80) return internal_error("CAI1V2", "E-SSDSC2 not long enough", err);
   const bool shock = property == "shocked" && req.marker == '?' &&
                      (req.final_letter == 'a' || req.final_letter == 't');
   const std::string describe =
@@ -207,13 +202,13 @@ void cai1v2(const ChoiceVars& vars, std::string_view eligibility, std::string_vi
     } else if (L == 'y' || L == 'a' || L == 't') {
       L = '+';
     } else {
-      return internal("CAI1V2", "E-Unexpected SUBSET case 0", err);
+      return internal_error("CAI1V2", "E-Unexpected SUBSET case 0", err);
     }
     ++processed;
   }
   ch(v) += shock ? fresh : processed - old;
   if (!nothing && req.which == 'a' && req.check != 0 && processed != el(v))
-    return internal("CAI1V2", "E-BGCOMP,BIGSET,BIGVAL problem", err);
+    return internal_error("CAI1V2", "E-BGCOMP,BIGSET,BIGVAL problem", err);
 
   // The final letters, and the report.
   auto finish = [&](char& L) {
@@ -233,7 +228,7 @@ void cai1v2(const ChoiceVars& vars, std::string_view eligibility, std::string_vi
           err);
     if (iserr(err)) return peret("CAI1V2");
     for (int j = 1; j <= n; ++j)
-      if (!finish(lt.choice(lt.choiceoff + vstart + j))) return internal("CAI1V2", "E-Unexpected SUBSET case 1", err);
+      if (!finish(lt.choice(lt.choiceoff + vstart + j))) return internal_error("CAI1V2", "E-Unexpected SUBSET case 1", err);
   } else if (processed > 0) {
     ListStream stream;
     int listed = 0;

@@ -3,6 +3,7 @@
 #include "command_file/access.h"
 #include "command_file/compnum.h"
 #include "services/conversions.h"
+#include "command_file/internal_error.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/words.h"
@@ -12,12 +13,6 @@ namespace command_file {
 using namespace services;
 
 namespace {
-
-void internal(std::string_view name, std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm(name, err);
-}
 
 // The Command-file statement shown with "?" at offset off.
 void semantic(int n, int off, const tables::krcm_t& cm, std::string& err) {
@@ -59,7 +54,7 @@ void chsvs(std::string_view eligibility, std::string_view property, const Choice
     std::string line = " '(";
     for (int k = 1; k <= nsets; ++k) line += (k > 1 ? "," : "") + std::string(kr::rtrim(setnames(sets(k))));
     line += ")'";
-    if (line.size() > 80) return internal("CHSVS ", "E-LINE not long enough", err);
+    if (line.size() > 80) return internal_error("CHSVS ", "E-LINE not long enough", err);
     krto("\\n There are no variables of the form", err);
     if (!iserr(err)) krto1("%t", line, 0, err);
     if (!iserr(err)) krto("\\n available for selection.", err);
@@ -147,7 +142,7 @@ void cmchss(CmfChoice& c, long long& total, tables::krcm_t& cm, std::string& err
         seterr(err, "E-set not specified");
         return peretm("CMCHSS", err);
       } else {
-        return internal("CMCHSS", "E-Unexpected DEFLT", err);
+        return internal_error("CMCHSS", "E-Unexpected DEFLT", err);
       }
       inttot(vars.numvc, vars.numvc, c.ch, total, err);
       if (!iserr(err))
@@ -233,7 +228,7 @@ void cmchss(CmfChoice& c, long long& total, tables::krcm_t& cm, std::string& err
       int v = 0, newly = 0, already = 0, success = 0;
       cai1v2(vars, c.eligibility, property, letters, req, c.el, c.ch, v, newly, already, success, err);
       if (iserr(err)) return peret("CMCHSS");
-      if (success == 0) return internal("CMCHSS", "E-CHAI1V error", err);
+      if (success == 0) return internal_error("CMCHSS", "E-CHAI1V error", err);
       if (already > 0) {
         semantic(n, off, cm, err);
         if (!iserr(err))

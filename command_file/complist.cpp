@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "command_file/internal_error.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
@@ -13,12 +14,6 @@ using namespace services;
 namespace {
 
 constexpr int kMaxWidth = 200;
-
-void internal(std::string_view name, std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm(name, err);
-}
 
 }  // namespace
 
@@ -33,7 +28,7 @@ void prnumc(int number, int sep, int /*width*/, int& room, std::string& line, in
       room = 0;
     }
   }
-  if (number < 0) return internal("PRNUMC", "E-Negative integer not allowed here", err);
+  if (number < 0) return internal_error("PRNUMC", "E-Negative integer not allowed here", err);
   const std::string digits = itoc(number);
   if (room < int(digits.size()) + 1) return;
   line += digits;
@@ -60,7 +55,7 @@ void prdshc(int first, int last, int width, int& room, std::string& line, int& f
     prnumc(last, 2, width, room, line, ok, err);
     if (iserr(err)) return peret("PRDSHC");
   }
-  if (ok != 1) return internal("PRDSHC", "E-Expected room", err);
+  if (ok != 1) return internal_error("PRDSHC", "E-Expected room", err);
   fitted = 1;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "command_file/choice.h"
+#include "choice_support.h"
 #include "kr_test.h"
 #include "services/settings.h"
 
@@ -10,11 +11,7 @@ namespace {
 
 using namespace command_file;
 
-kr::Vec1<int> ints(std::vector<int> v) {
-  kr::Vec1<int> r(v.size(), 0);
-  for (std::size_t i = 0; i < v.size(); ++i) r(long(i) + 1) = v[i];
-  return r;
-}
+using choicetest::ints;
 kr::Vec1<char> letters(const std::string& s) {
   kr::Vec1<char> r(s.size(), ' ');
   for (std::size_t i = 0; i < s.size(); ++i) r(long(i) + 1) = s[i];

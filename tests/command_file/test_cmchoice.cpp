@@ -4,6 +4,7 @@
 
 #include "cmf_fixture.h"
 #include "command_file/cmchoice.h"
+#include "choice_support.h"
 #include "kr_test.h"
 #include "services/settings.h"
 
@@ -11,11 +12,7 @@ namespace {
 
 using namespace command_file;
 
-kr::Vec1<int> ints(std::vector<int> v) {
-  kr::Vec1<int> r(v.size(), 0);
-  for (std::size_t i = 0; i < v.size(); ++i) r(long(i) + 1) = v[i];
-  return r;
-}
+using choicetest::ints;
 
 // Variables x (6 components, two arguments), the macro y, and z (4
 // components, one argument); every component eligible.
