@@ -112,6 +112,33 @@ void cmgvcl(int n, int start, int& endoff, std::string& name, char& which, const
   }
 }
 
+void cmgas(int n, int start, int& endoff, const kr::Vec1<std::string>& setnames, int nsets, int elements_ok,
+           ArgList& a, const tables::krcm_t& cm, std::string& err) {
+  std::string word;
+  int after = 0;
+  cmgnwc(word, n, start, after, 0, cm, err);
+  if (iserr(err)) return peret("CMGAS ");
+  const auto open = word.find('(');
+  if (open == std::string::npos) return internal_error("CMGAS ", "E-no (", err);
+  char action = 's';
+  std::string_view piece = std::string_view(word).substr(open);
+  for (;;) {
+    clas(action, piece, setnames, nsets, elements_ok, 0, a, err);
+    if (iserr(err)) return peret("CMGAS ");
+    if (a.goon != 1 || a.valid != 1) {
+      seterr(err, "E-Error reading set arguments");
+      return peretm("CMGAS ", err);
+    }
+    endoff = after;
+    if (a.endfound != 0) return;
+    action = 'c';
+    word.clear();
+    cmgnwc(word, n, after + 1, after, 0, cm, err);
+    if (iserr(err)) return peret("CMGAS ");
+    piece = word;
+  }
+}
+
 void cmchss(CmfChoice& c, long long& total, tables::krcm_t& cm, std::string& err) {
   const ChoiceVars& vars = c.vars;
   long long all = 0;
@@ -192,9 +219,25 @@ void cmchss(CmfChoice& c, long long& total, tables::krcm_t& cm, std::string& err
         off = after + 1;
         continue;
       }
+      if (word[0] == '(' && c.setinfo != 0) {
+        // Every eligible variable whose arguments are these sets.
+        ArgList a(7);
+        cmgas(n, off, after, c.setnames, c.nsets, 0, a, cm, err);
+        if (iserr(err)) return peret("CMCHSS");
+        int chosen = 0;
+        chsvs(c.eligibility, property, vars, c.args, c.setnames, letters, c.el, c.ch, c.width, a.nargs, a.sets, 'y',
+              chosen, err);
+        if (iserr(err)) return peret("CMCHSS");
+        if (chosen == 0) {
+          seterr(err, "E-None chosen from set specification");
+          return peretm("CMCHSS", err);
+        }
+        off = after + 1;
+        continue;
+      }
       if (word.find('(') != std::string::npos) {
-        // Sets of arguments are not read here: the tables they need are
-        // not handed to this reader.
+        // A name with its argument list needs the subset relations, which
+        // this reader is not given.
         semantic(n, off, cm, err);
         if (!iserr(err)) krto1("Cannot process '%t'.", word, 0, err);
         if (!iserr(err))

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_file/arglist.h"
 #include "command_file/choice.h"
 #include "command_file/compnum.h"
 #include "services/kr_types.h"
@@ -57,11 +58,18 @@ struct CmfChoice {
   std::string& description;      // of a subtotal; its size is its capacity
   const kr::Vec1<std::string>* alt_names = nullptr;
   int width = 80;
+  int setinfo = 0;  // the set names (setnames(1..nsets)) may be used
+  int nsets = 0;
 };
 
 // Reads the statements of c.keyword (a "subtotal" statement one at a time)
 // and sets the result; total receives the number of components chosen.
 void cmchss(CmfChoice& c, long long& total, tables::krcm_t& cm, std::string& err);
+
+// Reads the bracketed argument list that begins in the word at offset
+// start of statement n; endoff is the offset after the word holding ")".
+void cmgas(int n, int start, int& endoff, const kr::Vec1<std::string>& setnames, int nsets, int elements_ok,
+           ArgList& a, const tables::krcm_t& cm, std::string& err);
 
 // Reads a variable name at offset start of statement n and the component
 // numbers after it; endoff is where the next item begins.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "command_file/arglist.h"
 #include "command_file/internal_error.h"
 #include "services/conversions.h"
 #include "services/errors.h"
@@ -70,11 +71,8 @@ void show_fault(std::string_view line, int col, std::string_view p1, std::string
     krpger(0);
     return peretm("CLCMP2", err);
   }
-  std::string marker;
-  for (int i = 1; i < col; ++i) marker += i <= int(line.size()) && line[std::size_t(i - 1)] == '\t' ? '\t' : ' ';
-  marker += '?';
   krto1("%t", line, 0, err);
-  if (!iserr(err)) krto1("%t", marker, 0, err);
+  if (!iserr(err)) krto1("%t", marker_line(line, col), 0, err);
   if (!iserr(err)) krto2(p1, p2, text, "", value, value2, err);
   if (iserr(err)) peret("CLCMP2");
 }

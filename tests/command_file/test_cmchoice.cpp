@@ -23,7 +23,11 @@ class CmfChoiceTest : public krtest::RunTest {
     n(1) = "x", n(2) = "y", n(3) = "z";
     return n;
   }();
-  kr::Vec1<std::string> setnames = kr::Vec1<std::string>(2, "SET");
+  kr::Vec1<std::string> setnames = [] {
+    kr::Vec1<std::string> n(2, "");
+    n(1) = "SET", n(2) = "OTHER";
+    return n;
+  }();
   kr::Vec1<int> ncomp = ints({6, 1, 4}), vstart = ints({0, 6, 7});
   kr::Vec1<int> nargs = ints({2, 0, 1}), argstart = ints({0, 2, 2}), argsets = ints({1, 2, 1});
   ChoiceVars vars{3, names, ncomp, vstart};
@@ -41,6 +45,8 @@ class CmfChoiceTest : public krtest::RunTest {
     CmfChoice c{"endogenous", keyword, deflt, vars,    args,    setnames, 20,   "MMLIST", el,      0,
                 ellist,       defch,   0,     deflist, ch,      chlen,    chlist, elig,   choice, nominated,
                 20,           "MMCOMP", description};
+    c.setinfo = 1;
+    c.nsets = 2;
     services::krsrec(0);
     services::krscmf(1);
     out = krtest::capture([&] { cmchss(c, total, tables::krcm, err); });
@@ -80,6 +86,8 @@ TEST_F(CmfChoiceTest, ItemsOfStatements) {
       {{"xac-retained %macro ;"}, {0, 1, 0}},
       {{"xac-retained %scalar z 2 ;"}, {0, 1, 1, 2}},
       {{"xac-retained x 1 ;", "xac-retained x 6 z ;"}, {2, 0, 4, 1, 6}},
+      {{"xac-retained (SET) ;"}, {0, 0, 4}},
+      {{"xac-retained ( SET , OTHER ) ;"}, {6, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statements[0]);
@@ -104,7 +112,8 @@ TEST_F(CmfChoiceTest, FaultsEndTheRun) {
       {{"xac-retained w ;"}, "E-Unknown variable", "  'w' is not one of the variables."},
       {{"xac-retained x 7 ;"}, "E-Unexpected input in non-recovery mode", "Component number 7 chosen is out of range."},
       {{"xac-retained x 5-3 ;"}, "E- can not find components.", "Input of the form M - N"},
-      {{"xac-retained (SET) ;"}, "E-Set or variable info not available", "Cannot process '(SET)'."},
+      {{"xac-retained x(SET,\"a\") ;"}, "E-Set or variable info not available", "Cannot process 'x(SET,\"a\")'."},
+      {{"xac-retained (OTHER) ;"}, "E-None chosen from set specification", "There are no variables of the form"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.statements[0]);
