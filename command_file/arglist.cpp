@@ -1,6 +1,5 @@
 #include "command_file/arglist.h"
 
-#include "command_file/internal_error.h"
 #include "services/conversions.h"
 #include "services/errors.h"
 #include "services/message.h"
@@ -26,7 +25,7 @@ std::string marker_line(std::string_view line, int col) {
 
 void clas(char action, std::string_view line, const kr::Vec1<std::string>& setnames, int nsets, int elements_ok,
           int elem_with_set, ArgList& a, std::string& err) {
-  if (action != 's' && action != 'w' && action != 'c') return internal_error("CLAS  ", "E-Unexpected ACTION", err);
+  if (action != 's' && action != 'w' && action != 'c') return internal_error("E-Unexpected ACTION", "CLAS  ", err);
   if (action != 'c') {
     a.nargs = 0;
     a.state = 1;
@@ -40,7 +39,7 @@ void clas(char action, std::string_view line, const kr::Vec1<std::string>& setna
   auto fault = [&](std::string_view text, bool stop) {
     if (stop) a.goon = 0;
     else a.valid = 0;
-    if (wf > kMaxMarker) return internal_error("CLAS  ", "E 1 410", err);
+    if (wf > kMaxMarker) return internal_error("E 1 410", "CLAS  ", err);
     krto1("%t", line, 0, err);
     if (!iserr(err)) krto1("%t", marker_line(line, wf), 0, err);
     if (!iserr(err)) krto1("%t", text, 0, err);

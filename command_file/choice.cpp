@@ -4,7 +4,6 @@
 
 #include "command_file/access.h"
 #include "command_file/complist.h"
-#include "command_file/internal_error.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/settings.h"
@@ -55,7 +54,7 @@ void ssltc2(int keep, char letter, char deflt, const kr::Vec1<int>& counts, cons
     } else if (counts(v) > 0) {
       for (int k = 1; k <= counts(v); ++k) {
         const int j = list(++next);
-        if (j < 1 || j > n) return internal_error("SSLTC2", "E-Component out of range", err);
+        if (j < 1 || j > n) return internal_error("E-Component out of range", "SSLTC2", err);
         letters(first + j - 1) = letter;
       }
     }
@@ -90,7 +89,7 @@ void ssctl(char letter, int start, const kr::Vec1<char>& letters, int numvc, con
         ++count;
       }
     }
-    if (count != expected(countoff + v)) return internal_error("SSCTL ", "E-Count mismatch", err);
+    if (count != expected(countoff + v)) return internal_error("E-Count mismatch", "SSCTL ", err);
     first += n;
   }
 }
@@ -98,13 +97,13 @@ void ssctl(char letter, int start, const kr::Vec1<char>& letters, int numvc, con
 void cai1v2(const ChoiceVars& vars, std::string_view eligibility, std::string_view property, ChoiceLetters& lt,
             const ChoiceRequest& req, const kr::Vec1<int>& el, kr::Vec1<int>& ch, int& v, int& newly, int& already,
             int& success, std::string& err) {
-  if (req.which != 'a' && req.which != 's') return internal_error("CAI1V2", "E-Unexpected WHICH", err);
+  if (req.which != 'a' && req.which != 's') return internal_error("E-Unexpected WHICH", "CAI1V2", err);
   success = 0;
   int cmf = 0;
   krcmdf(cmf, err);
   if (iserr(err)) return peret("CAI1V2");
-  if (req.width > 80) return internal_error("CAI1V2", "E-LINE not long enough", err);
-  if (property.size() > 80) return internal_error("CAI1V2", "E-SSDSC2 not long enough", err);
+  if (req.width > 80) return internal_error("E-LINE not long enough", "CAI1V2", err);
+  if (property.size() > 80) return internal_error("E-SSDSC2 not long enough", "CAI1V2", err);
   const bool shock = property == "shocked" && req.marker == '?' &&
                      (req.final_letter == 'a' || req.final_letter == 't');
   const std::string describe =
@@ -202,13 +201,13 @@ void cai1v2(const ChoiceVars& vars, std::string_view eligibility, std::string_vi
     } else if (L == 'y' || L == 'a' || L == 't') {
       L = '+';
     } else {
-      return internal_error("CAI1V2", "E-Unexpected SUBSET case 0", err);
+      return internal_error("E-Unexpected SUBSET case 0", "CAI1V2", err);
     }
     ++processed;
   }
   ch(v) += shock ? fresh : processed - old;
   if (!nothing && req.which == 'a' && req.check != 0 && processed != el(v))
-    return internal_error("CAI1V2", "E-BGCOMP,BIGSET,BIGVAL problem", err);
+    return internal_error("E-BGCOMP,BIGSET,BIGVAL problem", "CAI1V2", err);
 
   // The final letters, and the report.
   auto finish = [&](char& L) {
@@ -228,7 +227,7 @@ void cai1v2(const ChoiceVars& vars, std::string_view eligibility, std::string_vi
           err);
     if (iserr(err)) return peret("CAI1V2");
     for (int j = 1; j <= n; ++j)
-      if (!finish(lt.choice(lt.choiceoff + vstart + j))) return internal_error("CAI1V2", "E-Unexpected SUBSET case 1", err);
+      if (!finish(lt.choice(lt.choiceoff + vstart + j))) return internal_error("E-Unexpected SUBSET case 1", "CAI1V2", err);
   } else if (processed > 0) {
     ListStream stream;
     int listed = 0;

@@ -3,7 +3,6 @@
 #include "command_file/access.h"
 #include "command_file/compnum.h"
 #include "services/conversions.h"
-#include "command_file/internal_error.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/words.h"
@@ -54,7 +53,7 @@ void chsvs(std::string_view eligibility, std::string_view property, const Choice
     std::string line = " '(";
     for (int k = 1; k <= nsets; ++k) line += (k > 1 ? "," : "") + std::string(kr::rtrim(setnames(sets(k))));
     line += ")'";
-    if (line.size() > 80) return internal_error("CHSVS ", "E-LINE not long enough", err);
+    if (line.size() > 80) return internal_error("E-LINE not long enough", "CHSVS ", err);
     krto("\\n There are no variables of the form", err);
     if (!iserr(err)) krto1("%t", line, 0, err);
     if (!iserr(err)) krto("\\n available for selection.", err);
@@ -119,7 +118,7 @@ void cmgas(int n, int start, int& endoff, const kr::Vec1<std::string>& setnames,
   cmgnwc(word, n, start, after, 0, cm, err);
   if (iserr(err)) return peret("CMGAS ");
   const auto open = word.find('(');
-  if (open == std::string::npos) return internal_error("CMGAS ", "E-no (", err);
+  if (open == std::string::npos) return internal_error("E-no (", "CMGAS ", err);
   char action = 's';
   std::string_view piece = std::string_view(word).substr(open);
   for (;;) {
@@ -169,7 +168,7 @@ void cmchss(CmfChoice& c, long long& total, tables::krcm_t& cm, std::string& err
         seterr(err, "E-set not specified");
         return peretm("CMCHSS", err);
       } else {
-        return internal_error("CMCHSS", "E-Unexpected DEFLT", err);
+        return internal_error("E-Unexpected DEFLT", "CMCHSS", err);
       }
       inttot(vars.numvc, vars.numvc, c.ch, total, err);
       if (!iserr(err))
@@ -271,7 +270,7 @@ void cmchss(CmfChoice& c, long long& total, tables::krcm_t& cm, std::string& err
       int v = 0, newly = 0, already = 0, success = 0;
       cai1v2(vars, c.eligibility, property, letters, req, c.el, c.ch, v, newly, already, success, err);
       if (iserr(err)) return peret("CMCHSS");
-      if (success == 0) return internal_error("CMCHSS", "E-CHAI1V error", err);
+      if (success == 0) return internal_error("E-CHAI1V error", "CMCHSS", err);
       if (already > 0) {
         semantic(n, off, cm, err);
         if (!iserr(err))

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "command_file/internal_error.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
@@ -28,7 +27,7 @@ void prnumc(int number, int sep, int /*width*/, int& room, std::string& line, in
       room = 0;
     }
   }
-  if (number < 0) return internal_error("PRNUMC", "E-Negative integer not allowed here", err);
+  if (number < 0) return internal_error("E-Negative integer not allowed here", "PRNUMC", err);
   const std::string digits = itoc(number);
   if (room < int(digits.size()) + 1) return;
   line += digits;
@@ -55,7 +54,7 @@ void prdshc(int first, int last, int width, int& room, std::string& line, int& f
     prnumc(last, 2, width, room, line, ok, err);
     if (iserr(err)) return peret("PRDSHC");
   }
-  if (ok != 1) return internal_error("PRDSHC", "E-Expected room", err);
+  if (ok != 1) return internal_error("E-Expected room", "PRDSHC", err);
   fitted = 1;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "command_file/arglist.h"
-#include "command_file/internal_error.h"
 #include "services/conversions.h"
 #include "services/errors.h"
 #include "services/input.h"
@@ -60,7 +59,7 @@ int first_in(const CompList& l, int upto, int first, int last) {
   return first;
 }
 
-void internal(std::string_view text, std::string& err) { internal_error("CLCMP2", text, err); }
+void internal(std::string_view text, std::string& err) { internal_error(text, "CLCMP2", err); }
 
 // Shows the line, a marker line with "?" under column `col` (tabulation
 // characters kept), and the message.

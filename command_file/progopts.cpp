@@ -3,12 +3,13 @@
 #include <string_view>
 #include <vector>
 
+#include "lifecycle/askname.h"
+#include "lifecycle/openfile.h"
 #include "options/basic.h"
 #include "options/debugsel.h"
 #include "options/display.h"
 #include "options/progscreen.h"
 #include "services/answers.h"
-#include "services/askname.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "services/debugopt.h"
@@ -18,7 +19,6 @@
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
-#include "services/openfile.h"
 #include "services/settings.h"
 #include "services/strings.h"
 #include "services/units.h"
@@ -26,6 +26,8 @@
 namespace command_file {
 
 using namespace services;
+using lifecycle::opfile;
+using lifecycle::opflpn;
 
 fxlg1_t fxlg1;
 fxchel_t fxchel;
@@ -328,9 +330,7 @@ void fxipfl() { fxlg1.reset(); }
 
 void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   if (caller != "fx" && caller != "pv") {
-    seterr(err, "E-Unexpected CALLER");
-    krpger(0);
-    return peretm("FXCOP ", err);
+    return internal_error("E-Unexpected CALLER", "FXCOP ", err);
   }
   const std::string progid = opt.progid;
   const std::string axs = opt.axs_name, axt = opt.axt_name;

@@ -8,16 +8,17 @@
 #include "services/errors.h"
 #include "services/input.h"
 #include "services/kr_types.h"
-#include "services/logfile.h"
+#include "lifecycle/logfile.h"
 #include "services/message.h"
-#include "services/report.h"
+#include "lifecycle/report.h"
 #include "services/settings.h"
-#include "services/startup.h"
+#include "lifecycle/startup.h"
 #include "services/strings.h"
 
 namespace options {
 
 using namespace services;
+using namespace lifecycle;
 
 namespace {
 
@@ -73,7 +74,7 @@ void options_frame(int lead, std::string_view title, std::string_view legend, st
 }
 
 void krsbop(int batch, int brief, std::string& err) {
-  services::krsbop(batch, brief, err);
+  lifecycle::krsbop(batch, brief, err);
   if (iserr(err)) return peret("KRSBOP");
   int rpt = 0, unit = 0;
   krrpt(rpt, unit, err);

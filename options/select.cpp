@@ -2,23 +2,24 @@
 // settings it changes and the state line it returns.
 #include "header_array/ha_put7.h"
 #include "options/basic.h"
-#include "services/askname.h"
+#include "lifecycle/askname.h"
 #include "services/clock.h"
 #include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/kr_types.h"
-#include "services/logfile.h"
+#include "lifecycle/logfile.h"
 #include "services/message.h"
-#include "services/openfile.h"
-#include "services/report.h"
+#include "lifecycle/openfile.h"
+#include "lifecycle/report.h"
 #include "services/settings.h"
-#include "services/startup.h"
+#include "lifecycle/startup.h"
 #include "services/units.h"
 
 namespace options {
 
 using namespace services;
+using namespace lifecycle;
 
 krpbop_t krpbop_state;
 

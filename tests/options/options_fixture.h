@@ -11,7 +11,7 @@
 #include "kr_test.h"
 #include "options/basic.h"
 #include "services/cmdline.h"
-#include "services/report.h"
+#include "lifecycle/report.h"
 
 namespace optest {
 
@@ -20,14 +20,14 @@ class OptionsTest : public krtest::RunTest {
   void SetUp() override {
     krtest::RunTest::SetUp();
     services::krbas1.reset();
-    services::krdfrn.reset();
+    lifecycle::krdfrn.reset();
     options::krpbop_state.reset();
     header_array::ha_sparse_switches.reset();
   }
   void TearDown() override {
     krtest::RunTest::TearDown();
     services::krbas1.reset();
-    services::krdfrn.reset();
+    lifecycle::krdfrn.reset();
     header_array::ha_sparse_switches.reset();
   }
   krtest::TempDir dir;

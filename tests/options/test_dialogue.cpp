@@ -7,7 +7,7 @@
 
 #include "options/debugsel.h"
 #include "options_fixture.h"
-#include "services/logfile.h"
+#include "lifecycle/logfile.h"
 #include "services/settings.h"
 
 namespace {
@@ -23,7 +23,7 @@ class Dialogue : public OptionsTest {
     // The temporary log of start-up, in the test's directory.
     setenv("TEMP", dir.path().c_str(), 1);
     services::krssil(0);
-    services::krtlog("Test program", err);
+    lifecycle::krtlog("Test program", err);
     ASSERT_EQ(err, "");
   }
   void TearDown() override {
@@ -53,7 +53,7 @@ TEST_F(Dialogue, MenuAtTheTerminal) {
   services::krfprt(full, err);
   EXPECT_EQ(rec, 0);
   EXPECT_EQ(full, 0);
-  EXPECT_EQ(services::krtmpl.unit, -1) << "the temporary log ends with the dialogue";
+  EXPECT_EQ(lifecycle::krtmpl.unit, -1) << "the temporary log ends with the dialogue";
 }
 
 TEST_F(Dialogue, StoredInputSelectedFromTheMenu) {
@@ -111,7 +111,7 @@ TEST_F(Dialogue, CommandFileAloneSetsBatch) {
   int rec = 1;
   services::krrec(rec, err);
   EXPECT_EQ(rec, 0);
-  EXPECT_NE(services::krtmpl.unit, -1) << "the temporary log stays for the program's own options";
+  EXPECT_NE(lifecycle::krtmpl.unit, -1) << "the temporary log stays for the program's own options";
 }
 
 class Debug : public OptionsTest {

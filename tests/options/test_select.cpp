@@ -287,7 +287,7 @@ TEST_F(Select, DeleteIfFiles) {
     EXPECT_TRUE(krtest::has(out, " FILE TO DELETE IF RUN OK")) << out;
     int flag = 0, unit = 0;
     std::string name;
-    services::krdfro(std::string("?") + code[2], flag, unit, name, err);
+    lifecycle::krdfro(std::string("?") + code[2], flag, unit, name, err);
     EXPECT_EQ(flag, 1);
     EXPECT_EQ(name, "victim.txt");
   }
