@@ -33,6 +33,8 @@ void reset_tables() {
   fxprei.reset();
   fxtpri.reset();
   fxtpsi.reset();
+  fxtpei.reset();
+  fxpostsim1.reset();
   fxmemwf.reset();
   fxmnz.reset();
   fxma48.reset();

@@ -18,6 +18,8 @@ namespace tables {
 fxprei_t fxprei;
 fxtpri_t fxtpri;
 fxtpsi_t fxtpsi;
+fxtpei_t fxtpei;
+fxpostsim1_t fxpostsim1;
 
 using services::iserr;
 using services::peret;

@@ -30,12 +30,34 @@ struct fxtpri_t {
 };
 extern fxtpri_t fxtpri;
 
-// /fxtpsi/: positions in use in the subset-map store.
+// /fxtpsi/: positions in use in the subset-map store; pgd true in a
+// generated program (the set executor then counts only the entries used).
 struct fxtpsi_t {
   int tpssmp = 0;
+  bool pgd = false;
   void reset() { *this = fxtpsi_t{}; }
 };
 extern fxtpsi_t fxtpsi;
+
+// /fxtpei/: element positions in use in the element store; runtel true
+// when the set executor places elements in the store; pgd true in a
+// generated program (the maximum-size checks of the interpreter are not made).
+struct fxtpei_t {
+  int tpstel = 0;
+  bool runtel = false;
+  bool pgd = false;
+  void reset() { *this = fxtpei_t{}; }
+};
+extern fxtpei_t fxtpei;
+
+// /fxpostsim1/: post-simulation processing on, and true during the
+// post-simulation passes 1, 2 and 3.
+struct fxpostsim1_t {
+  bool on = false;
+  bool pass1 = false, pass2 = false, pass3 = false;
+  void reset() { *this = fxpostsim1_t{}; }
+};
+extern fxpostsim1_t fxpostsim1;
 
 // The size of coefficient (kind "cs") or variable ("vc") number `number`:
 // the product of the sizes of its argument sets, 1 for a scalar.
