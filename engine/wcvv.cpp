@@ -247,9 +247,10 @@ void write_reals(const Object& o, std::string_view dest, int unit, std::string_v
   const header_array::TextLabels tl = text_labels_of(o);
   header_array::Dims7 N = o.ext;
   int done = 0;
-  float dummy = 0.0f;
-  header_array::rwr7tx("w", tunit, "a", 1, o.nind, o.ext, vals.subspan(0, n), ones, 1, "DWA",
-                       std::span<float>(&dummy, 1), 1, N, "row", ',', recl, &tl, 0, done, err);
+  std::vector<float> work(vals.begin(), vals.begin() + std::ptrdiff_t(n));
+  if (work.empty()) work.push_back(0.0f);
+  header_array::rwr7tx("w", tunit, "v", 1, o.nind, ones, {}, ones, int(work.size()), "DWA", std::span<float>(work), 1,
+                       N, "row", ',', recl, &tl, 0, done, err);
   if (iserr(err)) return peret(kName);
   if (done == 0) {
     services::seterr(err, "E-Stop because of RWR7TX error");
