@@ -266,14 +266,11 @@ bool too_many_names(const SetRecord& r, std::int64_t found, std::string& err) {
 }
 
 // Step 7: the header of the element names, on the logical file it lies on.
-bool find_names(Work& w, SetReadFile& rf, std::int64_t& count, std::string& err) {
+bool find_names(Work& w, ReadUnit& rf, std::int64_t& count, std::string& err) {
   const SetRecord& r = w.r;
   if (r.elfn < 1 || r.elfn > tables::pvinc5.MMNFL) return fail_internal("E-Unexpected ELFN", err);
-  if (r.elfn != rf.file) {
-    if (!rf.open_file) return fail_internal("E-No logical-file opener", err);
-    rf.open_file(r.elfn, rf, err);
-    if (!passed_on(err)) return false;
-  }
+  use_file(r.elfn, rf, err);
+  if (!passed_on(err)) return false;
   header_array::hahmd1(rf.unit, r.elhd, count, err);
   if (!passed_on(err)) return false;
   if (r.szst == 'e') {
@@ -394,7 +391,7 @@ bool intertemporal_names(Work& w, std::string& err) {
 
 // Names read from the header: checked in count first, so that nothing is
 // written beyond the set's places when the count is wrong.
-bool read_names(Work& w, SetReadFile& rf, std::int64_t count, bool strict, std::string& err) {
+bool read_names(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::string& err) {
   const SetRecord& r = w.r;
   tables::pvinc5_t& t = tables::pvinc5;
   if (count > r.szub0 && !tables::fxtpei.pgd) return too_many_names(r, count, err);
@@ -492,7 +489,7 @@ bool ranked_names(Work& w, std::string& err) {
 }
 
 // Step 10: the element names by the way they are obtained.
-bool build_elements(Work& w, SetReadFile& rf, std::int64_t count, bool strict, std::string& err) {
+bool build_elements(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::string& err) {
   const SetRecord& r = w.r;
   tables::pvinc5_t& t = tables::pvinc5;
   const int ad = t.elad(w.n);
@@ -606,7 +603,7 @@ bool final_checks(Work& w, std::string& err) {
 
 }  // namespace
 
-void fxst(std::string_view caller, int stunit, int& setno, bool fstpas, bool strict, SetReadFile& rf,
+void fxst(std::string_view caller, int stunit, int& setno, bool fstpas, bool strict, ReadUnit& rf,
           std::string& err) {
   if (caller != "fx" && caller != "pv") return internal_error("E-Unexpected CALLER", kName, err);
   Work w;

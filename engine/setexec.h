@@ -2,21 +2,12 @@
 // element names in the element store, pass by pass.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/readunit.h"
 
-// The unit from which set elements are read and the logical file open on it.
-struct SetReadFile {
-  int unit = 0;     // the reading unit
-  int file = 0;     // logical file now open on it (0: none)
-  int version = 1;  // actual-name version in use
-  // Puts logical file elfn on the reading unit in Header Array form (its
-  // actual name checked, the unit reopened), updating file and version.
-  std::function<void(int elfn, SetReadFile& rf, std::string& err)> open_file;
-};
+namespace engine {
 
 // Carries out the SET statement whose records come next on stunit (caller
 // "fx": a kind record and the SET record; "pv": the SET record only, the
@@ -24,7 +15,7 @@ struct SetReadFile {
 // ("pv"). fstpas: the first pass of the first solution. strict: element
 // names read from a file are checked in the strict style. The set table,
 // element store and subset maps are those of the run's table modules.
-void fxst(std::string_view caller, int stunit, int& setno, bool fstpas, bool strict, SetReadFile& rf,
+void fxst(std::string_view caller, int stunit, int& setno, bool fstpas, bool strict, ReadUnit& rf,
           std::string& err);
 
 }  // namespace engine

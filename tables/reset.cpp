@@ -35,6 +35,8 @@ void reset_tables() {
   fxtpsi.reset();
   fxtpei.reset();
   fxpostsim1.reset();
+  fxrcw1.reset();
+  fxrcw2.reset();
   fxmemwf.reset();
   fxmnz.reset();
   fxma48.reset();
