@@ -101,6 +101,9 @@ float id01(float x) { return is_zero_or_nan(x) ? 1.0f : x; }
 float id0v(float x, float v) { return is_zero_or_nan(x) ? v : x; }
 
 float fxfcmn(float x) {
+  // The fitted polynomial sums to 1 only within its accuracy at 0; the
+  // distribution is exactly one half there.
+  if (x == 0.0f) return 0.5f;
   // The complementary error function by its Chebyshev-fitted rational
   // approximation (fractional error below 1.2e-7).
   static constexpr float c[10] = {-1.26551223f, 1.00002368f, 0.37409196f, 0.09678418f, -0.18628806f,

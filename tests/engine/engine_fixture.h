@@ -106,32 +106,43 @@ class EngineTest : public krtest::RunTest {
     return out;
   }
 
-  // Writes the statement records of SET statements to a fresh file and opens
-  // it for reading on unit 60.
-  int statement_file(const std::vector<engine::SetRecord>& recs, bool with_kind = true) {
-    const std::string name = dir_.file("stmts.axs");
+  // Writes records to a fresh statement file and opens it for reading on
+  // unit 60.
+  int records_file(const std::vector<std::vector<unsigned char>>& recs) {
+    services::fio::close(60);
     services::fio::OpenSpec s;
-    s.name = name;
+    s.name = dir_.file("stmts.axs");
     s.form = services::fio::Form::unformatted;
     s.status = "replace";
     EXPECT_EQ(services::fio::open(60, s), 0);
-    for (const engine::SetRecord& r : recs) {
-      if (with_kind) {
-        services::fio::RecWriter w;
-        w.text("    st");
-        services::fio::write_record(60, w.b);
-      }
-      services::fio::write_record(60, engine::set_record_bytes(r));
-    }
+    for (const auto& r : recs) services::fio::write_record(60, r);
     services::fio::rewind(60);
     return 60;
   }
 
+  static std::vector<unsigned char> kind_record(const char* kind) {
+    services::fio::RecWriter w;
+    w.text("    ");
+    w.text(kind, 2);
+    return w.b;
+  }
+
+  // The records of SET statements (with their kind records for a generated
+  // program), opened for reading on unit 60.
+  int statement_file(const std::vector<engine::SetRecord>& recs, bool with_kind = true) {
+    std::vector<std::vector<unsigned char>> all;
+    for (const engine::SetRecord& r : recs) {
+      if (with_kind) all.push_back(kind_record("st"));
+      all.push_back(engine::set_record_bytes(r));
+    }
+    return records_file(all);
+  }
+
   // Runs one SET statement of a generated program; the error text.
-  std::string run_set(const engine::SetRecord& r, engine::SetReadFile* rf = nullptr, bool strict = true,
+  std::string run_set(const engine::SetRecord& r, engine::ReadUnit* rf = nullptr, bool strict = true,
                       bool fstpas = true) {
     const int unit = statement_file({r});
-    engine::SetReadFile none;
+    engine::ReadUnit none;
     std::string err;
     int setno = r.setno;
     output_ = krtest::capture([&] { engine::fxst("fx", unit, setno, fstpas, strict, rf ? *rf : none, err); });

@@ -246,7 +246,7 @@ class SetNamesFromFile : public EngineTest {
     s.status = "old";
     EXPECT_EQ(services::fio::open(70, s), 0);
     make_sets({{"r", szub}});
-    engine::SetReadFile rf;
+    engine::ReadUnit rf;
     rf.unit = 70;
     rf.file = 1;
     engine::SetRecord r = set_rec(1, "r", szub, ' ', 'r');
