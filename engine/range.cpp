@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/setrec.h"
 #include "services/conversions.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
@@ -26,17 +27,6 @@ using tables::internal_error;
 namespace fio = services::fio;
 
 namespace {
-
-bool read_rec(int unit, std::vector<unsigned char>& rec, std::string& err) {
-  const int st = fio::read_record(unit, rec);
-  if (st == 0) return true;
-  if (st < 0)
-    services::kreofe(unit, err);
-  else
-    services::krrerr(unit, st, err);
-  peretm("FXPCUV", err);
-  return false;
-}
 
 // The printable name of one value: the coefficient's name and, for each
 // argument, its element name in double quotes (its number when the set's
@@ -167,12 +157,8 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
 void fxpcuv(std::string_view caller, int unit, std::span<const float> values, RangeRun& run, std::string& err) {
   if (caller != "fx" && caller != "pv") return internal_error("E-Unexpected CALLER", "FXPCUV", err);
   std::vector<unsigned char> rec;
-  if (caller == "fx") {
-    if (!read_rec(unit, rec, err)) return;
-    if (rec.size() < 6 || std::string(rec.begin() + 4, rec.begin() + 6) != "cv")
-      return internal_error("E-Unexpected ACTP", "FXPCUV", err);
-  }
-  if (!read_rec(unit, rec, err)) return;
+  if (caller == "fx" && !read_kind_record(unit, "cv", "E-Unexpected ACTP", "", "FXPCUV", err)) return;
+  if (!read_stmt_record(unit, rec, "", "FXPCUV", err)) return;
   fio::RecReader r(rec);
   r.text(4);
   const char when = r.text(1)[0];

@@ -61,30 +61,11 @@ bool passed_on(std::string& err) {
   return false;
 }
 
-bool set_ok(int s) { return s >= 1 && s <= tables::pvinc5.NUMST && s <= tables::pvinc5.ssz.size(); }
+bool set_ok(int s) { return set_in_table(s); }
 
-// A set whose element names are read: its number must be in the table and
-// its names inside the element store.
-bool names_ok(int s, std::string& err) {
-  const tables::pvinc5_t& t = tables::pvinc5;
-  if (!set_ok(s)) return fail_internal("E-Unexpected set number", err);
-  const int n = t.ssz(s);
-  if (n <= 0) return true;
-  if (t.elad(s) < 1 || std::int64_t(t.elad(s)) + n - 1 > tables::pvinc3.stel.size())
-    return fail_internal("E-Unexpected ELAD", err);
-  return true;
-}
+bool names_ok(int s, std::string& err) { return set_names_ok(s, kName, err); }
 
 const std::string& el(int s, int k) { return tables::pvinc3.stel(tables::pvinc5.elad(s) + k - 1); }
-
-// Case-folded names of a set, each mapped to its first position.
-std::unordered_map<std::string, int> index_of(int s) {
-  const int n = tables::pvinc5.ssz(s);
-  std::unordered_map<std::string, int> m;
-  m.reserve(std::size_t(n > 0 ? n : 0));
-  for (int k = 1; k <= n; ++k) m.emplace(fold_key(el(s, k)), k);
-  return m;
-}
 
 // The value of an integer coefficient that fixes a size or an element
 // number: slot 1, 2 or 3 of the integer store ("fx"), or the coefficient's
@@ -304,7 +285,7 @@ bool size_from_names(Work& w, std::string& err) {
   if (!names_ok(r.set2, err)) return false;
   const int n2 = t.ssz(r.set2) < 0 ? 0 : t.ssz(r.set2);
   if (r.setcnd == 'u') {
-    const std::unordered_map<std::string, int> in1 = index_of(r.set1);
+    const std::unordered_map<std::string, int> in1 = element_index(r.set1);
     for (int k = 1; k <= n2; ++k) {
       if (!in1.contains(fold_key(el(r.set2, k)))) {
         w.pick2.push_back(k);
@@ -320,7 +301,7 @@ bool size_from_names(Work& w, std::string& err) {
     if (w.size > INT_MAX) return user_fail("E-Too many set elements", err);
     return true;
   }
-  const std::unordered_map<std::string, int> in2 = index_of(r.set2);
+  const std::unordered_map<std::string, int> in2 = element_index(r.set2);
   for (int k = 1; k <= n1; ++k)
     if (in2.contains(fold_key(el(r.set1, k)))) w.pick.push_back(k);
   w.size = std::int64_t(w.pick.size());
@@ -502,7 +483,7 @@ bool build_elements(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std:
     case 'C': {
       if (r.setcnd != 'c') return fail_internal("E-Expect ISCOMP true", err);
       if (!names_ok(r.set1, err) || !names_ok(r.set2, err)) return false;
-      const std::unordered_map<std::string, int> in2 = index_of(r.set2);
+      const std::unordered_map<std::string, int> in2 = element_index(r.set2);
       std::vector<int> picks;
       for (int k = 1; k <= t.ssz(r.set1); ++k)
         if (!in2.contains(fold_key(el(r.set1, k)))) picks.push_back(k);

@@ -9,6 +9,8 @@
 #include "services/sorting.h"
 #include "services/strings.h"
 #include "tables/alloc.h"
+#include "tables/pvinc5.h"
+#include "tables/stores.h"
 
 namespace engine {
 
@@ -21,24 +23,58 @@ namespace {
 
 constexpr std::size_t kSetRecordBytes = 75;
 
-// Reads one record; end of file and read errors are reported as the
-// statement readers report them.
-bool read_rec(int unit, std::vector<unsigned char>& rec, std::string_view name, std::string& err) {
+}  // namespace
+
+bool read_stmt_record(int unit, std::vector<unsigned char>& rec, std::string_view read_error, std::string_view name,
+                      std::string& err) {
   const int st = fio::read_record(unit, rec);
   if (st == 0) return true;
   if (st < 0) {
     services::kreofe(unit, err);
   } else {
     services::krrerr(unit, st, err);
-    services::seterr(err, "E--READ ERROR");
+    if (!read_error.empty()) services::seterr(err, read_error);
   }
   peretm(name, err);
   return false;
 }
 
-}  // namespace
+bool read_kind_record(int unit, std::string_view kind, std::string_view bad_kind, std::string_view read_error,
+                      std::string_view name, std::string& err) {
+  std::vector<unsigned char> rec;
+  if (!read_stmt_record(unit, rec, read_error, name, err)) return false;
+  if (rec.size() >= 6 && std::string_view(reinterpret_cast<const char*>(rec.data()) + 4, 2) == kind) return true;
+  tables::internal_error(bad_kind, name, err);
+  return false;
+}
 
 std::string fold_key(std::string_view name) { return kr::to_upper(kr::rtrim(name)); }
+
+bool set_in_table(int s) { return s >= 1 && s <= tables::pvinc5.NUMST && s <= tables::pvinc5.ssz.size(); }
+
+int set_size(int s) { return tables::pvinc5.ssz(s) < 0 ? 0 : tables::pvinc5.ssz(s); }
+
+bool set_names_ok(int s, std::string_view name, std::string& err) {
+  const tables::pvinc5_t& t = tables::pvinc5;
+  if (!set_in_table(s)) {
+    tables::internal_error("E-Unexpected set number", name, err);
+    return false;
+  }
+  const int n = set_size(s);
+  if (n > 0 && (t.elad(s) < 1 || std::int64_t(t.elad(s)) + n - 1 > tables::pvinc3.stel.size())) {
+    tables::internal_error("E-Unexpected ELAD", name, err);
+    return false;
+  }
+  return true;
+}
+
+std::unordered_map<std::string, int> element_index(int s) {
+  const int n = set_size(s);
+  std::unordered_map<std::string, int> m;
+  m.reserve(std::size_t(n));
+  for (int k = 1; k <= n; ++k) m.emplace(fold_key(tables::pvinc3.stel(tables::pvinc5.elad(s) + k - 1)), k);
+  return m;
+}
 
 std::vector<unsigned char> set_record_bytes(const SetRecord& r) {
   fio::RecWriter w;
@@ -92,16 +128,12 @@ bool set_record_parse(const std::vector<unsigned char>& bytes, SetRecord& r) {
 }
 
 void read_set_kind(std::string_view caller, int unit, std::string_view name, std::string& err) {
-  if (caller != "fx") return;
-  std::vector<unsigned char> rec;
-  if (!read_rec(unit, rec, name, err)) return;
-  const std::string kind = rec.size() >= 6 ? std::string(rec.begin() + 4, rec.begin() + 6) : std::string();
-  if (kind != "st") return tables::internal_error("E-Expected ST", name, err);
+  if (caller == "fx") read_kind_record(unit, "st", "E-Expected ST", "E--READ ERROR", name, err);
 }
 
 void read_set_record(int unit, SetRecord& r, std::string_view name, std::string& err) {
   std::vector<unsigned char> rec;
-  if (!read_rec(unit, rec, name, err)) return;
+  if (!read_stmt_record(unit, rec, "E--READ ERROR", name, err)) return;
   if (!set_record_parse(rec, r)) {
     services::krrerr(unit, fio::kShortRecord, err);
     services::seterr(err, "E--READ ERROR");

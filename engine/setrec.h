@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "services/kr_types.h"
@@ -28,6 +29,16 @@ struct SetRecord {
   bool iscomp = false;
   char postsim = 'n';
 };
+
+// Reads the next record of a statement file; an end of file or a read error
+// is reported, with read_error (when not empty) as the error text of a read
+// error, and the traceback line of `name` is written.
+bool read_stmt_record(int unit, std::vector<unsigned char>& rec, std::string_view read_error, std::string_view name,
+                      std::string& err);
+// Reads a statement-kind record (four blanks and two letters); a kind other
+// than `kind` is the internal error bad_kind.
+bool read_kind_record(int unit, std::string_view kind, std::string_view bad_kind, std::string_view read_error,
+                      std::string_view name, std::string& err);
 
 // The bytes of the SET record (4 blanks first), and the record read back:
 // false when the bytes are not a whole record.
@@ -59,6 +70,16 @@ void fxstrnk(int n, int desc, int src, int dst, kr::Vec1<std::string>& stel, con
 void fxelpr(int scratch, kr::Vec1<std::string>& stel, std::string_view name1, std::string_view name2, int ad1,
             int ad2, int adp, int na, int nb, int& distinct, std::string& el1, std::string& el2, int& i1, int& j1,
             std::string& err);
+
+// Set s is in the set table.
+bool set_in_table(int s);
+// The size of set s, 0 while it is unsized.
+int set_size(int s);
+// Set s is in the table and its names lie inside the element store
+// (internal errors "E-Unexpected set number", "E-Unexpected ELAD" under name).
+bool set_names_ok(int s, std::string_view name, std::string& err);
+// The case-folded names of set s, each to its first position within the set.
+std::unordered_map<std::string, int> element_index(int s);
 
 // A name in the case-folded form used as a hash key (upper case, trailing
 // blanks cut).

@@ -34,27 +34,8 @@ bool read_subset(std::string_view caller, int unit, std::vector<unsigned char>& 
     internal_error("E-Unexpected CALLER", name, err);
     return false;
   }
-  std::vector<unsigned char> kind;
-  auto read = [&](std::vector<unsigned char>& r) {
-    const int st = fio::read_record(unit, r);
-    if (st == 0) return true;
-    if (st < 0) {
-      services::kreofe(unit, err);
-    } else {
-      services::krrerr(unit, st, err);
-      services::seterr(err, "E--READ ERROR");
-    }
-    peretm(name, err);
-    return false;
-  };
-  if (caller == "fx") {
-    if (!read(kind)) return false;
-    if (kind.size() < 6 || std::string(kind.begin() + 4, kind.begin() + 6) != "ss") {
-      internal_error("E-Expected SS", name, err);
-      return false;
-    }
-  }
-  return read(rec);
+  if (caller == "fx" && !read_kind_record(unit, "ss", "E-Expected SS", "E--READ ERROR", name, err)) return false;
+  return read_stmt_record(unit, rec, "E--READ ERROR", name, err);
 }
 
 bool short_record(int unit, std::string_view name, std::string& err) {
@@ -70,21 +51,11 @@ bool acts(std::string_view caller, char postsim, bool pvswitch) {
   return caller == "fx" ? tables::fxprei.prelim : pvswitch;
 }
 
-bool set_ok(int s) { return s >= 1 && s <= tables::pvinc5.NUMST && s <= tables::pvinc5.ssz.size(); }
+bool set_ok(int s) { return set_in_table(s); }
 
-int size_of(int s) { return tables::pvinc5.ssz(s) < 0 ? 0 : tables::pvinc5.ssz(s); }
+int size_of(int s) { return set_size(s); }
 
-// The names of a set must lie in the element store.
-bool names_ok(int s, std::string_view name, std::string& err) {
-  const tables::pvinc5_t& t = tables::pvinc5;
-  const int n = size_of(s);
-  if (n == 0) return true;
-  if (t.elad(s) < 1 || std::int64_t(t.elad(s)) + n - 1 > tables::pvinc3.stel.size()) {
-    internal_error("E-Unexpected ELAD", name, err);
-    return false;
-  }
-  return true;
-}
+bool names_ok(int s, std::string_view name, std::string& err) { return set_names_ok(s, name, err); }
 
 bool say_subset(std::string_view small, std::string_view big, std::string_view name, std::string& err) {
   services::krtog('t', 0, "'%t' as a subset of '%t'", "\\x", "\\x", kr::rtrim(small), kr::rtrim(big), "", 0, 0, 0.0f,
@@ -119,15 +90,6 @@ std::span<int> map_of(int q, int ns) {
   return std::span<int>(&tables::pvinc6.ssmp(tables::pvinc5.ssmpst(q)), std::size_t(ns));
 }
 
-// Case-folded names of set b, each to its first position within b.
-std::unordered_map<std::string, int> index_of(int b) {
-  std::unordered_map<std::string, int> m;
-  const int n = size_of(b);
-  m.reserve(std::size_t(n));
-  for (int k = 1; k <= n; ++k) m.emplace(fold_key(tables::pvinc3.stel(tables::pvinc5.elad(b) + k - 1)), k);
-  return m;
-}
-
 }  // namespace
 
 void fxssel(int s, int b, int room, std::span<int> map, std::string& err) {
@@ -136,7 +98,7 @@ void fxssel(int s, int b, int room, std::span<int> map, std::string& err) {
   const int ns = size_of(s);
   if (ns > room || std::size_t(ns) > map.size()) return internal_error("E-DIMMAP is too small", "FXSSEL", err);
   if (!names_ok(s, "FXSSEL", err) || !names_ok(b, "FXSSEL", err)) return;
-  const std::unordered_map<std::string, int> in_b = index_of(b);
+  const std::unordered_map<std::string, int> in_b = element_index(b);
   for (int k = 1; k <= ns; ++k) {
     const std::string& el = tables::pvinc3.stel(t.elad(s) + k - 1);
     const auto it = in_b.find(fold_key(el));
@@ -310,7 +272,7 @@ void fxiss(std::string_view caller, int stunit, int q, bool pvswitch, std::strin
     offset = std::int64_t(t.stist(s)) - t.stist(b);
   } else if (elst == 'f' || elst == '=') {
     if (!names_ok(s, "FXISS", err) || !names_ok(b, "FXISS", err)) return;
-    const std::unordered_map<std::string, int> in_b = index_of(b);
+    const std::unordered_map<std::string, int> in_b = element_index(b);
     const auto it = size_of(s) > 0 ? in_b.find(fold_key(tables::pvinc3.stel(t.elad(s)))) : in_b.end();
     if (it == in_b.end()) return internal_error("E-Element not found", "FXISS", err);
     offset = it->second - 1;
