@@ -295,3 +295,61 @@ TEST_F(SetNamesFromFile, CountNotAsExpectedIsRefusedBeforeAnythingIsRead) {
   EXPECT_EQ(read_set({"a", "b"}, true, 'f', 3), "E-Unexpected number of names");
   EXPECT_TRUE(has(output_, "At header 'ELEM' expected 3 names but found 2.")) << output_;
 }
+
+TEST_F(EngineTest, ProductTooLargeToCountIsRefused) {
+  make_sets({{"a", 1, 'n', {"x"}, true}, {"b", 1, 'n', {"y"}, true}, {"p", 4}});
+  tables::pvinc5.ssz(1) = 70000;
+  tables::pvinc5.ssz(2) = 70000;
+  EXPECT_EQ(run_set(set_rec(3, "p", 4, 'p', 'p', 1, 2)), "E-Too many set elements");
+  EXPECT_EQ(tables::pvinc5.ssz(3), -1);
+}
+
+TEST_F(EngineTest, InterpreterTakesTheSetNumberAndCoefficientValuesFromItsStores) {
+  make_sets({{"a", 9, 'n', {}, false, false}, {"b", 9, 'n', {}, false, false}});
+  std::string err;
+  tables::allcs(2, err);
+  tables::allicm('p', 10, err);
+  ASSERT_EQ(err, "");
+  tables::pvinc1.NUMCS = 2;
+  tables::pvinc1.cspos.assign(2, 0);
+  tables::pvinc1.cspos(2) = 7;
+  tables::pvinc1.cspostsim(2) = 'n';
+  tables::pvinc4.icmem(7) = 5;
+  engine::SetRecord r = set_rec(2, "b", 9, ' ', 'f');
+  r.szst = 'c';
+  r.szcn = 2;
+  const int unit = statement_file({r}, false);
+  int setno = 0;
+  engine::ReadUnit none;
+  output_ = krtest::capture([&] { engine::fxst("pv", unit, setno, true, true, none, err); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(setno, 2);
+  EXPECT_EQ(tables::pvinc5.ssz(2), 5);
+  // A position outside the store is refused.
+  tables::pvinc1.cspos(2) = 11;
+  services::fio::rewind(unit);
+  tables::pvinc5.szub(2) = 9;
+  output_ = krtest::capture([&] { engine::fxst("pv", unit, setno, true, true, none, err); });
+  EXPECT_EQ(err, "E-Unexpected CSWKST(SZCN)");
+}
+
+TEST_F(EngineTest, RankedByAVariable) {
+  make_sets({{"s1", 3, 'n', {"a", "b", "c"}, true}, {"r", 3}});
+  std::string err;
+  tables::allvc(1, err);
+  tables::allsmr(5, err);
+  ASSERT_EQ(err, "");
+  tables::pvinc1.vcwkst(1) = 3;
+  tables::simres0.simres(3) = 5.0f;
+  tables::simres0.simres(4) = 1.0f;
+  tables::simres0.simres(5) = 3.0f;
+  engine::SetRecord r = set_rec(2, "r", 3, 'r', 'R');
+  r.isin = 1;
+  r.iein = -1;
+  r.istem = "u";
+  ASSERT_EQ(run_set(r), "");
+  EXPECT_EQ(elements_of(2), (Strings{"b", "c", "a"}));
+  r.istem = "x";
+  make_sets({{"s1", 3, 'n', {"a", "b", "c"}, true}, {"r", 3}});
+  EXPECT_EQ(run_set(r), "E-Unexpected ISTEM value for Set Ranked:x");
+}
