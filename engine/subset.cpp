@@ -65,8 +65,9 @@ bool say_subset(std::string_view small, std::string_view big, std::string_view n
   return false;
 }
 
-// The map of subset q, ns entries from ssmpst(q), inside the store.
-bool map_room(int q, int ns, std::string_view store_name, std::string_view name, std::string& err) {
+// The map of subset q, ns entries from ssmpst(q), within the store's
+// capacity; with need_map its start must also be placed inside the store.
+bool map_room(int q, int ns, bool need_map, std::string_view store_name, std::string_view name, std::string& err) {
   const tables::pvinc5_t& t = tables::pvinc5;
   if (q < 1 || q > t.ssmpst.size()) {
     internal_error("E-Unexpected N1", name, err);
@@ -78,7 +79,7 @@ bool map_room(int q, int ns, std::string_view store_name, std::string_view name,
     peret(name);
     return false;
   }
-  if (ns > 0 && (t.ssmpst(q) < 1 || last > tables::pvinc6.ssmp.size())) {
+  if (need_map && ns > 0 && (t.ssmpst(q) < 1 || last > tables::pvinc6.ssmp.size())) {
     internal_error("E-Expect SSMPST(SSNO) > 0", name, err);
     return false;
   }
@@ -195,11 +196,12 @@ void fxniss(std::string_view caller, int stunit, int q, ReadUnit& ru, bool pvswi
   if (ssno != q) return internal_error("E-Unexpected N1", "FXNISS", err);
   if (!set_ok(s) || !set_ok(b)) return internal_error("E-Unexpected set number", "FXNISS", err);
   const int ns = size_of(s);
-  if (!map_room(q, ns, "DSSMP", "FXNISS", err)) return;
+  if (!map_room(q, ns, false, "DSSMP", "FXNISS", err)) return;
   if (kind == 'f') return;
   if (kind != 'e' && kind != 'n') return internal_error("E-Unexpected SSTP", "FXNISS", err);
   if (tables::fxprei.prelim && tables::pvinc5.ssmpst(q) < 1)
     return internal_error("E-Expect SSMPST(SSNO) > 0", "FXNISS", err);
+  if (!map_room(q, ns, true, "DSSMP", "FXNISS", err)) return;
   if (kind == 'e')
     fxssel(s, b, ns, map_of(q, ns), err);
   else
@@ -224,7 +226,7 @@ void fxssc(std::string_view caller, int stunit, bool pvswitch, int q, int s, std
   if (!say_subset(sname, bname, "FXSSC", err)) return;
   if (!set_ok(s) || !set_ok(b) || !set_ok(tset)) return internal_error("E-Unexpected set number", "FXSSC", err);
   const int ns = size_of(s), nbig = size_of(b), nt = size_of(tset);
-  if (!map_room(q, ns, store_name, "FXSSC", err)) return;
+  if (!map_room(q, ns, true, store_name, "FXSSC", err)) return;
   const tables::pvinc5_t& t = tables::pvinc5;
   const kr::Vec1<int>& m = tables::pvinc6.ssmp;
   // Which elements of B are taken by T, each element of T mapped up the chain.

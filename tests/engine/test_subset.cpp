@@ -219,4 +219,8 @@ TEST_F(SubsetTest, WrongKindOrSubsetNumberIsAnInternalError) {
   err.clear();
   EXPECT_EQ(run_niss(niss(2, 2, 1, 'e'), 1), "E-Unexpected N1");
   EXPECT_EQ(run_niss(niss(1, 2, 1, 'x'), 1), "E-Unexpected SSTP");
+  // Kind "f" needs no map: nothing is placed, whatever the map's start.
+  tables::pvinc5.ssmpst(1) = -9653;
+  EXPECT_EQ(run_niss(niss(1, 2, 1, 'f'), 1), "");
+  EXPECT_EQ(run_niss(niss(1, 2, 1, 'e'), 1), "E-Expect SSMPST(SSNO) > 0");
 }
