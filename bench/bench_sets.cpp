@@ -71,7 +71,7 @@ void run(benchmark::State& state, char setcnd, char elst, int szub, int n2, int 
     state.ResumeTiming();
     std::string err;
     int setno = 3;
-    engine::SetReadFile rf;
+    engine::ReadUnit rf;
     engine::fxst("fx", kUnit, setno, true, true, rf, err);
     state.PauseTiming();
     services::fio::close(kUnit, true);
