@@ -7,7 +7,6 @@
 
 #include "engine/storage.h"
 #include "services/errors.h"
-#include "tables/alloc.h"
 #include "tables/stores.h"
 
 namespace engine {
@@ -30,7 +29,7 @@ void fxctri(int nst, const kr::Vec1<int>& ssz, int k, int rup, kr::Vec1<float>& 
             kr::Vec1<int>& iarr, int ilo, std::string& err) {
   long rlen = 0, ilen = 0;
   if (!slice_of(rarr.size(), rlo, rup, rlen) || !slice_of(iarr.size(), ilo, iup, ilen))
-    return tables::internal_error("E-Copy slice outside its array", "FXCTRI", err);
+    return services::internal_error("E-Copy slice outside its array", "FXCTRI", err);
   std::span<float> r = rlen == 0 ? std::span<float>() : std::span<float>(&rarr(rlo), std::size_t(rlen));
   std::span<int> i = ilen == 0 ? std::span<int>() : std::span<int>(&iarr(ilo), std::size_t(ilen));
   ssctri(nst, ssz, k, r, i, err);
@@ -39,12 +38,12 @@ void fxctri(int nst, const kr::Vec1<int>& ssz, int k, int rup, kr::Vec1<float>& 
 
 void ssrsmv(int k, int s, int nst, const kr::Vec1<int>& ssz, int ncs, kr::Vec1<int>& pos, std::string& err) {
   if (s < 1 || s > ssz.size() || k < 1 || k > ncs || k > pos.size())
-    return tables::internal_error("E-Unexpected CSNO or set number", "SSRSMV", err);
+    return services::internal_error("E-Unexpected CSNO or set number", "SSRSMV", err);
   const int n = ssz(s) < 0 ? 0 : ssz(s);
   const int m = n > 1 ? n : 1;
   tables::fxsmvl_t& sv = tables::fxsmvl;
   const std::int64_t want = std::int64_t(sv.used) + m;
-  if (want > INT32_MAX) return tables::internal_error("E-Statement-value store too large", "SSRSMV", err);
+  if (want > INT32_MAX) return services::internal_error("E-Statement-value store too large", "SSRSMV", err);
   tables::allsmv('d', int(want), err);
   if (iserr(err)) return peret("SSRSMV");
   std::vector<int> ints(std::size_t(n), 0);

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "services/errors.h"
+#include "services/kr_types.h"
 #include "services/message.h"
-#include "tables/alloc.h"
 
 namespace engine {
 
@@ -50,11 +50,11 @@ void fxier(std::string_view context, int ier, std::string& err) {
   else if (context == "eq") doing = "a submatrix";
   else if (context == "bs") doing = "a backsolve";
   else if (context == "ud") doing = "an update";
-  else if (!kr::rtrim(context).empty()) return tables::internal_error("E-Unexpected IGTYPE", "FXIER", err);
+  else if (!kr::rtrim(context).empty()) return services::internal_error("E-Unexpected IGTYPE", "FXIER", err);
   const IerText* t = nullptr;
   for (const IerText& e : kIer)
     if (e.ier == ier) t = &e;
-  if (t == nullptr) return tables::internal_error("E-Unexpected IER", "FXIER", err);
+  if (t == nullptr) return services::internal_error("E-Unexpected IER", "FXIER", err);
   std::string werr;
   if (t->value != nullptr)
     services::krto1(t->message, t->value, 0, werr);

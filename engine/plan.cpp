@@ -9,7 +9,6 @@
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/settings.h"
-#include "tables/alloc.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
@@ -18,7 +17,7 @@ namespace engine {
 
 using services::iserr;
 using services::peret;
-using tables::internal_error;
+using services::internal_error;
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "services/message.h"
 #include "services/strings.h"
 #include "services/words.h"
-#include "tables/alloc.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
@@ -23,7 +22,7 @@ namespace engine {
 using services::iserr;
 using services::peret;
 using services::peretm;
-using tables::internal_error;
+using services::internal_error;
 namespace fio = services::fio;
 
 namespace {

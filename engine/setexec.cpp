@@ -14,10 +14,10 @@
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/alloc.h"
 #include "tables/fxincp.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -28,7 +28,7 @@ using services::krto1;
 using services::krto2;
 using services::peret;
 using services::peretm;
-using tables::internal_error;
+using services::internal_error;
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "services/files.h"
 #include "services/sorting.h"
 #include "services/strings.h"
-#include "tables/alloc.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 
@@ -44,7 +43,7 @@ bool read_kind_record(int unit, std::string_view kind, std::string_view bad_kind
   std::vector<unsigned char> rec;
   if (!read_stmt_record(unit, rec, read_error, name, err)) return false;
   if (rec.size() >= 6 && std::string_view(reinterpret_cast<const char*>(rec.data()) + 4, 2) == kind) return true;
-  tables::internal_error(bad_kind, name, err);
+  services::internal_error(bad_kind, name, err);
   return false;
 }
 
@@ -57,12 +56,12 @@ int set_size(int s) { return tables::pvinc5.ssz(s) < 0 ? 0 : tables::pvinc5.ssz(
 bool set_names_ok(int s, std::string_view name, std::string& err) {
   const tables::pvinc5_t& t = tables::pvinc5;
   if (!set_in_table(s)) {
-    tables::internal_error("E-Unexpected set number", name, err);
+    services::internal_error("E-Unexpected set number", name, err);
     return false;
   }
   const int n = set_size(s);
   if (n > 0 && (t.elad(s) < 1 || std::int64_t(t.elad(s)) + n - 1 > tables::pvinc3.stel.size())) {
-    tables::internal_error("E-Unexpected ELAD", name, err);
+    services::internal_error("E-Unexpected ELAD", name, err);
     return false;
   }
   return true;
@@ -160,7 +159,7 @@ void fxstrnk(int n, int desc, int src, int dst, kr::Vec1<std::string>& stel, con
   if (n <= 0) return;
   if (src < 1 || dst < 1 || long(src) + n - 1 > stel.size() || long(dst) + n - 1 > stel.size() ||
       values.size() < n)
-    return tables::internal_error("E-Ranked set outside the element store", "FXSTRNK", err);
+    return services::internal_error("E-Ranked set outside the element store", "FXSTRNK", err);
   kr::Vec1<float> xin, xout;
   kr::Vec1<int> perm;
   try {
@@ -215,13 +214,13 @@ std::string part(std::string_view name, int limit) {
 void fxelpr(int scratch, kr::Vec1<std::string>& stel, std::string_view name1, std::string_view name2, int ad1,
             int ad2, int adp, int na, int nb, int& distinct, std::string& el1, std::string& el2, int& i1, int& j1,
             std::string& err) {
-  if (scratch != 0) return tables::internal_error("E-Unexpected scratch unit", "FXELPR", err);
+  if (scratch != 0) return services::internal_error("E-Unexpected scratch unit", "FXELPR", err);
   distinct = 1;
   if (na <= 0 || nb <= 0) return;
   const long total = long(na) * long(nb);
   if (ad1 < 1 || ad2 < 1 || adp < 1 || long(ad1) + na - 1 > stel.size() || long(ad2) + nb - 1 > stel.size() ||
       long(adp) + total - 1 > stel.size())
-    return tables::internal_error("E-Product set outside the element store", "FXELPR", err);
+    return services::internal_error("E-Product set outside the element store", "FXELPR", err);
   const int m1 = longest(stel, ad1, na), m2 = longest(stel, ad2, nb);
   bool tag1 = false, tag2 = false;
   int l1 = m1, l2 = m2;

@@ -2,7 +2,6 @@
 
 #include "services/errors.h"
 #include "services/message.h"
-#include "tables/alloc.h"
 #include "tables/pvinc1.h"
 #include "tables/sizing.h"
 
@@ -35,13 +34,13 @@ bool room_for(int csno, std::span<float> rcmem, std::span<int> icmem, std::strin
     peret(name);
     return false;
   }
-  tables::internal_error("E-Copy destination too short", name, err);
+  services::internal_error("E-Copy destination too short", name, err);
   return false;
 }
 
 void copy_with(CopyProc proc, std::string_view name, int nst, const kr::Vec1<int>& ssz, int csno,
                std::span<float> rcmem, std::span<int> icmem, std::string& err) {
-  if (proc == nullptr) return tables::internal_error("E-No coefficient storage", name, err);
+  if (proc == nullptr) return services::internal_error("E-No coefficient storage", name, err);
   if (!room_for(csno, rcmem, icmem, name, err)) return;
   proc(nst, ssz, csno, rcmem, icmem, err);
 }
@@ -59,7 +58,7 @@ void ssritc(int nst, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem,
 }
 
 void ssctu(int nst, const kr::Vec1<int>& ssz, int csno, std::span<float> ucmem, std::string& err) {
-  if (fxstor.ctu == nullptr) return tables::internal_error("E-No coefficient storage", "SSCTU", err);
+  if (fxstor.ctu == nullptr) return services::internal_error("E-No coefficient storage", "SSCTU", err);
   fxstor.ctu(nst, ssz, csno, ucmem, err);
 }
 

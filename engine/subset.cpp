@@ -10,7 +10,6 @@
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
-#include "tables/alloc.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
@@ -22,7 +21,7 @@ using services::krto1;
 using services::krto2;
 using services::peret;
 using services::peretm;
-using tables::internal_error;
+using services::internal_error;
 namespace fio = services::fio;
 
 namespace {

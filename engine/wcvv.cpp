@@ -6,16 +6,16 @@
 
 #include "engine/storage.h"
 #include "header_array/ha_put7.h"
-#include "header_array/ha_text_int.h"
-#include "header_array/ha_text_real.h"
+#include "text_output/tx_int_arrays.h"
+#include "text_output/tx_real_arrays.h"
 #include "header_array/ha_write2d.h"
 #include "services/constants.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/alloc.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -23,7 +23,7 @@ namespace engine {
 
 using services::iserr;
 using services::peret;
-using tables::internal_error;
+using services::internal_error;
 
 namespace {
 
@@ -124,9 +124,9 @@ header_array::LabelsOut labels_of(const Object& o, LabelData& d) {
   return L;
 }
 
-header_array::TextLabels text_labels_of(const Object& o) {
+text_output::TextLabels text_labels_of(const Object& o) {
   const tables::pvinc5_t& s = tables::pvinc5;
-  header_array::TextLabels tl;
+  text_output::TextLabels tl;
   tl.coef = std::string(kr::rtrim(o.name));
   for (int i = 0; i < o.nind; ++i) tl.aset[std::size_t(i + 1)] = o.sets[std::size_t(i)];
   tl.sets.stnm = std::span<const std::string>(s.stnm.data(), std::size_t(s.stnm.size()));
@@ -210,9 +210,9 @@ void write_ints(const Object& o, std::string_view dest, int unit, std::string_vi
   if (iserr(err)) return peret(kName);
   kr::Vec1<int> m(static_cast<std::size_t>(n > 0 ? n : 1), 0);
   for (int k = 0; k < n; ++k) m(k + 1) = vals[std::size_t(k)];
-  const header_array::TextLabels tl = text_labels_of(o);
+  const text_output::TextLabels tl = text_labels_of(o);
   int done = 0;
-  header_array::rwi2tx("w", dest == "ter" ? 0 : unit, "row", o.nind, m, ',', width, d1, d2, 1, 1, d1, d2, &tl, 0, done,
+  text_output::rwi2tx("w", dest == "ter" ? 0 : unit, "row", o.nind, m, ',', width, d1, d2, 1, 1, d1, d2, &tl, 0, done,
                        err);
   if (iserr(err)) return peret(kName);
   if (done == 0) {
@@ -244,12 +244,12 @@ void write_reals(const Object& o, std::string_view dest, int unit, std::string_v
   if (head_lines && !text_head(o, tunit, pages, err)) return;
   const int recl = constant("mxrecl", err);
   if (iserr(err)) return peret(kName);
-  const header_array::TextLabels tl = text_labels_of(o);
+  const text_output::TextLabels tl = text_labels_of(o);
   header_array::Dims7 N = o.ext;
   int done = 0;
   std::vector<float> work(vals.begin(), vals.begin() + std::ptrdiff_t(n));
   if (work.empty()) work.push_back(0.0f);
-  header_array::rwr7tx("w", tunit, "v", 1, o.nind, ones, {}, ones, int(work.size()), "DWA", std::span<float>(work), 1,
+  text_output::rwr7tx("w", tunit, "v", 1, o.nind, ones, {}, ones, int(work.size()), "DWA", std::span<float>(work), 1,
                        N, "row", ',', recl, &tl, 0, done, err);
   if (iserr(err)) return peret(kName);
   if (done == 0) {

@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "header_array/ha_write2d.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/stores.h"
 
 using enginetest::EngineTest;

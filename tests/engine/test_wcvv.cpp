@@ -7,6 +7,7 @@
 #include "services/fio.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 
 using enginetest::EngineTest;
 namespace fio = services::fio;
