@@ -43,7 +43,7 @@ void make_tables(int n2, int offset) {
       tables::pvinc3.stel(t.elad(s) + k) = kr::pad((s == 1 ? "e" : "E") + std::to_string(id), 12);
     }
   }
-  tables::fxtpei.tpstel = kSize + n2;
+  tables::pvinc3.TPSTEL = kSize + n2;
 }
 
 void run(benchmark::State& state, char setcnd, char elst, int szub, int n2, int offset) {

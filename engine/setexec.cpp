@@ -315,10 +315,10 @@ bool place_elements(Work& w, std::string& err) {
   tables::pvinc3_t& s3 = tables::pvinc3;
   if (w.size < 0) return fail_internal("E-SSZ(SETNO) problem", err);
   const int n = w.n, size = int(w.size);
-  const std::int64_t used = std::int64_t(tables::fxtpei.tpstel) + size;
+  const std::int64_t used = std::int64_t(tables::pvinc3.TPSTEL) + size;
   if (used > INT_MAX) return user_fail("E-Too many set elements", err);
-  t.elad(n) = tables::fxtpei.tpstel + 1;
-  tables::fxtpei.tpstel = int(used);
+  t.elad(n) = tables::pvinc3.TPSTEL + 1;
+  tables::pvinc3.TPSTEL = int(used);
   if (!store_to(used, err)) return false;
   int later = 0;
   for (int s = n + 1; s <= t.NUMST; ++s)

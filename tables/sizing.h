@@ -39,11 +39,11 @@ struct fxtpsi_t {
 };
 extern fxtpsi_t fxtpsi;
 
-// /fxtpei/: element positions in use in the element store; runtel true
-// when the set executor places elements in the store; pgd true in a
-// generated program (the maximum-size checks of the interpreter are not made).
+// /fxtpei/ (its count of element positions in use is pvinc3.TPSTEL):
+// runtel true when the set executor places elements in the store; pgd true
+// in a generated program (the maximum-size checks of the interpreter are
+// not made).
 struct fxtpei_t {
-  int tpstel = 0;
   bool runtel = false;
   bool pgd = false;
   void reset() { *this = fxtpei_t{}; }

@@ -91,9 +91,9 @@ class EngineTest : public krtest::RunTest {
       const int n = int(p.elements.size());
       t.ssz(s) = n;
       t.szub(s) = n;
-      t.elad(s) = tables::fxtpei.tpstel + 1;
-      tables::fxtpei.tpstel += n;
-      tables::fxincp(tables::fxtpei.tpstel, tables::pvinc3.MMEL, "MMEL", err);
+      t.elad(s) = tables::pvinc3.TPSTEL + 1;
+      tables::pvinc3.TPSTEL += n;
+      tables::fxincp(tables::pvinc3.TPSTEL, tables::pvinc3.MMEL, "MMEL", err);
       ASSERT_EQ(err, "");
       for (int k = 0; k < n; ++k) tables::pvinc3.stel(t.elad(s) + k) = kr::pad(p.elements[std::size_t(k)], 12);
     }

@@ -186,7 +186,7 @@ TEST_F(EngineTest, SetExecutedLateTakesItsPlaceBeforeLaterSets) {
   EXPECT_EQ(elements_of(1), (Strings{"a[1]", "a[2]"}));
   EXPECT_EQ(elements_of(2), (Strings{"b[1]"}));
   EXPECT_EQ(elements_of(3), (Strings{"x", "y"}));
-  EXPECT_EQ(tables::fxtpei.tpstel, 5);
+  EXPECT_EQ(tables::pvinc3.TPSTEL, 5);
 }
 
 TEST_F(EngineTest, SetsActOnlyInTheirPass) {
