@@ -73,20 +73,6 @@ void yes_no(std::string_view key, int& setting, bool inverse, std::string_view y
   if (flag != -1) setting = inverse ? 1 - flag : flag;
 }
 
-// A single statement "key = value ;" with its value as word valword.
-struct Value {
-  int found = 0;
-  std::string text;
-  int i = 0;
-  float r = 0.0f;
-};
-Value value_of(std::string_view key, char kind, int valword, std::size_t width, krcm_t& cm, std::string& err) {
-  Value v;
-  v.text = std::string(width, ' ');
-  cmpsc(key, kind, valword, v.found, v.text, v.i, v.r, cm, err);
-  return v;
-}
-
 // A letter value chosen by the first letter of word valword; blank when the
 // statement is absent.
 char letter_of(std::string_view key, int valword, std::string_view allowed, krcm_t& cm, std::string& err) {
@@ -99,9 +85,9 @@ char letter_of(std::string_view key, int valword, std::string_view allowed, krcm
 // The log statements: the run's output goes (also) to the named log file.
 void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int has_stem, std::string_view progid,
                     std::string& err) {
-  Value file = value_of("log file =", 'c', 4, 512, cm, err);
+  StatementValue file = statement_value("log file =", 'c', 4, 512, cm, err);
   if (iserr(err)) return back();
-  Value only = value_of("log only =", 'c', 4, 512, cm, err);
+  StatementValue only = statement_value("log only =", 'c', 4, 512, cm, err);
   if (iserr(err)) return back();
   if (file.found != 0 && only.found != 0) {
     say("\\n \"LOG FILE =\" and \"LOG ONLY =\" cannot both occur.", "\\x", "\\x", "", "", "", 0, 0.0f, err);
@@ -226,9 +212,9 @@ void check_on_read(krcm_t& cm, std::string& err) {
 
 // "initialise coefficients" (either spelling): how new coefficients start.
 void initialise(krcm_t& cm, std::string& err) {
-  Value s = value_of("initialise coefficients =", 'c', 4, 80, cm, err);
+  StatementValue s = statement_value("initialise coefficients =", 'c', 4, 80, cm, err);
   if (iserr(err)) return back();
-  Value z = value_of("initialize coefficients =", 'c', 4, 80, cm, err);
+  StatementValue z = statement_value("initialize coefficients =", 'c', 4, 80, cm, err);
   if (iserr(err)) return back();
   if (s.found != 0 && z.found != 0) {
     say("\\n \"INITIALISE COEFFICIENTS =\" and", "\\n \"INITIALIZE COEFFICIENTS =\" cannot both occur.", "\\x", "",
@@ -326,7 +312,7 @@ void display_statements(ProgramOptions& opt, krcm_t& cm, std::string& err) {
        "\\n \\%\\% Display decimals must be between 0 and 10."},
   };
   for (const Item& it : items) {
-    Value v = value_of(it.key, 'i', 4, 1, cm, err);
+    StatementValue v = statement_value(it.key, 'i', 4, 1, cm, err);
     if (iserr(err)) return back();
     if (v.found == 0) continue;
     if (v.i < it.lo || v.i > it.hi) {
@@ -352,7 +338,7 @@ void newton_statements(ProgramOptions& opt, krcm_t& cm, std::string& err) {
   yes_no("SUI", opt.sui, false, "Saving updated formula(initial) data", "Not saving updated formula(initial) data",
          cm, err);
   if (iserr(err)) return back();
-  Value m = value_of("report newton min_error =", 'r', 5, 1, cm, err);
+  StatementValue m = statement_value("report newton min_error =", 'r', 5, 1, cm, err);
   if (iserr(err)) return back();
   if (m.found != 0) {
     newtr.r = m.r;
@@ -385,7 +371,7 @@ void complementarity_statements(RunOptions& ro, krcm_t& cm, std::string& err) {
          "Will report state changes for complementarities", "Not reporting state changes for complementarities", cm,
          err);
   if (iserr(err)) return back();
-  Value steps = value_of("complementarity steps_approx_run =", 'i', 4, 1, cm, err);
+  StatementValue steps = statement_value("complementarity steps_approx_run =", 'i', 4, 1, cm, err);
   if (iserr(err)) return back();
   if (steps.found != 0) {
     if (steps.i < 1) return fail("E-Must be at least 1 Euler step in approx run", err);
@@ -396,7 +382,7 @@ void complementarity_statements(RunOptions& ro, krcm_t& cm, std::string& err) {
   yes_no("complementarity redo_steps", ro.cp_redo_steps, false, "Will redo steps if state changes during approx run",
          "Will not redo steps if state changes during approx run", cm, err);
   if (iserr(err)) return back();
-  Value frac = value_of("complementarity redo_step_min_fraction =", 'r', 4, 1, cm, err);
+  StatementValue frac = statement_value("complementarity redo_step_min_fraction =", 'r', 4, 1, cm, err);
   if (iserr(err)) return back();
   if (frac.found != 0) {
     if (frac.r < 0.0f || frac.r > 0.9f) {
@@ -421,7 +407,7 @@ void complementarity_statements(RunOptions& ro, krcm_t& cm, std::string& err) {
   yes_no("complementarity do_acc_run", ro.cp_skip_acc_run, true, "Will do accurate run for complementarities",
          "Will not do accurate run for complementarities", cm, err);
   if (iserr(err)) return back();
-  Value sub = value_of("complementarity subtotals =", 'c', 4, 80, cm, err);
+  StatementValue sub = statement_value("complementarity subtotals =", 'c', 4, 80, cm, err);
   if (iserr(err)) return back();
   if (sub.found != 0) {
     const std::string two = kr::to_lower(sub.text.substr(0, 2));
@@ -508,6 +494,15 @@ void solver_statements(krcm_t& cm, std::string& err) {
 
 }  // namespace
 
+StatementValue statement_value(std::string_view key, char kind, int valword, std::size_t width, krcm_t& cm,
+                               std::string& err) {
+  StatementValue v;
+  v.text = std::string(width, ' ');
+  cmpsc(key, kind, valword, v.found, v.text, v.i, v.r, cm, err);
+  v.text = std::string(kr::rtrim(v.text));
+  return v;
+}
+
 void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::string_view progid, RunOptions& ro,
             std::string& err) {
   if (caller != "fx" && caller != "pv") {
@@ -592,7 +587,7 @@ void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::strin
          err);
     if (iserr(err)) return back();
   }
-  Value rqf = value_of("RQF =", 'i', 3, 1, cm, err);
+  StatementValue rqf = statement_value("RQF =", 'i', 3, 1, cm, err);
   if (iserr(err)) return back();
   if (rqf.found != 0) {
     opt.rqf = rqf.i;
@@ -639,7 +634,7 @@ void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::strin
   const Named named[] = {{"closure information file =", 5, ro.cif_given, ro.cif_name},
                          {"SVI file =", 4, ro.svi_given, ro.svi_name}};
   for (const Named& f : named) {
-    Value v = value_of(f.key, 'c', f.valword, 512, cm, err);
+    StatementValue v = statement_value(f.key, 'c', f.valword, 512, cm, err);
     if (iserr(err)) return back();
     if (v.found == 0) continue;
     std::string name(kr::rtrim(v.text));
@@ -671,7 +666,7 @@ void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::strin
   }
   yes_no("randomize", ro.randomize, false, "Randomizing at the start", "Not randomizing at the start", cm, err);
   if (iserr(err)) return back();
-  Value style = value_of("set elements read style =", 'c', 6, 20, cm, err);
+  StatementValue style = statement_value("set elements read style =", 'c', 6, 20, cm, err);
   if (iserr(err)) return back();
   if (style.found != 0) {
     if (kr::same_text_nocase(style.text, "FENRO")) {

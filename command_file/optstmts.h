@@ -101,6 +101,18 @@ struct RunOptions {
   int skip_postsim = 0;
 };
 
+// The value of the single statement "key = value ;" (word valword), taken
+// through cmpsc: found 1 when present; text is the word, trailing blanks
+// removed (at most width characters), i or r the number for kinds "i" and "r".
+struct StatementValue {
+  int found = 0;
+  std::string text;
+  int i = 0;
+  float r = 0.0f;
+};
+StatementValue statement_value(std::string_view key, char kind, int valword, std::size_t width, tables::krcm_t& cm,
+                               std::string& err);
+
 // Interprets the option statements. caller is "fx" or "pv"; progid is the
 // program identification written in a new log's banner.
 void fxopcf(std::string_view caller, ProgramOptions& opt, tables::krcm_t& cm, std::string_view progid,
