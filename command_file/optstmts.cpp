@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "command_file/samefile.h"
 #include "header_array/duphead.h"
 #include "header_array/ha_put7.h"
 #include "services/arith.h"
@@ -143,6 +144,9 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int 
   }
   name = std::string(kr::rtrim(name));
   krbas1.logfn = name;
+  // The log must not replace a file the run reads.
+  refuse_clash("Log", name, cm, "FXOPCF", err);
+  if (iserr(err)) return release();
   int ok = 0;
   opflpn(unit, name, "nwk", "formatted", ok, err);
   if (iserr(err)) {

@@ -4,6 +4,7 @@
 
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
+#include "run_files/ondf_util.h"
 #include "services/answers.h"
 #include "services/constants.h"
 #include "services/conversions.h"
@@ -21,16 +22,8 @@ using tables::krcm_t;
 
 namespace {
 
-constexpr const char* kName = "FXONDF";
-
-// The traceback line of a callee's error.
-void back() { peret(kName); }
-
-// An error found here: its text and the traceback with it.
-void fail(std::string_view text, std::string& err) {
-  seterr(err, text);
-  peretm(kName, err);
-}
+void back() { ondf_back(); }
+void fail(std::string_view text, std::string& err) { ondf_fail(text, err); }
 
 void say(std::string_view p1, std::string_view p2, std::string_view p3, std::string_view t1, std::string_view t2,
          int i1, int i2, float r1, std::string& err) {
@@ -600,9 +593,7 @@ void fxondf_method(int simulation, SolutionMethod& sm, const SolutionOverrides& 
   sm.range_test_initial = 'y';
   sm.scale_equations = 0;
   if (sm.max_solutions < 1) {
-    seterr(err, "E-Unexpected MAX_SOLUTIONS");
-    krpger(0);
-    return peretm(kName, err);
+    return ondf_internal("E-Unexpected MAX_SOLUTIONS", err);
   }
   if (sm.step_counts.size() < sm.max_solutions) sm.step_counts.resize(std::size_t(sm.max_solutions), 0);
 

@@ -618,3 +618,17 @@ TEST_F(LogStatements, WithoutTemporaryLogTheNewLogGetsItsOwnBanner) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LogStatements, LogThatIsAFileTheRunReadsIsRefused) {
+  krtest::write_file("in.har", "data");
+  start_temporary_log();
+  const int lowest = lowest_free_unit();
+  run_with_templog({"file input = in.har ;", "log file = ./in.har ;"}, "run.cmf");
+  EXPECT_EQ(err, "E-Log file is same as for another file") << out;
+  EXPECT_EQ(krtest::read_file("in.har"), "data");
+  EXPECT_EQ(lowest_free_unit(), lowest);
+}
+
+}  // namespace
