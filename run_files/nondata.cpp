@@ -485,7 +485,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   // Steps 2 and 3: the Equations and BCV files.
   if (plan.model_has_equations != 0) {
     eqbcv_files(plan, cmf, root, cm, rf, err);
-    if (iserr(err)) return back();
+    if (iserr(err)) return;
     if (plan.new_equations_file != 0 && !rf.eq.empty()) {
       std::string stem = rf.eq;
       if (stem.size() <= 4) return internal("E-EWK length error", err);

@@ -1,6 +1,12 @@
 #include "rf_fixture.h"
 
+#include "command_file/optstmts.h"
+#include "command_file/progopts.h"
 #include "command_file/reader.h"
+#include "services/cmdline.h"
+#include "services/fio.h"
+#include "services/settings.h"
+#include "tables/memory.h"
 #include "kr_test.h"
 #include "services/errors.h"
 #include "services/units.h"
@@ -24,6 +30,48 @@ tables::krcm_t& load_cmf(const std::string& text, std::string& err, int method_p
     if (!services::iserr(err)) command_file::fxrcmf(unit, cm, 0, debg, err);
   });
   return cm;
+}
+
+bool shown(const std::string& out, const std::string& line) {
+  for (const auto& l : krtest::lines(out))
+    if (l == " " + line) return true;
+  return false;
+}
+
+namespace {
+void reset_shared() {
+  run_files::reset_run_file_state();
+  command_file::reset_option_state();
+  command_file::fxlg1.reset();
+  tables::fxmemwf.reset();
+  services::krbas1.reset();
+}
+}  // namespace
+
+void OndfTest::SetUp() {
+  krtest::RunTest::SetUp();
+  reset_shared();
+}
+
+void OndfTest::TearDown() {
+  reset_shared();
+  krtest::RunTest::TearDown();
+}
+
+void OndfTest::fresh_run() {
+  services::fio::close_all();
+  services::krunits.reset();
+  reset_shared();
+}
+
+void OndfTest::run(const std::string& cmf_text, const std::string& cmf_name) {
+  std::string rerr;
+  tables::krcm_t& cm = load_cmf(cmf_text, rerr, 0, cmf_name);
+  ASSERT_EQ(rerr, "");
+  services::krbas1.cmffn = cmf_name;
+  services::krscmf(1);
+  if (plan.progid.empty()) plan.progid = "<program id>";
+  out = krtest::capture([&] { run_files::fxondf(plan, sm, cl, nwt, cm, rf, err); });
 }
 
 }  // namespace rftest

@@ -24,59 +24,15 @@ namespace {
 using namespace run_files;
 using command_file::fxlg1;
 
-bool shown(const std::string& out, const std::string& line) {
-  for (const auto& l : krtest::lines(out))
-    if (l == " " + line) return true;
-  return false;
-}
-
 std::string description(int unit) {
   std::string desc, err;
   services::kruni2("desc", unit, desc, err);
   return desc;
 }
 
-class NonData : public krtest::RunTest {
- protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    reset_shared();
-  }
-  void TearDown() override {
-    reset_shared();
-    krtest::RunTest::TearDown();
-  }
-  static void reset_shared() {
-    reset_run_file_state();
-    command_file::reset_option_state();
-    fxlg1.reset();
-    tables::fxmemwf.reset();
-    services::krbas1.reset();
-  }
-  // A new run in the same directory: files closed, units free, state reset.
-  void fresh_run() {
-    services::fio::close_all();
-    services::krunits.reset();
-    reset_shared();
-  }
-  krtest::TempDir dir;
-  NonDataPlan plan;
-  SolutionMethod sm;
-  SolutionOverrides cl;
-  RunFiles rf;
-  int nwt = 0;
-  std::string err, out;
+using rftest::shown;
 
-  void run(const std::string& cmf_text, const std::string& cmf_name = "run.cmf") {
-    std::string rerr;
-    tables::krcm_t& cm = rftest::load_cmf(cmf_text, rerr, 0, cmf_name);
-    ASSERT_EQ(rerr, "");
-    services::krbas1.cmffn = cmf_name;
-    services::krscmf(1);
-    plan.progid = "<program id>";
-    out = krtest::capture([&] { fxondf(plan, sm, cl, nwt, cm, rf, err); });
-  }
-};
+class NonData : public rftest::OndfTest {};
 
 TEST_F(NonData, RunWithoutSimulationOpensTheDisplayAndTerminalDataFiles) {
   plan.model_has_displays = 1;

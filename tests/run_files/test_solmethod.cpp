@@ -16,11 +16,7 @@ namespace {
 
 using namespace run_files;
 
-bool shown(const std::string& out, const std::string& line) {
-  for (const auto& l : krtest::lines(out))
-    if (l == " " + line) return true;
-  return false;
-}
+using rftest::shown;
 
 // The settings as one line: method, NMSTSL:steps, extrapolate, subintervals,
 // automatic accuracy and the two range-test letters.
