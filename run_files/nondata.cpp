@@ -239,17 +239,22 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
       fxlg1.w[11] = ok;
       if (ok == 0 && cmf != 0) return fail("E-Could not open XAC file", err);
       if (ok != 0) {
-        auto line = [&](const std::string& text) { krtowe('u', unit, 'x', text); };
+        // The lines as they stand (their leading blanks are their own).
+        auto line = [&](const std::string& text) {
+          const int rc = fio::write_line(unit, text);
+          if (rc != 0 && !iserr(err)) krwerr(unit, rc, err);
+        };
         if (sm.extrapolate != 0) {
           line(" Results shown in the extrapolation part of this file are");
-          std::string steps = " ";
-          for (int i = 1; i <= sm.NMSTSL; ++i) steps += " " + std::to_string(sm.step_counts(i)) + "-step,";
+          std::string steps = "  ";
+          for (int i = 1; i <= sm.NMSTSL; ++i)
+            steps += (i > 1 ? ",  " : "") + std::to_string(sm.step_counts(i)) + "-step";
           line(steps + "  and extrapolated results.");
           if (debug1) line(" (Partial results from each step are also shown here.)");
         } else if (debug1) {
           line(" (Partial results from each of the " + std::to_string(sm.step_counts(1)) + " steps are shown here.)");
         }
-        kriefn(unit, unit, "This Extrapolation Accuracy file is", err);
+        if (!iserr(err)) kriefn(unit, unit, "This Extrapolation Accuracy file is", err);
         if (!iserr(err)) wrcref(unit, plan.progid, "print", err);
         if (!iserr(err)) kriefn(0, unit, "Extrapolation Accuracy file is", err);
         if (iserr(err)) return back();

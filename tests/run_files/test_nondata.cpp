@@ -239,3 +239,22 @@ TEST_F(NonData, TemporaryFilesNeverReplaceExistingFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NonData, ExtrapolationAccuracyFileNamesTheSolutions) {
+  plan.simulation_requested = 1;
+  run("steps = 2 4 6 ;\nextrapolation accuracy file = yes ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(fxlg1.w[11], 1);
+  EXPECT_EQ(description(fxun1.w[18]), "SLXUN ");
+  services::fio::flush(fxun1.w[18]);
+  const auto lines = krtest::lines(krtest::read_file("run.xac"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], " Results shown in the extrapolation part of this file are");
+  EXPECT_EQ(lines[1], "  2-step,  4-step,  6-step  and extrapolated results.");
+  EXPECT_EQ(lines[2], " ! (This Extrapolation Accuracy file is 'run.xac'.)");
+  EXPECT_TRUE(shown(out, "(Extrapolation Accuracy file is 'run.xac'.)")) << out;
+}
+
+}  // namespace
