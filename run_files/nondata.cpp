@@ -80,6 +80,23 @@ void open_named_new(int unit, const std::string& name, std::string_view type, st
   if (ok == 0) fail(errtext, err);
 }
 
+// A new work file: created exclusively under its name, or under a fresh
+// temporary name with the same suffix when a file of that name exists, so
+// that no file the run did not create is replaced. name receives the name
+// used.
+void open_work(int unit, std::string& name, std::string_view errtext, int& ok, std::string& err) {
+  fio::OpenSpec spec;
+  spec.name = name;
+  spec.form = fio::Form::unformatted;
+  spec.status = "new";
+  ok = fio::open(unit, spec) == 0 ? 1 : 0;
+  if (ok == 0) {
+    const std::size_t dot = name.rfind('.');
+    ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec.form, name);
+  }
+  if (ok == 0 && !errtext.empty()) fail(errtext, err);
+}
+
 // Step 4: the Solution file.
 void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, std::string& err) {
   int& unit = fxun1.w[12];
@@ -267,10 +284,11 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
   krsefo(0);
   int ok = 0;
   rf.swk = sroot + ".swk";
-  open_named_new(fxun1.w[11], rf.swk, "unformatted", "E-Unable to open SWK file", ok, err);
+  open_work(fxun1.w[11], rf.swk, "E-Unable to open SWK file", ok, err);
   fxlg1.w[14] = ok;
   if (!iserr(err)) {
-    open_named_new(fxun1.w[25], sroot + ".pwk", "unformatted", "E-Unable to open PWK file", ok, err);
+    std::string pwk = sroot + ".pwk";
+    open_work(fxun1.w[25], pwk, "E-Unable to open PWK file", ok, err);
     fxlg1.w[25] = ok;
   }
   krsefo(1);
@@ -332,8 +350,8 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
   std::string rdt;
   if (simulation != 0) {
     rdt = sroot + ".rdt";
-    opflpn(rdti.unit, rdt, "new", "header", ok, err);
-    if (iserr(err)) return back();
+    open_work(rdti.unit, rdt, "E-Unable to open RDT file", ok, err);
+    if (iserr(err)) return;
   } else {
     ok = open_temporary(rdti.unit, ".rdt", fio::Form::unformatted, rdt);
   }
@@ -376,22 +394,23 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
     fxlg1.w[6] = 1;
   }
   if (sm.subintervals >= 2 || sm.automatic_accuracy != 0 || command_file::newtrptlog.w[3] != 0) {
-    open_named_new(fxun1.w[23], sroot + ".iwk", "header", "E-Unable to open IWK file", ok, err);
+    std::string iwk = sroot + ".iwk";
+    open_work(fxun1.w[23], iwk, "E-Unable to open IWK file", ok, err);
     if (iserr(err)) return;
     fxlg1.w[9] = 1;
   }
   if (plan.model_has_equations != 0) {
     if (plan.l9 != 0 || (sm.automatic_accuracy != 0 && !debug_on(74))) {
-      opflpn(fxun1.w[13], rf.ewk, "new", "unformatted", fxlg1.w[8], err);
-      if (iserr(err)) return back();
+      std::string priv;
+      open_work(fxun1.w[13], rf.ewk, "", fxlg1.w[8], priv);
       if (fxlg1.w[8] == 0) return internal("E-EWK file not opened", err);
     }
     if (e2wk.wanted != 0) {
       std::string name;
       if (!root.empty()) {
         name = root + ".e2k";
-        opflpn(e2wk.unit, name, "new", "unformatted", e2wk.opened, err);
-        if (iserr(err)) return back();
+        std::string priv;
+        open_work(e2wk.unit, name, "", e2wk.opened, priv);
       } else {
         e2wk.opened = open_temporary(e2wk.unit, ".e2k", fio::Form::unformatted, name);
       }
@@ -445,10 +464,11 @@ void memory_sharing(int simulation, const std::string& sroot, const SolutionMeth
     if (!gr.use) continue;
     reserve(gr.desc, gr.g.unit, err);
     if (iserr(err)) return back();
-    gr.g.file = kr::pad(sroot + gr.suffix, 512);
+    std::string name = sroot + gr.suffix;
     int ok = 0;
-    open_named_new(gr.g.unit, sroot + gr.suffix, "unformatted", gr.errtext, ok, err);
+    open_work(gr.g.unit, name, gr.errtext, ok, err);
     if (iserr(err)) return;
+    gr.g.file = kr::pad(name, 512);
     gr.g.open = 1;
   }
   rf.cdk = simulation != 0 ? sroot + ".cdk" : "";
@@ -530,11 +550,13 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   if (plan.nsubto >= 1) {
     int ok = 0;
     if (sm.automatic_accuracy != 0 || sm.subintervals >= 2) {
-      open_named_new(fxun1.w[28], sroot + ".pn0", "unformatted", "E-Unable to open PN work file", ok, err);
+      std::string pn = sroot + ".pn0";
+      open_work(fxun1.w[28], pn, "E-Unable to open PN work file", ok, err);
       if (iserr(err)) return;
       fxlg1.w[28] = 1;
     }
-    open_named_new(fxun1.w[29], sroot + ".en0", "unformatted", "E-Unable to open EN work file", ok, err);
+    std::string en = sroot + ".en0";
+    open_work(fxun1.w[29], en, "E-Unable to open EN work file", ok, err);
     if (iserr(err)) return;
     fxlg1.w[29] = 1;
   }
@@ -574,8 +596,8 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     reserve("CSTSUN", rf.css_unit, err);
     if (iserr(err)) return back();
     int ok = 0;
-    open_named_new(rf.css_unit, sroot + ".css", "unformatted", "E-Unable to open Current Step Subtotals work file", ok,
-                   err);
+    std::string css = sroot + ".css";
+    open_work(rf.css_unit, css, "E-Unable to open Current Step Subtotals work file", ok, err);
     if (iserr(err)) return;
     rf.css_open = 1;
   }

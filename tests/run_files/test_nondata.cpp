@@ -236,6 +236,23 @@ TEST_F(NonData, TemporaryFilesNeverReplaceExistingFiles) {
   EXPECT_EQ(rdt, "krxx2.rdt");
   EXPECT_EQ(std::string(kr::rtrim(assert_file.name)), "krxx2-assert-fail.har");
   EXPECT_TRUE(std::filesystem::exists("krxx2-assert-fail.har"));
+
+  // A work file of a simulation whose name is taken goes under a fresh name.
+  fresh_run();
+  err.clear();
+  krtest::write_file("run.swk", "someone else's");
+  krtest::write_file("run.rdt", "someone else's");
+  plan = NonDataPlan{};
+  plan.simulation_requested = 1;
+  run("steps = 2 ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(krtest::read_file("run.swk"), "someone else's");
+  EXPECT_EQ(krtest::read_file("run.rdt"), "someone else's");
+  EXPECT_EQ(rf.swk, "krxx1.swk");
+  EXPECT_EQ(fxlg1.w[14], 1);
+  std::string name;
+  ASSERT_TRUE(services::fio::name_of(rdti.unit, name));
+  EXPECT_EQ(name, "krxx3.rdt");
 }
 
 }  // namespace
