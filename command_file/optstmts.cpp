@@ -4,7 +4,6 @@
 
 #include "command_file/access.h"
 #include "command_file/samefile.h"
-#include "header_array/duphead.h"
 #include "header_array/ha_put7.h"
 #include "services/arith.h"
 #include "services/clock.h"
@@ -12,11 +11,11 @@
 #include "services/conversions.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
-#include "services/logfile.h"
+#include "lifecycle/logfile.h"
 #include "services/message.h"
-#include "services/openfile.h"
+#include "lifecycle/openfile.h"
 #include "services/settings.h"
-#include "services/startup.h"
+#include "lifecycle/startup.h"
 #include "services/units.h"
 #include "tables/fxmnz.h"
 #include "tables/memory.h"
@@ -25,6 +24,7 @@
 namespace command_file {
 
 using namespace services;
+using namespace lifecycle;
 using tables::krcm_t;
 
 newtl_t newtl;
@@ -656,7 +656,7 @@ void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::strin
   if (iserr(err)) return back();
   if (dup != ' ') {
     char policy = dup, occurred = ' ';
-    header_array::krdphs('s', policy, occurred, 0, err);
+    services::krdphs('s', policy, occurred, 0, err);
     if (iserr(err)) return back();
     const bool fatal = dup == 'd' || dup == 'k';
     const char* second = dup == 'd'   ? " A new file with them will be DELETED.)"

@@ -8,20 +8,21 @@
 #include "run_files/nondata.h"
 #include "run_files/ondf_util.h"
 #include "services/answers.h"
-#include "services/askname.h"
+#include "lifecycle/askname.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/names.h"
-#include "services/openfile.h"
-#include "services/report.h"
+#include "lifecycle/openfile.h"
+#include "lifecycle/report.h"
 #include "services/units.h"
 
 namespace run_files {
 
 using namespace services;
+using namespace lifecycle;
 using command_file::fxlg1;
 using tables::krcm_t;
 

@@ -7,10 +7,10 @@
 #include "run_files/eqbcv.h"
 #include "run_files/ondf_util.h"
 #include "services/answers.h"
-#include "services/askname.h"
+#include "lifecycle/askname.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
-#include "services/creation.h"
+#include "lifecycle/creation.h"
 #include "services/debugopt.h"
 #include "services/direct.h"
 #include "services/errors.h"
@@ -19,9 +19,9 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/names.h"
-#include "services/openfile.h"
+#include "lifecycle/openfile.h"
 #include "services/output.h"
-#include "services/report.h"
+#include "lifecycle/report.h"
 #include "services/settings.h"
 #include "services/units.h"
 #include "tables/memory.h"
@@ -29,6 +29,7 @@
 namespace run_files {
 
 using namespace services;
+using namespace lifecycle;
 using command_file::fxlg1;
 using tables::krcm_t;
 

@@ -8,13 +8,12 @@
 
 #include "cmf_fixture.h"
 #include "command_file/optstmts.h"
-#include "header_array/duphead.h"
 #include "header_array/ha_put7.h"
 #include "kr_test.h"
 #include "services/arith.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
-#include "services/logfile.h"
+#include "lifecycle/logfile.h"
 #include "services/message.h"
 #include "services/settings.h"
 #include "services/units.h"
@@ -51,7 +50,7 @@ class OptionStatements : public krtest::RunTest {
     reset_option_state();
     fxchel.reset();
     services::krbas1.reset();
-    services::krtmpl.reset();
+    lifecycle::krtmpl.reset();
     tables::fxincf.reset();
     tables::fxmemwf.reset();
     tables::fxma48.reset();
@@ -274,7 +273,7 @@ TEST_F(OptionStatements, ValueStatements) {
        [](const State&) {
          char p = ' ', o = ' ';
          std::string e;
-         header_array::krdphs('?', p, o, 0, e);
+         services::krdphs('?', p, o, 0, e);
          return std::string(1, p);
        },
        "k"},
@@ -338,7 +337,7 @@ TEST_F(OptionStatements, ValueStatements) {
     services::krrun.reset();
     services::krapr.reset();
     char policy = 'd', occurred = 'n';
-    header_array::krdphs('s', policy, occurred, 0, err);
+    services::krdphs('s', policy, occurred, 0, err);
     st = State{};
     err.clear();
     run(c.stmts);
@@ -498,7 +497,7 @@ class LogStatements : public OptionStatements {
   }
   void start_temporary_log() {
     std::string e;
-    krtest::capture([&] { services::krtlog("<program id>", e); });
+    krtest::capture([&] { lifecycle::krtlog("<program id>", e); });
     ASSERT_EQ(e, "");
     krtest::capture([&] { services::krto(" Before the log statement.", e); });
   }
@@ -519,7 +518,7 @@ class LogStatements : public OptionStatements {
 
 TEST_F(LogStatements, YesNamesTheLogAfterTheCommandFileAndTakesTheTemporaryLog) {
   start_temporary_log();
-  const std::string tmpname = services::krtmpl.name;
+  const std::string tmpname = lifecycle::krtmpl.name;
   run_with_templog({"log file = yes ;", "CPU = yes ;"}, "run.cmf");
   ASSERT_EQ(err, "") << out;
   EXPECT_TRUE(shown(out, " (Writing output to log file, and also to the terminal.)")) << out;
@@ -573,7 +572,7 @@ TEST_F(LogStatements, Refusals) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stmts.front() + " with " + c.cmf);
-    services::krtmpl.reset();
+    lifecycle::krtmpl.reset();
     services::reset_settings();
     services::krrun.at(8) = 'n';
     err.clear();
