@@ -37,7 +37,6 @@ fxun1_t fxun1;
 fxslc1_t fxslc1;
 e2wk_t e2wk;
 rdti_t rdti;
-niouf_t niouf;
 fxaal_t fxaal;
 assert_file_t assert_file;
 
@@ -46,7 +45,6 @@ void reset_run_file_state() {
   fxslc1.reset();
   e2wk.reset();
   rdti.reset();
-  niouf.reset();
   fxaal.reset();
   assert_file.reset();
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "run_files/datafiles.h"
 #include "run_files/solmethod.h"
 #include "tables/krcm.h"
 
@@ -44,13 +45,6 @@ struct rdti_t {
   void reset() { *this = rdti_t{}; }
 };
 extern rdti_t rdti;
-
-// /niouf/: the number of file entries in the Report file.
-struct niouf_t {
-  int count = 0;
-  void reset() { *this = niouf_t{}; }
-};
-extern niouf_t niouf;
 
 // /fxaal1/ and /fxaal2/: the AAL file's name and whether it is in use.
 struct fxaal_t {

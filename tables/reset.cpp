@@ -22,6 +22,7 @@ void reset_tables() {
   fxincf.reset();
   psimmod1.reset();
   pvinc3.reset();
+  fxtpei.reset();
   pvinc4.reset();
   psimmod2.reset();
   pvinc7.reset();

@@ -1,41 +1,51 @@
-// Shared helpers of the run-file tests: a Command file written in the test's
-// directory and read into the statement store as a run reads it.
+// Shared set-up of the run-file tests: a clean run in a temporary directory,
+// the logical-file table filled directly, a Command-file store, a Report
+// file, and small Header Array files.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kr_test.h"
-#include "run_files/nondata.h"
-#include "tables/krcm.h"
+#include "run_files/datafiles.h"
 
 namespace rftest {
 
-// Writes text to name and reads it with the counting and the storing pass
-// into tables::krcm; err receives the reader's error. method_path widens the
-// "method" statement to accept "path".
-tables::krcm_t& load_cmf(const std::string& text, std::string& err, int method_path = 0,
-                         const std::string& name = "run.cmf");
+// One logical file: name, type ("old", "new", "wuv"), form ('h', 't', 'g'),
+// used by the program, updated.
+struct Lfile {
+  std::string name;
+  std::string type;
+  char form = 'h';
+  int used = 1;
+  char updated = 'n';
+};
 
-// Whether the terminal output holds the line (one blank before the text).
-bool shown(const std::string& out, const std::string& line);
-
-// A run of fxondf over a Command file in a fresh directory, with the
-// run-file, option and file-flag state reset before and after.
-class OndfTest : public krtest::RunTest {
+class RunFilesTest : public krtest::RunTest {
  protected:
   void SetUp() override;
   void TearDown() override;
-  // A new run in the same directory: files closed, units free, state reset.
-  void fresh_run();
-  void run(const std::string& cmf_text, const std::string& cmf_name = "run.cmf");
 
-  krtest::TempDir dir;
-  run_files::NonDataPlan plan;
-  run_files::SolutionMethod sm;
-  run_files::SolutionOverrides cl;
-  run_files::RunFiles rf;
-  int nwt = 0;
-  std::string err, out;
+  // The model's logical files (rows 1..n; three extra rows).
+  void files(const std::vector<Lfile>& rows);
+  // A Command file run.cmf holding these statements (in stored form).
+  void cmf(const std::vector<std::string>& statements);
+  // Starts a Report file; report_text() gives what it holds so far.
+  void report();
+  std::string report_text();
+  // Runs the naming of the data files; returns the terminal output.
+  std::string oadf(run_files::DataFilePlan& plan, std::string& err);
+
+  // A Header Array file holding integer arrays at the given headers.
+  static void make_har(const std::string& name, const std::vector<std::string>& headers);
+  // The headers of a Header Array file, in order.
+  static std::vector<std::string> headers_of(const std::string& name);
+
+  std::string dir() const { return tmp_->path(); }
+
+ private:
+  krtest::TempDir* tmp_ = nullptr;
+  int report_unit_ = 0;
 };
 
 }  // namespace rftest

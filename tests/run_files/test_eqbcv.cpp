@@ -7,7 +7,7 @@
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
 #include "kr_test.h"
-#include "rf_fixture.h"
+#include "ondf_fixture.h"
 #include "run_files/nondata.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
@@ -19,12 +19,12 @@ namespace {
 using namespace run_files;
 using command_file::fxlg1;
 
-using rftest::shown;
+using ondftest::shown;
 
-class EquationsFiles : public rftest::OndfTest {
+class EquationsFiles : public ondftest::OndfTest {
  protected:
   void SetUp() override {
-    rftest::OndfTest::SetUp();
+    ondftest::OndfTest::SetUp();
     plan.model_has_equations = 1;
     plan.can_simulate = 1;
   }

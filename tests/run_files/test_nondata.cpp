@@ -11,7 +11,7 @@
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
 #include "kr_test.h"
-#include "rf_fixture.h"
+#include "ondf_fixture.h"
 #include "run_files/nondata.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
@@ -30,9 +30,9 @@ std::string description(int unit) {
   return desc;
 }
 
-using rftest::shown;
+using ondftest::shown;
 
-class NonData : public rftest::OndfTest {};
+class NonData : public ondftest::OndfTest {};
 
 TEST_F(NonData, RunWithoutSimulationOpensTheDisplayAndTerminalDataFiles) {
   plan.model_has_displays = 1;

@@ -8,7 +8,7 @@
 #include "../services/input_support.h"
 #include "command_file/optstmts.h"
 #include "kr_test.h"
-#include "rf_fixture.h"
+#include "ondf_fixture.h"
 #include "run_files/solmethod.h"
 #include "services/settings.h"
 
@@ -16,7 +16,7 @@ namespace {
 
 using namespace run_files;
 
-using rftest::shown;
+using ondftest::shown;
 
 // The settings as one line: method, NMSTSL:steps, extrapolate, subintervals,
 // automatic accuracy and the two range-test letters.
@@ -46,7 +46,7 @@ class SolutionMethods : public krtest::RunTest {
 
   void run_cmf(const std::string& text, int simulation = 1, int method_path = 0) {
     std::string rerr;
-    tables::krcm_t& cm = rftest::load_cmf(text, rerr, method_path);
+    tables::krcm_t& cm = ondftest::load_cmf(text, rerr, method_path);
     ASSERT_EQ(rerr, "") << text;
     services::krscmf(1);
     out = krtest::capture([&] { fxondf_method(simulation, sm, cl, nwt, cm, err); });

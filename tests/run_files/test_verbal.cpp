@@ -5,7 +5,7 @@
 
 #include "../services/input_support.h"
 #include "kr_test.h"
-#include "rf_fixture.h"
+#include "ondf_fixture.h"
 #include "run_files/verbal.h"
 #include "services/cmdline.h"
 #include "services/settings.h"
@@ -50,7 +50,7 @@ class Verbal : public krtest::RunTest {
 
   void from_cmf(const std::string& text, const MethodLine& m, const std::string& name = "run.cmf") {
     std::string rerr;
-    tables::krcm_t& cm = rftest::load_cmf(text, rerr, 0, name);
+    tables::krcm_t& cm = ondftest::load_cmf(text, rerr, 0, name);
     ASSERT_EQ(rerr, "");
     services::krbas1.cmffn = name;
     services::krscmf(1);
