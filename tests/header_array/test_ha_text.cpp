@@ -57,6 +57,7 @@ TEST_F(HaText, RowOrderFileOfThreeDimensions) {
             " \n"
             " ! (Entries are written one \"row\" at a time - maximum of 5 per line.)\n"
             " \n"
+            " \n"
             " 3 4 2  real row_order;\n"
             " \n"
             " ! (This array is shown as 2 matrices - each of size 3x4.)\n"
