@@ -28,19 +28,6 @@ void out_t(int unit, std::string_view tmpl, std::string_view text, std::string& 
   krtog('u', unit, tmpl, "\\x", "\\x", text, "", "", 0, 0, 0.0f, 0.0f, err);
 }
 
-// A header or long name as it stands between the double quotes of the
-// line: "!" is doubled so that reading back, which takes "!" as the start of
-// a comment and "!!" as one "!", gives the same text; a double quote, which
-// would end the text early, is written as a single quote.
-std::string quoted_text(std::string_view t) {
-  std::string q;
-  for (char c : t) {
-    if (c == '!') q += "!!";
-    else q += c == '"' ? '\'' : c;
-  }
-  return q;
-}
-
 std::string type_name(char t) { return t == 'r' ? "real" : t == 'i' ? "integer" : "character"; }
 
 bool all_digits(std::string_view w) {
@@ -70,6 +57,18 @@ void reminder(char type, std::string& err) {
 }
 
 }  // namespace
+
+std::string hmd_text(std::string_view t) {
+  std::string q;
+  for (char c : t) {
+    if (c == '!') {
+      q += "!!";
+    } else {
+      q += c == '"' ? '\'' : c;
+    }
+  }
+  return q;
+}
 
 void krcdt(char extp, char newtpe, int& ok, std::string& err) {
   ok = 0;
@@ -417,8 +416,8 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdO
     out_t(unit, "\\n", "", err);
     if (!iserr(err)) out_t(unit, "%t\\n", l + ";", err);
   } else {
-    l += " header \"" + quoted_text(opt.header) + "\" longname";
-    const std::string ln = quoted_text(kr::rtrim(opt.long_name).substr(0, 126));
+    l += " header \"" + hmd_text(opt.header) + "\" longname";
+    const std::string ln = hmd_text(kr::rtrim(opt.long_name).substr(0, 126));
     out_t(unit, "\\n%t", l, err);
     if (!iserr(err)) out_t(unit, "%t\\n", " \"" + ln + "\" ;", err);
   }

@@ -63,6 +63,12 @@ void txhmdf(int unit, int chktype, HmdParse& p, std::string& err);
 void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, int& nohmd, int& good,
             std::string& header, std::string& long_name, std::string& err);
 
+// A header or long name as it stands between the double quotes of a "how
+// much data" line: "!" is doubled so that reading back, which takes "!" as
+// the start of a comment and "!!" as one "!", gives the same text; a double
+// quote, which would end the text early, is written as a single quote.
+std::string hmd_text(std::string_view t);
+
 // The type letter found (newtpe) against the one expected (extp).
 void krcdt(char extp, char newtpe, int& ok, std::string& err);
 
