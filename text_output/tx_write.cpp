@@ -9,6 +9,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "text_output/tx_hmd.h"
 #include "text_output/tx_place.h"
 
@@ -79,6 +80,11 @@ void write_run(std::string_view name, char dest, int unit, int count, bool reals
   const bool to_term = dest == 't' || dest == 'b' || (dest == 'u' && unit == 0);
   const bool to_file = dest == 'f' || dest == 'b' || (dest == 'u' && unit != 0);
   if (count < 0) return;
+  int file_width = 0;
+  if (to_file) {
+    krwide(unit, file_width, err);
+    if (iserr(err)) return peret(name);
+  }
   const int nlines = (count - 1) / B + 1;
   int offset = 0;
   static const int real_cols[4] = {6, 21, 37, 53};
@@ -126,7 +132,18 @@ void write_run(std::string_view name, char dest, int unit, int count, bool reals
       if (want_cols && i == 1) krtog('f', unit, " ", "\\x", "\\x", "", "", "", 0, 0, 0.0f, 0.0f, err);
       if (want_cols && !iserr(err))
         krtog('f', unit, "%t", "\\x", "\\x", " " + lab.substr(0, 79), "", "", 0, 0, 0.0f, 0.0f, err);
-      if (!iserr(err)) krtog('f', unit, "%t", "\\x", "\\x", " " + line.substr(0, 79), "", "", 0, 0, 0.0f, 0.0f, err);
+      if (!iserr(err)) {
+        // A value line that fits the unit's width goes straight to the file
+        // (as the formatter would write it, without trailing blanks), so
+        // that large arrays are written at the speed of number formatting.
+        const std::string fl = " " + line.substr(0, 79);
+        if (int(kr::rtrim(fl).size()) <= file_width) {
+          const int st = fio::write_line(unit, kr::rtrim(fl));
+          if (st != 0) krwerr(unit, st, err);
+        } else {
+          krtog('f', unit, "%t", "\\x", "\\x", fl, "", "", 0, 0, 0.0f, 0.0f, err);
+        }
+      }
     }
     if (iserr(err)) return peret(name);
     if (rl.labels != 0) offset += B;
