@@ -129,3 +129,34 @@ TEST_F(TxDisplay, VectorAsOneRow) {
   EXPECT_TRUE(krtest::has(out, "  COLUMN               1          2          3\n")) << out;
   EXPECT_TRUE(krtest::has(out, "         2            112.0      113.0      114.0\n")) << out;
 }
+
+TEST_F(TxDisplay, HeadingsWithNames) {
+  array(2, 3, 2);
+  const kr::Vec1<std::string> stnm(std::size_t(3), std::string(12, ' '));
+  kr::Vec1<std::string> names = stnm;
+  names(1) = "REG";
+  names(2) = "COM";
+  names(3) = "TIME";
+  kr::Vec1<char> kinds(3, 'k');
+  kr::Vec1<int> elad(3, 1);
+  elad(2) = 3;
+  elad(3) = 6;
+  kr::Vec1<std::string> stel(7, "");
+  const char* el[] = {"north", "south", "food", "mfg", "svc", "y1", "y2"};
+  for (int i = 0; i < 7; ++i) stel(i + 1) = el[i];
+  nm.wanted = 1;
+  nm.cname = "VAL";
+  nm.aset = {1, 2, 3, 0, 0, 0, 0};
+  nm.stnm = &names;
+  nm.stelst = &kinds;
+  nm.elad = &elad;
+  nm.stel = &stel;
+  p.narg = 3;
+  const std::string out = show();
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(krtest::has(out, " Next submatrix contains numbers from VAL(REG,COM,\"y2\") part, which are\n"
+                               "  positions (1-2, 1-3, 2) of VAL(REG,COM,TIME).\n"))
+      << out;
+  EXPECT_TRUE(krtest::has(out, " No. Name           food        mfg        svc\n")) << out;
+  EXPECT_TRUE(krtest::has(out, "   1 north")) << out;
+}
