@@ -386,7 +386,7 @@ void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, in
     krini2(unit, "kr", size, m, first, count, stride, lok, err);
     if (iserr(err)) return false;
     if (lok == 0) ok = 0;
-    return lok != 0 || unit == 0;
+    return lok != 0;
   };
   auto sheet = [&](int first, int count, int stride) {
     const bool done = free_read<int>(unit, ',', count, [&](std::int64_t k, int x) { m(first + long(k) * stride) = x; },
