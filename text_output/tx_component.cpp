@@ -16,26 +16,26 @@ namespace text_output {
 using namespace services;
 
 void krcnta(int cmpno, int narg, std::span<const int> setsz, std::span<int> elem, std::string& err) {
-  if (narg > 7) return header_array::internal_err("KRCNTA", "E-NARG too big", err);
+  if (narg > 7) return services::internal_error("E-NARG too big", "KRCNTA", err);
   if (narg <= 0) return;
   if (setsz.size() < std::size_t(narg) || elem.size() < std::size_t(narg))
-    return header_array::internal_err("KRCNTA", "E-NARG too big", err);
+    return services::internal_error("E-NARG too big", "KRCNTA", err);
   std::array<std::int64_t, 7> div{};
   div[0] = 1;
   for (int k = 1; k < narg; ++k) div[std::size_t(k)] = div[std::size_t(k - 1)] * setsz[std::size_t(k - 1)];
   std::int64_t rem = std::int64_t(cmpno) - 1;
   for (int k = narg; k >= 1; --k) {
     const std::int64_t d = div[std::size_t(k - 1)];
-    if (d <= 0) return header_array::internal_err("KRCNTA", "E-Cannot divide by DIV here", err);
+    if (d <= 0) return services::internal_error("E-Cannot divide by DIV here", "KRCNTA", err);
     const std::int64_t q = rem / d;
     const int size = setsz[std::size_t(k - 1)];
     if (k == narg && q >= size) {
       krtog('t', 0, "CMPNO=%i, NARG=%i, N1=%r, SETSZ(NARG)=%r", "\\x", "\\x", "", "", "", cmpno, narg, float(q),
             float(size), err);
       if (iserr(err)) return peret("KRCNTA");
-      return header_array::internal_err("KRCNTA", "E-CMPNO too big", err);
+      return services::internal_error("E-CMPNO too big", "KRCNTA", err);
     }
-    if (q + 1 < 1 || q + 1 > size) return header_array::internal_err("KRCNTA", "E-Argument out of range", err);
+    if (q + 1 < 1 || q + 1 > size) return services::internal_error("E-Argument out of range", "KRCNTA", err);
     elem[std::size_t(k - 1)] = int(q + 1);
     rem -= q * d;
   }
@@ -72,7 +72,7 @@ void kratc2(int narg, int maxarg, std::span<const int> elem, std::span<const int
     return;
   }
   if (elem.size() < std::size_t(narg) || aset.size() < std::size_t(narg))
-    return header_array::internal_err("KRATC2", "E-NARG too big", err);
+    return services::internal_error("E-NARG too big", "KRATC2", err);
   std::string t;
   if (narg >= 2 && !append(t, "(", cap)) return too_short();
   for (int k = 1; k <= narg; ++k) {
@@ -81,7 +81,7 @@ void kratc2(int narg, int maxarg, std::span<const int> elem, std::span<const int
     if (s >= 1 && std::size_t(s) <= stelst.size() && stelst[std::size_t(s - 1)] == 'k') {
       const std::int64_t at = s <= std::int64_t(elad.size()) ? std::int64_t(elad[std::size_t(s - 1)]) + e - 1 : 0;
       if (at < 1 || at > std::int64_t(stel.size()))
-        return header_array::internal_err("KRATC2", "E-Element name out of range", err);
+        return services::internal_error("E-Element name out of range", "KRATC2", err);
       std::string name(stel[std::size_t(at - 1)].substr(0, 12));
       name = std::string(kr::rtrim(name));
       if (name.empty()) name = " ";
@@ -106,7 +106,7 @@ void kragst(int narg, std::span<const int> nameix, int first, std::span<const st
     const std::int64_t ix = std::int64_t(first) + i - 1;
     if (ix < 1 || ix > std::int64_t(nameix.size()) || nameix[std::size_t(ix - 1)] < 1 ||
         std::size_t(nameix[std::size_t(ix - 1)]) > names.size())
-      return header_array::internal_err("KRAGST", "E-Name index out of range", err);
+      return services::internal_error("E-Name index out of range", "KRAGST", err);
     if (i == 1) t = "(";
     const std::string& nm = names[std::size_t(nameix[std::size_t(ix - 1)] - 1)];
     const std::string_view name = std::string_view(nm).substr(0, std::size_t(std::max(fbsll(nm), 1)));
@@ -122,16 +122,16 @@ void kragst(int narg, std::span<const int> nameix, int first, std::span<const st
 void krcta2(int vcno, int cmpno, int nvc, const VariableTable& vars, const SetColumns& sets, std::string_view sep,
             int quote, std::string& out, int& outlen, std::string& err) {
   if (vcno < 1 || vcno > nvc || std::size_t(vcno) > vars.names.size() || std::size_t(vcno) > vars.nargs.size())
-    return header_array::internal_err("KRCTA2", "E-VCNO out of range", err);
+    return services::internal_error("E-VCNO out of range", "KRCTA2", err);
   const int narg = vars.nargs[std::size_t(vcno - 1)];
   std::int64_t before = 0;
   for (int v = 0; v < vcno - 1; ++v) before += vars.nargs[std::size_t(v)];
   if (narg < 0 || narg > 7 || before + narg > std::int64_t(vars.asets.size()))
-    return header_array::internal_err("KRCTA2", "E-NARG too big", err);
+    return services::internal_error("E-NARG too big", "KRCTA2", err);
   std::array<int, 7> aset{}, setsz{}, elem{};
   for (int k = 0; k < narg; ++k) {
     const int s = vars.asets[std::size_t(before + k)];
-    if (s < 1 || std::size_t(s) > sets.ssz.size()) return header_array::internal_err("KRCTA2", "E-Bad SETNO", err);
+    if (s < 1 || std::size_t(s) > sets.ssz.size()) return services::internal_error("E-Bad SETNO", "KRCTA2", err);
     aset[std::size_t(k)] = s;
     setsz[std::size_t(k)] = sets.ssz[std::size_t(s - 1)];
   }

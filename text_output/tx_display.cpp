@@ -40,7 +40,7 @@ std::string args_text(int narg, const std::array<int, 7>& aelem, const DisplayNa
 void wr7dmt(const DisplayPart& p, PrintState& st, PrintHeadings& h, const DisplayNames& nm, int unit,
             std::string& err) {
   constexpr std::string_view kName = "WR7DMT";
-  if (p.dtype != 'r' && p.dtype != 'i') return header_array::internal_err(kName, "E-Unexpected DTYPE", err);
+  if (p.dtype != 'r' && p.dtype != 'i') return services::internal_error("E-Unexpected DTYPE", kName, err);
   const bool real = p.dtype == 'r';
   const Dims7& dim = real ? p.rdim : p.idim;
   for (int k = 0; k < 7; ++k) {
@@ -94,7 +94,7 @@ void wr7dmt(const DisplayPart& p, PrintState& st, PrintHeadings& h, const Displa
   if (p.usewk == 0)
     for (int k = 0; k < 7; ++k)
       if (p.psize[std::size_t(k)] != dim[std::size_t(k)] || p.pstart[std::size_t(k)] != 1)
-        return header_array::internal_err(kName, "E-USEWK problem", err);
+        return services::internal_error("E-USEWK problem", kName, err);
   const int fr = free.size() > 0 ? free[0] : -1, fc = free.size() > 1 ? free[1] : -1;
   const int rows = fr >= 0 ? p.psize[std::size_t(fr)] : 1, cols = fc >= 0 ? p.psize[std::size_t(fc)] : 1;
   std::vector<int> walked(free.begin() + std::min<std::size_t>(free.size(), 2), free.end());
@@ -191,7 +191,7 @@ void wr7dmt(const DisplayPart& p, PrintState& st, PrintHeadings& h, const Displa
       pn.colbad = fc >= 0 ? nm.aelem[std::size_t(fc)] : 0;
     }
     if (p.mdo1 != 0 && free.size() == 1) {
-      if (cols != 1) return header_array::internal_err(kName, "E-MDO(1) error", err);
+      if (cols != 1) return services::internal_error("E-MDO(1) error", kName, err);
       std::swap(d.rows, d.cols);
       std::swap(d.rd1, d.rd2);
       std::swap(d.id1, d.id2);

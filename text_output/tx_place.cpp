@@ -18,7 +18,7 @@ using namespace services;
 
 void krptcs(std::string_view posch, std::string_view text, std::string& field, std::string& err) {
   const std::size_t w = field.size();
-  if (w <= 2) return header_array::internal_err("KRPTCS", "E-WIDTH too small", err);
+  if (w <= 2) return services::internal_error("E-WIDTH too small", "KRPTCS", err);
   const std::size_t s = std::size_t(fbsll(text));
   if (s > w) {
     field = std::string(text.substr(0, w - 2)) + "..";
@@ -35,7 +35,7 @@ void krptcs(std::string_view posch, std::string_view text, std::string& field, s
     field.assign(w, ' ');
     field.replace(w - s, s, text.substr(0, s));
   } else {
-    header_array::internal_err("KRPTCS", "E-Unexpected POSCH", err);
+    services::internal_error("E-Unexpected POSCH", "KRPTCS", err);
   }
 }
 

@@ -112,7 +112,7 @@ Cell Printer::row_total(int i) const {
 
 std::string Printer::row_label(int label) {
   if (label < 1) {
-    header_array::internal_err("WR2DRS", "E-ROWINT problem", err_);
+    services::internal_error("E-ROWINT problem", "WR2DRS", err_);
     return "";
   }
   std::string t(kLabel, ' ');
@@ -138,7 +138,7 @@ std::string Printer::row_label(int label) {
 
 bool Printer::number_line(const std::string& label, const std::vector<Cell>& cells) {
   if (w_ + 1 >= 41) {
-    header_array::internal_err("WR2D1R", "E-VALWID problem", err_);
+    services::internal_error("E-VALWID problem", "WR2D1R", err_);
     return false;
   }
   std::string line = kr::pad(label, kLabel);
@@ -162,7 +162,7 @@ bool Printer::number_line(const std::string& label, const std::vector<Cell>& cel
     }
   }
   if (int(line.size()) > kLineMax) {
-    header_array::internal_err("WR2D1R", "E-TMPLIN too short", err_);
+    services::internal_error("E-TMPLIN too short", "WR2D1R", err_);
     return false;
   }
   line_out(unit_, line, err_);
@@ -385,7 +385,7 @@ void Printer::run() {
   a_ = (w_ - 3) / 2;
   b_ = std::max(w_ - 3 - a_, 0);
   const int nc = (pg[1] - kLabel) / (w_ + 1);
-  if (nc < 1) return header_array::internal_err("WR2DMT", "E-Page width too small for one column", err_);
+  if (nc < 1) return services::internal_error("E-Page width too small for one column", "WR2DMT", err_);
   const bool rowtot = kind_ == 1 || kind_ == 5;
   const int bs = kind_ == 3 ? 1 : rowtot ? std::min(d_.cols + 1, nc) : std::min(d_.cols, nc);
   if (bs > kMaxBlock) {
@@ -511,7 +511,7 @@ void Printer::run() {
 }  // namespace
 
 void wr2dmt(const PrintData& d, PrintState& st, PrintHeadings& h, const PrintNames& nm, int unit, std::string& err) {
-  if (d.dtype != 'r' && d.dtype != 'i') return header_array::internal_err("WR2DMT", "E-Unexpected DTYPE", err);
+  if (d.dtype != 'r' && d.dtype != 'i') return services::internal_error("E-Unexpected DTYPE", "WR2DMT", err);
   const bool r = d.dtype == 'r';
   auto fail = [&](std::string_view text) {
     seterr(err, text);
@@ -522,9 +522,9 @@ void wr2dmt(const PrintData& d, PrintState& st, PrintHeadings& h, const PrintNam
   if (d.row1 < 1 || d.col1 < 1) return fail("E - Start positions non positive");
   const std::int64_t lastr = std::int64_t(d.row1) + d.rows - 1, lastc = std::int64_t(d.col1) + d.cols - 1;
   if (r && (lastr > d.rd1 || lastc > d.rd2 || std::int64_t(d.rd1) * d.rd2 > std::int64_t(d.r.size())))
-    return header_array::internal_err("WR2DMT", "E - End positions outside real array bounds", err);
+    return services::internal_error("E - End positions outside real array bounds", "WR2DMT", err);
   if (!r && (lastr > d.id1 || lastc > d.id2 || std::int64_t(d.id1) * d.id2 > std::int64_t(d.iv.size())))
-    return header_array::internal_err("WR2DMT", "E - End positions outside integer array bounds", err);
+    return services::internal_error("E - End positions outside integer array bounds", "WR2DMT", err);
   if (d.rows == 0 || d.cols == 0) {
     krtog('u', unit, "\\n\\n %s%s\\n", "\\x", "\\x", "This array has a zero dimension and hence", " contains no data.", "",
           0, 0, 0.0f, 0.0f, err);

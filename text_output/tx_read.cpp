@@ -170,8 +170,8 @@ void krctmr(std::string_view word, int& ok, int& count, float& value, std::strin
 
 void krinra(int unit, std::string_view style, std::span<float> a, int start, int number, int stride, int& ok,
             std::string& err) {
-  if (style != "kr" && style != "ft") return header_array::internal_err("KRINRA", "E-Unexpected STYLE", err);
-  if (unit == 0 && style != "kr") return header_array::internal_err("KRINRA", "E-Bad terminal STYLE", err);
+  if (style != "kr" && style != "ft") return services::internal_error("E-Unexpected STYLE", "KRINRA", err);
+  if (unit == 0 && style != "kr") return services::internal_error("E-Bad terminal STYLE", "KRINRA", err);
   const std::int64_t last = std::int64_t(start) + std::int64_t(std::max(number, 1) - 1) * stride;
   tstlei(1, start, "E 1 110", err);
   if (!iserr(err)) tstlei(0, number, "E 1 120", err);
@@ -278,10 +278,10 @@ void krinra(int unit, std::string_view style, std::span<float> a, int start, int
 void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::span<float> v, int start, char sepch,
             int& ok, std::string& err) {
   ok = 0;
-  if (rank < 0 || rank > 7) return header_array::internal_err("R7RVTX", "E-Unexpected rank", err);
+  if (rank < 0 || rank > 7) return services::internal_error("E-Unexpected rank", "R7RVTX", err);
   std::int64_t total = 1;
   for (int k = 0; k < rank; ++k) {
-    if (n[std::size_t(k)] < 0) return header_array::internal_err("R7RVTX", "E-Unexpected RDSZ", err);
+    if (n[std::size_t(k)] < 0) return services::internal_error("E-Unexpected RDSZ", "R7RVTX", err);
     total *= n[std::size_t(k)];
     if (total > (std::int64_t(1) << 40)) total = std::int64_t(1) << 40;  // beyond any array
   }
@@ -291,7 +291,7 @@ void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::sp
   }
   // The whole section must fit before anything is read.
   if (start < 1 || std::int64_t(start) - 1 + header_array::size_product(n) > std::int64_t(v.size()))
-    return header_array::internal_err("R7RVTX", "E-Array too small for the data", err);
+    return services::internal_error("E-Array too small for the data", "R7RVTX", err);
   const int n1 = n[0], n2 = n[1];
   auto sheet = [&](std::int64_t first, std::int64_t count, std::int64_t stride) {
     return free_read<float>(unit, sepch, count, [&](std::int64_t k, float x) { v[std::size_t(first - 1 + k * stride)] = x; },
@@ -299,7 +299,7 @@ void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::sp
   };
   if (unit != 0 && rank == 1) {
     if (header_array::size_product(n) != n1)
-      return header_array::internal_err("R7RVTX", "E-Unexpected RDSZ(2..7)", err);
+      return services::internal_error("E-Unexpected RDSZ(2..7)", "R7RVTX", err);
     if (dftopt == "sso") {
       ok = sheet(start, n1, 1) ? 1 : 0;
       if (iserr(err)) peret("R7RVTX");
@@ -311,7 +311,7 @@ void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::sp
   }
   const bool bycol = dftopt == "col";
   if (!bycol && dftopt != "row" && dftopt != "sso")
-    return header_array::internal_err("R7RVTX", "E- Bad value of data format option DFTOPT on file", err);
+    return services::internal_error("E- Bad value of data format option DFTOPT on file", "R7RVTX", err);
   std::array<int, 7> ones{};
   ones.fill(1);
   // The prompt at the terminal for the section (starts, counts).
@@ -374,10 +374,10 @@ void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::sp
 void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, int rows, int cols, int flndim,
             int flsz1, int flsz2, std::string_view dftopt, int& ok, std::string& err) {
   if (dftopt != "row" && dftopt != "col" && dftopt != "sso")
-    return header_array::internal_err("R2IATX", "E-Unexpected DFTOPT", err);
+    return services::internal_error("E-Unexpected DFTOPT", "R2IATX", err);
   if (row1 < 1 || col1 < 1 || rows < 0 || cols < 0 || std::int64_t(row1) + rows - 1 > ld1 ||
       std::int64_t(col1) + cols - 1 > ld2 || ld1 < 0 || ld2 < 0 || std::int64_t(ld1) * ld2 > m.size())
-    return header_array::internal_err("R2IATX", "E-Not enough room in array", err);
+    return services::internal_error("E-Not enough room in array", "R2IATX", err);
   const int size = ld1 * ld2;
   // A list read: count values from element first with the stride; false
   // when the read failed (ok is then 0).
@@ -400,13 +400,13 @@ void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, in
   const int at = (col1 - 1) * ld1 + row1;  // element (row1, col1)
   const bool sso = dftopt == "sso";
   if (unit != 0 && flndim == 1) {
-    if (flsz2 != 1) return header_array::internal_err("R2IATX", "E-Unexpected FLSZ2", err);
+    if (flsz2 != 1) return services::internal_error("E-Unexpected FLSZ2", "R2IATX", err);
     if (rows == flsz1) {
       read(sso, at, flsz1, 1);
     } else if (cols == flsz1) {
       read(sso, at, flsz1, ld1);
     } else {
-      return header_array::internal_err("R2IATX", "E-FLSZ1 problem", err);
+      return services::internal_error("E-FLSZ1 problem", "R2IATX", err);
     }
   } else if ((unit == 0 && rows >= 2 && cols >= 2) || (unit != 0 && flndim == 2 && flsz1 == rows && flsz2 == cols)) {
     if (dftopt == "col") {

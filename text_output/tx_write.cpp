@@ -67,15 +67,15 @@ template <class Fmt>
 void write_run(std::string_view name, char dest, int unit, int count, bool reals, const RunLabels& rl,
                const SetTable& sets, Fmt value, std::string& err) {
   const int B = (reals && rl.labels != 0) ? 4 : 5;
-  if (rl.labels != 0 && (rl.rowset < 0 || rl.colset < 0)) return header_array::internal_err(name, "E-Bad SETNO", err);
+  if (rl.labels != 0 && (rl.rowset < 0 || rl.colset < 0)) return services::internal_error("E-Bad SETNO", name, err);
   if (rl.labels != 0 && (rl.rowset > sets.nsets() || rl.colset > sets.nsets()))
-    return header_array::internal_err(name, "E-Bad SETNO", err);
+    return services::internal_error("E-Bad SETNO", name, err);
   const bool colnames = rl.labels != 0 && rl.usenames != 0 && rl.colset > 0 && sets.known(rl.colset);
   const bool rownames = rl.labels != 0 && rl.usenames != 0 && rl.rowset > 0 && sets.known(rl.rowset);
   // Every element name used must be in the list of names.
   if ((colnames && count > 0 && !sets.has_elements(rl.colset, 1, count)) ||
       (rownames && !sets.has_elements(rl.rowset, rl.rowpos, 1)))
-    return header_array::internal_err(name, "E-Element name out of range", err);
+    return services::internal_error("E-Element name out of range", name, err);
   const bool want_cols = rl.labels != 0 && rl.colset > 0 && (count > B || rl.always != 0);
   const bool to_term = dest == 't' || dest == 'b' || (dest == 'u' && unit == 0);
   const bool to_file = dest == 'f' || dest == 'b' || (dest == 'u' && unit != 0);
@@ -168,14 +168,14 @@ bool run_fits(std::size_t size, int start, int count, int stride) {
 
 void kroare(char dest, int unit, std::span<const float> a, int start, int count, int stride, const RunLabels& rl,
             const SetTable& sets, std::string& err) {
-  if (!run_fits(a.size(), start, count, stride)) return header_array::internal_err("KROARE", "E-Values outside the array", err);
+  if (!run_fits(a.size(), start, count, stride)) return services::internal_error("E-Values outside the array", "KROARE", err);
   write_run("KROARE", dest, unit, count, true, rl, sets,
             [&](int k, bool) { return edit::gw(a[std::size_t(start - 1 + k * stride)], 15, 8, 2, 1); }, err);
 }
 
 void kroaie(char dest, int unit, std::span<const int> a, int start, int count, int stride, const RunLabels& rl,
             const SetTable& sets, std::string& err) {
-  if (!run_fits(a.size(), start, count, stride)) return header_array::internal_err("KROAIE", "E-Values outside the array", err);
+  if (!run_fits(a.size(), start, count, stride)) return services::internal_error("E-Values outside the array", "KROAIE", err);
   write_run("KROAIE", dest, unit, count, false, rl, sets,
             [&](int k, bool labelled) {
               return int_field(a[std::size_t(start - 1 + k * stride)], labelled ? 11 : 10);
@@ -186,7 +186,7 @@ void kroaie(char dest, int unit, std::span<const int> a, int start, int count, i
 void txwiss(int unit, std::span<const int> a, int start, int count, int stride, int width, char sepch, int& ok,
             std::string& err) {
   ok = 0;
-  if (!run_fits(a.size(), start, count, stride)) return header_array::internal_err("TXWISS", "E-Values outside the array", err);
+  if (!run_fits(a.size(), start, count, stride)) return services::internal_error("E-Values outside the array", "TXWISS", err);
   const int N = std::max((width - 1) / 12, 1);
   for (int k = 0; k < count;) {
     std::string line = " ";
@@ -208,7 +208,7 @@ void txwiss(int unit, std::span<const int> a, int start, int count, int stride, 
 
 void krcpsz(int acdim, std::span<const int> starts, std::span<const int> n, std::string& text, int& len,
             std::string& err) {
-  if (acdim < 1) return header_array::internal_err("KRCPSZ", "E-Expected ACDIM at least 1", err);
+  if (acdim < 1) return services::internal_error("E-Expected ACDIM at least 1", "KRCPSZ", err);
   text = "(";
   int neg = 0;
   for (int k = 0; k < acdim; ++k) {
@@ -223,7 +223,7 @@ void krcpsz(int acdim, std::span<const int> starts, std::span<const int> n, std:
     } else if (c > 1) {
       text += std::to_string(s) + "-" + std::to_string(s + c - 1);
     } else {
-      return header_array::internal_err("KRCPSZ", "E-Unexpected N value", err);
+      return services::internal_error("E-Unexpected N value", "KRCPSZ", err);
     }
   }
   text += ")";
@@ -259,13 +259,13 @@ std::string argument_text(int narg, char sepch, std::span<const int> aset, std::
 void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, char sepch, std::span<const int> aset,
             std::span<int> aelem, const int shown[2], const int shsz[2], const SetTable& sets, std::size_t cscap,
             std::string& csexp, int& cslen, std::string& err) {
-  if (narg < 0 || narg > 7 || aset.size() < 8 || aelem.size() < 8) return header_array::internal_err("TXSMHD", "E-Bad NARG", err);
+  if (narg < 0 || narg > 7 || aset.size() < 8 || aelem.size() < 8) return services::internal_error("E-Bad NARG", "TXSMHD", err);
   for (int s = 0; s < 2; ++s)
-    if (shown[s] < 1 || shown[s] > std::max(narg, 1)) return header_array::internal_err("TXSMHD", "E-Bad SHOWN", err);
+    if (shown[s] < 1 || shown[s] > std::max(narg, 1)) return services::internal_error("E-Bad SHOWN", "TXSMHD", err);
   if (usenames != 0)
     for (int k = 1; k <= narg; ++k)
       if (aset[std::size_t(k)] < 1 || aset[std::size_t(k)] > int(sets.stnm.size()))
-        return header_array::internal_err("TXSMHD", "E-Bad SETNO", err);
+        return services::internal_error("E-Bad SETNO", "TXSMHD", err);
   const std::string cname(kr::rtrim(coef));
   if (show != 0) {
     aelem[std::size_t(shown[0])] = -1;
@@ -291,7 +291,7 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
       if (iserr(err)) return peret("TXSMHD");
       line = " ! The " + sec.substr(0, 71) + " submatrix with %1=1-" + std::to_string(shsz[0]) + ", %2=1-" +
              std::to_string(shsz[1]) + ".";
-      if (line.size() > 71) return header_array::internal_err("TXSMHD", "E-Line too long", err);
+      if (line.size() > 71) return services::internal_error("E-Line too long", "TXSMHD", err);
     }
     line += ' ';
     if (line.size() < 78) line += std::string(78 - line.size(), '+');
@@ -304,7 +304,7 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
     aelem[std::size_t(shown[0])] = 0;
     aelem[std::size_t(shown[1])] = 0;
     const std::string t = cname + argument_text(narg, sepch, aset, aelem, sets);
-    if (t.size() > cscap) return header_array::internal_err("TXSMHD", "E-CSEXP too short", err);
+    if (t.size() > cscap) return services::internal_error("E-CSEXP too short", "TXSMHD", err);
     csexp = t;
     cslen = int(t.size());
   }
@@ -336,26 +336,6 @@ void txwcar(int unit, std::span<const std::string> strings, int first, int count
     krtog('f', unit, "%s", "\\x", "\\x", kr::pad(strings[std::size_t(k - 1)], std::size_t(length)), "", "", 0, 0,
           0.0f, 0.0f, err);
   if (iserr(err)) peret("TXWCAR");
-}
-
-void txtbgf(std::string_view action, int unit, std::string& err) {
-  if (action != "top") return header_array::internal_err("TXTBGF", "E-Unexpected ACTION", err);
-  static const char* const banner[] = {"*",
-                                       "* In what follows, any part of a line beginning with !",
-                                       "* is treated as a comment.",
-                                       "* [This is the KORIMAT comment style.]",
-                                       "*",
-                                       " ",
-                                       "$offeolcom",
-                                       "$eolcom !",
-                                       " "};
-  for (const char* line : banner) {
-    const int st = fio::write_line(unit, line);
-    if (st != 0) {
-      krwerr(unit, st, err);
-      return peretm("TXTBGF", err);
-    }
-  }
 }
 
 }  // namespace text_output

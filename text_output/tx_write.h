@@ -68,8 +68,4 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
 void txwcar(int unit, std::span<const std::string> strings, int first, int count, int length, int hdrgiv,
             std::string_view header, std::string_view long_name, std::string& err);
 
-// action "top": the banner at the top of a text data file meant for the
-// GAMS reader, which makes "!" start an end-of-line comment there.
-void txtbgf(std::string_view action, int unit, std::string& err);
-
 }  // namespace text_output

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "kr_test.h"
-#include "../header_array/ha_text_util.h"
+#include "ha_text_util.h"
 #include "../services/input_support.h"
 #include "services/fio.h"
+#include "text_output/tx_banner.h"
 #include "text_output/tx_hmd.h"
 #include "text_output/tx_write.h"
 
