@@ -452,12 +452,4 @@ void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, in
   if (iserr(err)) peret("R2IATX");
 }
 
-void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, int rows, int cols,
-            std::string_view dftopt, int& ok, std::string& err) {
-  ok = 1;
-  const bool vec = rows == 1 || cols == 1;
-  r2iatx(unit, ld1, ld2, m, row1, col1, rows, cols, vec ? 1 : 2, vec ? rows * cols : rows, vec ? 1 : cols, dftopt, ok,
-         err);
-}
-
 }  // namespace text_output

@@ -31,10 +31,6 @@ void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::sp
 // ("col"). ok is set to 0 when a read fails and otherwise left as it came.
 void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, int rows, int cols, int flndim,
             int flsz1, int flsz2, std::string_view dftopt, int& ok, std::string& err);
-// The same, for a file whose line gave the block's own shape (a vector when
-// rows or cols is 1).
-void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, int rows, int cols,
-            std::string_view dftopt, int& ok, std::string& err);
 
 // Reads number reals into a(start), a(start + stride), ... (1-based; a.size()
 // is the declared length). style "kr": lines through the line reader, with
