@@ -30,10 +30,6 @@ void out_t(int unit, std::string_view tmpl, std::string_view text, std::string& 
 
 std::string type_name(char t) { return t == 'r' ? "real" : t == 'i' ? "integer" : "character"; }
 
-bool all_digits(std::string_view w) {
-  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // The format reminder written before a syntax message.
 void reminder(char type, std::string& err) {
   if (type != 'c') {

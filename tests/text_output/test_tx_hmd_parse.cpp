@@ -215,7 +215,9 @@ TEST_F(HmdParser, ReadingChecksTheSizes) {
     fio::close(kU);
     EXPECT_EQ(err, "");
     EXPECT_EQ(ok, c.ok) << c.text << out;
-    if (c.ok) EXPECT_EQ(res.exact, c.exact) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(res.exact, c.exact) << c.text;
+    }
     EXPECT_TRUE(krtest::has(out, c.said)) << c.text << out;
   }
   // At the terminal the user is only told which array is expected.
