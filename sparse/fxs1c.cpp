@@ -22,8 +22,9 @@ void cpu_line(std::string_view tmpl, float seconds, std::string& err) {
   services::krtog('t', 0, tmpl, "\\x", "\\x", "", "", "", 0, 0, seconds, 0.0f, err);
 }
 
-// Scale factors of the entries of the unscaled matrix: each entry's own
-// product of its row and column factor, applied by op (divide or multiply).
+// Calls op(entry, product of its row and column factor) for every entry of
+// the unfactorised matrix held in memory (entries on a matrix file are not
+// touched); eq_of_pos gives the equation of each row position of the 48 form.
 template <class Op>
 void each_entry(int n, const MatrixFile& mf, Factors& f, int ma48, const Vec1<float>& rs, const Vec1<float>& cs,
                 const std::vector<int>& eq_of_pos, Op op) {
@@ -49,21 +50,25 @@ void dxrsos(int n, MatrixFile& mf, int warn, std::string_view name, Factors& f, 
   // Row positions of the 48 form belong to equations through KEEP(1..N);
   // the row factors are those of the equations.
   std::vector<int> eq_of_pos;
+  std::vector<float> kept;  // the entries as they were, put back afterwards
   try {
     eq_of_pos.assign(std::size_t(n) + 1, 0);
+    if (ma48)
+      for (int i = 1; i <= n; ++i) eq_of_pos[std::size_t(f.keep(i))] = i;
+    each_entry(n, mf, f, ma48, rs, cs, eq_of_pos, [&](float& a, float) { kept.push_back(a); });
   } catch (const std::bad_alloc&) {
     services::kraerr(1, err);
     return services::peretm(kOwn, err);
   }
-  if (ma48)
-    for (int i = 1; i <= n; ++i) eq_of_pos[std::size_t(f.keep(i))] = i;
   each_entry(n, mf, f, ma48, rs, cs, eq_of_pos, [](float& a, float s) { a /= s; });
   for (int i = 1; i <= n; ++i) b(i) /= rs(i);
   services::krto("\\n [Above relates to scaled problem, below to original.]", err);
+  if (!services::iserr(err)) dxrsid(n, mf, warn, name, f, b, x, r, sum, sumabs, maxv, stats, ma48, err);
   if (services::iserr(err)) return services::peret(kOwn);
-  dxrsid(n, mf, warn, name, f, b, x, r, sum, sumabs, maxv, stats, ma48, err);
-  if (services::iserr(err)) return services::peret(kOwn);
-  each_entry(n, mf, f, ma48, rs, cs, eq_of_pos, [](float& a, float s) { a *= s; });
+  // Restoring the kept values rather than multiplying back leaves the
+  // matrix exactly as it was.
+  std::size_t next = 0;
+  each_entry(n, mf, f, ma48, rs, cs, eq_of_pos, [&](float& a, float) { a = kept[next++]; });
 }
 
 void fxs1c(int n, int ld, int nsubt, float* cols, const SolveFlags& fl, const Vec1<int>& opt,

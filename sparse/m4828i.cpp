@@ -35,8 +35,9 @@ bool solve28(int n, Factors& f, SolveWork& wk, Vec1<float>& v, std::string& err)
   return !services::iserr(err);
 }
 
-// True when the correction d of a variable of value v is out of proportion.
-bool suspect(float v, float d) {
+}  // namespace
+
+bool correction_suspect(float v, float d) {
   const float av = std::fabs(v);
   if (av > 0.01f) {
     const float s = v + d;
@@ -47,7 +48,12 @@ bool suspect(float v, float d) {
   return false;
 }
 
-}  // namespace
+int refine_nbad(int nbad, double sumres, double sumrs0, double maxres, double maxrs0) {
+  const bool fs = sumres < sumrs0, fm = maxres < maxrs0;
+  const bool es = sumres == sumrs0, em = maxres == maxrs0;
+  if ((fs && em) || (fm && es) || (fs && fm)) return nbad;
+  return nbad + (fs ? 0 : 1) + (fm ? 0 : 1);
+}
 
 void report_ma28c(int status, std::string& err) {
   services::krto1("\\n  After call to MA28C, IFLAG = %i.", "", status, err);
@@ -88,9 +94,7 @@ void m4828i(int n, Factors& f, SolveWork& wk, Vec1<float>& x, MatrixFile& mf, st
       maxres = std::max(maxres, a);
     }
     if (it >= 2) {
-      const bool fs = sumres < sumrs0, fm = maxres < maxrs0;
-      const bool es = sumres == sumrs0, em = maxres == maxrs0;
-      if (!((fs && em) || (fm && es) || (fs && fm))) nbad += (fs ? 0 : 1) + (fm ? 0 : 1);
+      nbad = refine_nbad(nbad, sumres, sumrs0, maxres, maxrs0);
       if (opt(10)) {
         services::krtog('t', 0, "ITERATION number %i. NBAD = %i.", "SUMRES = %r, SUMRS0 = %r.", "\\x", "", "", "", it,
                         nbad, float(sumres), float(sumrs0), err);
@@ -135,7 +139,7 @@ void m4828i(int n, Factors& f, SolveWork& wk, Vec1<float>& x, MatrixFile& mf, st
     if (test) {
       for (int i = 1; i <= n; ++i) {
         const float v = wk.y(i), d = wk.r(i);
-        if (!suspect(v, d) || !opt(42)) continue;
+        if (!correction_suspect(v, d) || !opt(42)) continue;
         ++nwarn;
         if (nwarn == 1) {
           services::krto1("\\n %t", name, 0, err);

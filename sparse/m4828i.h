@@ -16,6 +16,14 @@ namespace sparse {
 void m4828i(int n, Factors& f, SolveWork& wk, Vec1<float>& x, MatrixFile& mf, std::string_view name, int test,
             int refine, int ma48, const Vec1<int>& opt, std::string& err);
 
+// The count of bad refinement steps after one step: nothing added when one
+// residual measure fell and the other stayed equal or both fell, otherwise
+// one for each measure that did not fall.
+int refine_nbad(int nbad, double sumres, double sumrs0, double maxres, double maxrs0);
+// True when the correction d of a variable of value v is out of proportion
+// to it (a sign of an ill-conditioned matrix).
+bool correction_suspect(float v, float d);
+
 // The status of a failed 28-form solve, reported and turned into an error.
 void report_ma28c(int status, std::string& err);
 

@@ -1,11 +1,14 @@
 // Fixture and small systems shared by the tests of the solve layer.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include "kr_test.h"
+#include "services/clock.h"
 #include "services/message.h"
+#include "services/settings.h"
 #include "sparse/package.h"
 #include "sparse/shared.h"
 #include "sparse/solvedata.h"
@@ -20,6 +23,7 @@ class SolveTest : public krtest::RunTest {
   void SetUp() override {
     krtest::RunTest::SetUp();
     clear();
+    start_clock();
   }
   void TearDown() override {
     clear();
@@ -30,6 +34,14 @@ class SolveTest : public krtest::RunTest {
     sparse::fxsin1.reset();
     sparse::ma28h.reset();
     sparse::lu_store.reset();
+  }
+  // The clock origin that start-up sets: today.
+  static void start_clock() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    services::krruni.word(49) = services::krdno(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    services::krruni.word(50) = tm.tm_year + 1900;
   }
   static int warnings() {
     int w = 0;
@@ -83,6 +95,14 @@ inline bool factor28(const Triples& t, int licn, sparse::Factors& f, sparse::Mat
   mf.p = licn - t.ne() + 1;
   mf.nz = t.ne();
   return iflag == 0;
+}
+
+// The n x n diagonal matrix with v on the diagonal.
+inline Triples diagonal(int n, float v) {
+  Triples t;
+  t.n = n;
+  for (int i = 1; i <= n; ++i) t.add(i, i, v);
+  return t;
 }
 
 // The 3 x 3 system used by several tests, with rows that the package
