@@ -21,14 +21,29 @@ namespace {
 
 constexpr std::string_view kLead = "    ";
 
-// The flags of the sets (and subsets) examined when both switches are on.
-struct Kept {
-  bool filter = false;        // some set or subset is left out
-  int sets = 0, subsets = 0;  // counts of kept sets and subsets
-};
+// One "4b" item: header record, then one run of blocked records per list.
+bool put_4b_ints(int unit, std::span<const int> v, int count, int mmrli, std::string& err) {
+  wr1i1b(unit, v, 1, count, mmrli, kLead, err);
+  return !iserr(err);
+}
+bool put_4b_texts(int unit, std::span<const std::string> v, int elen, int count, int mmrlch, std::string& err) {
+  wr1c1b(unit, v, elen, 1, count, mmrlch, kLead, err);
+  return !iserr(err);
+}
 
-bool examine(std::string_view routine, const PostSim& ps, int numst, std::span<const char> stpostsim, int numss,
-             std::span<const char> sspostsim, bool with_subsets, Kept& k, std::string& err) {
+// At least one entry, as the scratch lists have.
+std::size_t room(int n) { return std::size_t(std::max(n, 1)); }
+
+}  // namespace
+
+void model_internal(std::string_view routine, std::string_view text, std::string& err) {
+  services::seterr(err, text);
+  services::krpger(0);
+  services::peretm(routine, err);
+}
+
+bool examine_postsim(std::string_view routine, const PostSim& ps, int numst, std::span<const char> stpostsim, int numss,
+             std::span<const char> sspostsim, bool with_subsets, PostSimKept& k, std::string& err) {
   k.sets = numst;
   k.subsets = numss;
   if (!(ps.known && ps.leave_out)) return true;
@@ -52,27 +67,6 @@ bool examine(std::string_view routine, const PostSim& ps, int numst, std::span<c
   return true;
 }
 
-// One "4b" item: header record, then one run of blocked records per list.
-bool put_4b_ints(int unit, std::span<const int> v, int count, int mmrli, std::string& err) {
-  wr1i1b(unit, v, 1, count, mmrli, kLead, err);
-  return !iserr(err);
-}
-bool put_4b_texts(int unit, std::span<const std::string> v, int elen, int count, int mmrlch, std::string& err) {
-  wr1c1b(unit, v, elen, 1, count, mmrlch, kLead, err);
-  return !iserr(err);
-}
-
-// At least one entry, as the scratch lists have.
-std::size_t room(int n) { return std::size_t(std::max(n, 1)); }
-
-}  // namespace
-
-void model_internal(std::string_view routine, std::string_view text, std::string& err) {
-  services::seterr(err, text);
-  services::krpger(0);
-  services::peretm(routine, err);
-}
-
 bool model_write_type(std::string_view wtype, int& mmrli, int& mmrlch, std::string& err) {
   if (wtype == "ha") return true;
   if (wtype == "4b") {
@@ -83,6 +77,12 @@ bool model_write_type(std::string_view wtype, int& mmrli, int& mmrlch, std::stri
   services::seterr(err, "E-Unexpected WriteType:" + std::string(wtype));
   services::krpger(0);
   return false;
+}
+
+std::string model_read_style(int unit, int given, std::string_view rtype, std::string& err) {
+  std::string style(rtype);
+  if (!given) krflwt("rd", unit, style, err);
+  return style;
 }
 
 bool write_4b_header(int unit, std::string_view header, std::string& err) {
@@ -98,8 +98,8 @@ void wrsts(int unit, std::string_view wtype, int numst, std::span<const std::str
   constexpr std::string_view kName = "WRSTS";
   int mmrli = 0, mmrlch = 0;
   if (!model_write_type(wtype, mmrli, mmrlch, err)) return services::peretm(kName, err);
-  Kept k;
-  if (!examine(kName, ps, numst, stpostsim, 0, {}, false, k, err)) return;
+  PostSimKept k;
+  if (!examine_postsim(kName, ps, numst, stpostsim, 0, {}, false, k, err)) return;
   std::vector<std::string> names, labels;
   std::vector<int> sizes;
   std::span<const std::string> n_out = stnm, l_out = stlb;
@@ -146,8 +146,8 @@ void wrssmp(int unit, std::string_view wtype, int numss, std::span<const int> ss
   constexpr std::string_view kName = "WRSSMP";
   int mmrli = 0, mmrlch = 0;
   if (!model_write_type(wtype, mmrli, mmrlch, err)) return services::peretm(kName, err);
-  Kept k;
-  if (!examine(kName, ps, numst, stpostsim, numss, sspostsim, true, k, err)) return;
+  PostSimKept k;
+  if (!examine_postsim(kName, ps, numst, stpostsim, numss, sspostsim, true, k, err)) return;
   // Set types.
   std::vector<std::string> types(room(k.filter ? k.sets : numst), " ");
   int ntypes = 0;
@@ -227,11 +227,8 @@ void wrssmp(int unit, std::string_view wtype, int numss, std::span<const int> ss
 void rdsts(int unit, int given, std::string_view rtype, std::string_view size_name, int& found, int& numst,
            std::span<std::string> stnm, std::span<int> ssz, std::span<std::string> stlb, std::string& err) {
   constexpr std::string_view kName = "RDSTS";
-  std::string style(rtype);
-  if (!given) {
-    krflwt("rd", unit, style, err);
-    if (iserr(err)) return peret(kName);
-  }
+  const std::string style = model_read_style(unit, given, rtype, err);
+  if (iserr(err)) return peret(kName);
   found = 0;
   if (style == "4b") {
     int here = 0, total = 0;

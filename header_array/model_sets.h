@@ -34,9 +34,22 @@ void wrssmp(int unit, std::string_view wtype, int numss, std::span<const int> ss
 void rdsts(int unit, int given, std::string_view rtype, std::string_view size_name, int& found, int& numst,
            std::span<std::string> stnm, std::span<int> ssz, std::span<std::string> stlb, std::string& err);
 
+// The post-simulation flags examined (only when both switches are on):
+// counts of kept sets and subsets, and whether anything is left out.
+struct PostSimKept {
+  bool filter = false;
+  int sets = 0, subsets = 0;
+};
+bool examine_postsim(std::string_view routine, const PostSim& ps, int numst, std::span<const char> stpostsim,
+                     int numss, std::span<const char> sspostsim, bool with_subsets, PostSimKept& k,
+                     std::string& err);
+
 // The write-type check shared by the model-file writers: "ha", or "4b" with
 // the record lengths of integer and character blocks fetched.
 bool model_write_type(std::string_view wtype, int& mmrli, int& mmrlch, std::string& err);
+// The style of a model file to read: rtype when given is 1, else the one
+// its XXWT names.
+std::string model_read_style(int unit, int given, std::string_view rtype, std::string& err);
 // A "4b" record holding only the header.
 bool write_4b_header(int unit, std::string_view header, std::string& err);
 // The internal-error report: notice, error line and traceback.

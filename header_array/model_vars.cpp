@@ -36,12 +36,6 @@ bool kind_or_fail(std::string_view routine, char kind, std::string& text, std::s
   return false;
 }
 
-std::string read_style(int unit, int given, std::string_view rtype, std::string& err) {
-  std::string style(rtype);
-  if (!given) krflwt("rd", unit, style, err);
-  return style;
-}
-
 // The partner header of a component list.
 std::string partner(std::string_view header) { return std::string(header.substr(0, 3)) + "L"; }
 
@@ -133,7 +127,7 @@ void wrptr(int unit, std::string_view header, std::string_view wtype, std::strin
 void rdvars(int unit, int given, std::string_view rtype, std::string_view size_name, int& maxncp, int& numvc,
             std::span<std::string> vcnam, std::span<int> ncp, std::string& err) {
   constexpr std::string_view kName = "RDVARS";
-  const std::string style = read_style(unit, given, rtype, err);
+  const std::string style = model_read_style(unit, given, rtype, err);
   if (iserr(err)) return peret(kName);
   if (style == "4b") {
     std::string buf(4, ' ');
@@ -168,7 +162,7 @@ void rptrd(int unit, std::string_view header, int given, std::string_view rtype,
   std::string buf(header.size(), ' ');
   services::posfil(unit, header, buf, err);
   if (iserr(err)) return peret(kName);
-  const std::string style = read_style(unit, given, rtype, err);
+  const std::string style = model_read_style(unit, given, rtype, err);
   if (iserr(err)) return peret(kName);
   if (style == "4b") {
     if (!given) {
