@@ -6,7 +6,7 @@
 #include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
 #include "run_files/ax_checks.h"
-#include "services/askname.h"
+#include "lifecycle/askname.h"
 #include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -22,6 +22,7 @@
 namespace run_files {
 
 using namespace services;
+using namespace lifecycle;
 
 fxaxs_t fxaxs;
 fxaxf_t fxaxf;

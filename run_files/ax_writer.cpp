@@ -9,13 +9,14 @@
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
-#include "services/openfile.h"
+#include "lifecycle/openfile.h"
 #include "services/settings.h"
 #include "services/units.h"
 
 namespace run_files {
 
 using namespace services;
+using namespace lifecycle;
 
 namespace {
 

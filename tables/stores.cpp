@@ -6,9 +6,11 @@
 #include <climits>
 #include <cmath>
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 fxincf_t fxincf;
 psimmod1_t psimmod1;

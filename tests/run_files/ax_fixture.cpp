@@ -4,7 +4,7 @@
 #include "run_files/axt_tables.h"
 #include "services/fio.h"
 #include "services/errors.h"
-#include "services/openfile.h"
+#include "lifecycle/openfile.h"
 #include "services/settings.h"
 #include "services/units.h"
 #include "tables/pvinc1.h"
@@ -122,10 +122,10 @@ Opened open_aux(const std::string& root) {
   std::string err;
   int ok = 0;
   services::krunit("new", o.axs, err);
-  services::opflpn(o.axs, root + ".axs", "old", "unformatted", ok, err);
+  lifecycle::opflpn(o.axs, root + ".axs", "old", "unformatted", ok, err);
   EXPECT_EQ(ok, 1);
   services::krunit("new", o.axt, err);
-  services::opflpn(o.axt, root + ".axt", "old", "header", ok, err);
+  lifecycle::opflpn(o.axt, root + ".axt", "old", "header", ok, err);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(err, "");
   return o;
@@ -217,7 +217,7 @@ std::string ha_file(const std::string& name, F f) {
   std::string err;
   int unit = 0, ok = 0;
   services::krunit("new", unit, err);
-  services::opflpn(unit, name, "new", "header", ok, err);
+  lifecycle::opflpn(unit, name, "new", "header", ok, err);
   std::string out = krtest::capture([&] { f(unit, err); });
   EXPECT_EQ(err, "") << out;
   services::fio::close(unit);
