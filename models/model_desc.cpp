@@ -12,7 +12,9 @@ using run_files::AxModel;
 using run_files::AxStatement;
 
 bool refuse(int no, std::string_view what, std::string& err) {
-  services::seterr(err, "E-Model description, statement " + std::to_string(no) + ": " + std::string(what));
+  services::seterr(err, (no > 0 ? "E-Model description, statement " + std::to_string(no) + ": "
+                                  : std::string("E-Model description: ")) +
+                            std::string(what));
   return false;
 }
 
@@ -50,7 +52,7 @@ bool check(const ModelDesc& d, std::string& err) {
         const SetDesc& t = d.sets[std::size_t(s.obj - 1)];
         if ((t.how == SetHow::read && t.file > nfile) ||
             ((t.how == SetHow::complement || t.how == SetHow::union_of) && (t.set1 >= s.obj || t.set2 >= s.obj)))
-          return refuse(s.no, "set defined from one not yet declared", err);
+          return refuse(s.no, "set defined from a later one", err);
         break;
       }
       case Kind::subset: {
@@ -92,7 +94,7 @@ bool check(const ModelDesc& d, std::string& err) {
     if (!codeless && s.step < 1) return refuse(s.no, "no sequencer step", err);
   }
   if (nfile != nfl || nset != nst || nsub != nss || ncoef != ncs)
-    return refuse(count(d.statements.size()), "a file, set, subset or coefficient is never declared", err);
+    return refuse(count(d.statements.size()), "an object never declared", err);
   return true;
 }
 
