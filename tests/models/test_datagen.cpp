@@ -239,3 +239,23 @@ TEST_F(DataGen, SizesItCannotUseAreRefused) {
 
 }  // namespace
 }  // namespace modeltest
+
+namespace modeltest {
+namespace {
+
+// The example data shipped in examples/ are the generator's files of seed 1
+// at its default sizes.
+TEST_F(DataGen, TheShippedExamplesAreTheGeneratorsFiles) {
+  const std::string examples = std::string(KR_TEST_DATA) + "/../../examples/";
+  for (const models::ModelDesc* d : {&models::ledora_desc(), &models::decomp_desc()}) {
+    SCOPED_TRACE(d->name);
+    make(*d, d->name, Sizes{}, 1);
+    for (const auto& f : std::filesystem::directory_iterator(dir.file(d->name))) {
+      const std::string name = f.path().filename().string();
+      EXPECT_EQ(krtest::read_file(f.path().string()), krtest::read_file(examples + d->name + "/" + name)) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
