@@ -93,7 +93,9 @@ TEST_F(DataGen, TheSameSeedGivesTheSameBytes) {
       if (!made) continue;
       const std::string a = krtest::read_file(dir.file(std::string("a/") + f));
       EXPECT_EQ(a, krtest::read_file(dir.file(std::string("b/") + f))) << f;
-      if (std::string(f) != "sets.har") EXPECT_NE(a, krtest::read_file(dir.file(std::string("c/") + f))) << f;
+      if (std::string(f) != "sets.har") {
+        EXPECT_NE(a, krtest::read_file(dir.file(std::string("c/") + f))) << f;
+      }
     }
   }
 }
@@ -203,7 +205,9 @@ TEST_F(DataGen, DataBasesAreBalanced) {
       }
       EXPECT_EQ(world, supply);
       EXPECT_GT(zeros, 0);  // no region trades with itself
-      if (!s.empty()) EXPECT_GE(negative_saving, 1);
+      if (!s.empty()) {
+        EXPECT_GE(negative_saving, 1);
+      }
     }
   }
 }
