@@ -57,7 +57,8 @@ std::vector<std::vector<std::string>> all_elements(const ModelDesc& d, const Siz
 
 // The arrays of the decomposition file: percentage changes from the two
 // data bases where a flow measures them, contributions drawn from the seed,
-// and the totals that the parts must add up to.
+// and the totals that the parts must add up to (by sector, commodity and
+// region; allocative, technical and welfare totals).
 std::map<std::string, Array> decomposition(const ModelDesc& d, const std::vector<std::vector<std::string>>& el,
                                            const DataBase& base, const DataBase& upd, std::uint64_t seed) {
   static const std::map<std::string, std::string> change_of = {
@@ -95,6 +96,41 @@ std::map<std::string, Array> decomposition(const ModelDesc& d, const std::vector
       if (out.count(p) && out[p].v.size() == t.v.size())
         for (std::size_t i = 0; i < t.v.size(); ++i) t.v[i] += out[p].v[i];
   };
+  // A detailed array summed over the dimensions not kept: keep lists, for
+  // each dimension of the sum, the dimension of the part it runs over.
+  auto collapse = [&](const char* sum, const char* part, std::vector<int> keep) {
+    if (!out.count(sum) || !out.count(part)) return;
+    Array& t = out[sum];
+    const Array& a = out[part];
+    if (keep.size() != t.dims.size()) return;
+    for (std::size_t k = 0; k < keep.size(); ++k)
+      if (a.dims[std::size_t(keep[k])] != t.dims[k]) return;
+    std::fill(t.v.begin(), t.v.end(), 0.0);
+    std::vector<int> idx(a.dims.size(), 0);
+    for (std::size_t n = 0; n < a.v.size(); ++n) {
+      std::size_t pos = 0, stride = 1;
+      for (std::size_t k = 0; k < keep.size(); ++k) {
+        pos += std::size_t(idx[std::size_t(keep[k])]) * stride;
+        stride *= std::size_t(t.dims[k]);
+      }
+      t.v[pos] += a.v[n];
+      for (std::size_t k = 0; k < idx.size() && ++idx[k] == a.dims[k]; ++k) idx[k] = 0;
+    }
+  };
+  // Allocative effects: by sector, then by commodity, then by region.
+  collapse("AFIC", "AFIJ", {0, 2});
+  collapse("AFDC", "AFDJ", {0, 2});
+  collapse("AFEC", "AFEJ", {0, 2});
+  for (const auto& [sum, part] : std::vector<std::pair<const char*, const char*>>{
+           {"AFIM", "AFIC"}, {"AFDM", "AFDC"}, {"APIM", "APIC"}, {"APDM", "APDC"}, {"AGIM", "AGIC"},
+           {"AGDM", "AGDC"}, {"AFAC", "AFEC"}, {"AOUT", "AOTC"}, {"WEND", "WENE"}, {"TOUT", "TOUJ"}})
+    collapse(sum, part, {1});
+  collapse("AXTX", "AXTF", {1});  // by exporting region
+  collapse("AMTX", "AMTF", {2});  // by importing region
+  collapse("TINP", "TINJ", {2});
+  collapse("TMRG", "TMRJ", {3});
+  collapse("TIMP", "TIMJ", {2});
+  total("WALC", {"AOUT", "AFAC", "AFIM", "AFDM", "APIM", "APDM", "AGIM", "AGDM", "AXTX", "AMTX"});
   total("TTOT", {"TOUT", "TINP", "TMRG", "TIMP"});
   total("WTEC", {"TTOT"});
   total("WEV", {"WALC", "WEND", "WTEC", "WPOP", "WPRF", "WTOT", "WISV"});

@@ -213,13 +213,45 @@ TEST_F(DataGen, DataBasesAreBalanced) {
 }
 
 TEST_F(DataGen, TheWelfareTotalIsTheSumOfItsParts) {
-  make(models::decomp_desc(), "d", kSizes[0], 5);
+  make(models::decomp_desc(), "d", kSizes[1], 5);
   const std::string f = dir.file("d/decomposition.har");
   const Arr ev = get(f, "WEV");
-  for (int r = 0; r < 3; ++r) {
+  for (int r = 0; r < 4; ++r) {
     double sum = 0;
     for (const char* h : {"WALC", "WEND", "WTEC", "WPOP", "WPRF", "WTOT", "WISV"}) sum += get(f, h)(r);
     EXPECT_NEAR(ev(r), sum, 1e-3) << r;
+  }
+  // Export taxes count for the exporting region.
+  const Arr x = get(f, "AXTX"), xf = get(f, "AXTF");
+  for (int r = 0; r < 4; ++r) {
+    double sum = 0;
+    for (int c = 0; c < 6; ++c)
+      for (int d = 0; d < 4; ++d) sum += xf(c, r, d);
+    EXPECT_NEAR(x(r), sum, 1e-3) << r;
+  }
+  // Every total is the sum of its details.
+  struct Case {
+    const char* total;
+    std::vector<const char*> parts;
+  };
+  const Case cases[] = {
+      {"AFIM", {"AFIJ"}},
+      {"AFDM", {"AFDC"}},
+      {"AFAC", {"AFEJ"}},
+      {"AMTX", {"AMTF"}},
+      {"WALC", {"AOTC", "AFEC", "AFIC", "AFDJ", "APIC", "APDC", "AGIC", "AGDC", "AXTF", "AMTF"}},
+      {"WTEC", {"TOUJ", "TINJ", "TMRJ", "TIMJ"}},
+  };
+  auto all = [&](const char* h) {
+    const Arr a = get(f, h);
+    double sum = 0;
+    for (double v : a.v) sum += v;
+    return sum;
+  };
+  for (const auto& c : cases) {
+    double parts = 0;
+    for (const char* p : c.parts) parts += all(p);
+    EXPECT_NEAR(all(c.total), parts, 1e-2) << c.total;
   }
 }
 
