@@ -121,7 +121,7 @@ TEST_F(Elements, ADirectoryOrALinkOfThatNameIsLeftAlone) {
   EXPECT_TRUE(krtest::has(out, "is not a regular file")) << out;
 
   restart_run();
-  services::krbas1.cmffn = "run.cmf";
+  services::krbas1.cmffn = "run.cmf";  // a restart clears the Command-file name
   out.clear();
   err.clear();
   fs::remove("run.el2");
