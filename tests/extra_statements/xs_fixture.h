@@ -1,0 +1,33 @@
+// Shared helpers of the extra-statement tests: a statement store holding the
+// statements under test, a clean checker state, and the tokens of a text.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "extra_statements/checker.h"
+#include "extra_statements/tokens.h"
+#include "kr_test.h"
+#include "tables/krcm.h"
+
+namespace xstest {
+
+// A test whose checker state and tables start clean, with semantic checks
+// on (as the pass sets them).
+class XsTest : public krtest::RunTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Fills the store with the statements and makes statement n the one in
+  // hand, the reading position just before its first character.
+  void use(const std::vector<std::string>& statements, int n = 1);
+  // Every token up to the end of the statement (the end token included).
+  std::vector<extra_statements::Token> all_tokens(std::string& err);
+  // The reading state to its first character again.
+  void restart();
+
+  tables::krcm_t cm;
+  extra_statements::RepCtx ctx;
+};
+
+}  // namespace xstest
