@@ -82,9 +82,7 @@ void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const krcm_
     krgnw3(text, pos, 0, "", 1, found, f, l, err);
     if (iserr(err)) return peret("CMGNWC");
     if (found == 0) {
-      seterr(err, "E-Word not found");
-      krpger(0);
-      return peretm("CMGNWC", err);
+      return internal_error("E-Word not found", "CMGNWC", err);
     }
     if (++count == k + 1) {
       put_field(word, std::string_view(text).substr(std::size_t(f - 1), std::size_t(l - f + 1)));
@@ -166,9 +164,7 @@ void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::st
         return refuse("Expected real number after \\b\"%t\".", "E-Expected real number in Command file statement");
       rval = v;
     } else {
-      seterr(err, "E-Unexpected EXVAL");
-      krpger(0);
-      return peretm("CMPSC ", err);
+      return internal_error("E-Unexpected EXVAL", "CMPSC ", err);
     }
     int endsemi = 0;
     cmexwd(";", 1, endsemi, valword, n, cm, err);
@@ -225,9 +221,7 @@ void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::strin
     }
     krto1("\\n (%t.)", text, 0, err);
   } else {
-    seterr(err, "E-Unexpected CH");
-    krpger(0);
-    return peretm("CMPYN ", err);
+    return internal_error("E-Unexpected CH", "CMPYN ", err);
   }
   if (iserr(err)) return peret("CMPYN ");
 }
@@ -241,9 +235,7 @@ void cmsep(std::string_view kind, int n, int cmchps, const krcm_t& cm, std::stri
     if (iserr(err)) return peret("CMSEP ");
     krto1(" but CMCHPS=%i", "", cmchps, err);
     if (iserr(err)) return peret("CMSEP ");
-    seterr(err, "E-CMCHPS is out of range");
-    krpger(0);
-    return peretm("CMSEP ", err);
+    return internal_error("E-CMCHPS is out of range", "CMSEP ", err);
   }
   constexpr int kShow = 76;
   int from = s, col = 0;
@@ -270,9 +262,7 @@ void cmsep(std::string_view kind, int n, int cmchps, const krcm_t& cm, std::stri
   } else if (kind == "sm") {
     what = "Semantic";
   } else {
-    seterr(err, "E-Unexpected TYPE");
-    krpger(0);
-    return peretm("CMSEP ", err);
+    return internal_error("E-Unexpected TYPE", "CMSEP ", err);
   }
   krtog('t', 0, " \\%\\% %t error in Command file statement number %i near", "\\n      character number %i.", "\\x",
         what, "", "", n, cmchps - s + 1, 0.0f, 0.0f, err);
@@ -285,9 +275,7 @@ void krreps(std::string_view key, int repok, std::string_view newstr, std::strin
   if (iserr(err)) return peret("KRREPS");
   if (name.find('<') == std::string::npos) return;
   if (name.size() > kMax) {
-    seterr(err, "E-NEWSTR not long enough");
-    krpger(0);
-    return peretm("KRREPS", err);
+    return internal_error("E-NEWSTR not long enough", "KRREPS", err);
   }
   const std::string_view k = kr::rtrim(key);
   std::string out;

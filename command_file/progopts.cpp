@@ -3,8 +3,10 @@
 #include <string_view>
 #include <vector>
 
+#include "lifecycle/askname.h"
+#include "lifecycle/openfile.h"
+#include "lifecycle/startup.h"
 #include "services/answers.h"
-#include "services/askname.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "services/edit.h"
@@ -13,15 +15,16 @@
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
-#include "services/openfile.h"
 #include "services/settings.h"
-#include "services/startup.h"
 #include "services/strings.h"
 #include "services/units.h"
 
 namespace command_file {
 
 using namespace services;
+using lifecycle::krsbop;
+using lifecycle::opfile;
+using lifecycle::opflpn;
 
 fxlg1_t fxlg1;
 fxchel_t fxchel;
@@ -125,9 +128,7 @@ bool in_effect(Step& s, std::string_view code) {
 // The program-options screen, drawn plainly: one line per option.
 void fxdop(Step& s, std::string& err) {
   if (s.caller != "fx" && s.caller != "pv") {
-    seterr(err, "E-Unexpected CALLER");
-    krpger(0);
-    return peretm("FXDOP ", err);
+    return internal_error("E-Unexpected CALLER", "FXDOP ", err);
   }
   krto("\\n Program options:", err);
   if (iserr(err)) return peret("FXDOP ");
@@ -330,9 +331,7 @@ void fxipfl() { fxlg1.reset(); }
 
 void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   if (caller != "fx" && caller != "pv") {
-    seterr(err, "E-Unexpected CALLER");
-    krpger(0);
-    return peretm("FXCOP ", err);
+    return internal_error("E-Unexpected CALLER", "FXCOP ", err);
   }
   const std::string progid = opt.progid;
   const std::string axs = opt.axs_name, axt = opt.axt_name;

@@ -138,9 +138,7 @@ void find_template(std::string_view word, const kr::Vec1<std::string>& table, in
     services::cmsubw(table(i), 1, found, first, last, err);
     if (iserr(err)) return services::peret("CMRDF ");
     if (found == 0) {
-      services::seterr(err, "E-first word of a prototype command not found");
-      services::krpger(0);
-      return services::peretm("CMRDF ", err);
+      return services::internal_error("E-first word of a prototype command not found", "CMRDF ", err);
     }
     int matched = 0;
     std::string alt;

@@ -5,18 +5,13 @@
 // had duplicates ("y"/"n").
 #pragma once
 
+// The policy itself is a run setting: services::krdphs (settings.h).
+
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace header_array {
-
-// What krdphs keeps between calls: the first file found with duplicates.
-struct krdphs_t {
-  std::string first_file;  // blank until the first file is recorded
-  void reset() { first_file.clear(); }
-};
-extern krdphs_t krdphs_state;
 
 // Closes a Header Array file that this run wrote: status "delete" (any case)
 // closes and deletes it at once; any other status checks it for duplicate
@@ -28,12 +23,5 @@ void clnwhf(int unit, std::string_view status, std::string& err);
 // entries.
 void duphd(int capacity, int count, std::span<const std::string> list, int& nodup, std::string& err);
 
-// The policy and the occurred flag:
-//   's' set the policy (and the flag, unless `occurred` is blank);
-//   'o' a file on `unit` has duplicates: flag := occurred, policy returned,
-//       "E-Duplicate headers" under policy "d" or "k";
-//   '?' return the policy and the flag;
-//   'm' end of run: the closing warning when duplicates were met under "w"/"i".
-void krdphs(char action, char& policy, char& occurred, int unit, std::string& err);
 
 }  // namespace header_array

@@ -40,7 +40,7 @@ struct Place {
 template <class Room>
 void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& d, Room room, std::string_view name,
                  std::string& err) {
-  if (!direct && lead.size() > 200) return internal_err(name, "E-Blanks too long", err);
+  if (!direct && lead.size() > 200) return internal_error("E-Blanks too long", name, err);
   std::vector<unsigned char> rec;
   int recno = rec0;
   auto next = [&]() {
@@ -58,8 +58,8 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
   }
   if (st != 0) return void(read_fail(unit, st, direct, recno - 1, name, err));
   if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
-  if (dim < 1 || dim > 7) return internal_err(name, "E-DIM out of range", err);
-  if (dim != 7) return internal_err(name, "E-Unexpected value of DIM", err);
+  if (dim < 1 || dim > 7) return internal_error("E-DIM out of range", name, err);
+  if (dim != 7) return internal_error("E-Unexpected value of DIM", name, err);
   for (int& x : d) x = r.i32();
   if (r.bad) return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
   for (int x : d)
@@ -72,7 +72,7 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
   int prev = nrec;
   auto step = [&](int n) {
     if (n != prev - 1) {
-      internal_err(name, "E-NREC not as expected", err);
+      internal_error("E-NREC not as expected", name, err);
       return false;
     }
     prev = n;
@@ -138,9 +138,9 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
            const Dims7& F, const Dims7& d, int max_rec, std::string& err) {
   const bool direct = access == "dir";
   if (!direct && access != "seq") return plain_err("WR7RM ", "E-Unexpected access type", err);
-  if (!block_inside(D, a.size(), F, d)) return internal_err("WR7RM ", "E-Block outside the array", err);
+  if (!block_inside(D, a.size(), F, d)) return internal_error("E-Block outside the array", "WR7RM ", err);
   const std::int64_t V = std::int64_t(max_rec) - (direct ? 20 : 4);
-  if (V < 1) return internal_err("WR7RM ", "E-MMRECL too small", err);
+  if (V < 1) return internal_error("E-MMRECL too small", "WR7RM ", err);
 
   // Split dimension k (0-based count of whole dimensions) and run length Q.
   std::array<std::int64_t, 8> P{};
@@ -151,7 +151,7 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   if (P[7] > V) {
     k = 0;
     while (P[std::size_t(k + 1)] <= V) ++k;
-    if (k > 6) return internal_err("WR7RM ", "E-Unexpected KDIM", err);
+    if (k > 6) return internal_error("E-Unexpected KDIM", "WR7RM ", err);
     Q = V / P[std::size_t(k)];
     B = (d[std::size_t(k)] + Q - 1) / Q;
     for (int j = k + 1; j < 7; ++j) B *= d[std::size_t(j)];
@@ -160,7 +160,7 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   if (total > INT_MAX) {
     std::string priv;
     krto1("KREC=%i", "", int(std::uint32_t(total)), priv);
-    return internal_err("WR7RM ", "E-Unexpected KREC", err);
+    return internal_error("E-Unexpected KREC", "WR7RM ", err);
   }
   int nrec = int(total);
   int recno = rec;
@@ -231,7 +231,7 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
       if (j >= 7) break;
       ++idx[std::size_t(j)];
     }
-    if (nrec != 0) return internal_err("WR7RM ", "E-Unexpected KREC", err);
+    if (nrec != 0) return internal_error("E-Unexpected KREC", "WR7RM ", err);
   }
 }
 
@@ -240,7 +240,7 @@ void rd7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   const bool direct = access == "dir";
   if (!direct && access != "seq") return plain_err("RD7RM ", "E-Unexpected access type", err);
   const Dims7 none{};
-  if (!block_inside(D, a.size(), F, none)) return internal_err("RD7RM ", "E-Block outside the array", err);
+  if (!block_inside(D, a.size(), F, none)) return internal_error("E-Block outside the array", "RD7RM ", err);
   auto room = [&](const Dims7& c, Place& pl, std::string& e) {
     for (int k = 0; k < 7; ++k) {
       if (std::int64_t(F[std::size_t(k)]) + c[std::size_t(k)] - 1 > D[std::size_t(k)]) {

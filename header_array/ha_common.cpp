@@ -224,12 +224,6 @@ void chk_eq(std::int64_t a, std::int64_t b, std::string_view code, std::string& 
   tsteqi(ca, cb, code, err);
 }
 
-void internal_err(std::string_view name, std::string_view text, std::string& err) {
-  seterr(err, text);
-  krpger(0);
-  peretm(name, err);
-}
-
 void plain_err(std::string_view name, std::string_view text, std::string& err) {
   seterr(err, text);
   peretm(name, err);

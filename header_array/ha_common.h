@@ -119,8 +119,6 @@ bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, in
 void chk_le(std::int64_t a, std::int64_t b, std::string_view code, std::string& err);
 void chk_eq(std::int64_t a, std::int64_t b, std::string_view code, std::string& err);
 
-// Sets the error text, writes the internal-error notice and the traceback.
-void internal_err(std::string_view name, std::string_view text, std::string& err);
 // Sets the error text and writes the traceback (no notice).
 void plain_err(std::string_view name, std::string_view text, std::string& err);
 

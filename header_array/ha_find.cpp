@@ -88,7 +88,7 @@ void psfil2(int unit, std::string_view text, int ignore_case, int report, int& f
             std::string& err) {
   text_found = " ";
   found = 0;
-  if (text.size() > 256) return internal_err("PSFIL2", "E-LENCH too large", err);
+  if (text.size() > 256) return internal_error("E-LENCH too large", "PSFIL2", err);
   const std::string want = ignore_case ? kr::to_upper(text) : std::string(text);
   std::string buf;
   int st = wrap_search(
@@ -112,7 +112,7 @@ void psfil2(int unit, std::string_view text, int ignore_case, int report, int& f
 void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_name, std::span<std::string> list,
             int& count, std::string& err) {
   count = 0;
-  if (count_only == 0 && long(list.size()) < capacity) return internal_err("LSTHD2", "E-Header list too small", err);
+  if (count_only == 0 && long(list.size()) < capacity) return internal_error("E-Header list too small", "LSTHD2", err);
   fio::rewind(unit);
   std::string t;
   for (;;) {
@@ -134,7 +134,7 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
 
 void rdr2ha(int unit, std::string& type, std::string& storage, int capacity, int& ndim, std::span<int> dims,
             std::string& long_name, std::string& err) {
-  if (capacity < 0 || long(dims.size()) < capacity) return internal_err("RDR2HA", "E-Unexpected dimension capacity", err);
+  if (capacity < 0 || long(dims.size()) < capacity) return internal_error("E-Unexpected dimension capacity", "RDR2HA", err);
   std::vector<unsigned char> rec;
   int st = read_rec(unit, rec);
   std::string four;
@@ -262,7 +262,7 @@ void skip_groups(int unit, int groups, std::string_view lead, std::string_view n
 void skar(int unit, int groups, std::string& err) { skip_groups(unit, groups, "", "SKAR  ", err); }
 
 void skarb(int unit, int groups, std::string_view lead, std::string& err) {
-  if (lead.empty()) return internal_err("SKARB ", "E 1 105", err);
+  if (lead.empty()) return internal_error("E 1 105", "SKARB ", err);
   skip_groups(unit, groups, lead, "SKARB ", err);
 }
 
@@ -300,7 +300,7 @@ void rhmdv2(int unit, std::string_view style, std::string_view header, int repor
       rhmd1(unit, 1, c, err);
       count = c;
     } else {
-      return internal_err("RHMDV2", "E-Unexpected ReadStyle:" + std::string(style), err);
+      return internal_error("E-Unexpected ReadStyle:" + std::string(style), "RHMDV2", err);
     }
     if (iserr(err)) return peret("RHMDV2");
     return;
@@ -309,7 +309,7 @@ void rhmdv2(int unit, std::string_view style, std::string_view header, int repor
   if (report == 0) return;
   krto1("Header \"%t\" not found.", header, 0, err);
   if (iserr(err)) return peret("RHMDV2");
-  internal_err("RHMDV2", "E-Header not found", err);
+  internal_error("E-Header not found", "RHMDV2", err);
 }
 
 void rhmd1h(int unit, std::string_view header, std::int64_t& count, std::string& err) {
@@ -327,7 +327,7 @@ void rhmd1h(int unit, std::string_view header, std::int64_t& count, std::string&
 
 bool find_at_header(int unit, std::string_view header, int notice, std::string_view name, std::string& err) {
   if (header.size() != 4) {
-    if (notice != 0) internal_err(name, "E-UNEXPECTED HEADER LENGTH", err);
+    if (notice != 0) internal_error("E-UNEXPECTED HEADER LENGTH", name, err);
     else plain_err(name, "E-UNEXPECTED HEADER LENGTH", err);
     return false;
   }

@@ -34,7 +34,7 @@ bool wrong_type(std::string_view type, std::string_view header, std::string_view
   krto(msg, err);
   if (!iserr(err)) krto1("  at header '%s'.", header, 0, err);
   if (iserr(err)) return peret(name), false;
-  internal_err(name, error, err);
+  internal_error(error, name, err);
   return false;
 }
 
@@ -64,7 +64,7 @@ void rd7rs1(int unit, std::span<float> v, const Dims7& counts, int start, Dims7&
   int prev = 0;
   for (int k = 0; k < n; ++k) {
     const int p = pos[std::size_t(k)];
-    if (p <= prev || p > values) return internal_err("RD7RS1", "E-Have not used all NumNZThisHA values", err);
+    if (p <= prev || p > values) return internal_error("E-Have not used all NumNZThisHA values", "RD7RS1", err);
     v[std::size_t(std::int64_t(start) - 2 + p)] = val[std::size_t(k)];
     prev = p;
   }
@@ -94,7 +94,7 @@ void grvdet(int unit, std::string_view header, Dims7& counts, int nconsider, std
       tstlei(0, d[std::size_t(k)], storage == "FULL" ? "E 3 360" : "E 3 370", err);
     }
   } else {
-    return internal_err("GRVDET", "E-UNEXPECTED STORAGE METHOD: " + storage, err);
+    return internal_error("E-UNEXPECTED STORAGE METHOD: " + storage, "GRVDET", err);
   }
   if (iserr(err)) return peretm("GRVDET", err);
   L.reset(7);
@@ -128,11 +128,11 @@ void grvdeb(int unit, std::string_view header, std::span<float> v, std::string_v
       if (iserr(err)) return peret("GRVDEB");
       for (int k = 0; k < n && !iserr(err); ++k) tsteqi(got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", err);
     } else {
-      return internal_err("GRVDEB", "E-Unexpected DTYPE", err);
+      return internal_error("E-Unexpected DTYPE", "GRVDEB", err);
     }
     if (iserr(err)) return peretm("GRVDEB", err);
   } else {
-    if (type != "RE" && type != "RL") return internal_err("GRVDEB", "E-Unexpected STMETH: " + std::string(storage), err);
+    if (type != "RE" && type != "RL") return internal_error("E-Unexpected STMETH: " + std::string(storage), "GRVDEB", err);
     sparse_echo(header, err);
     if (iserr(err)) return peret("GRVDEB");
     rd7rs1(unit, v, counts, start, got, err);
@@ -165,7 +165,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
             int echo, std::string& long_name, int store, LabelsIn& L, std::span<float> work, int wstart,
             std::string& err) {
   const std::int64_t dsize = size_product(D);
-  if (dsize < 0 || dsize > std::int64_t(a.size())) return internal_err("FGR7CE", "E-Array smaller than its sizes", err);
+  if (dsize < 0 || dsize > std::int64_t(a.size())) return internal_error("E-Array smaller than its sizes", "FGR7CE", err);
   if (!find_at_header(unit, header, 1, "FGR7CE", err)) return;
   std::string type, storage;
   std::array<int, 7> d{};
@@ -173,7 +173,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
   rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);
   if (iserr(err)) return peret("FGR7CE");
   if (type == "2R") {
-    if (ndim != 2) return internal_err("FGR7CE", "E-Expected NSUM=2", err);
+    if (ndim != 2) return internal_error("E-Expected NSUM=2", "FGR7CE", err);
     ndim = 7;
     for (int k = 2; k < 7; ++k) d[std::size_t(k)] = 1;
   }
@@ -184,8 +184,8 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
   }
   // A "2R" matrix is only ever stored "FULL"; refuse anything else rather
   // than leave the array unread.
-  if (type == "2R" && storage != "FULL") return internal_err("FGR7CE", "E-UNEXPECTED STORAGE METHOD: " + storage, err);
-  if (ndim != 7) return internal_err("FGR7CE", "E-Not implemented", err);
+  if (type == "2R" && storage != "FULL") return internal_error("E-UNEXPECTED STORAGE METHOD: " + storage, "FGR7CE", err);
+  if (ndim != 7) return internal_error("E-Not implemented", "FGR7CE", err);
   Dims7 stored = d;
   for (int x : stored)
     if (x < 0) return plain_err("FGR7CE", "E-Unexpected amount of data", err);
@@ -227,7 +227,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
     if (same) rd7rm(unit, "seq", kBlanks4, 0, D, a, F, got, err);
     else rd7rb1(unit, kBlanks4, work, wstart, got, err);
     if (iserr(err)) return peret("FGR7CE");
-    if (got != stored) return internal_err("FGR7CE", "E-Size mismatch", err);
+    if (got != stored) return internal_error("E-Size mismatch", "FGR7CE", err);
   } else if (storage == "SPSE") {
     sparse_echo(header, err);
     if (iserr(err)) return peret("FGR7CE");
@@ -239,7 +239,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
     if (same) xr2r2b(unit, a.first(std::size_t(std::int64_t(D[0]) * D[1])), D[0], D[1], F[0], F[1], rows, cols, kBlanks4, err);
     else xr2r1b(unit, work, wstart, rows, cols, kBlanks4, err);
     if (iserr(err)) return peret("FGR7CE");
-    if (rows != stored[0] || cols != stored[1]) return internal_err("FGR7CE", "E-Size mismatch", err);
+    if (rows != stored[0] || cols != stored[1]) return internal_error("E-Size mismatch", "FGR7CE", err);
   }
   if (!same) {
     // The work vector in stored order into the block, first index fastest.

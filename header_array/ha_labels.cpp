@@ -103,8 +103,8 @@ void rdhse(int unit, std::span<const int> sizes, char mode, LabelsIn& L, int cap
     if (iserr(err)) return peret("RDHSE ");
     return;
   }
-  if (mode != 'T' && mode != 'B') return internal_err("RDHSE ", "E-Unexpected HMTORD", err);
-  if (capacity < 7 || sizes.size() < 7) return internal_err("RDHSE ", "E-DDSET problem", err);
+  if (mode != 'T' && mode != 'B') return internal_error("E-Unexpected HMTORD", "RDHSE ", err);
+  if (capacity < 7 || sizes.size() < 7) return internal_error("E-DDSET problem", "RDHSE ", err);
   if (int(L.set_names.size()) < capacity || int(L.codes.size()) < capacity) L.reset(capacity);
   if (mode == 'T' && !read_label_record(unit, L, capacity, true, err)) return;
   if (mode == 'B') L.sets_read = 0;
@@ -146,7 +146,7 @@ void rdhse(int unit, std::span<const int> sizes, char mode, LabelsIn& L, int cap
         size = sizes[std::size_t(i)];
       }
       counter += size;
-      if (size != sizes[std::size_t(i)]) return internal_err("RDHSE ", "E-Size problem", err);
+      if (size != sizes[std::size_t(i)]) return internal_error("E-Size problem", "RDHSE ", err);
     } else if (c == 'e') {
       ++ecount;
       ++counter;
@@ -159,14 +159,14 @@ void rdhse(int unit, std::span<const int> sizes, char mode, LabelsIn& L, int cap
     } else if (c == 'u') {
       if (mode == 'B') L.first_elt[std::size_t(i)] = 0;
     } else {
-      return internal_err("RDHSE ", "E-Unexpected RDELST " + std::string(1, c), err);
+      return internal_error("E-Unexpected RDELST " + std::string(1, c), "RDHSE ", err);
     }
   }
   for (int i = ac; i < capacity; ++i) L.dim_set[std::size_t(i)] = 0;
   if (mode == 'T') {
     L.tpstel = int(std::min<std::int64_t>(counter, INT32_MAX));
   } else {
-    if (counter != L.tpstel) return internal_err("RDHSE ", "E-TPSTEL problem", err);
+    if (counter != L.tpstel) return internal_error("E-TPSTEL problem", "RDHSE ", err);
     tsteqi(L.sets_read, L.nkset, "E 1 160", err);
     if (!iserr(err)) tsteqi(ecount, L.nelt, "E 1 170", err);
     if (iserr(err)) return peretm("RDHSE ", err);

@@ -104,8 +104,8 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   std::string name70;
   ckhln(header, long_name, name70, err);
   if (iserr(err)) return peret("PUT7RE");
-  if (!block_inside(D, a.size(), F, d)) return internal_err("PUT7RE", "E-Block outside the array", err);
-  if (max_rec - 4 < 1) return internal_err("PUT7RE", "E-MMRECL too small", err);
+  if (!block_inside(D, a.size(), F, d)) return internal_error("E-Block outside the array", "PUT7RE", err);
+  if (max_rec - 4 < 1) return internal_error("E-MMRECL too small", "PUT7RE", err);
   std::vector<int> marked;
   std::vector<std::string> singles;
   if (labels != nullptr && !check_labels(*labels, d, marked, singles, err)) {

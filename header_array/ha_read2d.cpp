@@ -36,7 +36,7 @@ void read_2d(int unit, std::span<T> dst, const Target& t, int& rows, int& cols, 
     if (!iserr(err)) chk_le(t.start, t.size, "E 1 120", err);
   } else {
     if (t.drows < 0 || t.dcols < 0 || std::int64_t(t.drows) * t.dcols > std::int64_t(dst.size()))
-      return internal_err(name, "E-Matrix smaller than its declared sizes", err);
+      return internal_error("E-Matrix smaller than its declared sizes", name, err);
     tstlei(1, t.frow, "E 1 110", err);
     if (!iserr(err)) tstlei(1, t.fcol, "E 1 120", err);
     if (!iserr(err)) tstlei(t.frow, t.drows, "E 1 130", err);

@@ -20,13 +20,13 @@ std::string joined(const int* d, int n) {
 }  // namespace
 
 void krcxsz(int count, const Dims7& sizes, std::string& text, int& length, std::string& err) {
-  if (count < 0 || count > 7) return internal_err("KRCXSZ", "E-ACDIM is out of range", err);
+  if (count < 0 || count > 7) return internal_error("E-ACDIM is out of range", "KRCXSZ", err);
   text = joined(sizes.data(), count);
   length = int(text.size());
 }
 
 void krcxsz2(int& count, const Dims7& dims, std::string& text, int& length, std::string& err) {
-  if (count > 7) return internal_err("KRCXSZ2", "E-ACDIM is out of range", err);
+  if (count > 7) return internal_error("E-ACDIM is out of range", "KRCXSZ2", err);
   if (count < 0) {
     count = 0;
     for (int k = 0; k < 7; ++k)
@@ -38,7 +38,7 @@ void krcxsz2(int& count, const Dims7& dims, std::string& text, int& length, std:
 }
 
 void krchmd(const Dims7& expected, int n, Dims7& found, int& match, int& exact, std::string& err) {
-  if (n < 0 || n > 7) return internal_err("KRCHMD", "E-ACDIM is out of range", err);
+  if (n < 0 || n > 7) return internal_error("E-ACDIM is out of range", "KRCHMD", err);
   for (int k = n; k < 7; ++k) found[std::size_t(k)] = 1;
   exact = expected == found ? 1 : 0;
   std::vector<int> e, f;

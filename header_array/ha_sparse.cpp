@@ -28,9 +28,9 @@ int entries_per_record(std::string& err) {
 
 void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
             std::string& err) {
-  if (!block_inside(D, a.size(), F, d)) return internal_err("WR7RSP", "E-Block outside the array", err);
+  if (!block_inside(D, a.size(), F, d)) return internal_error("E-Block outside the array", "WR7RSP", err);
   const std::int64_t total = size_product(d);
-  if (total > INT_MAX) return internal_err("WR7RSP", "E-Array too large for sparse storage", err);
+  if (total > INT_MAX) return internal_error("E-Array too large for sparse storage", "WR7RSP", err);
   std::vector<int> pos;
   std::vector<float> val;
   try {
@@ -51,7 +51,7 @@ void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, 
   if (std::int64_t(pos.size()) != nnz) {
     std::string priv;
     krto(" Bad count of non-zero values", priv);
-    return internal_err("WR7RSP", "E-Bad NUMNZThisHA count", err);
+    return internal_error("E-Bad NUMNZThisHA count", "WR7RSP", err);
   }
   fio::RecWriter h;
   h.text(kBlanks4);
@@ -130,12 +130,12 @@ bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view 
   }
   if (ki != 4) {
     krto2(" Wrong KIND_INT = %i read from file.\\n", " Integer KIND must equal %i.", "", "", ki, 4, err);
-    if (!iserr(err)) internal_err(name, "E - Wrong KIND_INT on file", err);
+    if (!iserr(err)) internal_error("E - Wrong KIND_INT on file", name, err);
     return false;
   }
   if (kr != 4) {
     krto2(" Wrong KIND_REAL = %i read from file.\\n", " Real KIND should equal %i.", "", "", kr, 4, err);
-    if (!iserr(err)) internal_err(name, "E - Wrong KIND_REAL on file", err);
+    if (!iserr(err)) internal_error("E - Wrong KIND_REAL on file", name, err);
     return false;
   }
   if (nnz < 0 || nnz > values) {
@@ -165,7 +165,7 @@ bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<f
 }
 
 void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const Dims7& d, std::string& err) {
-  if (!block_fits(D, a.size(), F, d)) return internal_err("RD7RSP", "E-Block outside the array", err);
+  if (!block_fits(D, a.size(), F, d)) return internal_error("E-Block outside the array", "RD7RSP", err);
   for (int k = 0; k < 7; ++k) {
     if (std::int64_t(F[std::size_t(k)]) + d[std::size_t(k)] - 1 > D[std::size_t(k)]) {
       report_no_room(F, d, D, err);
@@ -185,7 +185,7 @@ void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const 
     if (next < n && pos[std::size_t(next)] == p) a[std::size_t(off)] = val[std::size_t(next++)];
     else a[std::size_t(off)] = 0.0f;
   });
-  if (n >= 1 && next < n) return internal_err("RD7RSP", "E-Have not used all NumNZThisHA values", err);
+  if (n >= 1 && next < n) return internal_error("E-Have not used all NumNZThisHA values", "RD7RSP", err);
 }
 
 void rprwhs(std::string_view action, std::string_view vtype, int ndim, std::span<const int> dims, int header_flag,
@@ -194,14 +194,14 @@ void rprwhs(std::string_view action, std::string_view vtype, int ndim, std::span
   if (iserr(err)) return peret("RPRWHS");
   if (w == "off") return;
   if (action.size() != 1 || vtype.size() != 1 || (header_flag != 0 && header.size() != 4))
-    return internal_err("RPRWHS", "E-length error", err);
+    return internal_error("E-length error", "RPRWHS", err);
   std::string text;
   if (action == "r") text = "(Read ";
   else if (action == "w") text = "(Written ";
-  else return internal_err("RPRWHS", "E-ACT or TYPE incorrect", err);
+  else return internal_error("E-ACT or TYPE incorrect", "RPRWHS", err);
   if (vtype == "r") text += "real array, size ";
   else if (vtype == "i") text += "integer array, size ";
-  else return internal_err("RPRWHS", "E-ACT or TYPE incorrect", err);
+  else return internal_error("E-ACT or TYPE incorrect", "RPRWHS", err);
   tstlei(ndim, 7, "E 1 110", err);
   if (iserr(err)) return peretm("RPRWHS", err);
   Dims7 d;

@@ -22,7 +22,7 @@ void krflnb(std::string_view action, int unit, int& nblanks, std::string& err) {
     if (iserr(err)) return peret("KRFLNB");
     return;
   }
-  if (action != "rd") return internal_err("KRFLNB", "E-Unexpected ACTION:" + std::string(action), err);
+  if (action != "rd") return internal_error("E-Unexpected ACTION:" + std::string(action), "KRFLNB", err);
   int found = 0;
   psfils(unit, "XXNB", found, err);
   if (iserr(err)) return peret("KRFLNB");
@@ -50,7 +50,7 @@ void krflwt(std::string_view action, int unit, std::string& style, std::string& 
     if (iserr(err)) return peret("KRFLWT");
     return;
   }
-  if (action != "rd") return internal_err("KRFLWT", "E-Unexpected ACTION:" + std::string(action), err);
+  if (action != "rd") return internal_error("E-Unexpected ACTION:" + std::string(action), "KRFLWT", err);
   fio::rewind(unit);
   style = "4b";
   std::vector<unsigned char> rec;
@@ -81,7 +81,7 @@ void krflwt(std::string_view action, int unit, std::string& style, std::string& 
     style = s[0];
     break;
   }
-  if (style != "ha" && style != "4b") return internal_err("KRFLWT", "E-Unexpected WriteType:" + style, err);
+  if (style != "ha" && style != "4b") return internal_error("E-Unexpected WriteType:" + style, "KRFLWT", err);
 }
 
 void krwpri(int unit, std::string& err) {

@@ -17,13 +17,13 @@
 #include "header_array/ha_put7.h"
 #include "header_array/ha_read2d.h"
 #include "header_array/ha_write2d.h"
+#include "header_array/work_arrays.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/krcm.h"
 
 namespace header_array {
 
@@ -39,7 +39,7 @@ constexpr int kMaxString = 1024;
 
 void wrtmdt(int unit, std::string_view filtyp, std::string_view stamp, std::string_view header,
             std::string_view long_name, std::string& err) {
-  if (stamp.size() != kStampLen) return internal_err("WRTMDT", "E-Unexpected TMDATE length", err);
+  if (stamp.size() != kStampLen) return internal_error("E-Unexpected TMDATE length", "WRTMDT", err);
   if (filtyp == "unformatted") {
     const std::array<std::string, 1> list{std::string(stamp)};
     putcv(unit, header, list, kStampLen, 1, 1, kStampLen, long_name, err);
@@ -52,13 +52,13 @@ void wrtmdt(int unit, std::string_view filtyp, std::string_view stamp, std::stri
       return peretm("WRTMDT", err);
     }
   } else {
-    return internal_err("WRTMDT", "E-Unexpected FILTYP", err);
+    return internal_error("E-Unexpected FILTYP", "WRTMDT", err);
   }
 }
 
 void rdtmdt(int unit, std::string_view filtyp, std::string_view header, int& found, std::string& stamp,
             std::string& long_name, std::string& err) {
-  if (stamp.size() != kStampLen) return internal_err("RDTMDT", "E-Unexpected TMDATE length", err);
+  if (stamp.size() != kStampLen) return internal_error("E-Unexpected TMDATE length", "RDTMDT", err);
   stamp = kr::pad("??", kStampLen);
   long_name = kr::pad("?", 70);
   found = 0;
@@ -75,7 +75,7 @@ void rdtmdt(int unit, std::string_view filtyp, std::string_view header, int& fou
   } else if (filtyp == "formatted") {
     krrew(unit, err);
     if (iserr(err)) return peret("RDTMDT");
-    if (header.size() >= 80) return internal_err("RDTMDT", "E-TEMPLN too short", err);
+    if (header.size() >= 80) return internal_error("E-TEMPLN too short", "RDTMDT", err);
     const std::string want(kr::rtrim(header));
     std::string line;
     for (;;) {
@@ -100,7 +100,7 @@ void rdtmdt(int unit, std::string_view filtyp, std::string_view header, int& fou
     }
     stamp = kr::pad(line.substr(0, kStampLen), kStampLen);
   } else {
-    return internal_err("RDTMDT", "E-Unexpected FILTYP", err);
+    return internal_error("E-Unexpected FILTYP", "RDTMDT", err);
   }
 }
 
@@ -110,7 +110,7 @@ namespace {
 // -1 (with err set) when the sizes from the file cannot be held.
 int work_size(std::int64_t values, std::string& err) {
   if (values < 0 || values > std::int64_t(INT_MAX) - 1) {
-    internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+    internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
     return -1;
   }
   return int(values + 1);
@@ -125,7 +125,7 @@ bool fits_file(int unit, std::int64_t bytes, std::string& err) {
   std::uintmax_t have = 0;
   if (fio::name_of(unit, name)) have = std::filesystem::file_size(name, ec);
   if (name.empty() || ec || bytes <= std::int64_t(std::min<std::uintmax_t>(have, INT64_MAX))) return true;
-  internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+  internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
   return false;
 }
 
@@ -155,18 +155,18 @@ void copy_2d(std::string_view header, int unit_to, const std::string& type, cons
   const int n = work_size(std::int64_t(d[0]) * std::int64_t(d[1]), err);
   if (n < 0 || !fits_file(unit_from, std::int64_t(n - 1) * 4, err)) return;
   if (type == "2I") {
-    tables::kraiw(n, err);
+    kraiw(n, err);
     if (iserr(err)) return peret("KRTRHD");
     copy_matrix<int>(
-        std::span<int>(tables::kriwk.iwork.data(), std::size_t(n)), tables::krdiw,
+        std::span<int>(kriwk.iwork.data(), std::size_t(n)), krdiw,
         [&](std::span<int> v, int& r, int& c, std::string& e) { xr2i1b(unit_from, v, 1, r, c, kBlanks4, e); },
         [&](std::span<const int> v, int r, int c, std::string& e) { putiv(unit_to, header, v, 1, r, c, long_name, e); },
         "E 3 110", "E 3 120", d, err);
   } else {
-    tables::krarw(n, err);
+    krarw(n, err);
     if (iserr(err)) return peret("KRTRHD");
     copy_matrix<float>(
-        std::span<float>(tables::krrwk.rwork.data(), std::size_t(n)), tables::krdrw,
+        std::span<float>(krrwk.rwork.data(), std::size_t(n)), krdrw,
         [&](std::span<float> v, int& r, int& c, std::string& e) { xr2r1b(unit_from, v, 1, r, c, kBlanks4, e); },
         [&](std::span<const float> v, int r, int c, std::string& e) { putrv(unit_to, header, v, 1, r, c, long_name, e); },
         "E 3 310", "E 3 320", d, err);
@@ -180,13 +180,13 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
     krto1("\\n \\%\\% This routine cannot handle strings of length %i.", "", len, err);
     if (!iserr(err)) krto1("\\n  [Maximum length is %i at present.]", "", kMaxString, err);
     if (iserr(err)) return peret("KRTRHD");
-    return internal_err("KRTRHD", "E-Cannot handle strings of length " + std::to_string(len), err);
+    return internal_error("E-Cannot handle strings of length " + std::to_string(len), "KRTRHD", err);
   }
   const int n = work_size(count, err);
   if (n < 0 || !fits_file(unit_from, std::int64_t(count) * len, err)) return;
-  tables::kracw(n, err);
+  kracw(n, err);
   if (iserr(err)) return peret("KRTRHD");
-  std::span<std::string> v(tables::krcwk.cwork.data(), std::size_t(n));
+  std::span<std::string> v(krcwk.cwork.data(), std::size_t(n));
   int nread = 0;
   xmrcbd(unit_from, v, "DCWORK", kMaxString, 1, len, nread, kBlanks4, err);
   if (iserr(err)) {
@@ -197,7 +197,7 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
   }
   if (!iserr(err)) putcv(unit_to, header, v, kMaxString, 1, count, len, long_name, err);
   std::string e2;
-  tables::krdcw(e2);
+  krdcw(e2);
   if (iserr(err)) return peret("KRTRHD");
   if (iserr(e2)) return err = e2, peret("KRTRHD");
 }
@@ -209,7 +209,7 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
   counts.fill(1);
   for (int k = 0; k < std::min(ndim, 7); ++k) counts[std::size_t(k)] = d[std::size_t(k)];
   for (int x : counts)
-    if (x < 0) return internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+    if (x < 0) return internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
   // The writer is given the stored sizes as declared sizes. An array with a
   // zero dimension has no values: it is written from a work array of one
   // element, however large its other dimensions are.
@@ -234,10 +234,10 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     rdhseb(unit_from, counts, 1, L, 7, err);
     if (iserr(err)) return peret("KRTRHD");
   }
-  if (storage != "FULL" && storage != "SPSE") return internal_err("KRTRHD", "E-Invalid STMETH: " + storage, err);
-  tables::krarw(n, err);
+  if (storage != "FULL" && storage != "SPSE") return internal_error("E-Invalid STMETH: " + storage, "KRTRHD", err);
+  krarw(n, err);
   if (iserr(err)) return peret("KRTRHD");
-  std::span<float> v(tables::krrwk.rwork.data(), std::size_t(n));
+  std::span<float> v(krrwk.rwork.data(), std::size_t(n));
   Dims7 got{};
   if (storage == "FULL") {
     rd7rb1(unit_from, kBlanks4, v, 1, got, err);
@@ -273,7 +273,7 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     }
   }
   std::string e2;
-  tables::krdrw(e2);
+  krdrw(e2);
   if (iserr(err)) return peret("KRTRHD");
   if (iserr(e2)) return err = e2, peret("KRTRHD");
 }
@@ -292,15 +292,15 @@ void krtrhd(std::string_view header, int unit_from, int unit_to, std::string& er
   rdr2ha(unit_from, type, storage, 7, ndim, d, long_name, err);
   if (iserr(err)) return peret("KRTRHD");
   if (type == "2I" || type == "2R") {
-    if (d[0] < 0 || d[1] < 0) return internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+    if (d[0] < 0 || d[1] < 0) return internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
     copy_2d(header, unit_to, type, d, long_name, unit_from, err);
   } else if (type == "1C") {
-    if (d[0] < 0 || d[1] < 1) return internal_err("KRTRHD", "E-Array on file is too large to transfer", err);
+    if (d[0] < 0 || d[1] < 1) return internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
     copy_strings(header, unit_to, d, long_name, unit_from, err);
   } else if (type == "RL" || type == "RE") {
     copy_real7(header, unit_to, type, storage, ndim, d, long_name, unit_from, err);
   } else {
-    return internal_err("KRTRHD", "E-unexpectedDTYPE", err);
+    return internal_error("E-unexpectedDTYPE", "KRTRHD", err);
   }
   if (iserr(err)) return;
 }

@@ -304,8 +304,8 @@ void putcsha(std::string_view text, int unit, std::string_view header, std::stri
   if (iserr(err)) return check_failed("PUTCSHA", err);
   int lt = text.empty() ? 0 : fbsll(text);
   int n = (lt - 1) / width + 1;
-  if (n > kMaxStrings) return internal_err("PUTCSHA", "E-LocalMaxNumStrings is too small", err);
-  if (width > kMaxLen && lt > kMaxLen) return internal_err("PUTCSHA", "E-LocalMaxLen is too small", err);
+  if (n > kMaxStrings) return internal_error("E-LocalMaxNumStrings is too small", "PUTCSHA", err);
+  if (width > kMaxLen && lt > kMaxLen) return internal_error("E-LocalMaxLen is too small", "PUTCSHA", err);
   std::vector<std::string> pieces(kMaxStrings, std::string(kMaxLen, ' '));
   for (int k = 1; k <= n; ++k) {
     int a = (k - 1) * width;

@@ -129,14 +129,10 @@ void krini2(int unit, std::string_view style, int size, kr::Vec1<int>& values, i
             int& done, std::string& err) {
   done = 0;
   if (style != "kr" && style != "ft") {
-    seterr(err, "E-Unexpected STYLE");
-    krpger(0);
-    return peretm("KRINI2", err);
+    return internal_error("E-Unexpected STYLE", "KRINI2", err);
   }
   if (unit == 0 && style == "ft") {
-    seterr(err, "E-Bad terminal STYLE");
-    krpger(0);
-    return peretm("KRINI2", err);
+    return internal_error("E-Bad terminal STYLE", "KRINI2", err);
   }
   tstlei(1, first, "E 1 110", err);
   if (!iserr(err)) tstlei(0, n, "E 1 120", err);
@@ -239,9 +235,7 @@ void krinia(int size, kr::Vec1<int>& values, int first, int n, int stride, std::
   krini2(0, "kr", size, values, first, n, stride, done, err);
   if (iserr(err)) return peret("KRINIA");
   if (done == 0) {
-    seterr(err, "E-DONEOK problem");
-    krpger(0);
-    peretm("KRINIA", err);
+    internal_error("E-DONEOK problem", "KRINIA", err);
   }
 }
 
@@ -345,9 +339,7 @@ void krpli(std::string_view text, int maxnum, int& num, kr::Vec1<int>& values, i
   num = 0;
   valid = 0;
   if (fbsll(text) > int(kWork)) {
-    seterr(err, "E-TempString is not long enough");
-    krpger(0);
-    return peretm("KRPLI", err);
+    return internal_error("E-TempString is not long enough", "KRPLI", err);
   }
   std::string work = kr::pad(text, kWork);
   for (;;) {
@@ -357,9 +349,7 @@ void krpli(std::string_view text, int maxnum, int& num, kr::Vec1<int>& values, i
         kr::rtrim(std::string_view(work).substr(0, comma == std::string::npos ? kWork : comma));
     ++num;
     if (num > maxnum || num > values.size()) {
-      seterr(err, "E-MaxNumValues is not large enough");
-      krpger(0);
-      return peretm("KRPLI", err);
+      return internal_error("E-MaxNumValues is not large enough", "KRPLI", err);
     }
     int ok = 0;
     krctip(piece, ok, values(num), err);

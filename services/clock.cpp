@@ -65,9 +65,7 @@ void krtime(std::string& text) {
 void krtdc(std::string& text, std::string& err) {
   const std::size_t len = text.size();
   if (len < 40) {
-    seterr(err, len < 26 ? "E-TMDATE too short" : "E-LEN(TMDATE) problem");
-    krpger(0);
-    return peretm("KRTDC ", err);
+    return internal_error(len < 26 ? "E-TMDATE too short" : "E-LEN(TMDATE) problem", "KRTDC ", err);
   }
   const bool lenient = iserr(err) || kristp() == 1;
   std::string date, time, derr;
@@ -89,9 +87,7 @@ void krmnth(std::string_view number, std::string& name, std::string& err) {
   }
   name = "???";
   if (iserr(err)) return;
-  seterr(err, "E-Unexpected MM");
-  krpger(0);
-  peretm("KRMNTH", err);
+  internal_error("E-Unexpected MM", "KRMNTH", err);
 }
 
 void krcmn(std::string_view name, int& number, int& found) {
@@ -125,9 +121,7 @@ void krcpu_at(int month, int day, int yy, long long hundredths, float& seconds, 
       d += 365;
       if (start_year % 4 == 0) d += 1;
     } else {
-      seterr(err, "E-Gap too long");
-      krpger(0);
-      return peretm("KRCPU ", err);
+      return internal_error("E-Gap too long", "KRCPU ", err);
     }
   }
   seconds = float(0.01 * double(hundredths) + 86400.0 * double(d));

@@ -237,9 +237,7 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
     krlog(letter, unit, err);
     if (iserr(err)) return peret("KRPCML");
     if (letter != 'b') {
-      seterr(err, "E-Unexpected TLOGCH");
-      krpger(0);
-      return peretm("KRPCML", err);
+      return internal_error("E-Unexpected TLOGCH", "KRPCML", err);
     }
     krslog(1, unit, 'l', err);
     if (iserr(err)) return peret("KRPCML");

@@ -37,9 +37,7 @@ void krbnf1(std::string_view key, int& value, std::string& err) {
       return;
     }
   }
-  seterr(err, "E-Unexpected key");
-  krpger(0);
-  peretm("KRBNF1", err);
+  internal_error("E-Unexpected key", "KRBNF1", err);
 }
 
 void krbnfc(std::string_view key, std::string& text, int& length, std::string& err) {

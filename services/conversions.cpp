@@ -72,9 +72,7 @@ void initch(std::string& text, std::string_view ch, std::string& err) {
 
 void kromq(std::string& text, std::string& err) {
   if (text.size() > 1024) {
-    seterr(err, "E-NEWSTR not long enough");
-    krpger(0);
-    return peretm("KROMQ ", err);
+    return internal_error("E-NEWSTR not long enough", "KROMQ ", err);
   }
   if (text.size() <= 2 || text[0] != '"') return;
   const std::size_t close = text.find('"', 1);
@@ -104,9 +102,7 @@ void krchti(std::string_view chars, int n, int& value, std::string& err) {
     const char c = chars[std::size_t(i)];
     // Beyond the integer range the digits cannot be taken as a number either.
     if (!is_digit(c) || (v = v * 10 + (c - '0')) > kMaxInt) {
-      seterr(err, "E-Character is not a digit");
-      krpger(0);
-      return peretm("KRCHTI", err);
+      return internal_error("E-Character is not a digit", "KRCHTI", err);
     }
   }
   value = int(v);
@@ -141,9 +137,7 @@ void iarfd(int value, int size, const kr::Vec1<int>& array, int first, int n, in
   index = 0;
   if (n < 1) return;
   if ((long long)first + n - 1 > size) {
-    seterr(err, "E-END too large");
-    krpger(0);
-    return peretm("IARFD ", err);
+    return internal_error("E-END too large", "IARFD ", err);
   }
   // The caller's declared size must be within the array it passes.
   tstlei(1, first, "E 1 110", err);
@@ -219,9 +213,7 @@ void krchtr(std::string_view chars, int& valid, float& value, std::string& err) 
   }
   if (!readable) {
     valid = 0;
-    seterr(err, "E-Conversion error");
-    krpger(0);
-    return peretm("KRCHTR", err);
+    return internal_error("E-Conversion error", "KRCHTR", err);
   }
   value = v;
 }
@@ -266,9 +258,7 @@ void krses2(int nargs, char sep, const std::array<int, 7>& sets, const std::arra
   tables = std::min<long long>({tables, stnm.size(), stelst.size(), elad.size()});
   const int nels = int(std::min<long long>(nel, stel.size()));
   if (len < 1) {
-    seterr(err, "E-SECH too small");
-    krpger(0);
-    return peretm("KRSES2", err);
+    return internal_error("E-SECH too small", "KRSES2", err);
   }
   out[0] = '(';
   int p = 1;
@@ -310,9 +300,7 @@ void krses2(int nargs, char sep, const std::array<int, 7>& sets, const std::arra
   if (nargs <= 0 && len >= 2) out[std::size_t(p++)] = ')';
   nout = p;
   if (lost) {
-    seterr(err, "E-SECH too small");
-    krpger(0);
-    return peretm("KRSES2", err);
+    return internal_error("E-SECH too small", "KRSES2", err);
   }
 }
 

@@ -1,12 +1,8 @@
-// The "debug options = n1 n2 ... ;" statement of a Command file, which
-// switches on numbered debug switches.
+// The run's numbered debug switches, set by the "debug options" statement of
+// the Command file (command_file/debug_options.h).
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "services/kr_types.h"
-#include "tables/krcm.h"
 
 namespace services {
 
@@ -19,10 +15,5 @@ struct krdebg_t {
 extern krdebg_t krdebg;
 // Whether debug switch n of the run is on; false outside 1..200.
 bool debug_on(int n);
-
-// Finds the unprocessed "debug options =" statement of the stored Command
-// file, sets the listed switches (1..maximum) to 1 and marks it processed; a
-// second such statement is an error.
-void cmdbop(tables::krcm_t& cm, int maximum, kr::Vec1<int>& switches, std::string& err);
 
 }  // namespace services

@@ -26,9 +26,7 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
   long long recl = characters;
   if (!formatted) recl += 4LL * integers + 4LL * reals;
   if (characters < 0 || integers < 0 || reals < 0 || recl <= 0 || recl > 0x7fffffffLL) {
-    seterr(err, "E-Unexpected record length");
-    krpger(0);
-    return peretm("OPDIR", err);
+    return internal_error("E-Unexpected record length", "OPDIR", err);
   }
   fio::OpenSpec spec;
   spec.name = std::string(kr::rtrim(name));

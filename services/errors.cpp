@@ -147,9 +147,7 @@ void krflatun(int unit, int report_flag, std::string_view mode, int& connected, 
 void krncal(std::string_view name, std::string& err) {
   std::string priv;
   krto1("\\n Subroutine '%t' should not be called in this setting.", name, 0, priv);
-  seterr(err, "E-Routine should not be called");
-  krpger(0);
-  peretm("KRNCAL", err);
+  internal_error("E-Routine should not be called", "KRNCAL", err);
 }
 
 void incpar(int needed, int current, std::string_view name, std::string& err) {
@@ -157,9 +155,7 @@ void incpar(int needed, int current, std::string_view name, std::string& err) {
   krtog('t', 0, "\\n (Parameter problem with '%t'.)", "\\n (Current value is %i but should be at least %i.)\\n",
         "\\x", name, "", "", current, needed, 0.0f, 0.0f, err);
   if (iserr(err)) return peret("INCPAR");
-  seterr(err, "E-Parameter value problem");
-  krpger(0);
-  peretm("INCPAR", err);
+  internal_error("E-Parameter value problem", "INCPAR", err);
 }
 
 namespace {
@@ -224,6 +220,12 @@ void dcdev(std::string_view code, std::string& err) {
         std::string(code.substr(3));
   }
   seterr(err, r);
+}
+
+void internal_error(std::string_view text, std::string_view name, std::string& err) {
+  seterr(err, text);
+  krpger(0);
+  peretm(name, err);
 }
 
 }  // namespace services

@@ -22,6 +22,9 @@ void peretm(std::string_view name, const std::string& err);
 void peret(std::string_view name);
 // The internal-error notice, to a unit (0 the terminal).
 void krpger(int unit);
+// An internal inconsistency found by routine `name`: the Error text (text),
+// the internal-error notice and the traceback line.
+void internal_error(std::string_view text, std::string_view name, std::string& err);
 
 // Standard failure reporters.
 void kraerr(int status, std::string& err);

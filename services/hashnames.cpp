@@ -33,9 +33,7 @@ bool same_name(std::string_view key, std::string_view other, int length, int upp
 }
 
 void unexpected_action(std::string_view name, std::string& err) {
-  seterr(err, "E-Unexpected ACTION");
-  krpger(0);
-  peretm(name, err);
+  internal_error("E-Unexpected ACTION", name, err);
 }
 
 }  // namespace
@@ -71,9 +69,7 @@ void krhashpr(std::string_view name, const kr::Vec1<std::string>& names, int n, 
   const int start = s;
   while (true) {
     if (s < 1 || s > size || s > table.size()) {
-      seterr(err, "E-Inx out of range");
-      krpger(0);
-      return peretm("KRHASHPR", err);
+      return internal_error("E-Inx out of range", "KRHASHPR", err);
     }
     const int q = table(s);
     if (q == -1) {
@@ -81,9 +77,7 @@ void krhashpr(std::string_view name, const kr::Vec1<std::string>& names, int n, 
       return;
     }
     if (q < 1 || q > size || q > nmax) {
-      seterr(err, "E-Q out of range");
-      krpger(0);
-      return peretm("KRHASHPR", err);
+      return internal_error("E-Q out of range", "KRHASHPR", err);
     }
     if (same_name(key, names(q), length, upper)) {
       found = 1;
@@ -92,9 +86,7 @@ void krhashpr(std::string_view name, const kr::Vec1<std::string>& names, int n, 
     }
     s = s == size ? 1 : s + 1;
     if (s == start) {
-      seterr(err, "E-Hash table full");
-      krpger(0);
-      return peretm("KRHASHPR", err);
+      return internal_error("E-Hash table full", "KRHASHPR", err);
     }
     ++skips;
   }
@@ -162,16 +154,12 @@ void krcda(std::string_view mode, int n, const kr::Vec1<std::string>& names, int
   const std::string_view m = kr::rtrim(mode);
   const bool first = m == "first", allfirst = m == "allfirst", allcontinue = m == "allcontinue";
   if (!first && !allfirst && !allcontinue) {
-    seterr(err, "E-Unexpected Action: " + std::string(m));
-    krpger(0);
-    return peretm("KRCDA ", err);
+    return internal_error("E-Unexpected Action: " + std::string(m), "KRCDA ", err);
   }
   // Going on needs the table that the previous call kept.
   if (allcontinue && ((krdup1.last_mode != "allfirst" && krdup1.last_mode != "allcontinue") ||
                       (n > 0 && !krdup1.table_allocated))) {
-    seterr(err, "E-PreviousAction problem");
-    krpger(0);
-    return peretm("KRCDA ", err);
+    return internal_error("E-PreviousAction problem", "KRCDA ", err);
   }
   dup = 0;
   pos1 = 0;

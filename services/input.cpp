@@ -177,9 +177,7 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
       } else if (mode == 'u' || mode == 'a') {
         rc = fio::read_line(stiunit, record);
       } else {
-        seterr(err, "E-Unexpected ISSTI");
-        krpger(0);
-        return peretm("KRINC2", err);
+        return internal_error("E-Unexpected ISSTI", "KRINC2", err);
       }
       if (rc == -1) {
         if (mode == 'a') {
@@ -284,9 +282,7 @@ void krincs(std::string& line, std::string& err) {
   krinc2(0, line, done, err);
   if (iserr(err)) return peret("KRINCS");
   if (done == 0) {
-    seterr(err, "E-DONEOK problem");
-    krpger(0);
-    peretm("KRINCS", err);
+    internal_error("E-DONEOK problem", "KRINCS", err);
   }
 }
 
@@ -326,9 +322,7 @@ void krrmcc(std::string_view in, std::string_view replace, std::string_view allo
   pos = 0;
   std::fill(out.begin(), out.end(), ' ');
   if (out.size() < in.size()) {
-    seterr(err, "E-OUTSTR not long enough");
-    krpger(0);
-    return peretm("KRRMCC", err);
+    return internal_error("E-OUTSTR not long enough", "KRRMCC", err);
   }
   for (std::size_t i = 0; i < in.size(); ++i) {
     const char c = in[i];

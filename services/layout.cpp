@@ -174,14 +174,10 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
   const std::string_view ic = kr::rtrim(incode), oc = kr::rtrim(outcode);
   const bool test = ic == "laq" || ic == "fuq";
   if (!test && ic != "lah" && ic != "fuj") {
-    seterr(err, "E-Unexpected RDFLTP");
-    krpger(0);
-    return peretm("KRTCLF", err);
+    return internal_error("E-Unexpected RDFLTP", "KRTCLF", err);
   }
   if (test ? !oc.empty() : (oc != "lah" && oc != "fuj")) {
-    seterr(err, "E-Unexpected WRFLTP");
-    krpger(0);
-    return peretm("KRTCLF", err);
+    return internal_error("E-Unexpected WRFLTP", "KRTCLF", err);
   }
   const bool var_in = ic == "laq" || ic == "lah";
   const bool var_out = oc == "lah";
@@ -225,9 +221,7 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
     if (!test) {
       // The conversion never writes over its own input.
       if (same_file(in_name, st.out_name)) {
-        seterr(err, "E-Conversion output is the input file");
-        krpger(0);
-        peretm("KRTCLF", err);
+        internal_error("E-Conversion output is the input file", "KRTCLF", err);
         failed = true;
         return;
       }
@@ -445,9 +439,7 @@ void krlahtbf(std::string_view name, int& code, std::string& err) {
   if (iserr(err)) return peret("KRLAHTBF");
   if (flag == 0) return;
   if (own_layout_family() != 'f') {
-    seterr(err, "E-Unexpected CMPILE");
-    krpger(0);
-    return peretm("KRLAHTBF", err);
+    return internal_error("E-Unexpected CMPILE", "KRLAHTBF", err);
   }
   int done = 0, result = 0;
   krtclf("laq", name, " ", " ", 1, done, result, err);
@@ -458,9 +450,7 @@ void krlahtbf(std::string_view name, int& code, std::string& err) {
 void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err) {
   converted = 0;
   if (kr::rtrim(name).size() > kMaxName) {
-    seterr(err, "E-CONVNM not long enough");
-    krpger(0);
-    return peretm("KRCVBF", err);
+    return internal_error("E-CONVNM not long enough", "KRCVBF", err);
   }
   newname = std::string(kr::rtrim(name));
   if (own_layout_family() != 'f') return;
@@ -476,9 +466,7 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
   converted = 0;
   const std::string_view given = kr::rtrim(name);
   if (given.size() > kMaxName) {
-    seterr(err, "E-CONVNM not long enough");
-    krpger(0);
-    return peretm("KRLAHCVB", err);
+    return internal_error("E-CONVNM not long enough", "KRLAHCVB", err);
   }
   newname = std::string(given);
   int done = 0, result = 0;
@@ -504,9 +492,7 @@ void krlahtmn(std::string_view suffix, std::string& name, std::string& err) {
   const std::string dir = temp_directory();
   const int day = krruni.word(49);
   if (day < 1 || day > 366) {
-    seterr(err, "E-Unexpected DAYNO");
-    krpger(0);
-    return peretm("KRLAHTMN", err);
+    return internal_error("E-Unexpected DAYNO", "KRLAHTMN", err);
   }
   char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", day);
@@ -534,9 +520,7 @@ void krlahtmn(std::string_view suffix, std::string& name, std::string& err) {
       return;
     }
   }
-  seterr(err, "E-Cannot find new temporary file name");
-  krpger(0);
-  peretm("KRLAHTMN", err);
+  internal_error("E-Cannot find new temporary file name", "KRLAHTMN", err);
 }
 
 }  // namespace services

@@ -5,8 +5,8 @@
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/output.h"
+#include "services/run_end.h"
 #include "services/settings.h"
-#include "services/stop.h"
 #include "services/strings.h"
 
 namespace services {
@@ -101,9 +101,7 @@ struct Pass {
 void template_error(Pass& p, std::string_view text, std::string& err) {
   if (!p.line.empty()) krtowe(p.dest == 'f' || (p.dest == 'u' && p.unit != 0) ? 'f' : 't', p.unit, p.kind, p.line);
   else if (p.last_nl) krtowe(p.dest == 'f' || (p.dest == 'u' && p.unit != 0) ? 'f' : 't', p.unit, p.kind, "");
-  seterr(err, text);
-  krpger(0);
-  peretm("KRTOG ", err);
+  internal_error(text, "KRTOG ", err);
 }
 
 }  // namespace
@@ -115,7 +113,7 @@ void krtog(char dest, int unit, std::string_view p1, std::string_view p2, std::s
     krtowe('t', 0, 'x', "");
     krtowe('t', 0, 'x', "(Stopping because KRTOG called in a fatal error situation.)");
     krtowe('t', 0, 'x', err);
-    krstop("E-Fatal error at start of KRTOG");
+    end_run("E-Fatal error at start of KRTOG");
   }
   const std::string_view pieces[3] = {p1, p2, p3};
   const std::string_view texts[3] = {t1.substr(0, kBuf), t2.substr(0, kBuf), t3.substr(0, kBuf)};

@@ -55,9 +55,7 @@ int nlfnam(std::string_view name, std::string&) { return fbsll(name); }
 
 void kromsf(std::string& name, std::string_view suffix, std::string& err) {
   if (name.size() > 1024) {
-    seterr(err, "E-STR2 too short");
-    krpger(0);
-    return peretm("KROMSF", err);
+    return internal_error("E-STR2 too short", "KROMSF", err);
   }
   kromq(name, err);
   if (iserr(err)) return peret("KROMSF");
@@ -81,9 +79,7 @@ void krcfe(std::string_view name, std::string_view ending, std::string& newname,
   result += ending;
   if (result.size() > width) {
     newname = result.substr(0, width);
-    seterr(err, "E-NEWFN not long enough");
-    krpger(0);
-    return peretm("KRCFE", err);
+    return internal_error("E-NEWFN not long enough", "KRCFE", err);
   }
   newname = kr::pad(result, width);
 }

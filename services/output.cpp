@@ -47,9 +47,7 @@ bool to_unit(int unit, char kind, std::string_view line, std::string& err) {
     }
     int usable = width - (kind == 'x' ? 1 : 0);
     if (usable <= 1 || int(s.size()) > width) {
-      seterr(err, usable <= 1 ? "E - Output line length too short" : "E - Character string too long");
-      krpger(0);
-      peretm("KRTOW ", err);
+      internal_error(usable <= 1 ? "E - Output line length too short" : "E - Character string too long", "KRTOW ", err);
       return false;
     }
   }
@@ -78,14 +76,10 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
 
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err) {
   if (dest != 't' && dest != 'f' && dest != 'u' && dest != 'b') {
-    seterr(err, "E-Unexpected ACT");
-    krpger(0);
-    return peretm("KRTOW ", err);
+    return internal_error("E-Unexpected ACT", "KRTOW ", err);
   }
   if (kind != 'a' && kind != 'x') {
-    seterr(err, "E-Unexpected SPACE");
-    krpger(0);
-    return peretm("KRTOW ", err);
+    return internal_error("E-Unexpected SPACE", "KRTOW ", err);
   }
   if (unit_part(dest, unit) && unit != 0) {
     int conn = 0;

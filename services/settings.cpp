@@ -115,9 +115,7 @@ void krssti(char letter, int unit, std::string& err) {
   } else if (letter == 'n') {
     krrun.at(9) = 'n';
   } else {
-    seterr(err, "E-Unexpected ISSTI");
-    krpger(0);
-    peretm("KRSSTI", err);
+    internal_error("E-Unexpected ISSTI", "KRSSTI", err);
   }
 }
 
@@ -193,18 +191,14 @@ void krseha(const std::string& word, std::string& err) {
 
 void kreha(std::string& word, std::string& err) {
   if (word.size() != 5) {
-    seterr(err, "E-LLEHA problem");
-    krpger(0);
-    return peretm("KREHA ", err);
+    return internal_error("E-LLEHA problem", "KREHA ", err);
   }
   char c = krrun.at(13);
   if (c == 'y') word = "on   ";
   else if (c == 'n') word = "off  ";
   else if (c == 'l') word = "local";
   else {
-    seterr(err, "E-UNEXPECTED VALUE OF KRRCON(13:13)");
-    krpger(0);
-    peretm("KREHA ", err);
+    internal_error("E-UNEXPECTED VALUE OF KRRCON(13:13)", "KREHA ", err);
   }
 }
 
@@ -235,9 +229,7 @@ void krslog(int flag, int unit, char letter, std::string& err) {
   if (letter == 'l' || letter == 'b') {
     krrun.at(19) = letter;
   } else {
-    seterr(err, "E-Unexpected OUTCH");
-    krpger(0);
-    peretm("KRSLOG", err);
+    internal_error("E-Unexpected OUTCH", "KRSLOG", err);
   }
 }
 
@@ -349,9 +341,7 @@ void krstil(char action, char source, char& ch, int& i1, int& i2, int& count, st
       count = s.count[slot];
       break;
     default:
-      seterr(err, std::string("E-Unexpected ACTION= ") + action);
-      krpger(0);
-      peretm("KRSTIL", err);
+      internal_error(std::string("E-Unexpected ACTION= ") + action, "KRSTIL", err);
   }
 }
 

@@ -98,4 +98,22 @@ void krpvi(int& index);
 // State of the two input sources of the line readers.
 void krstil(char action, char source, char& ch, int& i1, int& i2, int& count, std::string& err);
 
+// Duplicate headers on Header Array files: the policy (position 16: "d"
+// delete and fail, "k" keep and fail, "w" warn, "i" as "w") and whether any
+// file had duplicates (position 18, "y"/"n").
+// What krdphs keeps between calls: the first file found with duplicates.
+struct krdphs_t {
+  std::string first_file;  // blank until the first file is recorded
+  void reset() { first_file.clear(); }
+};
+extern krdphs_t krdphs_state;
+
+// The policy and the occurred flag:
+//   's' set the policy (and the flag, unless `occurred` is blank);
+//   'o' a file on `unit` has duplicates: flag := occurred, policy returned,
+//       "E-Duplicate headers" under policy "d" or "k";
+//   '?' return the policy and the flag;
+//   'm' end of run: the closing warning when duplicates were met under "w"/"i".
+void krdphs(char action, char& policy, char& occurred, int unit, std::string& err);
+
 }  // namespace services

@@ -36,18 +36,14 @@ void digits_into(long long value, std::string& chars, int& nchars, std::string_v
   const std::size_t width = chars.size();
   chars = kr::pad(d, width);
   if (width < d.size()) {
-    seterr(err, "E-CHAR not long enough");
-    krpger(0);
-    peretm(name, err);
+    internal_error("E-CHAR not long enough", name, err);
   }
 }
 }  // namespace
 
 void krpitc(long long value, std::string& chars, int& nchars, std::string& err) {
   if (value < 0) {
-    seterr(err, "E-Negative integer not allowed here");
-    krpger(0);
-    return peretm("KRPITC", err);
+    return internal_error("E-Negative integer not allowed here", "KRPITC", err);
   }
   digits_into(value, chars, nchars, "KRPITC", err);
 }

@@ -45,9 +45,7 @@ void kruni2(std::string_view action, int& unit, std::string& desc, std::string& 
   const bool width_action = !a.empty() && a[0] == 'w' && a != "width";
   if (a == "w?") {
     krtowe('t', 0, 'x', " KRUNI2 called with invalid action = (w?)");
-    seterr(err, "E - bad KRUNIT action (w?)");
-    krpger(0);
-    return peretm("KRUNI2", err);
+    return internal_error("E - bad KRUNIT action (w?)", "KRUNI2", err);
   }
   if (a != "end" && a != "width" && !width_action && a != "desc" && a != "tempcopy" && a != "nottempc" &&
       a != "tempc?") {
@@ -74,18 +72,14 @@ void kruni2(std::string_view action, int& unit, std::string& desc, std::string& 
     if (t.tempcopy[i] == '?') {
       krtowe('t', 0, 'x', "");
       krtowe('t', 0, 'x', "KRUNI2. ACTION=tempc?. UNIT=" + edit::iw(unit, 6) + ". UNDESC=" + t.desc[i]);
-      seterr(err, std::string("E-Unexpected value \"") + t.tempcopy[i] + "\" in IsTempCopyOpen array");
-      krpger(0);
-      return peretm("KRUNI2", err);
+      return internal_error(std::string("E-Unexpected value \"") + t.tempcopy[i] + "\" in IsTempCopyOpen array", "KRUNI2", err);
     }
     desc = std::string(1, t.tempcopy[i]);
   } else {
     // "w" followed by digits: the record width, at most 999.
     std::string_view digits = a.substr(1);
     if (!all_digits(digits)) {
-      seterr(err, "E-Character is not a digit");
-      krpger(0);
-      peretm("KRCHTI", err);
+      internal_error("E-Character is not a digit", "KRCHTI", err);
       return peret("KRUNI2");
     }
     long long v = 0;
@@ -100,9 +94,7 @@ void kruni2(std::string_view action, int& unit, std::string& desc, std::string& 
 void krunit(std::string_view action, int& unit, std::string& err) {
   const std::string_view a = kr::rtrim(action);
   if (a == "desc" || a == "tempcopy" || a == "nottempc" || a == "tempc?") {
-    seterr(err, "E-Unexpected ACTION:" + std::string(a));
-    krpger(0);
-    return peretm("KRUNIT", err);
+    return internal_error("E-Unexpected ACTION:" + std::string(a), "KRUNIT", err);
   }
   std::string desc(6, ' ');
   kruni2(action, unit, desc, err);

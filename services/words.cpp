@@ -139,9 +139,7 @@ void cmmat(std::string_view word, std::string_view pattern, int& matched, std::s
   }
   if (hits != 1) return;
   if (match.size() < alt.size()) {
-    seterr(err, "E-MATCH too short");
-    krpger(0);
-    return peretm("CMMAT", err);
+    return internal_error("E-MATCH too short", "CMMAT", err);
   }
   matched = 1;
   std::copy(alt.begin(), alt.end(), match.begin());

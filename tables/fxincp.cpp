@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
-#include "tables/alloc.h"
 #include "tables/stores.h"
 
 namespace tables {
+
+using namespace services;
 
 namespace {
 

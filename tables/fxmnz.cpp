@@ -1,11 +1,13 @@
 #include "tables/fxmnz.h"
 
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 fxmnz_t fxmnz;
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 #include "services/kr_types.h"
 
@@ -35,17 +34,5 @@ extern fxma48_t fxma48;
 // 1.1 and 1.05 times the sizes before the sizes themselves.
 void allmnz2(char action, int n1, int n2, int n3, std::string& err);
 void allmnz(char action, int n1, int n2, std::string& err);
-
-// Grows the store to about n entries, keeping its values, through a work
-// file: which "3" grows all three arrays, "fr" the row and value arrays. The
-// growth rate gives the sizes tried (the largest first); with growth not
-// allowed only n is tried. For the solver "ma48ag" compression may be turned
-// on instead (compressed true, the store unchanged).
-void fxsvramnz(std::string_view solver, std::string_view which, bool grow, int n, bool& compressed,
-               std::string& err);
-// Grows the value, row and column arrays by the given increases.
-void fxsvramnzxx(int inc_mmnz1, int inc_mmnz, int inc_mmnz2, std::string& err);
-// Shrinks the column array to its first n entries.
-void fxsvraeqcol(int n, std::string& err);
 
 }  // namespace tables

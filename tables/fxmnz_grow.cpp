@@ -1,11 +1,13 @@
-// Growing and shrinking the left-hand-side matrix store while keeping its
-// values: the arrays to change are saved to a work file, freed, allocated at
-// their new sizes and read back.
+// The arrays to change are saved to a work file, freed, allocated at their
+// new sizes and read back.
+#include "tables/fxmnz_grow.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <vector>
 
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
@@ -15,11 +17,12 @@
 #include "services/names.h"
 #include "services/strings.h"
 #include "services/units.h"
-#include "tables/alloc.h"
 #include "tables/blocked.h"
 #include "tables/fxmnz.h"
 
 namespace tables {
+
+using namespace services;
 
 fxma48_t fxma48;
 

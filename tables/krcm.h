@@ -1,6 +1,4 @@
-// The Command file held in memory statement by statement, and the integer,
-// real and character work arrays that a routine holds for the length of one
-// call.
+// The Command file held in memory statement by statement.
 #pragma once
 
 #include <string>
@@ -21,38 +19,7 @@ struct krcm_t {
 };
 extern krcm_t krcm;
 
-struct kriwk_t {
-  int size = 0;
-  bool allocated = false;
-  kr::Vec1<int> iwork;
-  void reset() { *this = kriwk_t{}; }
-};
-extern kriwk_t kriwk;
-
-struct krrwk_t {
-  int size = 0;
-  bool allocated = false;
-  kr::Vec1<float> rwork;
-  void reset() { *this = krrwk_t{}; }
-};
-extern krrwk_t krrwk;
-
-// Elements of cwork are 1024 characters.
-struct krcwk_t {
-  int size = 0;
-  bool allocated = false;
-  kr::Vec1<std::string> cwork;
-  void reset() { *this = krcwk_t{}; }
-};
-extern krcwk_t krcwk;
-
 // Action "p" or "d"; nlines statements and nchars characters.
 void kralcm(char action, int nlines, int nchars, std::string& err);
-void kraiw(int n, std::string& err);
-void krdiw(std::string& err);
-void krarw(int n, std::string& err);
-void krdrw(std::string& err);
-void kracw(int n, std::string& err);
-void krdcw(std::string& err);
 
 }  // namespace tables

@@ -3,13 +3,15 @@
 #include <memory>
 #include <new>
 
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/edit.h"
 #include "services/errors.h"
 #include "services/message.h"
-#include "tables/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 namespace {
 

@@ -4,15 +4,17 @@
 #include <cmath>
 #include <vector>
 
+#include "services/alloc.h"
 #include "services/constants.h"
-#include "services/edit.h"
 #include "services/debugopt.h"
+#include "services/edit.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/strings.h"
-#include "tables/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 fxmemwf_t fxmemwf;
 fxnzbg_t fxnzbg;

@@ -1,9 +1,11 @@
 // Allocation of the coefficient, READ, variable and equation tables.
 #include "tables/pvinc1.h"
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 pvinc1_t pvinc1;
 

@@ -19,6 +19,7 @@ struct pvinc5_t {
 
   // Logical files (allfl): capacity MMNFL; nine actual names per file.
   int MMNFL = 0;
+  int NUMFL = 0;  // the model's logical files (rows 1..NUMFL; the rest are extra rows)
   bool fl_allocated = false;
   kr::Arr<std::string> afn;  // MMNFL x 9, 512 characters
   kr::Arr<char> afs;         // MMNFL x 9
@@ -52,6 +53,8 @@ struct pvinc5_t {
   kr::Vec1<int> ncsrig;
   kr::Vec1<std::string> igtp;  // 2 characters
   kr::Vec1<char> doig, igpostsim;
+  // Number of subtotal statements of the Command file.
+  int NSUBTO = 0;
 
   // Coefficients attached to the statements (allrig).
   int DCSRIG = 0;
@@ -139,51 +142,5 @@ void allig(int n, std::string& err);
 void allrig(int n, std::string& err);
 void allsh(int n, std::string& err);
 void allmli(int n, std::string& err);
-
-// Matrix set-up work vectors.
-struct pvinc5b_t {
-  int DMCO = 0;
-  bool allocated = false;
-  kr::Vec1<int> lrw, adr, icn;
-  kr::Vec1<float> ent;
-  void reset() { *this = pvinc5b_t{}; }
-};
-extern pvinc5b_t pvinc5b;
-
-// Simulation results.
-struct simres0_t {
-  int DSMRES = 0;
-  bool allocated = false;
-  kr::Vec1<float> simres;
-  void reset() { *this = simres0_t{}; }
-};
-extern simres0_t simres0;
-
-// Solution and simulation arrays; all take the size form.
-void allbnc(int n, std::string& err);
-void allmnr(int n, std::string& err);
-void allmnc(int n, std::string& err);
-void allsrw(int n, std::string& err);
-void alllva(int n, bool zero, std::string& err);
-void allfga(int n, std::string& err);
-void allmv(int n, std::string& err);
-void all_levres(int n, std::string& err);
-void all_sol1(int n, std::string& err);
-void all_lstsol(int n, std::string& err);
-void all_mstsol(int n, std::string& err);
-void all_scal(int n, std::string& err);
-void all_sim1(int n, std::string& err);
-void all_newterr(int n, std::string& err);
-void allmco1(int n, std::string& err);
-void allsmr(int n, std::string& err);
-// Free procedures: nothing happens when the group is not allocated.
-void dallbnc(std::string& err);
-void dalfga(std::string& err);
-void dallmv(std::string& err);
-void dall_levres(std::string& err);
-void dall_sol1(std::string& err);
-void dall_lstsol(std::string& err);
-void dall_mstsol(std::string& err);
-void dall_newterr(std::string& err);
 
 }  // namespace tables

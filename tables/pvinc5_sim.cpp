@@ -1,10 +1,12 @@
-// Allocation of the solution and simulation arrays.
+#include "tables/pvinc5_sim.h"
+
 #include <algorithm>
 
-#include "tables/alloc.h"
-#include "tables/pvinc5.h"
+#include "services/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 pvinc5b_t pvinc5b;
 simres0_t simres0;

@@ -1,15 +1,19 @@
 #include "tables/reset.h"
 
-#include "tables/alloc.h"
+#include "header_array/work_arrays.h"
+#include "services/alloc.h"
 #include "tables/fxmnz.h"
 #include "tables/krcm.h"
 #include "tables/memory.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
 namespace tables {
+
+using namespace services;
 
 void reset_tables() {
   memcap.reset();
@@ -18,6 +22,7 @@ void reset_tables() {
   fxincf.reset();
   psimmod1.reset();
   pvinc3.reset();
+  fxtpei.reset();
   pvinc4.reset();
   psimmod2.reset();
   pvinc7.reset();
@@ -27,9 +32,9 @@ void reset_tables() {
   smvlst0.reset();
   pvcomp.reset();
   krcm.reset();
-  kriwk.reset();
-  krrwk.reset();
-  krcwk.reset();
+  header_array::kriwk.reset();
+  header_array::krrwk.reset();
+  header_array::krcwk.reset();
   fxprei.reset();
   fxtpri.reset();
   fxtpsi.reset();

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/errors.h"
 #include "services/fio.h"
-#include "tables/alloc.h"
 #include "tables/blocked.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "text_output/krtoar.h"
 
 namespace tables {
+
+using namespace services;
 
 using services::iserr;
 using services::peret;

@@ -4,16 +4,18 @@
 #include <climits>
 #include <cstdint>
 
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/settings.h"
-#include "tables/alloc.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 
 namespace tables {
+
+using namespace services;
 
 fxprei_t fxprei;
 fxtpri_t fxtpri;

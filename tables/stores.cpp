@@ -6,13 +6,16 @@
 #include <climits>
 #include <cmath>
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
 
 namespace tables {
+
+using namespace services;
 
 fxincf_t fxincf;
 psimmod1_t psimmod1;
 pvinc3_t pvinc3;
+fxtpei_t fxtpei;
 pvinc4_t pvinc4;
 psimmod2_t psimmod2;
 pvinc7_t pvinc7;

@@ -58,19 +58,19 @@ void reminder(char type, std::string& err) {
 
 void krcdt(char extp, char newtpe, int& ok, std::string& err) {
   ok = 0;
-  if (extp != 'r' && extp != 'i' && extp != 'c') return header_array::internal_err("KRCDT ", "E-Unexpected EXTP", err);
+  if (extp != 'r' && extp != 'i' && extp != 'c') return services::internal_error("E-Unexpected EXTP", "KRCDT ", err);
   if (newtpe == extp) {
     ok = 1;
     return;
   }
-  if (newtpe != 'r' && newtpe != 'i' && newtpe != 'c') return header_array::internal_err("KRCDT ", "E-Unexpected NEWTP", err);
+  if (newtpe != 'r' && newtpe != 'i' && newtpe != 'c') return services::internal_error("E-Unexpected NEWTP", "KRCDT ", err);
   krto2(" \\nExpected %t data but found %t data on the file.", "\\x", type_name(extp), type_name(newtpe), 0, 0, err);
   if (iserr(err)) peret("KRCDT ");
 }
 
 void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, int& nohmd, int& good,
             std::string& header, std::string& long_name, std::string& err) {
-  if (unit == 0) return header_array::internal_err("TXHMDF", "E-Unexpected ACTUN", err);
+  if (unit == 0) return services::internal_error("E-Unexpected ACTUN", "TXHMDF", err);
   lnsz.fill(1);
   lndim = 0;
   nohmd = 1;
@@ -313,11 +313,11 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdO
   } else if (acttp == "w") {
     res.writing = 1;
   } else {
-    return header_array::internal_err("TXPHMD", "E-Unexpected ACTTP", err);
+    return services::internal_error("E-Unexpected ACTTP", "TXPHMD", err);
   }
   res.toterm = unit == 0 ? 1 : 0;
-  if (rqdtp != "r" && rqdtp != "i" && rqdtp != "c") return header_array::internal_err("TXPHMD", "E-Unexpected RQDTP", err);
-  if (opt.knowsz == 0 && (res.writing || res.toterm)) return header_array::internal_err("TXPHMD", "E-Unexpected KNOWSZ", err);
+  if (rqdtp != "r" && rqdtp != "i" && rqdtp != "c") return services::internal_error("E-Unexpected RQDTP", "TXPHMD", err);
+  if (opt.knowsz == 0 && (res.writing || res.toterm)) return services::internal_error("E-Unexpected KNOWSZ", "TXPHMD", err);
   if (opt.knowsz != 0) {
     if (opt.keepall != 0) {
       res.lnsz = sizes;
@@ -398,7 +398,7 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdO
     if (iserr(err)) return peret("TXPHMD");
   }
   if (dftopt == "sse") return;
-  if (dftopt != "col" && dftopt != "row" && dftopt != "sso") return header_array::internal_err("TXPHMD", "E-Unexpected DFTOPT", err);
+  if (dftopt != "col" && dftopt != "row" && dftopt != "sso") return services::internal_error("E-Unexpected DFTOPT", "TXPHMD", err);
   std::string l = " ";
   for (int k = 0; k < res.lndim; ++k) {
     l += std::to_string(res.lnsz[std::size_t(k)]);

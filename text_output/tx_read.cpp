@@ -48,11 +48,11 @@ bool real_item(std::string_view w, long long& repeat, float& value) {
 void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::span<float> v, int start, char sepch,
             int& ok, std::string& err) {
   ok = 0;
-  if (dftopt != "row" && dftopt != "col" && dftopt != "sso") return header_array::internal_err("R7RVTX", "E-Unexpected DFTOPT", err);
-  if (rank < 0 || rank > 7) return header_array::internal_err("R7RVTX", "E-Unexpected rank", err);
+  if (dftopt != "row" && dftopt != "col" && dftopt != "sso") return services::internal_error("E-Unexpected DFTOPT", "R7RVTX", err);
+  if (rank < 0 || rank > 7) return services::internal_error("E-Unexpected rank", "R7RVTX", err);
   const std::int64_t total = header_array::size_product(n);
   if (total < 0 || start < 1 || total + start - 1 > std::int64_t(v.size()))
-    return header_array::internal_err("R7RVTX", "E-Vector too small", err);
+    return services::internal_error("E-Vector too small", "R7RVTX", err);
   const std::int64_t n1 = n[0], n2 = n[1];
   const bool by_row = dftopt != "col" && rank >= 2;
   // The k-th value read (0-based) goes to position target(k) of v (0-based).
@@ -111,10 +111,10 @@ void r7rvtx(int unit, std::string_view dftopt, int rank, const Dims7& n, std::sp
 void r2iatx(int unit, int ld1, int ld2, kr::Vec1<int>& m, int row1, int col1, int rows, int cols,
             std::string_view dftopt, int& ok, std::string& err) {
   ok = 0;
-  if (dftopt != "row" && dftopt != "col" && dftopt != "sso") return header_array::internal_err("R2IATX", "E-Unexpected DFTOPT", err);
+  if (dftopt != "row" && dftopt != "col" && dftopt != "sso") return services::internal_error("E-Unexpected DFTOPT", "R2IATX", err);
   if (row1 < 1 || col1 < 1 || rows < 0 || cols < 0 || std::int64_t(row1) + rows - 1 > ld1 ||
       std::int64_t(col1) + cols - 1 > ld2 || std::int64_t(ld1) * ld2 > m.size())
-    return header_array::internal_err("R2IATX", "E-Block outside the matrix", err);
+    return services::internal_error("E-Block outside the matrix", "R2IATX", err);
   const std::string_view style = unit == 0 ? "kr" : "ft";
   const bool by_row = dftopt != "col";
   const int outer = by_row ? rows : cols;

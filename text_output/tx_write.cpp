@@ -56,7 +56,7 @@ template <class Fmt>
 void write_run(std::string_view name, char dest, int unit, int count, bool reals, const RunLabels& rl,
                const SetTable& sets, Fmt value, std::string& err) {
   const int B = (reals && rl.labels != 0) ? 4 : 5;
-  if (rl.labels != 0 && (rl.rowset < 0 || rl.colset < 0)) return header_array::internal_err(name, "E-Bad SETNO", err);
+  if (rl.labels != 0 && (rl.rowset < 0 || rl.colset < 0)) return services::internal_error("E-Bad SETNO", name, err);
   const bool colnames = rl.labels != 0 && rl.usenames != 0 && rl.colset > 0 && sets.known(rl.colset);
   const bool rownames = rl.labels != 0 && rl.usenames != 0 && rl.rowset > 0 && sets.known(rl.rowset);
   const bool want_cols = rl.labels != 0 && rl.colset > 0 && (count > B || rl.always != 0);
@@ -123,14 +123,14 @@ bool run_fits(std::size_t size, int start, int count, int stride) {
 
 void kroare(char dest, int unit, std::span<const float> a, int start, int count, int stride, const RunLabels& rl,
             const SetTable& sets, std::string& err) {
-  if (!run_fits(a.size(), start, count, stride)) return header_array::internal_err("KROARE", "E-Values outside the array", err);
+  if (!run_fits(a.size(), start, count, stride)) return services::internal_error("E-Values outside the array", "KROARE", err);
   write_run("KROARE", dest, unit, count, true, rl, sets,
             [&](int k, bool) { return edit::gw(a[std::size_t(start - 1 + k * stride)], 15, 8, 2, 1); }, err);
 }
 
 void kroaie(char dest, int unit, std::span<const int> a, int start, int count, int stride, const RunLabels& rl,
             const SetTable& sets, std::string& err) {
-  if (!run_fits(a.size(), start, count, stride)) return header_array::internal_err("KROAIE", "E-Values outside the array", err);
+  if (!run_fits(a.size(), start, count, stride)) return services::internal_error("E-Values outside the array", "KROAIE", err);
   write_run("KROAIE", dest, unit, count, false, rl, sets,
             [&](int k, bool labelled) {
               return " " + edit::iw(a[std::size_t(start - 1 + k * stride)], labelled ? 11 : 10);
@@ -141,7 +141,7 @@ void kroaie(char dest, int unit, std::span<const int> a, int start, int count, i
 void txwiss(int unit, std::span<const int> a, int start, int count, int stride, int width, char sepch, int& ok,
             std::string& err) {
   ok = 0;
-  if (!run_fits(a.size(), start, count, stride)) return header_array::internal_err("TXWISS", "E-Values outside the array", err);
+  if (!run_fits(a.size(), start, count, stride)) return services::internal_error("E-Values outside the array", "TXWISS", err);
   const int N = std::max((width - 1) / 12, 1);
   for (int k = 0; k < count;) {
     std::string line = " ";
@@ -160,7 +160,7 @@ void txwiss(int unit, std::span<const int> a, int start, int count, int stride, 
 
 void krcpsz(int acdim, std::span<const int> starts, std::span<const int> n, std::string& text, int& len,
             std::string& err) {
-  if (acdim < 1) return header_array::internal_err("KRCPSZ", "E-Expected ACDIM at least 1", err);
+  if (acdim < 1) return services::internal_error("E-Expected ACDIM at least 1", "KRCPSZ", err);
   text = "(";
   int neg = 0;
   for (int k = 0; k < acdim; ++k) {
@@ -175,7 +175,7 @@ void krcpsz(int acdim, std::span<const int> starts, std::span<const int> n, std:
     } else if (c > 1) {
       text += std::to_string(s) + "-" + std::to_string(s + c - 1);
     } else {
-      return header_array::internal_err("KRCPSZ", "E-Unexpected N value", err);
+      return services::internal_error("E-Unexpected N value", "KRCPSZ", err);
     }
   }
   text += ")";
@@ -211,9 +211,9 @@ std::string argument_text(int narg, char sepch, std::span<const int> aset, std::
 void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, char sepch, std::span<const int> aset,
             std::span<int> aelem, const int shown[2], const int shsz[2], const SetTable& sets, std::size_t cscap,
             std::string& csexp, int& cslen, std::string& err) {
-  if (narg < 0 || narg > 7 || aset.size() < 8 || aelem.size() < 8) return header_array::internal_err("TXSMHD", "E-Bad NARG", err);
+  if (narg < 0 || narg > 7 || aset.size() < 8 || aelem.size() < 8) return services::internal_error("E-Bad NARG", "TXSMHD", err);
   for (int s = 0; s < 2; ++s)
-    if (shown[s] < 1 || shown[s] > std::max(narg, 1)) return header_array::internal_err("TXSMHD", "E-Bad SHOWN", err);
+    if (shown[s] < 1 || shown[s] > std::max(narg, 1)) return services::internal_error("E-Bad SHOWN", "TXSMHD", err);
   const std::string cname(kr::rtrim(coef));
   if (show != 0) {
     aelem[std::size_t(shown[0])] = -1;
@@ -239,7 +239,7 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
       if (iserr(err)) return peret("TXSMHD");
       line = " ! The " + sec.substr(0, 71) + " submatrix with %1=1-" + std::to_string(shsz[0]) + ", %2=1-" +
              std::to_string(shsz[1]) + ".";
-      if (line.size() > 71) return header_array::internal_err("TXSMHD", "E-Line too long", err);
+      if (line.size() > 71) return services::internal_error("E-Line too long", "TXSMHD", err);
     }
     line += ' ';
     if (line.size() < 78) line += std::string(78 - line.size(), '+');
@@ -252,7 +252,7 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
     aelem[std::size_t(shown[0])] = 0;
     aelem[std::size_t(shown[1])] = 0;
     const std::string t = cname + argument_text(narg, sepch, aset, aelem, sets);
-    if (t.size() > cscap) return header_array::internal_err("TXSMHD", "E-CSEXP too short", err);
+    if (t.size() > cscap) return services::internal_error("E-CSEXP too short", "TXSMHD", err);
     csexp = t;
     cslen = int(t.size());
   }

@@ -1,11 +1,12 @@
 #include "cmf_fixture.h"
 
+#include "cm_store.h"
+
 #include "command_file/access.h"
 #include "command_file/reader.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/units.h"
-#include "store_fill.h"
 
 namespace cftest {
 
@@ -39,7 +40,7 @@ ReadResult read_cmf(const std::string& text, int method_path, const std::string&
 }
 
 void fill_store(tables::krcm_t& cm, const std::vector<std::string>& statements) {
-  krtest::fill_statement_store(cm, statements);
+  krtest::fill_store(cm, statements);
 }
 
 bool has_line(const std::string& out, const std::string& line) {

@@ -11,7 +11,7 @@
 #include "services/cmdline.h"
 #include "services/fio.h"
 #include "services/settings.h"
-#include "services/stop.h"
+#include "lifecycle/stop.h"
 #include "services/units.h"
 #include "tables/krcm.h"
 
@@ -87,7 +87,7 @@ TEST_F(ProgOpts, MissingCommandFileEndsTheRun) {
   EXPECT_TRUE(has_line(r.out, "   (ERROR RETURN FROM ROUTINE: FXCOP )"));
   services::krssil(0);
   services::krsrpt(0, 0);
-  EXPECT_EXIT(services::krstop(r.err), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(lifecycle::krstop(r.err), testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ProgOpts, SelectionsAtThePrompt) {

@@ -9,7 +9,7 @@
 #include "kr_test.h"
 #include "services/fio.h"
 #include "services/settings.h"
-#include "services/stop.h"
+#include "lifecycle/stop.h"
 
 namespace {
 
@@ -115,7 +115,7 @@ TEST_F(Reader, ErrorEndsTheRunWithExitCodeOne) {
   ASSERT_EQ(r.store_err, "E-Error in command file input");
   services::krssil(0);
   services::krsrpt(0, 0);
-  EXPECT_EXIT(services::krstop(r.store_err), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(lifecycle::krstop(r.store_err), testing::ExitedWithCode(1), "");
 }
 
 TEST_F(Reader, UnmatchedQuoteIsAStatementError) {

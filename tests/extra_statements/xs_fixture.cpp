@@ -1,7 +1,7 @@
 #include "xs_fixture.h"
 
 #include "services/errors.h"
-#include "store_fill.h"
+#include "cm_store.h"
 #include "tables/reset.h"
 
 namespace xstest {
@@ -20,7 +20,7 @@ void XsTest::TearDown() {
 }
 
 void XsTest::use(const std::vector<std::string>& statements, int n) {
-  krtest::fill_statement_store(cm, statements);
+  krtest::fill_store(cm, statements);
   ctx.cm = &cm;
   ctx.stmt = n;
   ctx.cmf = true;

@@ -10,7 +10,6 @@
 #include "services/fio.h"
 #include "services/message.h"
 #include "services/settings.h"
-#include "services/stop.h"
 
 using krtest::capture;
 using krtest::lines;
@@ -21,16 +20,11 @@ class DupHead : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    header_array::krdphs_state.reset();
     set_policy('d', 'n');
-  }
-  void TearDown() override {
-    header_array::krdphs_state.reset();
-    krtest::RunTest::TearDown();
   }
   static void set_policy(char p, char o) {
     std::string err;
-    header_array::krdphs('s', p, o, 0, err);
+    services::krdphs('s', p, o, 0, err);
     ASSERT_EQ(err, "");
   }
   static int warnings() {
@@ -129,11 +123,11 @@ TEST_F(DupHead, PolicySetAndAsked) {
   for (const Case& c : cases) {
     std::string err;
     char p = c.policy, o = c.occ;
-    capture([&] { header_array::krdphs('s', p, o, 0, err); });
+    capture([&] { services::krdphs('s', p, o, 0, err); });
     EXPECT_EQ(err, c.err) << c.policy << c.occ;
     char qp = ' ', qo = ' ';
     std::string err2;
-    header_array::krdphs('?', qp, qo, 0, err2);
+    services::krdphs('?', qp, qo, 0, err2);
     EXPECT_EQ(qp, c.want_policy) << c.policy << c.occ;
     EXPECT_EQ(qo, c.want_occ) << c.policy << c.occ;
   }
@@ -143,7 +137,7 @@ TEST_F(DupHead, PolicySetAndAsked) {
   services::krrun.at(18) = '?';
   std::string err;
   char p = ' ', o = ' ';
-  capture([&] { header_array::krdphs('?', p, o, 0, err); });
+  capture([&] { services::krdphs('?', p, o, 0, err); });
   EXPECT_EQ(err, "E-Unexpected value in KRRCON(16:16)");
   EXPECT_EQ(p, 'd');
   EXPECT_EQ(o, 'n');
@@ -151,11 +145,11 @@ TEST_F(DupHead, PolicySetAndAsked) {
 
   // A bad action: an error, unless one is already set.
   err.clear();
-  std::string out = capture([&] { header_array::krdphs('x', p, o, 0, err); });
+  std::string out = capture([&] { services::krdphs('x', p, o, 0, err); });
   EXPECT_EQ(err, "E-Unexpected ACTION=x");
   EXPECT_NE(out.find("A fatal error has occurred"), std::string::npos);
   err = "E-Earlier";
-  EXPECT_EQ(capture([&] { header_array::krdphs('x', p, o, 0, err); }), "");
+  EXPECT_EQ(capture([&] { services::krdphs('x', p, o, 0, err); }), "");
   EXPECT_EQ(err, "E-Earlier");
 }
 
@@ -169,7 +163,7 @@ TEST_F(DupHead, OccurredUnderEachPolicy) {
     set_policy(c.policy, 'n');
     std::string err;
     char p = ' ', o = 'y';
-    capture([&] { header_array::krdphs('o', p, o, 0, err); });
+    capture([&] { services::krdphs('o', p, o, 0, err); });
     EXPECT_EQ(p, c.policy);
     EXPECT_EQ(err, c.err) << c.policy;
     EXPECT_EQ(services::krrun.at(18), 'y');
@@ -187,13 +181,13 @@ TEST_F(DupHead, EndOfRunWarningOnlyUnderWarnPolicies) {
   set_policy('w', 'n');
   std::string err;
   char p = ' ', o = 'y';
-  header_array::krdphs('o', p, o, 60, err);
+  services::krdphs('o', p, o, 60, err);
   spec.name = "second.har";
   ASSERT_EQ(services::fio::open(61, spec), 0);
-  header_array::krdphs('o', p, o, 61, err);  // the first file stays recorded
+  services::krdphs('o', p, o, 61, err);  // the first file stays recorded
   EXPECT_EQ(err, "");
 
-  auto out = lines(capture([&] { header_array::krdphs('m', p, o, 0, err); }));
+  auto out = lines(capture([&] { services::krdphs('m', p, o, 0, err); }));
   const std::vector<std::string> want = {
       "  ",
       " %%WARNING. There have been duplicate headers on at least one file.",
@@ -210,12 +204,12 @@ TEST_F(DupHead, EndOfRunWarningOnlyUnderWarnPolicies) {
   for (char pol : {'d', 'k'}) {
     set_policy(pol, 'y');
     std::string e2;
-    EXPECT_EQ(capture([&] { header_array::krdphs('m', p, o, 0, e2); }), "");
+    EXPECT_EQ(capture([&] { services::krdphs('m', p, o, 0, e2); }), "");
     EXPECT_EQ(e2, "");
   }
   set_policy('w', 'n');
   std::string e3;
-  EXPECT_EQ(capture([&] { header_array::krdphs('m', p, o, 0, e3); }), "");
+  EXPECT_EQ(capture([&] { services::krdphs('m', p, o, 0, e3); }), "");
 }
 
 namespace {
@@ -277,7 +271,7 @@ TEST_F(DupHead, ClosingANewFileUnderEachPolicy) {
   // The run-end warning names the first file with duplicates.
   std::string err;
   char p = ' ', o = ' ';
-  std::string out = capture([&] { header_array::krdphs('m', p, o, 0, err); });
+  std::string out = capture([&] { services::krdphs('m', p, o, 0, err); });
   EXPECT_NE(out.find("First such file is"), std::string::npos) << out;
 }
 
@@ -299,19 +293,4 @@ TEST_F(DupHead, ClosingWithoutACheck) {
     std::filesystem::remove("one.har");
   }
   EXPECT_EQ(services::krrun.at(18), 'n');
-}
-
-TEST_F(DupHead, EndOfRunReportsDuplicatesUnderWarnPolicy) {
-  krtest::TempDir dir;
-  set_policy('w', 'y');
-  EXPECT_EXIT(
-      {
-        if (!std::freopen("terminal.txt", "w", stdout)) std::_Exit(99);
-        services::krstop("");
-      },
-      ::testing::ExitedWithCode(0), "");
-  const std::string out = krtest::read_file("terminal.txt");
-  EXPECT_NE(out.find(" %%WARNING. There have been duplicate headers on at least one file."), std::string::npos)
-      << out;
-  EXPECT_NE(out.find("Have been duplicate headers"), std::string::npos) << "the run ends with the warning\n" << out;
 }

@@ -11,7 +11,8 @@
 #include "header_array/ha_transfer.h"
 #include "header_array/ha_write2d.h"
 #include "services/errors.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
+#include "header_array/work_arrays.h"
 #include "tables/krcm.h"
 
 using namespace hatest;
@@ -29,10 +30,10 @@ class HaDamagedArrays : public ArrayTest {
     ArrayTest::SetUp();
     // A sparse array's size on the file is not bounded by the file; the work
     // arrays of the transfer are kept small here.
-    tables::memcap.limit_bytes = 1 << 20;
+    services::memcap.limit_bytes = 1 << 20;
   }
   void TearDown() override {
-    tables::memcap.reset();
+    services::memcap.reset();
     ArrayTest::TearDown();
   }
 };
@@ -113,9 +114,9 @@ int read_all(const std::string& bytes) {
     hatest::close();
     for (const char* h : {"LABF", "LABS", "RLSP", "INTS", "STRS"}) {
       SCOPED_TRACE(h);
-      tables::kriwk.reset();
-      tables::krrwk.reset();
-      tables::krcwk.reset();
+      header_array::kriwk.reset();
+      header_array::krrwk.reset();
+      header_array::krcwk.reset();
       open_old("bad.har");
       open_new("copy.har", kTo);
       std::string e;

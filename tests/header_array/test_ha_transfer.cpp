@@ -8,6 +8,7 @@
 #include "header_array/ha_transfer.h"
 #include "header_array/ha_write2d.h"
 #include "services/fio.h"
+#include "header_array/work_arrays.h"
 #include "tables/krcm.h"
 
 using namespace hatest;
@@ -20,9 +21,9 @@ class HaTransfer : public ArrayTest {
  protected:
   void SetUp() override {
     ArrayTest::SetUp();
-    tables::kriwk.reset();
-    tables::krrwk.reset();
-    tables::krcwk.reset();
+    header_array::kriwk.reset();
+    header_array::krrwk.reset();
+    header_array::krcwk.reset();
   }
 };
 
@@ -65,9 +66,9 @@ TEST_F(HaTransfer, EveryTypeAndStorageCopiesToTheSameBytes) {
   hatest::close(kTo);
   EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("src.har"));
   // The work arrays are released again.
-  EXPECT_FALSE(tables::kriwk.allocated);
-  EXPECT_FALSE(tables::krrwk.allocated);
-  EXPECT_FALSE(tables::krcwk.allocated);
+  EXPECT_FALSE(header_array::kriwk.allocated);
+  EXPECT_FALSE(header_array::krrwk.allocated);
+  EXPECT_FALSE(header_array::krcwk.allocated);
 }
 
 TEST_F(HaTransfer, RefusesStringsLongerThanTheWorkStrings) {
@@ -113,7 +114,7 @@ TEST_F(HaTransfer, HugeSizesFromTheFileAreRefusedBeforeAllocation) {
   hatest::close();
   hatest::close(kTo);
   EXPECT_EQ(err, "E-Array on file is too large to transfer");
-  EXPECT_FALSE(tables::krrwk.allocated);
+  EXPECT_FALSE(header_array::krrwk.allocated);
   EXPECT_EQ(krtest::read_file("dst.har"), "");
 }
 
@@ -149,7 +150,7 @@ TEST_F(HaTransfer, SizesTheFileCannotHoldAreRefusedBeforeAllocation) {
     hatest::close();
     hatest::close(kTo);
     EXPECT_EQ(e, "E-Array on file is too large to transfer");
-    EXPECT_EQ(tables::kriwk.size + tables::krrwk.size + tables::krcwk.size, 0);
+    EXPECT_EQ(header_array::kriwk.size + header_array::krrwk.size + header_array::krcwk.size, 0);
     EXPECT_EQ(krtest::read_file("dst.har"), "");
   }
 }
@@ -169,7 +170,7 @@ TEST_F(HaTransfer, ZeroDimensionNeedsOneWorkElement) {
   hatest::close();
   hatest::close(kTo);
   EXPECT_EQ(err, "");
-  EXPECT_EQ(tables::krrwk.size, 1);
+  EXPECT_EQ(header_array::krrwk.size, 1);
   EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("src.har"));
 }
 

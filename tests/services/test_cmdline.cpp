@@ -11,7 +11,6 @@ class CommandLine : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    krbas1.reset();
     // The temporary log is in use on unit 61.
     fio::OpenSpec spec;
     spec.name = "tmp.log";
@@ -21,7 +20,6 @@ class CommandLine : public krtest::RunTest {
   }
   krtest::TempDir dir;
   void TearDown() override {
-    krbas1.reset();
     krtest::RunTest::TearDown();
   }
   // Parses the line for the program "FXPROG"; returns the Error text.

@@ -219,18 +219,6 @@ TEST_F(Formatter, PendingErrorEndsTheRun) {
   EXPECT_EQ(out[1], " (Stopping because KRTOG called in a fatal error situation.)");
   EXPECT_EQ(out[2], " E-Something failed");
   EXPECT_EQ(out[4], "  (The program terminated with an error.)");
-
-  // The run ends with its own error text, as the Report file shows.
-  int report = open_unit("run.rpt", 80);
-  services::krsrpt(1, report);
-  EXPECT_EXIT(
-      {
-        std::freopen(path.c_str(), "w", stdout);
-        std::string err = "E-Something failed";
-        krtog('t', 0, "%r", "\\x", "\\x", "", "", "", 0, 0, 1.0f, 0.0f, err);
-      },
-      ::testing::ExitedWithCode(1), "");
-  EXPECT_EQ(krtest::read_file("run.rpt"), "Status = error\nError = E-Fatal error at start of KRTOG\n");
 }
 
 TEST_F(Formatter, WarningCount) {

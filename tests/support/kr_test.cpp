@@ -2,33 +2,19 @@
 
 #include <unistd.h>
 
-#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "services/arith.h"
-#include "services/clock.h"
-#include "services/debugopt.h"
 #include "services/fio.h"
-#include "services/hashnames.h"
-#include "services/settings.h"
+#include "services/reset.h"
 #include "services/units.h"
 
 namespace krtest {
 
-void reset_run_state() {
-  services::fio::close_all();
-  services::reset_settings();
-  services::krunits.reset();
-  services::krapr.reset();
-  services::krclck.reset();
-  services::krdup1.reset();
-  services::krdebg.reset();
-  std::feclearexcept(FE_ALL_EXCEPT);
-}
+void reset_run_state() { services::reset_run_services(); }
 
 std::string capture(const std::function<void()>& f) {
   std::fflush(stdout);

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
+#include "header_array/work_arrays.h"
 #include "tables/krcm.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 #include "tables_fixture.h"
 
+using namespace header_array;
+using namespace services;
 using namespace tables;
 
 namespace {

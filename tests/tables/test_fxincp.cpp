@@ -1,11 +1,12 @@
 // Growing a value store while keeping its values.
 #include <string>
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/fxincp.h"
 #include "tables/stores.h"
 #include "tables_fixture.h"
 
+using namespace services;
 using namespace tables;
 
 TEST_F(TablesTest, GrowthRuleAndValuesKept) {

@@ -1,11 +1,12 @@
 // The left-hand-side matrix store and the memory probe.
 #include <string>
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/fxmnz.h"
 #include "tables/krhmem.h"
 #include "tables_fixture.h"
 
+using namespace services;
 using namespace tables;
 
 TEST_F(TablesTest, MatrixStoreAttempts) {

@@ -7,10 +7,12 @@
 
 #include "services/debugopt.h"
 #include "services/units.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/fxmnz.h"
+#include "tables/fxmnz_grow.h"
 #include "tables_fixture.h"
 
+using namespace services;
 using namespace tables;
 
 namespace {

@@ -1,12 +1,14 @@
 // Memory estimates and reports, and the solution and simulation arrays.
 #include <string>
 
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "services/debugopt.h"
 #include "tables_fixture.h"
 
+using namespace services;
 using namespace tables;
 
 TEST_F(TablesTest, ModelTablesOfASmallModel) {

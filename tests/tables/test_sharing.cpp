@@ -2,12 +2,14 @@
 #include <string>
 
 #include "services/fio.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/memory.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sharing.h"
 #include "tables_fixture.h"
 
+using namespace services;
 using namespace tables;
 namespace fio = services::fio;
 

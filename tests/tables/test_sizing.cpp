@@ -4,13 +4,14 @@
 
 #include "services/fio.h"
 #include "services/settings.h"
-#include "tables/alloc.h"
+#include "services/alloc.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
 #include "services/debugopt.h"
 #include "tables_fixture.h"
 
+using namespace services;
 using namespace tables;
 
 namespace {

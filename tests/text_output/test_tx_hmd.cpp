@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kr_test.h"
-#include "../header_array/ha_text_util.h"
+#include "ha_text_util.h"
 #include "services/kr_types.h"
 #include "services/fio.h"
 #include "text_output/tx_hmd.h"

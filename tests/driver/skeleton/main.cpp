@@ -5,11 +5,12 @@
 
 #include "services/cmdline.h"
 #include "services/errors.h"
-#include "services/logfile.h"
-#include "services/startup.h"
-#include "services/stop.h"
+#include "lifecycle/logfile.h"
+#include "lifecycle/startup.h"
+#include "lifecycle/stop.h"
 
 int main() {
+  using namespace lifecycle;
   using namespace services;
   std::string err;
   krbas1.mxothw = 15;

@@ -1,0 +1,15 @@
+# One static library per subsystem folder, in the order of the layers
+# (scripts/layers.txt, bottom first); each links only libraries below it.
+# Sources are picked up by glob, so a new routine family needs no edit here.
+kr_subsystem(services         services)
+kr_subsystem(header_array     header_array     services)
+kr_subsystem(text_output      text_output      header_array services)
+kr_subsystem(tables           tables           text_output header_array services)
+kr_subsystem(lifecycle        lifecycle        header_array services)
+kr_subsystem(command_file     command_file     lifecycle tables services)
+kr_subsystem(sparse           sparse           tables services)
+kr_subsystem(run_files        run_files        command_file lifecycle tables text_output header_array services)
+kr_subsystem(engine           engine           run_files sparse command_file lifecycle tables text_output header_array services)
+kr_subsystem(extra_statements extra_statements engine run_files command_file lifecycle tables text_output header_array services)
+kr_subsystem(options          options          command_file lifecycle tables services)
+kr_subsystem(driver           driver           options extra_statements engine run_files sparse command_file lifecycle tables text_output header_array services)

@@ -1,0 +1,178 @@
+#include "lifecycle/askname.h"
+
+#include "lifecycle/openfile.h"
+#include "services/answers.h"
+#include "services/errors.h"
+#include "services/input.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/names.h"
+#include "services/settings.h"
+
+namespace lifecycle {
+
+using namespace services;
+
+namespace {
+
+constexpr int kMaxName = 512;
+
+// A failure in the caller's own arguments: text, notice, traceback.
+void arg_error(std::string_view text, std::string& err) {
+  internal_error(text, "OPSFL ", err);
+}
+
+}  // namespace
+
+void krdfnm(int& answer, std::string& err) {
+  int rec = 0;
+  krrec(rec, err);
+  if (iserr(err)) return peret("KRDFNM");
+  if (rec == 0) {
+    seterr(err, "E-Unexpected input in non-recovery mode");
+    return peretm("KRDFNM", err);
+  }
+  krto("\\n Do you wish to enter a different file name?    [Y/n]", err);
+  if (iserr(err)) return peret("KRDFNM");
+  char a = ' ';
+  ansck(a, " yn", err);
+  if (iserr(err)) return peret("KRDFNM");
+  if (a == 'n') {
+    krto("  (Not attempting again to open the file.)", err);
+    if (iserr(err)) return peret("KRDFNM");
+    answer = 0;
+    return;
+  }
+  answer = 1;
+}
+
+void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
+           int& recl, std::string& actual, int& actual_len, int essential, int& ok, std::string& err) {
+  const int W = int(actual.size());
+  actual.assign(std::size_t(W), ' ');
+  actual_len = 1;
+  ok = 0;
+
+  int S = 0;
+  if (append_suffix != 0) {
+    S = nlfnam(suffix, err);
+    if (S == 0) return arg_error("E-Invalid SUFFIX", err);
+  }
+  const std::string_view suf = suffix.substr(0, std::size_t(S));
+  bool use_default = offer_default != 0;
+
+  for (;;) {
+    // A candidate name: the one given, or an answer.
+    std::string cand;
+    bool asked_ok = true, took_default = false;
+    if (name_given != 0) {
+      const int N = nlfnam(name, err);
+      if (N > kMaxName) return arg_error("E-NAMEXS too short", err);
+      cand = std::string(name.substr(0, std::size_t(std::max(N, 1))));
+    } else {
+      if (append_suffix != 0) {
+        krto("\\n Input the full name (excluding suffix) of this file.", err);
+        if (!iserr(err))
+          krto2("  (The suffix '%s' will be ", "appended automatically to your input.)", suf, "", 0, 0, err);
+      } else {
+        krto("\\n Input the full name (INCLUDING suffix) of this file.", err);
+      }
+      if (iserr(err)) return peret("OPSFL ");
+      std::string dflt;
+      if (use_default) {
+        const int D = nlfnam(default_name, err);
+        if (D == 0) return arg_error("E-Unexpected DEFNM", err);
+        if (append_suffix != 0 && W < S + D) return arg_error("E-DEFNM plus SUFFIX too long", err);
+        dflt = std::string(default_name.substr(0, std::size_t(D)));
+        krto1("   Enter a CARRIAGE-RETURN to use the name \\b   '%t'.", dflt, 0, err);
+        if (iserr(err)) return peret("OPSFL ");
+      }
+      std::string line(std::size_t(kMaxName), ' ');
+      krincs(line, err);
+      if (iserr(err)) return peret("OPSFL ");
+      if (use_default && kr::rtrim(line).empty()) {
+        cand = dflt;
+        took_default = true;
+      } else if (!use_default && line[0] == ' ') {
+        krto(" Filenames should not begin with a blank character.", err);
+        if (iserr(err)) return peret("OPSFL ");
+        asked_ok = false;
+      } else {
+        cand = std::string(kr::rtrim(line));
+      }
+    }
+
+    if (asked_ok) {
+      // The name to open, within the caller's field.
+      const int N = std::max(int(cand.size()), 1);
+      std::string full;
+      if (append_suffix != 0 && name_given != 0) {
+        if (W < N + S) return arg_error("E-NAME plus SUFFIX too long", err);
+        full = cand.substr(0, std::size_t(N)) + std::string(suf);
+      } else if (append_suffix != 0) {
+        const int room = W - S;
+        full = room < 1 ? std::string(suf) : cand.substr(0, std::size_t(std::min(N, room))) + std::string(suf);
+      } else {
+        if (name_given != 0 && N > W) return arg_error("E-NAME too long", err);
+        full = cand.substr(0, std::size_t(std::min(N, W)));
+      }
+      actual = kr::pad(full, std::size_t(W));
+      actual_len = int(std::min<std::size_t>(full.size(), std::size_t(W)));
+      if (nlfnam(actual, err) != actual_len) return arg_error("E-Unexpected NLFNAM value", err);
+
+      opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
+      if (iserr(err)) return peret("OPSFL ");
+      if (ok == 1) return;
+    }
+
+    if (essential != 0) {
+      seterr(err, "E-Unable to open an essential file");
+      return peretm("OPSFL ", err);
+    }
+    int rec = 0;
+    krrec(rec, err);
+    if (iserr(err)) return peret("OPSFL ");
+    if (rec == 0) {
+      seterr(err, "E-Unexpected input in non-recovery mode");
+      return peretm("OPSFL ", err);
+    }
+    if (name_given != 0) return;
+    // A default that has just failed is not offered again.
+    if (took_default) use_default = false;
+    int again = 0;
+    krdfnm(again, err);
+    if (iserr(err)) return peret("OPSFL ");
+    if (again == 0) return;
+  }
+}
+
+void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,
+            std::string& actual, int& ok, std::string& err) {
+  int recl = 0, len = 0;
+  opsfl(unit, 1, name, status, type, 1, suffix, 0, " ", 0, recl, actual, len, 0, ok, err);
+  if (iserr(err)) return peret("OPFLPS");
+}
+
+void opfile(int unit, std::string_view status, std::string_view type, std::string& actual, int& ok,
+            std::string& err) {
+  int recl = 0, len = 0;
+  opsfl(unit, 0, " ", status, type, 0, " ", 0, " ", 0, recl, actual, len, 0, ok, err);
+  if (iserr(err)) return peret("OPFILE");
+}
+
+void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,
+            int append_suffix, std::string_view suffix, std::string& actual, int& ok, std::string& err) {
+  int recl = 0, len = 0;
+  opsfl(unit, 0, " ", status, type, append_suffix, suffix, 1, default_name, 0, recl, actual, len, 0, ok, err);
+  if (iserr(err)) return peret("OPSFOD");
+}
+
+void opapps(int unit, std::string_view status, std::string_view type, std::string_view suffix, std::string& actual,
+            int& ok, std::string& err) {
+  int recl = 0, len = 0;
+  opsfl(unit, 0, " ", status, type, 1, suffix, 0, " ", 0, recl, actual, len, 0, ok, err);
+  if (iserr(err)) return peret("OPAPPS");
+}
+
+}  // namespace lifecycle

@@ -1,0 +1,35 @@
+// Opening a file whose name is given or asked at the terminal (or taken from
+// the Stored-input file), with an optional suffix appended and an optional
+// default name; in recovery mode a failed opening offers another name.
+//
+// `actual` is the caller's field for the name that was opened: its size on
+// entry is the longest name the caller can take, and it is returned
+// blank-padded to that size.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lifecycle {
+
+void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
+           int& recl, std::string& actual, int& actual_len, int essential, int& ok, std::string& err);
+
+// Given name, suffix appended.
+void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,
+            std::string& actual, int& ok, std::string& err);
+// Asked: the full name including its suffix.
+void opfile(int unit, std::string_view status, std::string_view type, std::string& actual, int& ok,
+            std::string& err);
+// Asked, with a default name; the suffix appended when the caller says so.
+void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,
+            int append_suffix, std::string_view suffix, std::string& actual, int& ok, std::string& err);
+// Asked without its suffix, which is appended.
+void opapps(int unit, std::string_view status, std::string_view type, std::string_view suffix, std::string& actual,
+            int& ok, std::string& err);
+
+// Asks whether to try another name: answer 1 yes, 0 no.
+void krdfnm(int& answer, std::string& err);
+
+}  // namespace lifecycle

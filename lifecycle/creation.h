@@ -1,0 +1,22 @@
+// Creation information of files: which program wrote a file, with which
+// release of the library, and when. Header Array files carry it as the
+// arrays "XXCR" (creation and release texts) and "XXCD" (date and time);
+// formatted and unformatted files as a "CREI" record group; print files as
+// comment lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lifecycle {
+
+// Writes the creation information at the current position of a newly opened
+// file of type "header", "formatted", "unformatted" or "print" (case ignored).
+void wrcref(int unit, std::string_view creation_text, std::string_view type, std::string& err);
+
+// Reads the creation information of an existing file of type "header",
+// "formatted" or "unformatted" and, with echo nonzero, shows it on the
+// destination unit (0 the terminal and log).
+void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err);
+
+}  // namespace lifecycle

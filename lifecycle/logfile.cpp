@@ -1,0 +1,171 @@
+#include "lifecycle/logfile.h"
+
+#include "lifecycle/report.h"
+#include "lifecycle/startup.h"
+#include "services/clock.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/names.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace lifecycle {
+
+using namespace services;
+
+krtmpl_t krtmpl;
+
+namespace {
+
+constexpr std::string_view kEndMarker = "$$$XYXYXY$$$";
+constexpr std::size_t kMaxLogLine = 1024;
+constexpr int kTries = 200;
+
+// Closes the temporary log with "delete" and hands its unit back.
+void drop_temporary_log(int unit, std::string& err) {
+  clseq(unit, "delete", err);
+  int u = unit;
+  std::string priv;
+  krunit("end", u, priv);
+  if (unit == krtmpl.unit) krtmpl.reset();
+}
+
+}  // namespace
+
+void krtlog(std::string_view title, std::string& err) {
+  int unit = 0;
+  krunit("new", unit, err);
+  if (iserr(err)) return peret("KRTLOG");
+  std::string suffix;
+  int suflen = 0;
+  krsuf("log", suffix, suflen, err);
+  if (iserr(err)) return peret("KRTLOG");
+  krsefo(0);
+  // In the temporary directory, where the names of the other temporary
+  // files are taken too.
+  const std::string dir = temp_directory();
+  std::string name;
+  bool opened = false;
+  // Each try takes a name that does not exist yet and creates the file
+  // exclusively, so that a file made meanwhile by another run is never
+  // opened or removed.
+  for (int i = 1; i <= kTries && !opened; ++i) {
+    name = dir + "/" + temp_name(i, suffix);
+    if (fio::exists(name)) continue;
+    fio::OpenSpec spec;
+    spec.name = name;
+    spec.status = "new";
+    opened = fio::open(unit, spec) == 0;
+  }
+  krsefo(1);
+  if (!opened) {
+    seterr(err, "E-Unable to open temporary log file");
+    return peretm("KRTLOG", err);
+  }
+  krtmpl.unit = unit;
+  krtmpl.name = name;
+  krtmpl.kept = 0;
+  krslog(1, unit, 'b', err);
+  if (iserr(err)) return peret("KRTLOG");
+
+  std::string when(40, ' '), release;
+  krtdc(when, err);
+  if (iserr(err)) return peret("KRTLOG");
+  relinf(release);
+  krtog('f', unit, "\\n This KORIMAT log file was created %t by the program ",
+        "\\n  %t\\n which accesses some of the routines in ", " the KORIMAT software release\\n  %t\\n", when,
+        title, release, 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("KRTLOG");
+}
+
+void krplog(int unit, std::string& err) {
+  int silent = 0, logunit = -1;
+  char letter = 'n';
+  krsil(silent, err);
+  if (iserr(err)) return peret("KRPLOG");
+  krlog(letter, logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
+  if (letter != (silent ? 'l' : 'b')) {
+    return internal_error("E-Unexpected TLOGCH", "KRPLOG", err);
+  }
+  int rc = fio::write_line(logunit, kEndMarker);
+  if (rc != 0) {
+    krwerr(logunit, rc, err);
+    return peretm("KRPLOG", err);
+  }
+  krrew(logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
+  std::string line;
+  for (;;) {
+    rc = fio::read_line(logunit, line);
+    if (rc == -1) {
+      std::string priv;
+      krto2("\\n  **STOP since end of file reached during", "\\n    a read statement from unit number %i.", "",
+            "", logunit, 0, priv);
+      seterr(err, "E--END OF FILE DURING READ");
+      return peretm("KRPLOG", err);
+    }
+    if (rc != 0) {
+      std::string priv;
+      krto2("\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "", "",
+            logunit, rc, priv);
+      seterr(err, "E--READ ERROR");
+      return peretm("KRPLOG", err);
+    }
+    if (line.size() > kMaxLogLine) line.resize(kMaxLogLine);
+    if (kr::same_text(line, kEndMarker)) break;
+    rc = fio::write_line(unit, kr::trimmed1(line.empty() ? std::string_view(" ") : std::string_view(line)));
+    if (rc != 0) {
+      krwerr(unit, rc, err);
+      return peretm("KRPLOG", err);
+    }
+  }
+  // The copy is complete: the temporary log goes.
+  drop_temporary_log(logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
+}
+
+void krtlg(int& state, int keep, std::string& err) {
+  if (state != 0) {
+    char letter = 'n';
+    int logunit = -1;
+    krlog(letter, logunit, err);
+    if (iserr(err)) return peret("KRTLG ");
+    if (letter != 'b') {
+      return internal_error("E-Unexpected TLOGCH", "KRTLG ", err);
+    }
+    if (keep == 0) {
+      krslog(0, 0, 'n', err);
+      drop_temporary_log(logunit, err);
+      if (iserr(err)) return peret("KRTLG ");
+    } else if (logunit == krtmpl.unit) {
+      krtmpl.kept = 1;
+    }
+    state = 0;
+  }
+  krlfrp(err);
+  if (iserr(err)) return peret("KRTLG ");
+}
+
+void krlfrp(std::string& err) {
+  const bool quiet = iserr(err) || kristp() == 1;
+  std::string priv;
+  std::string& e = quiet ? priv : err;
+  int rpt = 0, rptunit = -1;
+  krrpt(rpt, rptunit, e);
+  if (iserr(e)) {
+    if (!quiet) peret("KRLFRP");
+    return;
+  }
+  if (rpt == 0) return;
+  char letter = 'n';
+  int logunit = -1;
+  krlog(letter, logunit, e);
+  if (!iserr(e) && letter != 'n') krfnrp("Log file", logunit, e);
+  if (iserr(e) && !quiet) peret("KRLFRP");
+}
+
+}  // namespace lifecycle

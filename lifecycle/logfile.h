@@ -1,0 +1,34 @@
+// The temporary log and the log file. From the first moments of a run every
+// terminal line also goes to a temporary log, because the user may choose a
+// log file only later; the chosen log file then receives a copy of it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lifecycle {
+
+// The temporary log of the run.
+struct krtmpl_t {
+  int unit = -1;     // its unit while it is open
+  std::string name;  // its file name (in the temporary directory)
+  int kept = 0;      // 1 when the run keeps it as its log file
+  void reset() { *this = krtmpl_t{}; }
+};
+extern krtmpl_t krtmpl;
+
+// Opens the temporary log (created exclusively under a fresh name, so that
+// no existing file is touched) and writes the log banner.
+void krtlog(std::string_view title, std::string& err);
+// Copies the temporary log up to its end marker to the file open on `unit`,
+// then closes and deletes the temporary log.
+void krplog(int unit, std::string& err);
+// Ends the use of the temporary log when no log file was chosen: `state` is
+// the caller's flag that it is still in use (cleared here); with `keep`
+// nonzero it stays as the run's log. Then the log file goes on record in the
+// Report file.
+void krtlg(int& state, int keep, std::string& err);
+// Records the log file's name in the Report file.
+void krlfrp(std::string& err);
+
+}  // namespace lifecycle

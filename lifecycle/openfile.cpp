@@ -1,0 +1,313 @@
+#include "lifecycle/openfile.h"
+
+#include <algorithm>
+
+#include "lifecycle/creation.h"
+#include "services/constants.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/layout.h"
+#include "services/message.h"
+#include "services/settings.h"
+#include "services/strings.h"
+#include "services/units.h"
+
+namespace lifecycle {
+
+using namespace services;
+
+oseq_t oseq;
+krcvnm_t krcvnm;
+
+namespace {
+
+constexpr std::size_t kMaxName = 512;
+
+// A word compared whole, of exactly its own length, case ignored.
+bool is_word(std::string_view arg, std::string_view word) {
+  return arg.size() == word.size() && kr::same_text_nocase(arg, word);
+}
+
+enum class Status { old_, new_, wro, bad };
+
+Status decode_status(std::string_view s) {
+  if (is_word(s, "old")) return Status::old_;
+  if (is_word(s, "new") || is_word(s, "nwk")) return Status::new_;
+  if (is_word(s, "wro")) return Status::wro;
+  return Status::bad;
+}
+
+// The I/O status report of a failed open, close, rewind or inquiry.
+void report_status(std::string_view name, int status, int quiet, std::string& err) {
+  opnofh(name, int(name.size()), status, err);
+  if (quiet != 0) return;
+  std::string priv;
+  krto1("     (IOSTAT value is %i.)", "", status, priv);
+  krtios(status);
+}
+
+// Explains why a file could not be opened, naming the name asked for.
+void explain(Status st, std::string_view name, std::string& err) {
+  const int code = oseq.code;
+  if (st == Status::new_) {
+    krto1("\\n **UNABLE TO OPEN NEW FILE \\b'%t'.", name, 0, err);
+    if (code == 2) {
+      krto1(" It seems that the existing version of this file\\n%s", "  may be in use in another application.", 0,
+            err);
+      krto1(" [If so, you will need to close the file in \\n%s.]", "  that application before proceeding here", 0,
+            err);
+      krto1(" Alternatively, perhaps the file is owned by another \\n%s.", "  user and you are not able to delete it",
+            0, err);
+    } else if (code == 3) {
+      krto1(" Unable to write to new file \\n%s", name, 0, err);
+      krto1(" Is this file open in another application or\\n%s", " is writing not permitted in this directory?", 0,
+            err);
+    } else {
+      krto2("\\n This may be because this is not a legal file name, or",
+            "\\n an existing version of this file may be in use\\n%s\\n%s",
+            " in another application. If so, you will need to close the",
+            " file in that application before proceeding here.", 0, 0, err);
+    }
+    return;
+  }
+  if (code == 1 || code == 21 || code == 22) {
+    krto1("\\n **UNABLE TO OPEN EXISTING FILE \\b'%t'.", name, 0, err);
+    if (code == 1) {
+      krto1(" It seems that the file may be in use in %s.", "another application", 0, err);
+      krto1(" If so, you will need to close the file in \\n%s.", "  that application before proceeding here", 0, err);
+    } else {
+      const bool fixed = code == 21;
+      krto2(fixed ? "This file is a fixed-marker binary file. You need to %t"
+                  : "This file is a variable-marker binary file. You need to %t",
+            fixed ? "\\n to a variable-marker binary file before this program %t."
+                  : "\\n to a fixed-marker binary file before this program %t.",
+            "convert it", "read it", 0, 0, err);
+    }
+    return;
+  }
+  krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", name, 0, err);
+  krto2("\\n This may be because this file does not exist, or", "\\n  because this is not a legal file name,\\n%s\\n%s",
+        "  or an existing version of this file may be in use", "  in another application. If so, you will need to", 0,
+        0, err);
+  krto1("  close the file in that application before\\n%s", "  proceeding here.", 0, err);
+}
+
+}  // namespace
+
+void opnofh(std::string_view /*name*/, int /*length*/, int /*status*/, std::string& /*err*/) {}
+
+void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form, int maxrecl, int& recl,
+            int& ok, int quiet, std::string& err) {
+  ok = 0;
+  oseq.code = 0;
+  const Status st = decode_status(status);
+  const bool formatted = is_word(form, "formatted");
+  if (st == Status::bad || (!formatted && !is_word(form, "unformatted"))) {
+    seterr(err, "E-Unexpected STATUS or FORM");
+    return peretm("OPSEQ2", err);
+  }
+  const fio::Form fm = formatted ? fio::Form::formatted : fio::Form::unformatted;
+  const fio::Form other = formatted ? fio::Form::unformatted : fio::Form::formatted;
+  const std::string nm(kr::rtrim(name));
+
+  // Record width of a formatted file.
+  recl = 0;
+  if (formatted && maxrecl > 0) {
+    int mx = 32000;
+    krbnf1("mxrecl", mx, err);
+    if (iserr(err)) return peret("OPSEQ2");
+    const int r = std::max(80, std::min(maxrecl, mx));
+    int u = unit;
+    krunit(r > 999 ? std::string("w999") : "w" + itoc(r), u, err);
+    if (iserr(err)) return peret("OPSEQ2");
+    recl = r;
+  }
+
+  // A failure: the file opened here is closed again; the unit stays taken.
+  auto fail = [&](int code) {
+    if (code >= 0) oseq.code = code;
+    if (fio::connected(unit) && unit != 0) fio::close(unit, false);
+  };
+  auto io_fail = [&](int code, int status_value) {
+    report_status(nm, status_value, quiet, err);
+    fail(code);
+  };
+
+  const int attempts = st == Status::old_ ? 1 : 2;
+  bool told_deleted = false;
+  for (int i = 1; i <= attempts; ++i) {
+    if (st == Status::old_ || st == Status::wro) {
+      if (!fio::exists(nm)) return fail(0);
+      if (st == Status::old_ && !formatted) {
+        int code = oseq.code;
+        krlahtbf(nm, code, err);
+        if (iserr(err)) return peret("OPSEQ2");
+        if (code == 21 || code == 22) return fail(code);
+      }
+      fio::OpenSpec spec;
+      spec.name = nm;
+      spec.form = fm;
+      spec.status = "old";
+      spec.read_only = st == Status::old_;
+      if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(-1, rc);
+      if (!fio::connected(unit)) return fail(1);
+      if (i == attempts) {
+        if (const int rc = fio::rewind(unit); rc != 0) return io_fail(1, rc);
+      }
+      if (st == Status::wro && i == 1) {
+        if (const int rc = fio::close(unit, false); rc != 0) return io_fail(1, rc);
+      }
+      continue;
+    }
+
+    // New: delete an existing version first.
+    if (fio::exists(nm)) {
+      fio::OpenSpec spec;
+      spec.name = nm;
+      spec.form = fm;
+      spec.status = "old";
+      if (fio::open(unit, spec) != 0) {
+        spec.form = other;
+        if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(2, rc);
+      }
+      if (!fio::connected(unit)) return fail(2);
+      if (const int rc = fio::close(unit, true); rc != 0) return io_fail(2, rc);
+      if (fio::exists(nm)) return fail(2);
+      if (!told_deleted) {
+        krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", nm, 0, err);
+        if (iserr(err)) return peret("OPSEQ2");
+        told_deleted = true;
+      }
+    }
+    fio::OpenSpec spec;
+    spec.name = nm;
+    spec.form = fm;
+    spec.status = "new";
+    if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(-1, rc);
+    if (!fio::exists(nm) || !fio::connected(unit)) return fail(0);
+    if (i == 1) {
+      // Test write: one record, then the file is deleted again.
+      int rc = 0;
+      if (formatted) {
+        rc = fio::write_line(unit, "OPSEQ2");
+      } else {
+        fio::RecWriter w;
+        w.text("OPSEQ2");
+        rc = fio::write_record(unit, w.b);
+      }
+      if (rc != 0) return fail(3);
+      if (rc = fio::close(unit, true); rc != 0) return io_fail(3, rc);
+      if (fio::exists(nm)) return fail(3);
+    }
+  }
+  ok = 1;
+}
+
+void opseq(int unit, std::string_view name, std::string_view status, std::string_view form, int maxrecl, int& recl,
+           int& ok, std::string& err) {
+  opseq2(unit, name, status, form, maxrecl, recl, ok, 0, err);
+  if (iserr(err)) return peret("OPSEQ ");
+}
+
+void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view type, int maxrecl, int& recl,
+            int& ok, std::string& err) {
+  ok = 0;
+  oseq.code = 0;
+  const Status st = decode_status(status);
+  const bool header = is_word(type, "header"), fmt = is_word(type, "formatted"),
+             unf = is_word(type, "unformatted"), print = is_word(type, "print");
+  if (st == Status::bad || !(header || fmt || unf || print)) {
+    seterr(err, "E-UNEXPECTED STATUS OR TYPE");
+    return peretm("OPSFPN", err);
+  }
+  if (print && st != Status::new_) {
+    seterr(err, "E--PRINT FILES CANNOT BE OLD FILES");
+    return peretm("OPSFPN", err);
+  }
+  const std::string given(kr::rtrim(name));
+  if (given.size() > kMaxName) {
+    return internal_error("E-CONVNM not long enough", "OPSFPN", err);
+  }
+  const bool binary = header || unf;
+
+  // An existing file of the foreign record layout is opened as a converted copy.
+  int converted = 0;
+  std::string to_open = given;
+  if (binary && st == Status::old_) {
+    krcvbf(given, converted, to_open, err);
+    if (iserr(err)) return peret("OPSFPN");
+  }
+  krcvnm.converted = converted != 0 ? 'y' : 'n';
+  krcvnm.opened = to_open;
+  krcvnm.given = given;
+
+  opseq(unit, to_open, status, binary ? "unformatted" : "formatted", maxrecl, recl, ok, err);
+  if (iserr(err)) return peret("OPSFPN");
+
+  if (ok != 1) {
+    explain(st, given, err);
+    if (iserr(err)) return peret("OPSFPN");
+    return;
+  }
+
+  if (converted != 0) {
+    std::string mark(1, ' ');
+    int u = unit;
+    kruni2("tempcopy", u, mark, err);
+    if (!iserr(err)) kruni2("tempc?", u, mark, err);
+    if (iserr(err)) return peret("OPSFPN");
+    if (mark != "y") {
+      return internal_error("E-Expect UNDESC=y but found UNDESC=" + mark, "OPSFPN", err);
+    }
+  }
+  int echo_open = 0, echo_crea = 0;
+  krefo(echo_open, err);
+  if (!iserr(err)) kreci(echo_crea, err);
+  if (iserr(err)) return peret("OPSFPN");
+
+  if (st == Status::new_) {
+    if (echo_open != 0) kriefn(0, unit, "Opened new file", err);
+    if (iserr(err)) return peret("OPSFPN");
+    return;
+  }
+  if (st == Status::wro) {
+    if (echo_open != 0) kriefn(0, unit, "Opened, for writing, file", err);
+    if (!iserr(err) && header) krrew(unit, err);
+    if (iserr(err)) return peret("OPSFPN");
+    return;
+  }
+
+  if (echo_open != 0) kriefn(0, unit, "Opened existing file", err);
+  if (iserr(err)) return peret("OPSFPN");
+  std::string crerr;
+  rcrepw(unit, header ? "header" : (unf ? "unformatted" : "formatted"), echo_open != 0 && echo_crea != 0 ? 1 : 0, 0,
+         crerr);
+  if (iserr(crerr)) {
+    seterr(err, "W-Problem reading Creation Information");
+    krwrn1();
+    ok = 0;
+    std::string priv;
+    krto1("\\n  \\%\\% WARNING. Problem in reading the %s.", "Creation Information from this file.", 0, priv);
+    if (header) krto("    (Is this file really a Header Array file?)", priv);
+    krto(" Despite that, continue executing the program.", priv);
+  }
+  if (header) {
+    std::string rerr;
+    krrew(unit, rerr);
+    if (iserr(rerr)) {
+      err = rerr;
+      return peret("OPSFPN");
+    }
+  }
+}
+
+void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
+            std::string& err) {
+  int recl = 0;
+  opsfpn(unit, name, status, type, 0, recl, ok, err);
+  if (iserr(err)) return peret("OPFLPN");
+}
+
+}  // namespace lifecycle

@@ -1,0 +1,52 @@
+// Opening sequential files by name on a unit taken from the unit table. The
+// opener checks that each step really worked (existence, deleting an old
+// version, a test write, the connection) and, when the opening fails, tells
+// the user the likely cause; a file that cannot be opened is not an error
+// (ok = 0, err unchanged).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lifecycle {
+
+// /oseq/: why the last opening failed.
+//   0 none of the known causes     1 an existing file cannot be opened,
+//   2 an existing file cannot be deleted   3 a new file cannot be written
+//   21 a fixed-marker file met by a variable-marker build
+//   22 a variable-marker file met by a fixed-marker build
+struct oseq_t {
+  int code = 0;
+  void reset() { code = 0; }
+};
+extern oseq_t oseq;
+
+// /krcvnm/: the last opening: converted ("y"/"n"), the name opened and the
+// name asked for.
+struct krcvnm_t {
+  char converted = 'n';
+  std::string opened;
+  std::string given;
+  void reset() { *this = krcvnm_t{}; }
+};
+extern krcvnm_t krcvnm;
+
+// The opener. status "old", "new", "wro" or "nwk"; type "header",
+// "formatted", "unformatted" or "print" (case ignored). maxrecl > 0 asks a
+// formatted file for a record width; recl returns the width used.
+void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view type, int maxrecl, int& recl,
+            int& ok, std::string& err);
+// opsfpn without a record width.
+void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
+            std::string& err);
+// The opening protocol with reports on; form "formatted" or "unformatted".
+void opseq(int unit, std::string_view name, std::string_view status, std::string_view form, int maxrecl, int& recl,
+           int& ok, std::string& err);
+// The opening protocol; quiet nonzero suppresses the I/O status reports.
+void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form, int maxrecl, int& recl,
+            int& ok, int quiet, std::string& err);
+// After an I/O status failure of an opening: a shortage of file handles is
+// recognised only by other builds; nothing to do here.
+void opnofh(std::string_view name, int length, int status, std::string& err);
+
+}  // namespace lifecycle

@@ -1,0 +1,182 @@
+#include "lifecycle/stop.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "lifecycle/logfile.h"
+#include "lifecycle/report.h"
+#include "services/arith.h"
+#include "services/clock.h"
+#include "services/edit.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/output.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace lifecycle {
+
+using namespace services;
+
+namespace {
+
+constexpr std::size_t kReportError = 92;
+constexpr std::size_t kLastWarning = 72;
+
+// Closes a unit (a temporary copy is always deleted) and hands it back;
+// failures are ignored, as the run is stopping.
+void close_unit(int unit, bool del) {
+  std::string priv;
+  clseq(unit, del ? "delete" : "keep", priv);
+  priv.clear();
+  int u = unit;
+  krunit("end", u, priv);
+}
+
+// The files named to be deleted when the run ends well (`ok`) or with an
+// error: deleted in that case, kept otherwise.
+void delete_on_end(bool ok, bool failed) {
+  int flag = 0, unit = -1;
+  std::string name, priv;
+  krdfro(ok ? "?o" : "?e", flag, unit, name, priv);
+  if (flag == 0) return;
+  if (failed != ok) {
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', ok ? "(Ran ok so deleting specified file)" : "(Ran with error so deleting specified file)");
+    krtowe('t', 0, 'x', "(Specified file is " + name);
+    close_unit(unit, true);
+  } else {
+    close_unit(unit, false);
+  }
+}
+
+}  // namespace
+
+void krstop(std::string err) {
+  krsstp(1);
+  std::string priv;
+  // The duplicate-header policy of the Header Array files reports here the
+  // duplicates it found during the run.
+  {
+    char policy = ' ', occurred = ' ';
+    services::krdphs('m', policy, occurred, 0, err);
+  }
+
+  // Floating-point problems not yet reported, then the count of the run's
+  // arithmetic problems when they were warnings.
+  int found = 0;
+  std::string problem(78, ' ');
+  kraprb(1, found, problem, priv);
+  if (found == 1) {
+    krtowe('t', 0, 'x', krapr.fatal == 1 ? "%% Have encountered the arithmetic problem:"
+                                         : "%%WARNING. Have encountered the arithmetic problem:");
+    krtowe('t', 0, 'x', std::string(kr::rtrim(problem)));
+    if (!iserr(err)) seterr(err, krapr.fatal == 1 ? "E-Arithmetic problem" : "W-Arithmetic problem");
+  }
+  if (krapr.fatal == 0 && krapr.count > 0) {
+    const std::string count = edit::iw(krapr.count, krapr.count > 9999 ? 9 : 4);
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', " %%WARNING. There have been " + count + " arithmetic problems.");
+    if (krapr.count > 20) {
+      krtowe('t', 0, 'x', " Search for \"arithmetic problem\" in your LOG file");
+      krtowe('t', 0, 'x', "  to see the first " + edit::iw(20, 5) + " of these.");
+    } else {
+      krtowe('t', 0, 'x', " Search for \"arithmetic problem\" in your LOG file to see them.");
+    }
+    if (!iserr(err)) {
+      krwrn1();
+      seterr(err, "W-Have been arithmetic problems");
+    }
+  }
+
+  // Input-related files.
+  // (Settings are read directly: the run may end before start-up set them.)
+  const char sti = krrun.at(9);
+  if (sti == 'u' || sti == 'a') close_unit(krruni.word(1), false);
+  if (krrun.at(11) == 'y') {
+    const int sifunit = krruni.word(2);
+    kriefn(0, sifunit, "Inputs are stored on file", priv);
+    close_unit(sifunit, false);
+  }
+  delete_on_end(true, iserr(err));
+  delete_on_end(false, iserr(err));
+
+  // The final lines reach the terminal too unless the run is silent. A
+  // temporary log that was never settled into a log file is not the user's
+  // log: it is removed, unless the run's output went only into it.
+  char log = 'n';
+  int logunit = -1, silent = 0;
+  priv.clear();
+  krlog(log, logunit, priv);
+  // Read directly: the end of the run may come before the command line set it.
+  silent = krrun.at(8) == 's' ? 1 : 0;
+  priv.clear();
+  const bool tmp = log != 'n' && logunit == krtmpl.unit && krtmpl.kept == 0;
+  const bool drop_tmp = tmp && log == 'b';
+  if (log == 'l' && (silent == 0 || tmp)) krrun.at(19) = 'b';
+  if (drop_tmp) {
+    krrun.at(19) = 'n';
+    close_unit(logunit, true);
+    krtmpl.reset();
+    log = 'n';
+  }
+
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', iserr(err) ? " (The program terminated with an error.)" : " (The program has completed without error.)");
+  int nwarn = 0;
+  krwrn("hm", nwarn);
+  if (nwarn > 0) {
+    krtowe('t', 0, 'x', " (There were" + edit::iw(nwarn, 9) + " warnings.)");
+    krtowe('t', 0, 'x', " (If you have a LOG file, search for '%%W' to see them.)");
+    if (krapn() == 'T') krtowe('t', 0, 'x', " (Alternatively, search the Information file for '%%W'.)");
+    if (iswarn(err)) {
+      krtowe('t', 0, 'x', " (The last was:");
+      std::string_view w = kr::rtrim(err);
+      std::string_view t = w.size() > 2 ? w.substr(2, kLastWarning) : std::string_view(" ");
+      krtowe('t', 0, 'x', "  '" + std::string(t) + "')");
+    }
+  }
+  krtowe('t', 0, 'x', "");
+
+  if (log == 'l' || log == 'b') {
+    krrun.at(19) = 'n';
+    if (silent == 0 || tmp) {
+      priv.clear();
+      kriefn(0, logunit, "Output has also been written to log file", priv);
+    }
+    std::string when(40, ' ');
+    priv.clear();
+    krtdc(when, priv);
+    krtowe('f', logunit, 'x', "");
+    krtowe('f', logunit, 'x', " This run ended " + std::string(kr::rtrim(when)));
+    close_unit(logunit, false);
+  }
+
+  int rpt = 0, rptunit = -1;
+  priv.clear();
+  krrpt(rpt, rptunit, priv);
+  if (rpt == 1) {
+    if (iserr(err)) {
+      krtowe('f', rptunit, 'a', "Status = error");
+      krtowe('f', rptunit, 'a', "Error = " + std::string(kr::rtrim(std::string_view(err).substr(0, kReportError))));
+    } else {
+      krtowe('f', rptunit, 'a', "Status = ok");
+    }
+    close_unit(rptunit, false);
+  }
+
+  // Converted temporary copies still open are deleted, every other file kept.
+  for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
+    if (krunits.inuse[std::size_t(unit - 50)] == 1 && krunits.tempcopy[std::size_t(unit - 50)] == 'y' &&
+        fio::connected(unit))
+      close_unit(unit, true);
+  }
+  fio::close_all();
+  std::fflush(stdout);
+  std::exit(iserr(err) ? 1 : 0);
+}
+
+}  // namespace lifecycle

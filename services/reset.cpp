@@ -1,0 +1,33 @@
+#include "services/reset.h"
+
+#include <cfenv>
+
+#include "services/alloc.h"
+#include "services/arith.h"
+#include "services/clock.h"
+#include "services/cmdline.h"
+#include "services/debugopt.h"
+#include "services/fio.h"
+#include "services/hashnames.h"
+#include "services/run_end.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace services {
+
+void reset_run_services() {
+  fio::close_all();
+  reset_settings();
+  krunits.reset();
+  krapr.reset();
+  std::feclearexcept(FE_ALL_EXCEPT);
+  krclck.reset();
+  krdup1.reset();
+  krdebg.reset();
+  krbas1.reset();
+  krdphs_state.reset();
+  memcap.reset();
+  set_run_end(nullptr);
+}
+
+}  // namespace services

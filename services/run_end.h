@@ -1,0 +1,23 @@
+// The end of a run as the run-services core sees it. The core knows only the
+// minimal end (the verdict line, every file closed, the exit code); start-up
+// installs the full end-of-run sequence of the upper run services here, so
+// that the message formatter, which sits in the core, ends the run through it.
+#pragma once
+
+#include <string>
+
+namespace services {
+
+// An end-of-run sequence: it never returns.
+using RunEnd = void (*)(std::string err);
+
+// Installs the end-of-run sequence (nullptr: the minimal end again).
+void set_run_end(RunEnd step);
+RunEnd run_end_step();
+
+// Ends the run through the installed sequence, or else through the minimal
+// end: the verdict line, every file closed, exit code 1 when the Error text
+// begins with "E", else 0.
+[[noreturn]] void end_run(std::string err);
+
+}  // namespace services

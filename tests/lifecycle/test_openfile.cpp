@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "header_array/ha_find.h"
+#include "kr_test.h"
+#include "lifecycle_test.h"
+#include "lifecycle/creation.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/message.h"
+#include "lifecycle/openfile.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+using krtest::capture;
+using krtest::lines;
+using krtest::read_file;
+using krtest::write_file;
+
+namespace {
+
+using krtest::has;
+
+class OpenFile : public lctest::LifecycleTest {
+ protected:
+  void SetUp() override {
+    lctest::LifecycleTest::SetUp();
+    std::string err;
+    services::krscmp(err);
+    services::krruni.word(49) = 40;
+    services::krunit("new", unit, err);
+  }
+  struct Open {
+    int ok = -1, recl = -1;
+    std::string err, out;
+  };
+  Open open(const std::string& name, const char* status, const char* type, int maxrecl = 0) {
+    Open o;
+    o.out = capture([&] { lifecycle::opsfpn(unit, name, status, type, maxrecl, o.recl, o.ok, o.err); });
+    return o;
+  }
+  static int warnings() {
+    int n = 0;
+    services::krwrn("hm", n);
+    return n;
+  }
+  krtest::TempDir dir;
+  int unit = 0;
+};
+
+// A Header Array file with its creation information, written by the opener.
+void make_header_file(int unit, const std::string& name) {
+  int ok = 0, recl = 0;
+  std::string err;
+  capture([&] {
+    lifecycle::opsfpn(unit, name, "new", "header", 0, recl, ok, err);
+    lifecycle::wrcref(unit, "LEDORA", "header", err);
+    services::clfile(unit, "keep", err);
+  });
+  ASSERT_EQ(ok, 1);
+  ASSERT_EQ(err, "");
+}
+
+// The same records in the variable-marker layout (record lengths below 64).
+std::string to_variable_layout(const std::string& fixed) {
+  std::string out(1, char(253));
+  std::size_t p = 0;
+  while (p + 4 <= fixed.size()) {
+    const std::size_t len = std::size_t((unsigned char)fixed[p]) | (std::size_t((unsigned char)fixed[p + 1]) << 8);
+    const std::string data = fixed.substr(p + 4, len);
+    p += len + 8;
+    if (len <= 63) {
+      out += char(len * 4) + data + char((len + 1) * 4);
+    } else {  // two-byte markers; T = len + 2 stays below 16384 here
+      const unsigned v = unsigned(len) * 4 + 1, t = unsigned(len + 2) * 4 + 1;
+      out += std::string{char(v & 0xff), char(v >> 8)} + data + std::string{char(t >> 8), char(t & 0xff)};
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(OpenFile, NewDeletesAnExistingFileOnceAndSaysSo) {
+  write_file("out.txt", "old contents\n");
+  Open o = open("out.txt", "new", "formatted");
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_EQ(o.err, "");
+  auto out = lines(o.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_EQ(out[0], "  ");
+  EXPECT_EQ(out[1], "   (Existing file 'out.txt' has been deleted.)");
+  EXPECT_EQ(out[2], " (Opened new file 'out.txt'.)");
+  EXPECT_EQ(out.size(), 3u) << o.out;
+  services::fio::write_line(unit, "new line");
+  services::fio::close(unit);
+  EXPECT_EQ(read_file("out.txt"), "new line\n") << "the test record is not left in the file";
+
+  // "nwk" behaves as "new"; a missing file is simply created.
+  o = open("fresh.bin", "nwk", "unformatted");
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_FALSE(has(o.out, "has been deleted"));
+  services::fio::close(unit);
+  EXPECT_EQ(read_file("fresh.bin"), "");
+}
+
+TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
+  struct Case {
+    const char* what;
+    const char* name;
+    const char* status;
+    const char* first_line;
+    const char* explanation;
+    bool iostat;
+  };
+  const Case cases[] = {
+      {"old, missing", "missing.txt", "old", " **UNABLE TO OPEN FILE 'missing.txt'.",
+       "This may be because this file does not exist, or", false},
+      {"wro, missing", "missing.txt", "wro", " **UNABLE TO OPEN FILE 'missing.txt'.",
+       "because this is not a legal file name,", false},
+      {"new, no such directory", "nodir/x.txt", "new", " **UNABLE TO OPEN NEW FILE 'nodir/x.txt'.",
+       "This may be because this is not a legal file name, or", true},
+  };
+  for (const Case& c : cases) {
+    Open o = open(c.name, c.status, "formatted");
+    EXPECT_EQ(o.ok, 0) << c.what;
+    EXPECT_EQ(o.err, "") << c.what;
+    EXPECT_TRUE(has(o.out, c.first_line)) << c.what << "\n" << o.out;
+    EXPECT_TRUE(has(o.out, c.explanation)) << c.what << "\n" << o.out;
+    EXPECT_EQ(has(o.out, "(IOSTAT value is"), c.iostat) << c.what << "\n" << o.out;
+    EXPECT_FALSE(services::fio::connected(unit)) << c.what;
+  }
+
+  // An existing version that cannot be deleted (a non-empty directory).
+  std::filesystem::create_directories("busy/inner");
+  Open o = open("busy", "new", "unformatted");
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(lifecycle::oseq.code, 2);
+  EXPECT_TRUE(has(o.out, "It seems that the existing version of this file")) << o.out;
+  EXPECT_TRUE(std::filesystem::exists("busy/inner"));
+}
+
+TEST_F(OpenFile, StatusAndTypeWords) {
+  struct Case {
+    const char* status;
+    const char* type;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"old", "print", "E--PRINT FILES CANNOT BE OLD FILES"},
+      {"wro", "print", "E--PRINT FILES CANNOT BE OLD FILES"},
+      {"old ", "formatted", "E-UNEXPECTED STATUS OR TYPE"},
+      {"old", "text", "E-UNEXPECTED STATUS OR TYPE"},
+      {"rep", "header", "E-UNEXPECTED STATUS OR TYPE"},
+      {"OLD", "FORMATTED", ""},
+      {"New", "Print", ""},
+  };
+  write_file("f.txt", "x\n");
+  for (const Case& c : cases) {
+    Open o = open("f.txt", c.status, c.type);
+    EXPECT_EQ(o.err, c.err) << c.status << "/" << c.type;
+    EXPECT_EQ(o.ok, c.err[0] ? 0 : 1) << c.status << "/" << c.type;
+    services::fio::close(unit);
+  }
+  std::string err;
+  int recl = 0, ok = 0;
+  capture([&] { lifecycle::opseq2(unit, "f.txt", "old", "binary", 0, recl, ok, 0, err); });
+  EXPECT_EQ(err, "E-Unexpected STATUS or FORM");
+}
+
+TEST_F(OpenFile, RecordWidthOfFormattedFiles) {
+  struct Case {
+    int maxrecl, recl, width;
+  };
+  for (const Case& c : {Case{50, 80, 80}, Case{500, 500, 500}, Case{5000, 5000, 999}, Case{99999, 32000, 999}}) {
+    Open o = open("w.txt", "new", "formatted", c.maxrecl);
+    EXPECT_EQ(o.ok, 1);
+    EXPECT_EQ(o.recl, c.recl) << c.maxrecl;
+    int u = unit;
+    std::string err;
+    services::krunit("width", u, err);
+    EXPECT_EQ(u, c.width) << c.maxrecl;
+    services::fio::close(unit);
+  }
+  Open o = open("w.bin", "new", "unformatted", 5000);
+  EXPECT_EQ(o.recl, 0);
+}
+
+TEST_F(OpenFile, WroLeavesAnExistingFileOpenAtItsStart) {
+  write_file("w.txt", "first\nsecond\n");
+  Open o = open("w.txt", "wro", "formatted");
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_TRUE(has(o.out, "(Opened, for writing, file 'w.txt'.)")) << o.out;
+  std::string line;
+  ASSERT_EQ(services::fio::read_line(unit, line), 0);
+  EXPECT_EQ(line, "first");
+  services::fio::rewind(unit);
+  EXPECT_EQ(services::fio::write_line(unit, "replaced"), 0);
+  services::fio::close(unit);
+  EXPECT_EQ(read_file("w.txt"), "replaced\n");
+}
+
+TEST_F(OpenFile, ExistingHeaderArrayFileShowsItsCreation) {
+  make_header_file(unit, "in.har");
+  Open o = open("in.har", "old", "header");
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_EQ(o.err, "");
+  EXPECT_TRUE(has(o.out, "(Opened existing file 'in.har'.)")) << o.out;
+  EXPECT_TRUE(has(o.out, "This file was created at ")) << o.out;
+  EXPECT_TRUE(has(o.out, "LEDORA")) << o.out;
+  std::vector<unsigned char> rec;
+  ASSERT_EQ(services::fio::read_record(unit, rec), 0);
+  EXPECT_EQ(std::string(rec.begin(), rec.end()), "XXCR") << "rewound";
+  services::fio::close(unit);
+
+  // Echo of opened files off: nothing said.
+  services::krsefo(0);
+  o = open("in.har", "old", "header");
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_EQ(o.out, "");
+}
+
+TEST_F(OpenFile, UnreadableCreationInformationIsAWarning) {
+  services::fio::OpenSpec spec;
+  spec.name = "bad.bin";
+  spec.form = services::fio::Form::unformatted;
+  spec.status = "new";
+  ASSERT_EQ(services::fio::open(99, spec), 0);
+  services::fio::RecWriter crei;
+  crei.text("CREI");
+  services::fio::write_record(99, crei.b);
+  services::fio::close(99);
+
+  Open o = open("bad.bin", "old", "unformatted");
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(o.err, "W-Problem reading Creation Information");
+  EXPECT_EQ(warnings(), 1);
+  EXPECT_TRUE(has(o.out, "  %% WARNING. Problem in reading the Creation Information from this file.")) << o.out;
+  EXPECT_TRUE(has(o.out, " Despite that, continue executing the program.")) << o.out;
+  EXPECT_FALSE(has(o.out, "(Is this file really a Header Array file?)"));
+  EXPECT_TRUE(services::fio::connected(unit)) << "the file stays connected";
+}
+
+TEST_F(OpenFile, ForeignLayoutCopyIsConvertedReadAndDeletedOnClose) {
+  // Converted copies go to the current directory.
+  std::optional<std::string> temp, tmpdir;
+  if (const char* v = std::getenv("TEMP")) temp = v;
+  if (const char* v = std::getenv("TMPDIR")) tmpdir = v;
+  unsetenv("TEMP");
+  unsetenv("TMPDIR");
+  struct Restore {
+    std::optional<std::string>& t;
+    std::optional<std::string>& d;
+    ~Restore() {
+      if (t) setenv("TEMP", t->c_str(), 1);
+      if (d) setenv("TMPDIR", d->c_str(), 1);
+    }
+  } restore{temp, tmpdir};
+  make_header_file(unit, "fixed.har");
+  const std::string fixed = read_file("fixed.har");
+  write_file("var.har", to_variable_layout(fixed));
+
+  Open o = open("var.har", "old", "header");
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(lifecycle::krcvnm.converted, 'y');
+  EXPECT_EQ(lifecycle::krcvnm.opened, "./g0400001.tmg");
+  EXPECT_EQ(lifecycle::krcvnm.given, "var.har");
+  EXPECT_EQ(read_file("./g0400001.tmg"), fixed);
+  EXPECT_TRUE(has(o.out, "[Converted variable-marker file \"var.har\"")) << o.out;
+  std::string mark(1, ' '), err;
+  int u = unit;
+  services::kruni2("tempc?", u, mark, err);
+  EXPECT_EQ(mark, "y");
+
+  std::vector<std::string> list(2);
+  int count = 0;
+  header_array::lsthd2(unit, 0, 2, "MMHEAD", list, count, err);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(list[0], "XXCR");
+
+  services::clfile(unit, "keep", err);
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(std::filesystem::exists("g0400001.tmg")) << "the copy is deleted on close";
+  EXPECT_TRUE(std::filesystem::exists("var.har"));
+
+  // Conversion off, testing on: the opening fails and says why.
+  services::krsclf(0, 0);
+  o = open("var.har", "old", "header");
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(lifecycle::oseq.code, 22);
+  EXPECT_EQ(lifecycle::krcvnm.converted, 'n');
+  EXPECT_TRUE(has(o.out, " **UNABLE TO OPEN EXISTING FILE 'var.har'.")) << o.out;
+  EXPECT_TRUE(has(o.out, "This file is a variable-marker binary file. You need to convert it")) << o.out;
+}
+
+TEST_F(OpenFile, NamesLongerThan512) {
+  Open o = open(std::string(513, 'a'), "old", "formatted");
+  EXPECT_EQ(o.err, "E-CONVNM not long enough");
+  EXPECT_TRUE(has(o.out, "A fatal error has occurred"));
+}

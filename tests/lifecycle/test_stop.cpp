@@ -1,0 +1,226 @@
+// The end of the run, run in a child process whose terminal output goes to a
+// file, so that its lines, the files it leaves and its exit code can be read.
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "kr_test.h"
+#include "lifecycle_test.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/message.h"
+#include "lifecycle/report.h"
+#include "services/settings.h"
+#include "lifecycle/stop.h"
+#include "services/units.h"
+
+using namespace lifecycle;
+using namespace services;
+
+namespace {
+
+class EndOfRun : public lctest::LifecycleTest {
+ protected:
+  krtest::TempDir dir;
+
+  // A unit from the unit table with a new file open on it.
+  int open_new(const std::string& name) {
+    int unit = 0;
+    krtest::open_on_new_unit(unit, name, "new");
+    return unit;
+  }
+  // Ends the run with `err` in a child; returns the terminal lines.
+  std::vector<std::string> stop(const std::string& err, int code) {
+    EXPECT_EXIT(
+        {
+          if (!std::freopen("terminal.txt", "w", stdout)) std::_Exit(99);
+          krstop(err);
+        },
+        ::testing::ExitedWithCode(code), "");
+    return krtest::lines(krtest::read_file("terminal.txt"));
+  }
+};
+
+const char* const kOk = "  (The program has completed without error.)";
+const char* const kFail = "  (The program terminated with an error.)";
+
+}  // namespace
+
+TEST_F(EndOfRun, VerdictAndExitCode) {
+  EXPECT_EQ(stop("", 0), (std::vector<std::string>{"  ", kOk, "  "}));
+  EXPECT_EQ(stop("W-Only a warning", 0), (std::vector<std::string>{"  ", kOk, "  "}));
+  EXPECT_EQ(stop("E-Bad", 1), (std::vector<std::string>{"  ", kFail, "  "}));
+}
+
+TEST_F(EndOfRun, WarningsAreCountedAndTheLastShown) {
+  int three = 3;
+  krwrn("st", three);
+  std::vector<std::string> lines = stop("W-Convergence problems", 0);
+  EXPECT_EQ(lines, (std::vector<std::string>{"  ", kOk, "  (There were        3 warnings.)",
+                                             "  (If you have a LOG file, search for '%%W' to see them.)",
+                                             "  (The last was:", "   'Convergence problems')", "  "}));
+  // The last warning is shown only when the run ends with it.
+  lines = stop("", 0);
+  EXPECT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], "  (There were        3 warnings.)");
+  krsapn('T');
+  lines = stop("E-x", 1);
+  EXPECT_EQ(lines[4], "  (Alternatively, search the Information file for '%%W'.)");
+}
+
+TEST_F(EndOfRun, ReportFileGetsTheStatus) {
+  const std::string longerr = "E-" + std::string(100, 'x');
+  struct Case {
+    std::string err;
+    int code;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"", 0, "[Result]\nStatus = ok\n"},
+      {"W-warned", 0, "[Result]\nStatus = ok\n"},
+      {"E-No actions to carry out", 1, "[Result]\nStatus = error\nError = E-No actions to carry out\n"},
+      {longerr, 1, "[Result]\nStatus = error\nError = " + longerr.substr(0, 92) + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    krtest::reset_run_state();
+    int unit = open_new("run.rpt");
+    fio::write_line(unit, "[Result]");
+    krsrpt(1, unit);
+    stop(c.err, c.code);
+    EXPECT_EQ(krtest::read_file("run.rpt"), c.report);
+    fio::close(unit);
+    std::filesystem::remove("run.rpt");
+  }
+}
+
+TEST_F(EndOfRun, LogFileEndsWithTheEndLine) {
+  struct Case {
+    char setting;
+    char silent;
+    bool verdict_on_terminal;
+  };
+  const Case cases[] = {{'b', 'n', true}, {'l', 'n', true}, {'l', 's', false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.setting) + c.silent);
+    krtest::reset_run_state();
+    int unit = open_new("run.log");
+    std::string err;
+    krslog(1, unit, c.setting, err);
+    krrun.at(8) = c.silent;
+    int one = 1;
+    krwrn("st", one);
+    std::vector<std::string> term = stop("", 0);
+    EXPECT_EQ(std::find(term.begin(), term.end(), kOk) != term.end(), c.verdict_on_terminal);
+    // The warning lines go with the verdict.
+    const std::string warned = "  (There were        1 warnings.)";
+    EXPECT_EQ(std::find(term.begin(), term.end(), warned) != term.end(), c.verdict_on_terminal);
+    EXPECT_EQ(std::find(term.begin(), term.end(), " (Output has also been written to log file 'run.log'.)") !=
+                  term.end(),
+              c.verdict_on_terminal);
+    std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_NE(std::find(log.begin(), log.end(), kOk), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), warned), log.end());
+    EXPECT_EQ(log[log.size() - 2], "  ");
+    EXPECT_TRUE(std::regex_match(log.back(),
+                                 std::regex("  This run ended at \\d\\d:\\d\\d:\\d\\d on \\d\\d-[A-Z]{3}-\\d{4}")))
+        << log.back();
+    fio::close(unit);
+    std::filesystem::remove("run.log");
+  }
+}
+
+TEST_F(EndOfRun, FilesNamedForDeletionGoOnlyInTheirCase) {
+  struct Case {
+    const char* action;
+    std::string err;
+    int code;
+    bool deleted;
+    const char* note;
+  };
+  const Case cases[] = {
+      {"so", "", 0, true, "(Ran ok so deleting specified file)"},
+      {"so", "E-x", 1, false, nullptr},
+      {"se", "E-x", 1, true, "(Ran with error so deleting specified file)"},
+      {"se", "", 0, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + c.err);
+    krtest::reset_run_state();
+    int unit = open_new("del.txt");
+    int flag = 1;
+    std::string name = "del.txt", err;
+    krdfro(c.action, flag, unit, name, err);
+    std::vector<std::string> term = stop(c.err, c.code);
+    EXPECT_EQ(std::filesystem::exists("del.txt"), !c.deleted);
+    if (c.note) {
+      EXPECT_NE(std::find(term.begin(), term.end(), std::string(" ") + c.note), term.end());
+      EXPECT_NE(std::find(term.begin(), term.end(), " (Specified file is del.txt"), term.end());
+    }
+    fio::close(unit);
+    std::filesystem::remove("del.txt");
+  }
+}
+
+TEST_F(EndOfRun, StoredAnswersAreNamedAndKept) {
+  int sif = open_new("stored.sif");
+  krssif(1, sif);
+  fio::write_line(sif, "an answer");
+  std::vector<std::string> term = stop("", 0);
+  EXPECT_NE(std::find(term.begin(), term.end(), " (Inputs are stored on file 'stored.sif'.)"), term.end());
+  EXPECT_EQ(krtest::read_file("stored.sif"), "an answer\n");
+}
+
+TEST_F(EndOfRun, DeleteOnEndRecords) {
+  int flag = 1, unit = 77;
+  std::string name = "x.txt", err;
+  krdfro("se", flag, unit, name, err);
+  int f = 0, u = 0;
+  std::string n;
+  krdfro("?e", f, u, n, err);
+  EXPECT_EQ(f, 1);
+  EXPECT_EQ(u, 77);
+  EXPECT_EQ(n, "x.txt");
+  krdfro("?o", f, u, n, err);
+  EXPECT_EQ(f, 0);
+  flag = 0;
+  krdfro("se", flag, unit, name, err);
+  krdfro("?e", f, u, n, err);
+  EXPECT_EQ(f, 0);
+  EXPECT_EQ(u, -1000);
+  EXPECT_EQ(n, "");
+  EXPECT_EQ(err, "");
+  krtest::capture([&] { krdfro("xx", f, u, n, err); });
+  EXPECT_EQ(err, "E-Unexpected ACTION xx");
+}
+
+TEST_F(EndOfRun, ReportLinesNameTheFileOnAUnit) {
+  int rpt = open_new("run.rpt");
+  int data = open_new("data.har");
+  std::string err;
+  krfnrp("Data file", data, err);  // no Report file yet: nothing
+  krsrpt(1, rpt);
+  krfnrp("Data file", data, err);
+  EXPECT_EQ(err, "");
+  std::string out = krtest::capture([&] { krfnrp("Other", 200, err); });
+  EXPECT_EQ(err, "E-INQUIRE ERROR");
+  EXPECT_NE(out.find("   ** INQUIRE ERROR on unit number    200."), std::string::npos);
+  // With an error pending the same failure is quiet.
+  out = krtest::capture([&] { krfnrp("Other", 200, err); });
+  EXPECT_EQ(out, "");
+  fio::flush(rpt);
+  EXPECT_EQ(krtest::read_file("run.rpt"), "Data file = data.har\n");
+}
+
+TEST_F(EndOfRun, TemporaryCopiesStillOpenAreDeleted) {
+  int copy = open_new("g3450001.tmg");
+  int data = open_new("kept.har");
+  std::string err, desc;
+  kruni2("tempcopy", copy, desc, err);
+  ASSERT_EQ(err, "");
+  stop("", 0);
+  EXPECT_FALSE(fio::exists("g3450001.tmg"));
+  EXPECT_TRUE(fio::exists("kept.har"));
+  (void)data;
+}
