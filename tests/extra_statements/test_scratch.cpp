@@ -2,8 +2,6 @@
 #include <string>
 
 #include "extra_statements/scratch.h"
-#include "services/direct.h"
-#include "services/units.h"
 #include "xs_fixture.h"
 
 namespace {
@@ -14,11 +12,7 @@ class Scratch : public xstest::XsTest {
  protected:
   void SetUp() override {
     XsTest::SetUp();
-    std::string err;
-    services::krunit("new", unit, err);
-    int ok = 0;
-    services::opdir(unit, "elements.tmp", "new", "unformatted", 12, 0, 0, ok, err);
-    ASSERT_EQ(ok, 1);
+    unit = direct_file("elements.tmp", 12);
   }
   krtest::TempDir dir;
   int unit = 0;

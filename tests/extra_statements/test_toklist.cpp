@@ -6,8 +6,6 @@
 
 #include "extra_statements/checker.h"
 #include "extra_statements/toklist.h"
-#include "services/direct.h"
-#include "services/units.h"
 #include "xs_fixture.h"
 
 namespace {
@@ -294,11 +292,7 @@ TEST_F(Constructs, RefusedConstructs) {
 TEST_F(TokenList, ListOnADirectAccessFile) {
   krtest::TempDir dir;
   std::string err;
-  int unit = 0;
-  services::krunit("new", unit, err);
-  int ok = 0;
-  services::opdir(unit, "tokens.tmp", "new", "unformatted", 4, 0, 0, ok, err);
-  ASSERT_EQ(ok, 1);
+  const int unit = direct_file("tokens.tmp", 4);
   int n = 0, pos = 1;
   for (auto [kind, ival, text] : std::vector<std::tuple<const char*, int, const char*>>{
            {"st", 12345, ""}, {"hd", 0, "ABCD"}, {"op", 0, "EWRIT"}}) {

@@ -1,6 +1,8 @@
 #include "xs_fixture.h"
 
+#include "services/direct.h"
 #include "services/errors.h"
+#include "services/units.h"
 #include "cm_store.h"
 #include "tables/reset.h"
 
@@ -25,6 +27,15 @@ void XsTest::use(const std::vector<std::string>& statements, int n) {
   ctx.stmt = n;
   ctx.cmf = true;
   restart();
+}
+
+int XsTest::direct_file(const std::string& name, int recl) {
+  std::string err;
+  int unit = 0, ok = 0;
+  services::krunit("new", unit, err);
+  services::opdir(unit, name, "new", "unformatted", recl, 0, 0, ok, err);
+  EXPECT_EQ(ok, 1) << err;
+  return unit;
 }
 
 void XsTest::restart() { extra_statements::fbsdi.pos = cm.cmst(ctx.stmt) - 1; }

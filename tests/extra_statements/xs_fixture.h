@@ -25,6 +25,9 @@ class XsTest : public krtest::RunTest {
   std::vector<extra_statements::Token> all_tokens(std::string& err);
   // The reading state to its first character again.
   void restart();
+  // A new direct-access file of records of recl characters in the current
+  // directory, open on a unit taken from the unit table; returns the unit.
+  int direct_file(const std::string& name, int recl);
 
   tables::krcm_t cm;
   extra_statements::RepCtx ctx;
