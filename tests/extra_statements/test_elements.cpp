@@ -32,18 +32,6 @@ class Elements : public xstest::XsTest {
     use({"xwrite ;"});
     fbsdi.pos = 2;
   }
-  void add_set(const char* name, char status, const std::vector<std::string>& elems) {
-    auto& m = tables::pvinc5;
-    auto& el = tables::pvinc3;
-    const int n = ++m.NUMST;
-    m.stnm(n) = kr::pad(name, 12);
-    m.stelst(n) = status;
-    m.szub(n) = int(elems.size());
-    m.elad(n) = el.TPSTEL + 1;
-    m.sttp(n) = 'n';
-    m.stpostsim(n) = 'n';
-    for (const auto& e : elems) el.stel(++el.TPSTEL) = kr::pad(e, 12);
-  }
   struct Result {
     int element = -1, set = -1;
     std::string out, err;

@@ -4,7 +4,9 @@
 #include "services/errors.h"
 #include "services/units.h"
 #include "cm_store.h"
+#include "tables/pvinc5.h"
 #include "tables/reset.h"
+#include "tables/stores.h"
 
 namespace xstest {
 
@@ -36,6 +38,19 @@ int XsTest::direct_file(const std::string& name, int recl) {
   services::opdir(unit, name, "new", "unformatted", recl, 0, 0, ok, err);
   EXPECT_EQ(ok, 1) << err;
   return unit;
+}
+
+void XsTest::add_set(const char* name, char status, const std::vector<std::string>& elems) {
+  auto& m = tables::pvinc5;
+  auto& el = tables::pvinc3;
+  const int n = ++m.NUMST;
+  m.stnm(n) = kr::pad(name, 12);
+  m.stelst(n) = status;
+  m.szub(n) = int(elems.size());
+  m.elad(n) = el.TPSTEL + 1;
+  m.sttp(n) = 'n';
+  m.stpostsim(n) = 'n';
+  for (const auto& e : elems) el.stel(++el.TPSTEL) = kr::pad(e, 12);
 }
 
 void XsTest::restart() { extra_statements::fbsdi.pos = cm.cmst(ctx.stmt) - 1; }

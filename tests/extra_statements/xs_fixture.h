@@ -28,6 +28,10 @@ class XsTest : public krtest::RunTest {
   // A new direct-access file of records of recl characters in the current
   // directory, open on a unit taken from the unit table; returns the unit.
   int direct_file(const std::string& name, int recl);
+  // Appends a set to the set table (tables::pvinc5) with its elements in
+  // the element store (tables::pvinc3, which must have room): status letter,
+  // not intertemporal, not Postsim.
+  void add_set(const char* name, char status, const std::vector<std::string>& elems);
 
   tables::krcm_t cm;
   extra_statements::RepCtx ctx;
