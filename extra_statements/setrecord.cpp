@@ -1,5 +1,6 @@
 #include "extra_statements/setrecord.h"
 
+#include "engine/setrec.h"
 #include "extra_statements/checker.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -35,28 +36,27 @@ void fbcdst(int unit, int k, char postsim, const kr::Vec1<std::string>& stnm, co
   if (status == 0) {
     const char op = operation_letter(s.code1, s.code2);
     const bool operands = op == 'c' || op == 'u' || op == 'i' || op == '=' || op == 'p';
-    fio::RecWriter body;
-    body.text("    ");
-    body.i32(k);
-    body.text(stnm(k), 12);
-    body.i32(szub(k));
-    body.text(std::string(1, sttp(k)));
-    body.text(std::string(1, s.sizeletter));
-    body.text(std::string(1, stelst(k)));
-    body.i32(s.fileno);
-    body.text(s.header, 4);
-    body.i32(s.op1);
-    body.i32(s.op2);
-    body.i32(s.sizecoef);
-    body.i32(s.code1);
-    body.i32(s.code2);
-    body.text(s.stem, 6);
-    body.text(std::string(1, op));
-    body.i32(operands ? s.op1 : 0);
-    body.i32(operands ? s.op2 : 0);
-    body.i32(0);  // logical false
-    body.text(std::string(1, postsim));
-    status = fio::write_record(unit, body.b);
+    engine::SetRecord r;
+    r.setno = k;
+    r.setnm = kr::pad(stnm(k), 12);
+    r.szub0 = szub(k);
+    r.type = sttp(k);
+    r.szst = s.sizeletter;
+    r.elst = stelst(k);
+    r.elfn = s.fileno;
+    r.elhd = kr::pad(s.header, 4);
+    r.isin = s.op1;
+    r.iein = s.op2;
+    r.szcn = s.sizecoef;
+    r.iscn = s.code1;
+    r.iecn = s.code2;
+    r.istem = kr::pad(s.stem, 6);
+    r.setcnd = op;
+    r.set1 = operands ? s.op1 : 0;
+    r.set2 = operands ? s.op2 : 0;
+    r.iscomp = false;
+    r.postsim = postsim;
+    status = fio::write_record(unit, engine::set_record_bytes(r));
   }
   if (status != 0) {
     services::krwerr(unit, status, err);

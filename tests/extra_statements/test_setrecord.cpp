@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/setrec.h"
 #include "extra_statements/setrecord.h"
 #include "services/fio.h"
 #include "services/units.h"
@@ -96,6 +97,29 @@ TEST_F(SetRecord, BodyRecordsOfEachForm) {
                              i4(s.op1) + i4(s.op2) + i4(s.sizecoef) + i4(s.code1) + i4(s.code2) + c.tail;
     EXPECT_EQ(written(c.k, c.postsim, s), framed("    st") + framed(body));
   }
+}
+
+TEST_F(SetRecord, TheSetExecutorReadsItBack) {
+  stnm(2) = kr::pad("M", 12);
+  szub(2) = 3;
+  stelst(2) = 'C';
+  SetStatement s;
+  s.sizeletter = 'C';
+  s.code1 = s.code2 = -100;
+  s.op1 = 1;
+  s.op2 = 4;
+  const std::string bytes = written(2, 'y', s);
+  const std::string body = bytes.substr(framed("    st").size() + 4);
+  engine::SetRecord r;
+  ASSERT_TRUE(engine::set_record_parse(std::vector<unsigned char>(body.begin(), body.end()), r));
+  EXPECT_EQ(r.setno, 2);
+  EXPECT_EQ(r.setnm, kr::pad("M", 12));
+  EXPECT_EQ(r.szst, 'C');
+  EXPECT_EQ(r.iscn, -100);
+  EXPECT_EQ(r.setcnd, 'c');
+  EXPECT_EQ(r.set1, 1);
+  EXPECT_EQ(r.set2, 4);
+  EXPECT_EQ(r.postsim, 'y');
 }
 
 TEST_F(SetRecord, OperationLetters) {
