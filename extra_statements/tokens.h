@@ -1,0 +1,41 @@
+// The tokeniser of extra statements: the next token of the statement in hand,
+// read from the stored Command file from the reading position (/fbsdi/) to
+// the statement's end index, and one level of saved reading position for
+// looking ahead.
+#pragma once
+
+#include <string>
+
+#include "extra_statements/checker.h"
+
+namespace extra_statements {
+
+// One token. kind: "o" operator, "n" name, "d" digits, "r" real, "q" quoted
+// element, "i" information text, "$" the word $POS, "e" a token in which an
+// error was found and reported, "f" the end of the statement. text holds the
+// token's characters (at most 80; a blank for "e", "f" and an empty quoted
+// pair), len their number (at least 1), pos the pool index of its first
+// character (the reading position for "e" and "f").
+struct Token {
+  char kind = ' ';
+  int pos = 0;
+  std::string text = " ";
+  int len = 1;
+};
+
+// The longest token text.
+constexpr int kTokenWidth = 80;
+
+// Next character of the statement: in Command-file mode the reading position
+// advances by one while it is below the end index; otherwise eot is set and
+// ch is a blank. eol is never set in Command-file mode.
+void fbsgnc(int& eot, int& eol, char& ch, const RepCtx& ctx, std::string& err);
+
+// Next token of the statement.
+void fbsnt2(Token& tok, const RepCtx& ctx, std::string& err);
+
+// Saves the reading position (one level) and restores it.
+void fbssrp();
+void fbsrrp(std::string& err);
+
+}  // namespace extra_statements

@@ -1,0 +1,69 @@
+#include "xs_fixture.h"
+
+#include "services/direct.h"
+#include "services/errors.h"
+#include "services/units.h"
+#include "cm_store.h"
+#include "tables/pvinc5.h"
+#include "tables/reset.h"
+#include "tables/stores.h"
+
+namespace xstest {
+
+void XsTest::SetUp() {
+  krtest::RunTest::SetUp();
+  tables::reset_tables();
+  extra_statements::reset_checker_state();
+  extra_statements::pflgl.semchk = true;
+}
+
+void XsTest::TearDown() {
+  extra_statements::reset_checker_state();
+  tables::reset_tables();
+  krtest::RunTest::TearDown();
+}
+
+void XsTest::use(const std::vector<std::string>& statements, int n) {
+  krtest::fill_store(cm, statements);
+  ctx.cm = &cm;
+  ctx.stmt = n;
+  ctx.cmf = true;
+  restart();
+}
+
+int XsTest::direct_file(const std::string& name, int recl) {
+  std::string err;
+  int unit = 0, ok = 0;
+  services::krunit("new", unit, err);
+  services::opdir(unit, name, "new", "unformatted", recl, 0, 0, ok, err);
+  EXPECT_EQ(ok, 1) << err;
+  return unit;
+}
+
+void XsTest::add_set(const char* name, char status, const std::vector<std::string>& elems) {
+  auto& m = tables::pvinc5;
+  auto& el = tables::pvinc3;
+  const int n = ++m.NUMST;
+  m.stnm(n) = kr::pad(name, 12);
+  m.stelst(n) = status;
+  m.szub(n) = int(elems.size());
+  m.elad(n) = el.TPSTEL + 1;
+  m.sttp(n) = 'n';
+  m.stpostsim(n) = 'n';
+  for (const auto& e : elems) el.stel(++el.TPSTEL) = kr::pad(e, 12);
+}
+
+void XsTest::restart() { extra_statements::fbsdi.pos = cm.cmst(ctx.stmt) - 1; }
+
+std::vector<extra_statements::Token> XsTest::all_tokens(std::string& err) {
+  std::vector<extra_statements::Token> out;
+  for (int guard = 0; guard < 1000; ++guard) {
+    extra_statements::Token t;
+    extra_statements::fbsnt2(t, ctx, err);
+    out.push_back(t);
+    if (t.kind == 'f' || services::iserr(err)) break;
+  }
+  return out;
+}
+
+}  // namespace xstest
