@@ -1,0 +1,165 @@
+// The choice dialogue at the terminal and its list mode, driven by answers
+// from a Stored-input file.
+#include <string>
+#include <vector>
+
+#include "../services/input_support.h"
+#include "choice_support.h"
+#include "command_file/chdialog.h"
+#include "kr_test.h"
+#include "services/errors.h"
+#include "services/settings.h"
+
+namespace {
+
+using namespace command_file;
+
+using choicetest::ints;
+
+// Variables x(COM,REG) with 6 components, the macro y, and z(IND) with 4
+// components of which only 1 and 3 are eligible.
+class Dialogue : public inputtest::InputTest {
+ protected:
+  kr::Vec1<std::string> names = choicetest::texts({"x", "y", "z"});
+  kr::Vec1<std::string> setnames = choicetest::texts({"COM", "REG", "IND"});
+  kr::Vec1<int> ncomp = ints({6, 1, 4}), vstart = kr::Vec1<int>(3, 0);
+  kr::Vec1<int> nargs = ints({2, 0, 1}), argstart = ints({0, 2, 2}), argsets = ints({1, 2, 3});
+  ChoiceVars vars{3, names, ncomp, vstart};
+  VarArgs args{nargs, argstart, argsets};
+  kr::Vec1<int> el = ints({6, 1, 2}), ellist = ints({1, 3});
+  kr::Vec1<int> ch = kr::Vec1<int>(3, -1), chlist = kr::Vec1<int>(30, 0), order = kr::Vec1<int>(3, 0);
+  kr::Vec1<char> elig = kr::Vec1<char>(11, ' '), choice = kr::Vec1<char>(11, ' ');
+  int chlen = -1;
+  std::string err, out;
+  long long total = -1;
+  int nord = 0;
+
+  // Runs the dialogue with these menu letters on these answers.
+  void run(std::string_view menu, const std::string& answers, bool recovery = true) {
+    err.clear();
+    inputtest::use_stored_input(answers);
+    services::krsrec(recovery ? 1 : 0);
+    ChoiceDialog d{"endogenous", "retained", menu, vars, 30, "MMLIST", el, 2, ellist, ch, chlen, chlist, vstart, 80,
+                   elig, choice};
+    d.args = &args;
+    d.setnames = &setnames;
+    d.nsets = 3;
+    d.setinfo = 1;
+    d.keep_order = 1;
+    d.order = &order;
+    d.ordcap = 3;
+    out = krtest::capture([&] { chss(d, total, err); });
+    nord = d.nord;
+  }
+  // The counts, then the pointer list.
+  std::vector<int> result() const {
+    std::vector<int> r = {ch(1), ch(2), ch(3)};
+    for (int i = 1; i <= chlen; ++i) r.push_back(chlist(i));
+    return r;
+  }
+  std::vector<int> ordered() const {
+    std::vector<int> r;
+    for (int i = 1; i <= nord; ++i) r.push_back(order(i));
+    return r;
+  }
+};
+
+TEST_F(Dialogue, WaysOfChoosing) {
+  struct Case {
+    const char* menu;
+    const char* answers;
+    std::vector<int> result;
+    std::vector<int> order;
+    const char* shown;  // a text of the output
+  };
+  const std::vector<Case> cases = {
+      {"amn1fsLw", "a\n", {6, 1, 2, 1, 3}, {1, 2, 3}, "  a     ALL components of ALL"},
+      {"amn1fsLw", "N\n", {0, 0, 0}, {}, "  Total number (of components) chosen to\n    be retained is 0."},
+      {"amn1fsLw", "m\n", {0, 1, 0}, {2}, "  L     LISTS of variables, all or some of whose"},
+      {"amn1fsLw", "\na z\nf\n", {0, 0, 2, 1, 3}, {3}, " > Next command (or ? for help)"},
+      {"amn1fsLw", "1\nz\n", {0, 0, 2, 1, 3}, {3}, " Enter the NAME of the vector to be retained."},
+      {"amn1fsLw", "f\n2\ny\nx\n", {6, 1, 0}, {2, 1}, " Enter the NAME of the last vector to be retained."},
+      {"amn1fsLw", "s\nn\na\ns\n1\n3\n", {0, 1, 1, 3}, {2, 3}, " What follows is a list of all the endogenous variables."},
+      {"a", "", {6, 1, 2, 1, 3}, {1, 2, 3}, ""},
+      {"L", "s x\n2\n4 2\nf\n", {2, 0, 0, 2, 4}, {1}, " Type in the 2 ACTUAL COMPONENT(S) of 'x' you"},
+  };
+  for (const auto& c : cases) {
+    err.clear();
+    run(c.menu, c.answers);
+    ASSERT_EQ(err, "") << c.menu << " " << c.answers << out;
+    EXPECT_EQ(result(), c.result) << c.answers << out;
+    EXPECT_EQ(ordered(), c.order) << c.answers;
+    EXPECT_TRUE(krtest::has(out, c.shown)) << c.answers << out;
+  }
+  // A single 'a' asks nothing and shows no heading.
+  EXPECT_FALSE(krtest::has(out, "CHOICE OF WHICH")) << out;
+}
+
+TEST_F(Dialogue, TurnsThatAreRepeated) {
+  // 's' with none chosen is not valid without 'n' among the letters; a
+  // repeated name ends the 'f' mode; 'w' lists and asks again; a bad letter.
+  run("amsfLw", "s\nn\nn\nn\nf\n2\nx\nx\nw\nx\na\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(result(), std::vector<int>({6, 1, 2, 1, 3}));
+  for (const char* shown : {"This is not a valid choice since there must be at least one.",
+                            "   This is a repetition since vector 'x' has", " Please make your choice again.",
+                            "  TOTAL NUMBER OF endogenous VARIABLES IS 9.", " Just 2 of the 4 components of 'z'",
+                            " You will now be asked again to choose the", " Your choice 'x' is not one of those expected."})
+    EXPECT_TRUE(krtest::has(out, shown)) << shown << "\n" << out;
+  // In 's', 'w' for z lists z's own eligible components.
+  run("s", "n\nn\nw\na\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_TRUE(krtest::has(out, " Just 2 of the 4 components of variable 'z' are\n    endogenous. These are components numbered:\n  1, 3"))
+      << out;
+  // Outside recovery mode a refused turn ends the run.
+  run("amn1fsLw", "1\nnothing\n", false);
+  EXPECT_EQ(err, "E-Unexpected input in non-recovery mode");
+}
+
+TEST_F(Dialogue, ListCommands) {
+  struct Case {
+    const char* answers;
+    std::vector<int> result;
+    std::vector<const char*> shown;
+  };
+  const std::vector<Case> cases = {
+      {"M\nf\n", {0, 1, 0}, {" (All components of 'y' chosen to be retained.)"}},
+      {"a x y\nc\nf\n", {6, 1, 0}, {"  TOTAL NUMBER OF retained VARIABLES (SO FAR) IS 7.", " All 6 components of 'x'"}},
+      {"s x\n2\n2 5\nc\nf\n", {2, 0, 0, 2, 5}, {" Just 2 of the 6 components of 'x' -- namely components:\n  2, 5\n"}},
+      {"a (COM,REG)\nf\n", {6, 0, 0}, {" (All components of 'x' chosen to be retained.)"}},
+      {"a (REG,COM)\nf\n", {0, 0, 0}, {" There are no variables of the form\n  '(REG,COM)'\n", " available for selection."}},
+      {"a (COM,REG) y\nf\n", {6, 1, 0}, {}},
+      {"a (COM,\nf\n", {0, 0, 0}, {" Ignoring the rest of this input line."}},
+      {"a\nf\n", {0, 0, 0}, {" No variables specified. (No change made.)"}},
+      {"a x\na x\nf\n", {6, 0, 0}, {" (6 of these components were already retained.)"}},
+      {"m x\nn\nf\n", {0, 0, 0}, {" This is not one of the expected commands."}},
+      {"zz\n\nf\n", {0, 0, 0}, {"COMMAND          MEANING", "c                Which are the retained variables (so far)?"}},
+      {"? a q\nf\n", {0, 0, 0}, {" TO CHOOSE ALL endogenous COMPONENTS OF A VARIABLE", " (Note that if you quit you will"}},
+      {"? z\nf\n", {0, 0, 0}, {" There is no command called 'z'."}},
+      {"a y\nq\nn\nf\n", {0, 1, 0}, {" Are you sure [y/n] ?"}},
+      {"a y\nq\ny\n\na x\nf\n", {6, 0, 0}, {" Please make your choice again."}},
+      {"a w x\nf\n", {6, 0, 0}, {" 'w' is not one of the variables."}},
+      {"a x(COM,\"r1\")\nf\n", {0, 0, 0}, {"Cannot process 'x(COM,\"r1\")'."}},
+  };
+  for (const auto& c : cases) {
+    err.clear();
+    run("amnL", std::string("\n") + c.answers);
+    ASSERT_EQ(err, "") << c.answers << out;
+    EXPECT_EQ(result(), c.result) << c.answers << out;
+    for (const char* shown : c.shown) EXPECT_TRUE(krtest::has(out, shown)) << c.answers << "\n" << shown << "\n" << out;
+  }
+}
+
+TEST_F(Dialogue, ListCommandsOutsideRecovery) {
+  for (const char* answers : {"m x\n", "a\n", "a (REG,COM)\n", "a nothing\n", "a (COM,\n"}) {
+    err.clear();
+    run("L", answers, false);
+    EXPECT_TRUE(services::iserr(err)) << answers << out;
+  }
+  run("L", "m x\n", false);
+  EXPECT_EQ(err, "E - Error in non-recovery mode");
+  run("L", "q\na y\nf\n", false);
+  EXPECT_EQ(err, "E-Unexpected input in non-recovery mode") << out;
+}
+
+}  // namespace
