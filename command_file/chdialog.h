@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "command_file/argcomp.h"
 #include "command_file/choice.h"
 #include "command_file/cmchoice.h"
 #include "services/kr_types.h"
@@ -38,6 +39,7 @@ struct ChoiceDialog {
   const kr::Vec1<std::string>* setnames = nullptr;
   int nsets = 0;
   int setinfo = 0;  // set names and argument sets may be used
+  const SetTable* settable = nullptr;  // elements and subsets, for "a x(COM,\"r1\")"
   // The order in which the user named the variables, when asked for.
   int keep_order = 0;
   kr::Vec1<int>* order = nullptr;

@@ -40,6 +40,40 @@ void not_recovered(std::string_view routine, std::string& err) {
   peretm(routine, err);
 }
 
+// A user error already reported: the command is over in recovery mode; the
+// run ends otherwise.
+void user_error(std::string& err) {
+  if (iserr(err)) return peret("CHASL ");
+  if (!recovery(err) && !iserr(err)) not_recovered("CHASL ", err);
+}
+
+// An item that needs tables this dialogue was not given.
+void cannot_process(std::string_view item, std::string_view missing, std::string& err) {
+  krto1("Cannot process '%t'.", item.substr(0, item.find(' ')), 0, err);
+  if (!iserr(err)) krto(missing, err);
+  user_error(err);
+}
+
+// Reads the argument list that begins at the "(" of text, which runs to the
+// end of the input line; false when it was refused (reported).
+bool read_arguments(const ChoiceDialog& d, std::string_view text, int elements_ok, ArgList& a, std::string& err) {
+  clas('w', text, *d.setnames, d.nsets, elements_ok, 0, a, err);
+  if (iserr(err)) {
+    peret("CHASL ");
+    return false;
+  }
+  if (a.goon == 0 || a.valid == 0) {
+    krto("\\n Ignoring the rest of this input line.", err);
+    user_error(err);
+    return false;
+  }
+  if (a.endfound == 0) {
+    internal_error("E-FNDEND should be TRUE", "CHASL ", err);
+    return false;
+  }
+  return true;
+}
+
 // The command letter a word stands for (either case), or 0.
 char command_of(std::string_view word) {
   if (word.size() != 1) return 0;
@@ -141,30 +175,16 @@ void order_by_sets(ChoiceDialog& d, int nsets, const kr::Vec1<int>& sets, std::s
 void choose_by_sets(ChoiceDialog& d, std::string_view line, int first, int& pos, bool& done, std::string& err) {
   done = true;
   const std::string_view item = line.substr(std::size_t(first - 1));
-  if (d.setinfo == 0 || d.args == nullptr || d.setnames == nullptr) {
-    krto1("Cannot process '%t'.", item.substr(0, item.find(' ')), 0, err);
-    if (!iserr(err)) krto("\\n Set name and/or variable argument info is not available.", err);
-    if (!iserr(err) && !recovery(err) && !iserr(err)) not_recovered("CHASL ", err);
-    return;
-  }
+  if (d.setinfo == 0 || d.args == nullptr || d.setnames == nullptr)
+    return cannot_process(item, "\\n Set name and/or variable argument info is not available.", err);
   ArgList a(16);
-  clas('w', item, *d.setnames, d.nsets, 0, 0, a, err);
-  if (iserr(err)) return peret("CHASL ");
-  if (a.goon == 0 || a.valid == 0) {
-    krto("\\n Ignoring the rest of this input line.", err);
-    if (!iserr(err) && !recovery(err) && !iserr(err)) not_recovered("CHASL ", err);
-    return;
-  }
-  if (a.endfound == 0) return internal_error("E-FNDEND should be TRUE", "CHASL ", err);
+  if (!read_arguments(d, item, 0, a, err)) return;
   int chosen = 0;
   ChoiceLetters letters{d.elig, 0, d.choice, 0};
   chsvs(d.eligibility, d.property, d.vars, *d.args, *d.setnames, letters, d.el, d.ch, d.width, a.nargs, a.sets, 'y',
         chosen, err);
   if (iserr(err)) return peret("CHASL ");
-  if (chosen == 0) {
-    if (!recovery(err) && !iserr(err)) not_recovered("CHASL ", err);
-    return;
-  }
+  if (chosen == 0) return user_error(err);
   order_by_sets(d, a.nargs, a.sets, err);
   if (iserr(err)) return;
   pos = first + a.endpos;
@@ -172,10 +192,38 @@ void choose_by_sets(ChoiceDialog& d, std::string_view line, int first, int& pos,
 }
 
 // "a name(arguments)": the components of the variable at those arguments.
-void choose_by_arguments(std::string_view word, std::string& err) {
-  krto1("Cannot process '%t'.", word, 0, err);
-  if (!iserr(err)) krto("\\n Set,subset and/or variable argument info is not available.", err);
-  if (!iserr(err) && !recovery(err) && !iserr(err)) not_recovered("CHASL ", err);
+// pos receives the position after the ")"; done is set when the command is
+// over.
+void choose_by_arguments(ChoiceDialog& d, std::string_view line, int first, int& pos, bool& done, std::string& err) {
+  done = true;
+  const std::string_view item = line.substr(std::size_t(first - 1));
+  const std::size_t open = item.find('(');
+  if (d.setinfo == 0 || d.args == nullptr || d.setnames == nullptr || d.settable == nullptr)
+    return cannot_process(item, "\\n Set,subset and/or variable argument info is not available.", err);
+  if (open > 80) return internal_error("E-VNAME not long enough", "CHASL ", err);
+  const std::string name(item.substr(0, open));
+  ArgList a(16);
+  if (!read_arguments(d, item.substr(open), 1, a, err)) return;
+  CompList nom{d.chlist, d.capacity, d.capname};
+  nom.offset = d.vars.numvc;
+  int ok = 0;
+  clcmpa(name, a, *d.settable, d.vars, *d.args, nom, nullptr, ok, err);
+  if (iserr(err)) return peret("CHASL ");
+  if (ok == 0) return;  // reported; asked again
+  int v = 0, newly = 0, already = 0;
+  dialog_request(d, name, 's', nom.count, v, newly, already, ok, err);
+  if (iserr(err)) return peret("CHASL ");
+  if (ok == 0) return;
+  if (already > 0) {
+    krto2("\\n Some components of '%t' have been specified ", "more than once.", kr::rtrim(d.vars.names(v)), "", 0, 0,
+          err);
+    user_error(err);
+    if (iserr(err)) return;
+  }
+  add_to_order(d, v, "CHASL ", err);
+  if (iserr(err)) return;
+  pos = first + int(open) + a.endpos;
+  done = false;
 }
 
 // The items of an "a" or "s" command, from position pos of line on.
@@ -188,8 +236,7 @@ void chasl(ChoiceDialog& d, std::string_view line, int pos, char which, std::str
     if (word.empty()) {
       if (items > 0) return;
       krto("\\n No variables specified. (No change made.)", err);
-      if (!iserr(err) && !recovery(err) && !iserr(err)) not_recovered("CHASL ", err);
-      return;
+      return user_error(err);
     }
     ++items;
     pos = last + 1;
@@ -200,8 +247,10 @@ void chasl(ChoiceDialog& d, std::string_view line, int pos, char which, std::str
       continue;
     }
     if (which == 'a' && word.find('(') != std::string_view::npos) {
-      choose_by_arguments(word, err);
-      return;
+      bool done = false;
+      choose_by_arguments(d, line, first, pos, done, err);
+      if (iserr(err) || done) return;
+      continue;
     }
     const std::string name(word);
     int nnom = 0;

@@ -21,7 +21,20 @@ using choicetest::ints;
 class Dialogue : public inputtest::InputTest {
  protected:
   kr::Vec1<std::string> names = choicetest::texts({"x", "y", "z"});
-  kr::Vec1<std::string> setnames = choicetest::texts({"COM", "REG", "IND"});
+  kr::Vec1<std::string> setnames = choicetest::texts({"COM", "REG", "IND", "SUB", "ONE"});
+  // SUB is {c2, c3} of COM (a position map); ONE is {c3}, the second
+  // element of SUB (an offset).
+  kr::Vec1<int> setsize = ints({3, 2, 4, 2, 1}), elstart = ints({0, 3, 5, 9, 11});
+  kr::Vec1<std::string> elements =
+      choicetest::texts({"c1", "c2", "c3", "r1", "r2", "i1", "i2", "i3", "i4", "c2", "c3", "c3"});
+  kr::Vec1<int> little = ints({4, 5}), big = ints({1, 4}), reloff = ints({0, 1}), mapstart = ints({0, 0}),
+                relmap = ints({2, 3});
+  kr::Vec1<char> kind = [] {
+    kr::Vec1<char> k(2, 'm');
+    k(2) = 'i';
+    return k;
+  }();
+  SetTable table{5, setnames, setsize, elstart, elements, 2, little, big, kind, reloff, mapstart, relmap};
   kr::Vec1<int> ncomp = ints({6, 1, 4}), vstart = kr::Vec1<int>(3, 0);
   kr::Vec1<int> nargs = ints({2, 0, 1}), argstart = ints({0, 2, 2}), argsets = ints({1, 2, 3});
   ChoiceVars vars{3, names, ncomp, vstart};
@@ -43,7 +56,8 @@ class Dialogue : public inputtest::InputTest {
                    elig, choice};
     d.args = &args;
     d.setnames = &setnames;
-    d.nsets = 3;
+    d.nsets = 5;
+    d.settable = &table;
     d.setinfo = 1;
     d.keep_order = 1;
     d.order = &order;
@@ -139,7 +153,16 @@ TEST_F(Dialogue, ListCommands) {
       {"a y\nq\nn\nf\n", {0, 1, 0}, {" Are you sure [y/n] ?"}},
       {"a y\nq\ny\n\na x\nf\n", {6, 0, 0}, {" Please make your choice again."}},
       {"a w x\nf\n", {6, 0, 0}, {" 'w' is not one of the variables."}},
-      {"a x(COM,\"r1\")\nf\n", {0, 0, 0}, {"Cannot process 'x(COM,\"r1\")'."}},
+      {"a x(COM,\"r1\")\nc\nf\n", {3, 0, 0, 1, 2, 3}, {" -- namely components:\n  1-3\n"}},
+      {"a x(SUB, \"R2\") y\nf\n", {2, 1, 0, 5, 6}, {}},
+      {"a x(ONE,REG)\nf\n", {2, 0, 0, 3, 6}, {}},
+      {"a x(COM,\"r1\")\na x(ONE,REG)\nf\n", {4, 0, 0, 1, 2, 3, 6},
+       {" Some components of 'x' have been specified more than once."}},
+      {"a x(\"r1\",COM)\nf\n", {0, 0, 0},
+       {" Argument number 1 of variable 'x' is '\"r1\"'.\n   This is not an element of the required set 'COM'."}},
+      {"a x(REG,REG)\nf\n", {0, 0, 0}, {"   This is not a subset of the required set 'COM'."}},
+      {"a x(COM)\nf\n", {0, 0, 0}, {" Expected 2 arguments for variable 'x', but found 1."}},
+      {"a q(COM)\nf\n", {0, 0, 0}, {" Unknown variable 'q'."}},
   };
   for (const auto& c : cases) {
     err.clear();
@@ -148,6 +171,44 @@ TEST_F(Dialogue, ListCommands) {
     EXPECT_EQ(result(), c.result) << c.answers << out;
     for (const char* shown : c.shown) EXPECT_TRUE(krtest::has(out, shown)) << c.answers << "\n" << shown << "\n" << out;
   }
+}
+
+TEST_F(Dialogue, ArgumentListsToComponentNumbers) {
+  auto numbers = [&](const std::string& line, int& success, int& sorted) {
+    ArgList a(16);
+    kr::Vec1<int> list(8, 0);
+    CompList l{list, 8, "MMLIST"};
+    l.offset = 1;
+    out = krtest::capture([&] {
+      clas('w', line.substr(line.find('(')), setnames, 5, 1, 0, a, err);
+      clcmpa(line.substr(0, line.find('(')), a, table, vars, args, l, nullptr, success, err);
+    });
+    sorted = l.sorted;
+    std::vector<int> r;
+    for (int i = 1; i <= l.count; ++i) r.push_back(list(l.offset + i));
+    return r;
+  };
+  int success = 0, sorted = 0;
+  EXPECT_EQ(numbers("x(COM,REG)", success, sorted), std::vector<int>({1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(sorted, 1);
+  EXPECT_EQ(numbers("Z(IND)", success, sorted), std::vector<int>({1, 2, 3, 4}));
+  EXPECT_EQ(numbers("x(SUB,\"r2\")", success, sorted), std::vector<int>({5, 6}));
+  ASSERT_EQ(err, "");
+  // More components than the list holds.
+  kr::Vec1<int> small(3, 0);
+  CompList l{small, 3, "MMLIST"};
+  ArgList a(16);
+  out = krtest::capture([&] {
+    clas('w', "(COM,REG)", setnames, 5, 1, 0, a, err);
+    clcmpa("x", a, table, vars, args, l, nullptr, success, err);
+  });
+  EXPECT_TRUE(services::iserr(err));
+  EXPECT_TRUE(krtest::has(out, "MMLIST")) << out;
+  // A position map that points outside the superset is an internal fault.
+  err.clear();
+  relmap(2) = 9;
+  numbers("x(SUB,REG)", success, sorted);
+  EXPECT_TRUE(krtest::has(err, "E-Bad SSMP POS")) << err;
 }
 
 TEST_F(Dialogue, ListCommandsOutsideRecovery) {
