@@ -211,6 +211,30 @@ TEST_F(Dialogue, ArgumentListsToComponentNumbers) {
   EXPECT_TRUE(krtest::has(err, "E-Bad SSMP POS")) << err;
 }
 
+// One variable of 1,000,000 components, all but component 2 eligible.
+TEST_F(Dialogue, AMillionComponents) {
+  constexpr int kN = 1000000;
+  const kr::Vec1<std::string> bignames = choicetest::texts({"big"});
+  kr::Vec1<int> bigncomp = ints({kN}), bigstart(1, 0), bigel = ints({kN - 1}), bigellist(kN, 0);
+  bigellist(1) = 1;
+  for (int j = 3; j <= kN; ++j) bigellist(j - 1) = j;
+  ChoiceVars big{1, bignames, bigncomp, bigstart};
+  kr::Vec1<int> bigch(1, 0), biglist(kN + 1, 0);
+  kr::Vec1<char> bigelig(kN, ' '), bigchoice(kN, ' ');
+  int biglen = 0;
+  inputtest::use_stored_input("s big\n2\n1000000 2\na big\nc\nf\n");
+  services::krsrec(1);
+  ChoiceDialog d{"endogenous", "retained", "L", big, kN + 1, "MMLIST", bigel, kN - 1, bigellist, bigch, biglen,
+                 biglist, bigstart, 80, bigelig, bigchoice};
+  out = krtest::capture([&] { chss(d, total, err); });
+  ASSERT_EQ(err, "") << out.substr(0, 4000);
+  EXPECT_EQ(total, kN - 1);
+  EXPECT_EQ(biglen, kN - 1);
+  EXPECT_EQ(biglist(2), 3);
+  EXPECT_TRUE(krtest::has(out, " Component number 2 of variable 'big' is not endogenous")) << out.substr(0, 4000);
+  EXPECT_TRUE(krtest::has(out, " -- namely components:\n  1, 3-1000000\n")) << out.substr(0, 4000);
+}
+
 TEST_F(Dialogue, ListCommandsOutsideRecovery) {
   for (const char* answers : {"m x\n", "a\n", "a (REG,COM)\n", "a nothing\n", "a (COM,\n"}) {
     err.clear();
