@@ -43,7 +43,6 @@ void show_menu(const ChoiceDialog& d, bool list_ok, std::string& err) {
         default: break;
       }
     }
-    if (!list_ok) line.erase(1, 1);  // two blanks before the first piece
     incpar(int(line.size()), d.width, "LLINEW in CHSS", err);
     if (!iserr(err)) incpar(int(line.size()), 79, "LLTMPL in CHSS", err);
     if (!iserr(err)) krto1("%s", line, 0, err);

@@ -340,7 +340,7 @@ void chssl(ChoiceDialog& d, int& quit, std::string& err) {
     const std::string_view word = next_word(line, 1, first, last, err);
     if (iserr(err)) return peret("CHSSL ");
     if (word.empty()) continue;
-    const bool alone = first == 1 && kr::rtrim(line).size() == 1;
+    const bool alone = word.size() == 1 && kr::rtrim(line).size() == std::size_t(last);
     const char cmd = command_of(word);
     if (alone && cmd != 0 && std::string_view("mwcfq").find(cmd) != std::string_view::npos) {
       if (cmd == 'm') {

@@ -125,6 +125,13 @@ TEST_F(Dialogue, TurnsThatAreRepeated) {
   ASSERT_EQ(err, "") << out;
   EXPECT_TRUE(krtest::has(out, " Just 2 of the 4 components of variable 'z' are\n    endogenous. These are components numbered:\n  1, 3"))
       << out;
+  // Brief prompts: the menu on one line.
+  services::krsfpr(0);
+  run("amnL", "n\n");
+  EXPECT_TRUE(krtest::has(out, "\n   L(ists - the default) A(ll) M(acros) N(one)\n")) << out;
+  run("amn", "n\n");
+  EXPECT_TRUE(krtest::has(out, "\n   A(ll) M(acros) N(one)\n")) << out;
+  services::krsfpr(1);
   // Outside recovery mode a refused turn ends the run.
   run("amn1fsLw", "1\nnothing\n", false);
   EXPECT_EQ(err, "E-Unexpected input in non-recovery mode");
