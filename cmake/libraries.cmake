@@ -9,6 +9,8 @@ kr_subsystem(lifecycle        lifecycle        header_array services)
 kr_subsystem(options          options          lifecycle header_array services)
 kr_subsystem(command_file     command_file     options lifecycle tables services)
 kr_subsystem(sparse           sparse           tables services)
+# The sparse LU under the solve layer: UMFPACK (with its matching step) and BLAS.
+target_link_libraries(kr_sparse PUBLIC umfpack btf blas)
 kr_subsystem(run_files        run_files        command_file lifecycle tables text_output header_array services)
 kr_subsystem(engine           engine           run_files sparse command_file lifecycle tables text_output header_array services)
 kr_subsystem(extra_statements extra_statements engine run_files command_file lifecycle tables text_output header_array services)

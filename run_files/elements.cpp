@@ -154,7 +154,7 @@ void fxrfe(int axtun, int mmnst, int numst, const kr::Vec1<char>& stelst, kr::Ve
   }
   header_array::getcvc(axtun, "STEL", names, kElLen, 1, int(mmel), kElLen, lname, err);
   if (iserr(err)) return peret("FXRFE");
-  tables::fxtpei.mmel = int(mmel);
+  tables::pvinc3.TPSTEL = int(mmel);
 
   for (int i = 1; i <= numst; ++i) {
     if (elad(i) < 1) continue;
@@ -172,12 +172,12 @@ void fxtem(int mmnst, int numst, const kr::Vec1<char>& stelst, const kr::Vec1<in
     krpger(0);
     return peretm("FXTEM", err);
   }
-  const int mmel = tables::fxtpei.mmel;
+  const int mmel = tables::pvinc3.TPSTEL;
   tables::allel('p', mmel, err);
   if (iserr(err)) return peret("FXTEM");
   kr::Vec1<std::string>& stel = tables::pvinc3.stel;
   std::string t;
-  if (tables::fxprei.word1 != 0 && tables::fxtpei.word2) {
+  if (tables::fxprei.word1 != 0 && tables::fxtpei.runtel) {
     for (int r = 1; r <= mmel; ++r) {
       if (!get_record(el2un, r, t, err)) return peret("FXTEM");
       stel(r) = t;

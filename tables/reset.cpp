@@ -22,7 +22,6 @@ void reset_tables() {
   fxincf.reset();
   psimmod1.reset();
   pvinc3.reset();
-  fxtpei.reset();
   pvinc4.reset();
   psimmod2.reset();
   pvinc7.reset();
@@ -38,6 +37,10 @@ void reset_tables() {
   fxprei.reset();
   fxtpri.reset();
   fxtpsi.reset();
+  fxtpei.reset();
+  fxpostsim1.reset();
+  fxrcw1.reset();
+  fxrcw2.reset();
   fxmemwf.reset();
   fxmnz.reset();
   fxma48.reset();

@@ -15,7 +15,6 @@ using namespace services;
 fxincf_t fxincf;
 psimmod1_t psimmod1;
 pvinc3_t pvinc3;
-fxtpei_t fxtpei;
 pvinc4_t pvinc4;
 psimmod2_t psimmod2;
 pvinc7_t pvinc7;

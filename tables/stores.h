@@ -37,15 +37,6 @@ struct pvinc3_t {
 };
 extern pvinc3_t pvinc3;
 
-// /fxtpei/: word 1 the number of element positions in use in stel (MMEL);
-// words 2 and 3 true in a translator-generated program.
-struct fxtpei_t {
-  int mmel = 0;
-  bool word2 = false, word3 = false;
-  void reset() { *this = fxtpei_t{}; }
-};
-extern fxtpei_t fxtpei;
-
 // Real and integer coefficient values held by the engine.
 struct pvinc4_t {
   int DRCMEM = 0, DICMEM = 0;

@@ -50,11 +50,11 @@ TEST_F(Elements, TheFixedElementsLandInTheStoreAndTheFileGoes) {
   std::string err;
   rfe(err);
   ASSERT_EQ(err, "") << out;
-  EXPECT_EQ(tables::fxtpei.mmel, 5);
+  EXPECT_EQ(tables::pvinc3.TPSTEL, 5);
   EXPECT_TRUE(fs::exists("run.el2"));
   EXPECT_EQ(fs::file_size("run.el2"), 60u);
   tables::fxprei.word1 = 1;
-  tables::fxtpei.word2 = tables::fxtpei.word3 = true;
+  tables::fxtpei.runtel = tables::fxtpei.pgd = true;
   tem(err);
   ASSERT_EQ(err, "") << out;
   EXPECT_FALSE(fs::exists("run.el2"));
@@ -121,7 +121,7 @@ TEST_F(Elements, ADirectoryOrALinkOfThatNameIsLeftAlone) {
   EXPECT_TRUE(krtest::has(out, "is not a regular file")) << out;
 
   restart_run();
-  services::krbas1.cmffn = "run.cmf";
+  services::krbas1.cmffn = "run.cmf";  // a restart clears the Command-file name
   out.clear();
   err.clear();
   fs::remove("run.el2");
@@ -146,7 +146,7 @@ TEST_F(Elements, NoFixedElementsGiveAnEmptyFileAndOneBlankName) {
   std::string err;
   rfe(err);
   ASSERT_EQ(err, "") << out;
-  EXPECT_EQ(tables::fxtpei.mmel, 0);
+  EXPECT_EQ(tables::pvinc3.TPSTEL, 0);
   EXPECT_EQ(fs::file_size("run.el2"), 0u);
   tem(err);
   ASSERT_EQ(err, "") << out;

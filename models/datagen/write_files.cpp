@@ -1,0 +1,233 @@
+#include "models/datagen/write_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <random>
+#include <set>
+
+#include "header_array/ha_put7.h"
+#include "header_array/ha_write2d.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+
+namespace models::datagen {
+
+namespace {
+
+using header_array::Dims7;
+namespace fio = services::fio;
+
+constexpr int kUnit = 81;
+
+// The element names of every set of the description, in set order.
+std::vector<std::vector<std::string>> all_elements(const ModelDesc& d, const Sizes& z, std::string& err) {
+  std::vector<std::vector<std::string>> el;
+  for (const auto& s : d.sets) {
+    std::vector<std::string> v;
+    switch (s.how) {
+      case SetHow::read:
+        v = set_elements(z, s.name);
+        if (v.empty()) services::seterr(err, std::string("E-No elements for set ") + s.name);
+        break;
+      case SetHow::fixed:
+        v = s.elements;
+        break;
+      case SetHow::complement:
+      case SetHow::union_of: {
+        const auto& a = el[std::size_t(s.set1 - 1)];
+        const auto& b = el[std::size_t(s.set2 - 1)];
+        auto in_b = [&](const std::string& x) { return std::find(b.begin(), b.end(), x) != b.end(); };
+        if (s.how == SetHow::complement) {
+          for (const auto& x : a)
+            if (!in_b(x)) v.push_back(x);
+        } else {
+          v = a;
+          for (const auto& x : b)
+            if (std::find(a.begin(), a.end(), x) == a.end()) v.push_back(x);
+        }
+        break;
+      }
+    }
+    el.push_back(v);
+  }
+  return el;
+}
+
+// The arrays of the decomposition file: percentage changes from the two
+// data bases where a flow measures them, contributions drawn from the seed,
+// and the totals that the parts must add up to (by sector, commodity and
+// region; allocative, technical and welfare totals).
+std::map<std::string, Array> decomposition(const ModelDesc& d, const std::vector<std::vector<std::string>>& el,
+                                           const DataBase& base, const DataBase& upd, std::uint64_t seed) {
+  static const std::map<std::string, std::string> change_of = {
+      {"QO", "VOM"},  {"QFM", "VIFM"}, {"QFD", "VDFM"}, {"QPM", "VIPM"}, {"QPD", "VDPM"},
+      {"QGM", "VIGM"}, {"QGD", "VDGM"}, {"QXS", "VXMD"}, {"QFE", "VFM"}};
+  std::mt19937_64 rng(seed ^ 0x5bd1e995ULL);
+  std::map<std::string, Array> out;
+  for (const auto& s : d.statements) {
+    if (s.kind != Kind::read || data_file_name(d.files[std::size_t(s.file - 1)].name) != "decomposition.har") continue;
+    const CoefDesc& c = d.coefficients[std::size_t(s.obj - 1)];
+    std::vector<std::string> names;
+    std::vector<int> dims;
+    for (int k : c.sets) {
+      names.push_back(d.sets[std::size_t(k - 1)].name);
+      dims.push_back(int(el[std::size_t(k - 1)].size()));
+    }
+    Array a(names, dims);
+    const auto ch = change_of.find(s.header);
+    if (ch != change_of.end() && base.arrays.at(ch->second).v.size() == a.v.size()) {
+      const auto& b = base.arrays.at(ch->second).v;
+      const auto& u = upd.arrays.at(ch->second).v;
+      for (std::size_t i = 0; i < a.v.size(); ++i)
+        a.v[i] = b[i] != 0 ? std::round(10000.0 * (u[i] / b[i] - 1.0)) / 100.0 : 0.0;
+    } else {
+      for (auto& x : a.v) x = double(long(rng() % 1001) - 500) / 100.0;
+    }
+    out[s.header] = a;
+  }
+  // Totals over their parts, element by element (all by region).
+  auto total = [&](const char* sum, std::initializer_list<const char*> parts) {
+    if (!out.count(sum)) return;
+    Array& t = out[sum];
+    std::fill(t.v.begin(), t.v.end(), 0.0);
+    for (const char* p : parts)
+      if (out.count(p) && out[p].v.size() == t.v.size())
+        for (std::size_t i = 0; i < t.v.size(); ++i) t.v[i] += out[p].v[i];
+  };
+  // A detailed array summed over the dimensions not kept: keep lists, for
+  // each dimension of the sum, the dimension of the part it runs over.
+  auto collapse = [&](const char* sum, const char* part, std::vector<int> keep) {
+    if (!out.count(sum) || !out.count(part)) return;
+    Array& t = out[sum];
+    const Array& a = out[part];
+    if (keep.size() != t.dims.size()) return;
+    for (std::size_t k = 0; k < keep.size(); ++k)
+      if (a.dims[std::size_t(keep[k])] != t.dims[k]) return;
+    std::fill(t.v.begin(), t.v.end(), 0.0);
+    std::vector<int> idx(a.dims.size(), 0);
+    for (std::size_t n = 0; n < a.v.size(); ++n) {
+      std::size_t pos = 0, stride = 1;
+      for (std::size_t k = 0; k < keep.size(); ++k) {
+        pos += std::size_t(idx[std::size_t(keep[k])]) * stride;
+        stride *= std::size_t(t.dims[k]);
+      }
+      t.v[pos] += a.v[n];
+      for (std::size_t k = 0; k < idx.size() && ++idx[k] == a.dims[k]; ++k) idx[k] = 0;
+    }
+  };
+  // Allocative effects: by sector, then by commodity, then by region.
+  collapse("AFIC", "AFIJ", {0, 2});
+  collapse("AFDC", "AFDJ", {0, 2});
+  collapse("AFEC", "AFEJ", {0, 2});
+  for (const auto& [sum, part] : std::vector<std::pair<const char*, const char*>>{
+           {"AFIM", "AFIC"}, {"AFDM", "AFDC"}, {"APIM", "APIC"}, {"APDM", "APDC"}, {"AGIM", "AGIC"},
+           {"AGDM", "AGDC"}, {"AFAC", "AFEC"}, {"AOUT", "AOTC"}, {"WEND", "WENE"}, {"TOUT", "TOUJ"}})
+    collapse(sum, part, {1});
+  collapse("AXTX", "AXTF", {1});  // by exporting region
+  collapse("AMTX", "AMTF", {2});  // by importing region
+  collapse("TINP", "TINJ", {2});
+  collapse("TMRG", "TMRJ", {3});
+  collapse("TIMP", "TIMJ", {2});
+  total("WALC", {"AOUT", "AFAC", "AFIM", "AFDM", "APIM", "APDM", "AGIM", "AGDM", "AXTX", "AMTX"});
+  total("TTOT", {"TOUT", "TINP", "TMRG", "TIMP"});
+  total("WTEC", {"TTOT"});
+  total("WEV", {"WALC", "WEND", "WTEC", "WPOP", "WPRF", "WTOT", "WISV"});
+  return out;
+}
+
+bool open_file(const std::string& path, std::string& err) {
+  fio::OpenSpec spec;
+  spec.name = path;
+  spec.form = fio::Form::unformatted;
+  spec.status = "replace";
+  if (fio::open(kUnit, spec) == 0) return true;
+  services::seterr(err, "E-Unable to open new file " + path);
+  return false;
+}
+
+void put_array(const std::string& header, const Array& a, const CoefDesc& c, const ModelDesc& d,
+               const std::vector<std::vector<std::string>>& el, std::string& err) {
+  Dims7 D{1, 1, 1, 1, 1, 1, 1}, F{1, 1, 1, 1, 1, 1, 1};
+  std::vector<std::string> set_names, elements;
+  std::vector<int> per, elad;
+  for (std::size_t i = 0; i < c.sets.size(); ++i) {
+    const int k = c.sets[i];
+    D[i] = int(el[std::size_t(k - 1)].size());
+    set_names.push_back(d.sets[std::size_t(k - 1)].name);
+    per.push_back(D[i]);
+    elad.push_back(int(elements.size()) + 1);
+    for (const auto& e : el[std::size_t(k - 1)]) elements.push_back(e);
+  }
+  if (a.sets != set_names) {
+    services::seterr(err, "E-Array at header " + header + " is not over the sets of " + c.name);
+    return;
+  }
+  header_array::LabelsOut L;
+  L.flag_dim = 1;
+  L.acdim = int(c.sets.size());
+  L.coef_name = c.name;
+  L.flag_elements = 1;
+  L.set_names = set_names;
+  const std::string codes(c.sets.size(), 'k');
+  L.codes = codes;
+  L.per_dim = per;
+  L.elad = elad;
+  L.elements = elements;
+  std::vector<float> v(a.v.begin(), a.v.end());
+  const std::string label(std::string(c.label).substr(0, 70));
+  header_array::put7re(kUnit, kr::pad(header, 4), v, D, F, D, &L, label, 8000, 0, err);
+}
+
+}  // namespace
+
+std::string data_file_name(const std::string& logical) {
+  if (logical == "SETS") return "sets.har";
+  if (logical == "BASEDATA") return "basedata.har";
+  if (logical == "UPDDATA") return "updated.har";
+  if (logical == "DECOMP") return "decomposition.har";
+  return "";
+}
+
+void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z, std::uint64_t seed,
+                      std::string& err) {
+  err = check_sizes(z);
+  if (services::iserr(err)) return;
+  const auto el = all_elements(d, z, err);
+  if (services::iserr(err)) return;
+  const DataBase base = make_database(z, seed, false), upd = make_database(z, seed, true);
+  const auto dec = decomposition(d, el, base, upd, seed);
+  for (int f = 1; f <= int(d.files.size()); ++f) {
+    const FileDesc& fd = d.files[std::size_t(f - 1)];
+    const std::string name = data_file_name(fd.name);
+    if (std::string(fd.type) != "old" || name.empty()) continue;
+    if (!open_file(dir + "/" + name, err)) return;
+    std::set<std::string> done;
+    for (int k = 1; k <= int(d.sets.size()) && !services::iserr(err); ++k) {
+      const SetDesc& s = d.sets[std::size_t(k - 1)];
+      if (s.how != SetHow::read || s.file != f || !done.insert(s.header).second) continue;
+      const auto& v = el[std::size_t(k - 1)];
+      header_array::putcv(kUnit, kr::pad(s.header, 4), v, 12, 1, int(v.size()), 12, s.label, err);
+    }
+    for (const auto& s : d.statements) {
+      if (services::iserr(err)) break;
+      if (s.kind != Kind::read || s.file != f || !done.insert(s.header).second) continue;
+      const DataBase& db = name == "updated.har" ? upd : base;
+      const Array* a = nullptr;
+      if (name == "decomposition.har") {
+        a = &dec.at(s.header);
+      } else if (auto it = db.arrays.find(s.header); it != db.arrays.end()) {
+        a = &it->second;
+      } else {
+        services::seterr(err, "E-No data for header " + std::string(s.header));
+        break;
+      }
+      put_array(s.header, *a, d.coefficients[std::size_t(s.obj - 1)], d, el, err);
+    }
+    fio::close(kUnit);
+    if (services::iserr(err)) return;
+  }
+}
+
+}  // namespace models::datagen

@@ -1,0 +1,297 @@
+// The example data bases: reproducible from their seed, read back by the
+// project's Header Array reader with their labels, and balanced the way the
+// balance checks of the views program test them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "header_array/ha_get.h"
+#include "header_array/ha_labels.h"
+#include "kr_test.h"
+#include "models/datagen/write_files.h"
+#include "models/decomp/decomp_desc.h"
+#include "models/ledora/ledora_desc.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+
+namespace modeltest {
+namespace {
+
+using models::datagen::Sizes;
+namespace fio = services::fio;
+constexpr int kUnit = 62;
+
+struct Arr {
+  std::vector<double> v;
+  header_array::Dims7 n{};
+  header_array::LabelsIn li;
+  std::string long_name;
+  // 0-based, column-major
+  double operator()(int a, int b = 0, int c = 0, int d = 0) const {
+    return v[std::size_t(a + n[0] * (b + n[1] * (c + n[2] * d)))];
+  }
+};
+
+class DataGen : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  std::string err;
+
+  void open(const std::string& file) {
+    fio::OpenSpec s;
+    s.name = file;
+    s.form = fio::Form::unformatted;
+    s.status = "old";
+    ASSERT_EQ(fio::open(kUnit, s), 0) << file;
+  }
+  Arr get(const std::string& file, const std::string& header) {
+    Arr a;
+    open(file);
+    std::vector<float> v(200000);
+    a.li.list.assign(400, std::string(12, ' '));
+    krtest::capture([&] { header_array::grvade(kUnit, kr::pad(header, 4), v, "RWORK", 1, a.n, 7, a.long_name, a.li, 0, err); });
+    fio::close(kUnit);
+    EXPECT_EQ(err, "") << header;
+    std::size_t size = 1;
+    for (int d : a.n) size *= std::size_t(d);
+    a.v.assign(v.begin(), v.begin() + std::ptrdiff_t(size));
+    return a;
+  }
+  std::vector<std::string> names(const std::string& file, const std::string& header) {
+    open(file);
+    std::vector<std::string> v(100, std::string(12, ' '));
+    int n = 0, len = 0;
+    std::string ln;
+    krtest::capture([&] { header_array::getcvn(kUnit, kr::pad(header, 4), v, 12, 1, n, len, ln, err); });
+    fio::close(kUnit);
+    EXPECT_EQ(err, "");
+    v.resize(std::size_t(n));
+    for (auto& s : v) s = std::string(kr::rtrim(s));
+    return v;
+  }
+  void make(const models::ModelDesc& d, const std::string& sub, const Sizes& z, std::uint64_t seed) {
+    std::filesystem::create_directories(dir.file(sub));
+    krtest::capture([&] { models::datagen::write_data_files(d, dir.file(sub), z, seed, err); });
+    ASSERT_EQ(err, "");
+  }
+};
+
+const Sizes kSizes[] = {{3, 5, 1, 1, 3}, {4, 6, 2, 2, 4}, {1, 1, 1, 1, 1}};
+
+TEST_F(DataGen, TheSameSeedGivesTheSameBytes) {
+  for (const models::ModelDesc* d : {&models::ledora_desc(), &models::decomp_desc()}) {
+    SCOPED_TRACE(d->name);
+    make(*d, "a", kSizes[0], 7);
+    make(*d, "b", kSizes[0], 7);
+    make(*d, "c", kSizes[0], 8);
+    for (const char* f : {"sets.har", "basedata.har", "updated.har", "decomposition.har"}) {
+      const bool made = std::filesystem::exists(dir.file(std::string("a/") + f));
+      EXPECT_EQ(made, std::string(f) == "sets.har" || std::string(f) == "basedata.har" ||
+                          std::string(d->name) == "decomp")
+          << f;
+      if (!made) continue;
+      const std::string a = krtest::read_file(dir.file(std::string("a/") + f));
+      EXPECT_EQ(a, krtest::read_file(dir.file(std::string("b/") + f))) << f;
+      if (std::string(f) != "sets.har") {
+        EXPECT_NE(a, krtest::read_file(dir.file(std::string("c/") + f))) << f;
+      }
+    }
+  }
+}
+
+TEST_F(DataGen, ArraysReadBackWithTheirLabels) {
+  make(models::ledora_desc(), "l", kSizes[0], 1);
+  const std::string sets = dir.file("l/sets.har"), base = dir.file("l/basedata.har");
+  EXPECT_EQ(names(sets, "H1"), (std::vector<std::string>{"reg1", "reg2", "reg3"}));
+  EXPECT_EQ(names(sets, "H2"), (std::vector<std::string>{"comm1", "comm2", "comm3", "comm4", "trans"}));
+  EXPECT_EQ(names(sets, "MARG"), (std::vector<std::string>{"trans"}));
+  EXPECT_EQ(names(sets, "H9"), (std::vector<std::string>{"cgds"}));
+  EXPECT_EQ(names(sets, "H6"), (std::vector<std::string>{"labour", "land", "capital"}));
+  const Arr a = get(base, "EVFA");
+  EXPECT_EQ(a.n, (header_array::Dims7{3, 6, 3, 1, 1, 1, 1}));
+  EXPECT_EQ(kr::rtrim(a.long_name), "Firms' endowment purchases at agents' prices");
+  EXPECT_EQ(kr::rtrim(a.li.coef_name), "EVFA");
+  EXPECT_EQ(a.li.acdim, 3);
+  EXPECT_EQ(kr::rtrim(a.li.set_names[0]), "ENDW_COMM");
+  EXPECT_EQ(kr::rtrim(a.li.set_names[1]), "PROD_COMM");
+  EXPECT_EQ(kr::rtrim(a.li.set_names[2]), "REG");
+  // PROD_COMM: the traded commodities, then the capital good.
+  EXPECT_EQ(kr::rtrim(a.li.list[std::size_t(a.li.first_elt[1] - 1 + 5)]), "cgds");
+  EXPECT_EQ(kr::rtrim(a.li.list[std::size_t(a.li.first_elt[2] - 1)]), "reg1");
+
+  make(models::decomp_desc(), "d", kSizes[0], 1);
+  const Arr t = get(dir.file("d/decomposition.har"), "TINJ");  // over the union of inputs and extra kinds
+  EXPECT_EQ(kr::rtrim(t.li.set_names[0]), "TECHINPUT");
+  EXPECT_EQ(t.n[0], 3 + 5 + 2);
+  EXPECT_EQ(kr::rtrim(t.li.list[std::size_t(t.li.first_elt[0] - 1 + 9)]), "allinputs");
+  EXPECT_EQ(kr::rtrim(get(dir.file("d/basedata.har"), "EVOA").li.coef_name), "BEVOA");
+}
+
+// The balance checks of the views program, computed here from the files:
+// imports sold equal imports bought, margins on each route equal the
+// margin services used there, world margin use equals supply, and each
+// region's income equals its spending and saving.
+TEST_F(DataGen, DataBasesAreBalanced) {
+  for (const Sizes& z : kSizes) {
+    SCOPED_TRACE(z.regions * 10000 + z.traded * 1000 + z.margins * 100 + z.cgds * 10 + z.endowments);
+    {
+      const std::string file = "l/basedata.har";
+      make(models::ledora_desc(), "l", z, 3);
+      const std::string f = dir.file(file);
+      const int R = z.regions, T = z.traded, M = z.margins, K = z.cgds, E = z.endowments, P = T + K, m0 = T - M;
+      std::map<std::string, Arr> a;
+      for (const char* h : {"EVOA", "EVFA", "VIFA", "VDFA", "VIPA", "VDPA", "VIGA", "VDGA", "VDEP", "VXMD", "VST",
+                            "VFM", "VIFM", "VDFM", "VIPM", "VDPM", "VIGM", "VDGM", "VIMS", "VXWD", "VIWS", "VTWR"})
+        a[h] = get(f, h);
+      std::map<std::string, Arr> s;
+      for (const char* h : {"SAVE", "VKB"})
+        s[h] = get(f, h);
+      double world = 0, supply = 0;
+      int zeros = 0, negative_saving = 0;
+      for (int r = 0; r < R; ++r) {
+        for (int c = 0; c < T; ++c) {
+          double sold = 0, bought = a["VIPM"](c, r) + a["VIGM"](c, r);
+          for (int q = 0; q < R; ++q) sold += a["VIMS"](c, q, r);
+          for (int j = 0; j < P; ++j) bought += a["VIFM"](c, j, r);
+          EXPECT_EQ(sold, bought) << "imports " << c << " " << r;
+          for (int d = 0; d < R; ++d) {
+            double used = 0;
+            for (int m = 0; m < M; ++m) used += a["VTWR"](m, c, r, d);
+            EXPECT_EQ(a["VIWS"](c, r, d) - a["VXWD"](c, r, d), used) << "route " << c << " " << r << " " << d;
+            world += used;
+            zeros += a["VXMD"](c, r, d) == 0;
+          }
+        }
+        for (int m = 0; m < M; ++m) supply += a["VST"](m, r);
+        if (s.empty()) continue;
+        // Income, net taxes and spending of region r.
+        double income = -a["VDEP"](r), taxes = 0, spend = 0;
+        for (int i = 0; i < E; ++i) {
+          double vom = 0;
+          for (int j = 0; j < P; ++j) {
+            vom += a["VFM"](i, j, r);
+            taxes += a["EVFA"](i, j, r) - a["VFM"](i, j, r);
+          }
+          income += a["EVOA"](i, r);
+          taxes += vom - a["EVOA"](i, r);
+        }
+        for (int j = 0; j < P; ++j) {
+          double voa = 0;
+          for (int i = 0; i < E; ++i) voa += a["EVFA"](i, j, r);
+          for (int c = 0; c < T; ++c) {
+            voa += a["VIFA"](c, j, r) + a["VDFA"](c, j, r);
+            taxes += a["VIFA"](c, j, r) - a["VIFM"](c, j, r) + a["VDFA"](c, j, r) - a["VDFM"](c, j, r);
+          }
+          double vom = voa;  // capital goods
+          if (j < T) {
+            vom = a["VDPM"](j, r) + a["VDGM"](j, r);
+            for (int k = 0; k < P; ++k) vom += a["VDFM"](j, k, r);
+            for (int d = 0; d < R; ++d) vom += a["VXMD"](j, r, d);
+            if (j >= m0) vom += a["VST"](j - m0, r);
+          }
+          taxes += vom - voa;
+        }
+        for (int c = 0; c < T; ++c) {
+          taxes += a["VIPA"](c, r) - a["VIPM"](c, r) + a["VDPA"](c, r) - a["VDPM"](c, r) + a["VIGA"](c, r) -
+                   a["VIGM"](c, r) + a["VDGA"](c, r) - a["VDGM"](c, r);
+          for (int q = 0; q < R; ++q)
+            taxes += a["VXWD"](c, r, q) - a["VXMD"](c, r, q) + a["VIMS"](c, q, r) - a["VIWS"](c, q, r);
+          spend += a["VIPA"](c, r) + a["VDPA"](c, r) + a["VIGA"](c, r) + a["VDGA"](c, r);
+        }
+        EXPECT_EQ(income + taxes - spend - s["SAVE"](r), 0.0) << "surplus of region " << r;
+        negative_saving += s["SAVE"](r) < 0;
+        EXPECT_GE(s["VKB"](r), 0);
+      }
+      EXPECT_EQ(world, supply);
+      EXPECT_GT(zeros, 0);  // no region trades with itself
+      if (!s.empty()) {
+        EXPECT_GE(negative_saving, 1);
+      }
+    }
+  }
+}
+
+TEST_F(DataGen, TheWelfareTotalIsTheSumOfItsParts) {
+  make(models::decomp_desc(), "d", kSizes[1], 5);
+  const std::string f = dir.file("d/decomposition.har");
+  const Arr ev = get(f, "WEV");
+  for (int r = 0; r < 4; ++r) {
+    double sum = 0;
+    for (const char* h : {"WALC", "WEND", "WTEC", "WPOP", "WPRF", "WTOT", "WISV"}) sum += get(f, h)(r);
+    EXPECT_NEAR(ev(r), sum, 1e-3) << r;
+  }
+  // Export taxes count for the exporting region.
+  const Arr x = get(f, "AXTX"), xf = get(f, "AXTF");
+  for (int r = 0; r < 4; ++r) {
+    double sum = 0;
+    for (int c = 0; c < 6; ++c)
+      for (int d = 0; d < 4; ++d) sum += xf(c, r, d);
+    EXPECT_NEAR(x(r), sum, 1e-3) << r;
+  }
+  // Every total is the sum of its details.
+  struct Case {
+    const char* total;
+    std::vector<const char*> parts;
+  };
+  const Case cases[] = {
+      {"AFIM", {"AFIJ"}},
+      {"AFDM", {"AFDC"}},
+      {"AFAC", {"AFEJ"}},
+      {"AMTX", {"AMTF"}},
+      {"WALC", {"AOTC", "AFEC", "AFIC", "AFDJ", "APIC", "APDC", "AGIC", "AGDC", "AXTF", "AMTF"}},
+      {"WTEC", {"TOUJ", "TINJ", "TMRJ", "TIMJ"}},
+  };
+  auto all = [&](const char* h) {
+    const Arr a = get(f, h);
+    double sum = 0;
+    for (double v : a.v) sum += v;
+    return sum;
+  };
+  for (const auto& c : cases) {
+    double parts = 0;
+    for (const char* p : c.parts) parts += all(p);
+    EXPECT_NEAR(all(c.total), parts, 1e-2) << c.total;
+  }
+}
+
+TEST_F(DataGen, SizesItCannotUseAreRefused) {
+  struct Case {
+    Sizes z;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{0, 5, 1, 1, 3}, "E-Each size must lie between 1 and 60"},
+      {{3, 5, 0, 1, 3}, "E-Each size must lie between 1 and 60"},
+      {{3, 5, 1, 1, 61}, "E-Each size must lie between 1 and 60"},
+      {{3, 2, 3, 1, 3}, "E-More margin commodities than traded commodities"},
+  };
+  for (const auto& c : cases) {
+    krtest::capture([&] { models::datagen::write_data_files(models::ledora_desc(), dir.path(), c.z, 1, err); });
+    EXPECT_EQ(err, c.err);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sets.har")));
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
+
+namespace modeltest {
+namespace {
+
+// The example data shipped in examples/ are the generator's files of seed 1
+// at its default sizes.
+TEST_F(DataGen, TheShippedExamplesAreTheGeneratorsFiles) {
+  const std::string examples = std::string(KR_TEST_DATA) + "/../../examples/";
+  for (const models::ModelDesc* d : {&models::ledora_desc(), &models::decomp_desc()}) {
+    SCOPED_TRACE(d->name);
+    make(*d, d->name, Sizes{}, 1);
+    for (const auto& f : std::filesystem::directory_iterator(dir.file(d->name))) {
+      const std::string name = f.path().filename().string();
+      EXPECT_EQ(krtest::read_file(f.path().string()), krtest::read_file(examples + d->name + "/" + name)) << name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
