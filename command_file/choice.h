@@ -74,6 +74,20 @@ struct ChoiceRequest {
   int shock_no_exog = 0;                 // shocks allowed on variables with no exogenous component
 };
 
+// A request for all ('a') or the nominated ('s') components of the named
+// variable that are eligible (letter 'y'), to be given the final letter 'y'.
+inline ChoiceRequest eligible_request(std::string_view name, char which, char marker, int width) {
+  ChoiceRequest req;
+  req.name = name;
+  req.which = which;
+  req.final_letter = 'y';
+  req.marker = marker;
+  req.check = 1;
+  req.elig_letter = 'y';
+  req.width = width;
+  return req;
+}
+
 // Applies one request. eligibility (such as "endogenous") and property
 // (such as "shocked") are the texts of the messages; el(v) are the eligible
 // counts and ch(v) the chosen counts, kept in step. v receives the variable

@@ -1,6 +1,7 @@
 // Small helpers of the component-choice tests.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "services/kr_types.h"
@@ -10,6 +11,13 @@ namespace choicetest {
 // A 1-based vector holding these numbers.
 inline kr::Vec1<int> ints(const std::vector<int>& v) {
   kr::Vec1<int> r(v.size(), 0);
+  for (std::size_t i = 0; i < v.size(); ++i) r(long(i) + 1) = v[i];
+  return r;
+}
+
+// A 1-based vector holding these texts.
+inline kr::Vec1<std::string> texts(const std::vector<std::string>& v) {
+  kr::Vec1<std::string> r(v.size(), "");
   for (std::size_t i = 0; i < v.size(); ++i) r(long(i) + 1) = v[i];
   return r;
 }

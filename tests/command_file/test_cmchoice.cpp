@@ -18,16 +18,8 @@ using choicetest::ints;
 // components, one argument); every component eligible.
 class CmfChoiceTest : public krtest::RunTest {
  protected:
-  kr::Vec1<std::string> names = [] {
-    kr::Vec1<std::string> n(3, "");
-    n(1) = "x", n(2) = "y", n(3) = "z";
-    return n;
-  }();
-  kr::Vec1<std::string> setnames = [] {
-    kr::Vec1<std::string> n(2, "");
-    n(1) = "SET", n(2) = "OTHER";
-    return n;
-  }();
+  kr::Vec1<std::string> names = choicetest::texts({"x", "y", "z"});
+  kr::Vec1<std::string> setnames = choicetest::texts({"SET", "OTHER"});
   kr::Vec1<int> ncomp = ints({6, 1, 4}), vstart = ints({0, 6, 7});
   kr::Vec1<int> nargs = ints({2, 0, 1}), argstart = ints({0, 2, 2}), argsets = ints({1, 2, 1});
   ChoiceVars vars{3, names, ncomp, vstart};
