@@ -1,5 +1,7 @@
 #include "header_array/ha_find.h"
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "header_array/ha_common.h"
@@ -20,10 +22,86 @@ namespace {
 // failure status (a record shorter than n is a failure).
 int lead_chars(int unit, std::size_t n, std::string& out) {
   std::vector<unsigned char> rec;
-  int st = read_rec(unit, rec);
+  int st = fio::read_lead(unit, n, rec);
   if (st != 0) return st;
   if (rec.size() < n) return fio::kShortRecord;
   out.assign(rec.begin(), rec.begin() + long(n));
+  return 0;
+}
+
+// The records of a file as one pass over it found them: where each begins
+// and ends and its first bytes. Searches use it instead of reading the file
+// again, for as long as the file on the unit is unchanged (its generation).
+constexpr std::size_t kLead = 16;
+struct RecordIndex {
+  struct Entry {
+    std::int64_t at = 0, next = 0;
+    std::string lead;  // the first kLead bytes, or the whole record
+  };
+  std::uint64_t gen = 0;
+  bool usable = false;  // the pass reached the end of the file undamaged
+  std::vector<Entry> recs;
+};
+
+std::map<int, RecordIndex>& indexes() {
+  static std::map<int, RecordIndex> m;
+  return m;
+}
+
+// The index of the file on the unit, made by one pass when the file is new
+// to it; null when the file cannot be indexed (then it is searched by
+// reading). The position of the unit is kept.
+const RecordIndex* record_index(int unit) {
+  const std::uint64_t gen = fio::generation(unit);
+  if (gen == 0 || fio::form_of(unit) != fio::Form::unformatted) return nullptr;
+  RecordIndex& ix = indexes()[unit];
+  if (ix.gen == gen) return ix.usable ? &ix : nullptr;
+  ix = RecordIndex{};
+  ix.gen = gen;
+  std::int64_t here = 0, at = 0;
+  if (fio::tell(unit, here) != 0 || fio::seek(unit, 0) != 0) return nullptr;
+  std::vector<unsigned char> lead;
+  int st = 0;
+  while ((st = fio::read_lead(unit, kLead, lead)) == 0) {
+    RecordIndex::Entry e;
+    e.at = at;
+    if (fio::tell(unit, e.next) != 0) break;
+    e.lead.assign(lead.begin(), lead.end());
+    at = e.next;
+    ix.recs.push_back(std::move(e));
+  }
+  ix.usable = st == -1;
+  if (fio::seek(unit, here) != 0 || fio::generation(unit) != gen) ix.usable = false;
+  if (!ix.usable) ix.recs.clear();
+  return ix.usable ? &ix : nullptr;
+}
+
+// wrap_search through the index: the same records are met in the same order
+// and the unit is left where reading them would have left it. -2 when the
+// index cannot serve this search.
+template <class Match>
+int indexed_search(int unit, std::size_t n, Match match, int& found, std::string& text) {
+  if (n > kLead) return -2;
+  const RecordIndex* ix = record_index(unit);
+  std::int64_t here = 0;
+  if (!ix || fio::tell(unit, here) != 0) return -2;
+  std::size_t k = 0;
+  while (k < ix->recs.size() && ix->recs[k].at < here) ++k;
+  const bool at_end = k == ix->recs.size() && (ix->recs.empty() ? here == 0 : here == ix->recs.back().next);
+  if (!at_end && (k == ix->recs.size() || ix->recs[k].at != here)) return -2;
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (; k < ix->recs.size(); ++k) {
+      const RecordIndex::Entry& e = ix->recs[k];
+      if (e.lead.size() < n) return fio::seek(unit, e.next), fio::kShortRecord;
+      text = e.lead.substr(0, n);
+      if (match(text)) {
+        found = 1;
+        return fio::seek(unit, e.next), 0;
+      }
+    }
+    fio::rewind(unit);
+    k = 0;
+  }
   return 0;
 }
 
@@ -32,6 +110,7 @@ int lead_chars(int unit, std::size_t n, std::string& out) {
 template <class Match>
 int wrap_search(int unit, std::size_t n, Match match, int& found, std::string& text) {
   found = 0;
+  if (int st = indexed_search(unit, n, match, found, text); st != -2) return st;
   for (int pass = 1; pass <= 2; ++pass) {
     for (;;) {
       int st = lead_chars(unit, n, text);

@@ -53,15 +53,21 @@ void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, 
     krto(" Bad count of non-zero values", priv);
     return internal_error("E-Bad NUMNZThisHA count", "WR7RSP", err);
   }
+  write_sparse(unit, pos, val, "WR7RSP", err);
+}
+
+void write_sparse(int unit, std::span<const int> pos, std::span<const float> val, std::string_view name,
+                  std::string& err) {
+  const int nnz = int(std::min(pos.size(), val.size()));
   fio::RecWriter h;
   h.text(kBlanks4);
   h.i32(nnz);
   h.i32(4);
   h.i32(4);
   h.text("", 80);
-  if (!write_rec(unit, h.b, err)) return peretm("WR7RSP", err);
+  if (!write_rec(unit, h.b, err)) return peretm(name, err);
   wr1irb(unit, pos, val, 1, nnz, err);
-  if (iserr(err)) return peret("WR7RSP");
+  if (iserr(err)) return peret(name);
 }
 
 void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int first, int n, std::string& err) {
@@ -161,6 +167,16 @@ bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<f
   n = nnz;
   rd1irb(unit, pos, val, 1, n, err);
   if (iserr(err)) return peret(name), false;
+  return true;
+}
+
+bool sparse_positions_ok(std::span<const int> pos, int n, std::int64_t values) {
+  int prev = 0;
+  for (int k = 0; k < n && k < int(pos.size()); ++k) {
+    const int p = pos[std::size_t(k)];
+    if (p <= prev || p > values) return false;
+    prev = p;
+  }
   return true;
 }
 
