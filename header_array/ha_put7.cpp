@@ -158,10 +158,26 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   // Everything is checked before the header record is written.
   Put7Checked c;
   if (!put7_checks(header, block_inside(D, a.size(), F, d), d, labels, long_name, max_rec, c, err)) return;
+  // The non-zero values, counted by runs; the count stops once more than
+  // half the values are non-zero (far from the rule's limit whatever the
+  // rounding): the array is then stored in full.
   std::int64_t cnt = 0;
-  if (ha_sparse_switches.whs != 0)
-    each_in_block(D, F, d, [&](std::int64_t off) { cnt += a[std::size_t(off)] != 0.0f; });
-  const bool sparse = sparse_rule(cnt, size_product(d));
+  const std::int64_t total = size_product(d);
+  if (ha_sparse_switches.whs != 0 && total > 0) {
+    const std::int64_t full = total / 2;
+    const auto st = strides(D);
+    std::int64_t base = 0;
+    for (int k = 0; k < 7; ++k) base += std::int64_t(F[std::size_t(k)] - 1) * st[std::size_t(k)];
+    const Dims7 lo = {1, 1, 1, 1, 1, 1, 1};
+    each_run_in_box(lo, d, base, st, [&](std::int64_t off, std::int64_t len) {
+      if (cnt > full) return;
+      const float* p = a.data() + off;
+      std::int64_t here = 0;
+      for (std::int64_t j = 0; j < len; ++j) here += p[j] != 0.0f;
+      cnt += here;
+    });
+  }
+  const bool sparse = sparse_rule(cnt, total);
   put7_write(unit, header, sparse, c, labels, d, echo, [&] {
     if (sparse) wr7rsp(unit, D, a, F, d, int(cnt), err);
     else wr7rm(unit, "seq", kBlanks4, 0, D, a, F, d, max_rec, err);

@@ -470,11 +470,12 @@ void RecWriter::text(std::string_view s, std::size_t width) {
 }
 
 void RecWriter::f32s(const float* v, std::size_t n) {
-  const std::size_t at = b.size();
-  b.resize(at + 4 * n);
   if constexpr (std::endian::native == std::endian::little) {
-    if (n) std::memcpy(b.data() + at, v, 4 * n);
+    const auto* p = reinterpret_cast<const unsigned char*>(v);
+    b.insert(b.end(), p, p + 4 * n);
   } else {
+    const std::size_t at = b.size();
+    b.resize(at + 4 * n);
     for (std::size_t k = 0; k < n; ++k) {
       std::uint32_t u;
       std::memcpy(&u, &v[k], 4);
