@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "header_array/ha_common.h"
+#include "header_array/ha_records.h"
 #include "header_array/ha_special.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -214,19 +215,14 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
 void rdr2ha(int unit, std::string& type, std::string& storage, int capacity, int& ndim, std::span<int> dims,
             std::string& long_name, std::string& err) {
   if (capacity < 0 || long(dims.size()) < capacity) return internal_error("E-Unexpected dimension capacity", "RDR2HA", err);
-  std::vector<unsigned char> rec;
-  int st = read_rec(unit, rec);
-  std::string four;
+  DescriptorRecord dr;
+  const int st = read_descriptor(unit, dr, dims.first(std::size_t(capacity)));
+  const std::string& four = dr.lead;
   if (st == 0) {
-    fio::RecReader r(rec);
-    four = r.text(4);
-    type = r.text(2);
-    storage = r.text(4);
-    long_name = r.text(70);
-    ndim = r.i32();
-    int n = std::min(ndim, capacity);
-    for (int i = 0; i < n; ++i) dims[std::size_t(i)] = r.i32();
-    if (r.bad) st = fio::kShortRecord;
+    type = dr.type;
+    storage = dr.storage;
+    long_name = dr.long_name;
+    ndim = dr.ndim;
   }
   if (st != 0) {
     report_read_plain(unit, st, err);

@@ -5,6 +5,7 @@
 
 #include "header_array/ha_blocks7.h"
 #include "header_array/ha_find.h"
+#include "header_array/ha_records.h"
 #include "header_array/ha_sparse.h"
 #include "header_array/ha_write2d.h"
 #include "services/errors.h"
@@ -132,9 +133,7 @@ bool sparse_rule(std::int64_t cnt, std::int64_t total) {
 template <class Values>
 void put7_write(int unit, std::string_view header, bool sparse, const Put7Checked& c, const LabelsOut* labels,
                 const Dims7& d, int echo, Values put_values, std::string& err) {
-  fio::RecWriter h;
-  h.text(header);
-  if (!write_rec(unit, h.b, err)) return peretm("PUT7RE", err);
+  if (!write_header_record(unit, header, err)) return peretm("PUT7RE", err);
   if (!write_descriptor(unit, labels != nullptr ? "RE" : "RL", sparse ? "SPSE" : "FULL", c.name70, d, err))
     return peretm("PUT7RE", err);
   if (labels != nullptr && !write_labels(unit, *labels, d, c.marked, c.singles, err)) return peretm("PUT7RE", err);
