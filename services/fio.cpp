@@ -293,7 +293,17 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
     rec->resize(take);
     if (take && std::fread(rec->data(), 1, take, c->f) != take) return kBadRecord;
   }
-  if (take < len && std::fseek(c->f, long(len - take), SEEK_CUR) != 0) return kBadRecord;
+  // A short step is read past inside the stream buffer; a seek would throw
+  // the buffer away and fill it again from the new position.
+  if (take < len) {
+    static unsigned char scratch[65536];
+    const std::size_t rest = len - take;
+    if (rest <= sizeof scratch) {
+      if (std::fread(scratch, 1, rest, c->f) != rest) return kBadRecord;
+    } else if (std::fseek(c->f, long(rest), SEEK_CUR) != 0) {
+      return kBadRecord;
+    }
+  }
   if (std::fread(m, 1, 4, c->f) != 4 || get32(m) != len) return kBadRecord;
   return 0;
 }
