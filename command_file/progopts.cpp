@@ -5,10 +5,14 @@
 
 #include "lifecycle/askname.h"
 #include "lifecycle/openfile.h"
-#include "lifecycle/startup.h"
+#include "options/basic.h"
+#include "options/debugsel.h"
+#include "options/display.h"
+#include "options/progscreen.h"
 #include "services/answers.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
+#include "services/debugopt.h"
 #include "services/edit.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -22,7 +26,6 @@
 namespace command_file {
 
 using namespace services;
-using lifecycle::krsbop;
 using lifecycle::opfile;
 using lifecycle::opflpn;
 
@@ -38,34 +41,16 @@ struct Step {
   ProgramOptions& opt;
   krbas1_t& cl = krbas1;
   std::string& err;
-  int batch = 0;
-  char sti = 'n';     // "u" when the command line named a Stored-input file
-  int storing = 0;
-  int log_in_use = 0;
+  options::BasicState basic;     // the basic options chosen on this screen
+  options::DisplayStates disp;  // the display, terminal and text options
   int nwe = 0, ssi = 0, nax = 0, m28 = 0;
+  int cr = 0;  // a check-on-read choice has been made
   std::string axnew;  // new name of the Auxiliary files (NAX)
   bool done = false;
   bool raised = false;  // the traceback line of FXCOP is written
 };
 
 const char* const kDefaultCheck = "wynn";
-
-// One line of the program-options screen: the code and what it does; the
-// mark "-->" stands against the options in effect.
-struct ScreenLine {
-  const char* code;
-  const char* text;
-};
-const std::vector<ScreenLine> kScreen = {
-    {"CMF", "Take inputs from a Command file"}, {"RQF", "Required figures of accuracy"},
-    {"IZ1", "Ignore zero coefficients in step 1"}, {"KZ2", "Keep zero coefficients in steps 2,3 etc"},
-    {"CPU", "Report CPU times"}, {"SVX", "Select variables on SLX file"}, {"NRP", "Don't reuse pivots"},
-    {"NIR", "Don't do iterative refinement"}, {"NWE", "No warnings re how well equations are solved"},
-    {"SSI", "Several subintervals"}, {"NAX", "New names for AXS/T files"}, {"NEQ", "Do no equations"},
-    {"NDS", "Do no displays"}, {"NWR", "Do no writes"}, {"NUD", "Do no final updates"},
-    {"NSM", "Do no simulation"}, {"EAA", "Echo all activity"}, {"M28", "Use MA28 routines"},
-    {"NAS", "Do not check assertions"}, {"NWT", "Use Newton's method"},
-    {"SUI", "Save updated values from formula(initial)s"}};
 
 // A plain flag option: the setting it keeps (in the options handed back or
 // in the step's own state), the value the setting takes when the option is
@@ -114,32 +99,38 @@ const FlagOption* flag_option(std::string_view code) {
   return nullptr;
 }
 
-bool in_effect(Step& s, std::string_view code) {
-  if (const FlagOption* f = flag_option(code)) return (f->setting(s) != 0) == (f->when_on != 0);
-  const ProgramOptions& o = s.opt;
-  if (code == "CMF") return o.cmf != 0;
-  if (code == "RQF") return o.rqf != 0;
-  if (code == "SSI") return s.ssi != 0;
-  if (code == "NAX") return s.nax != 0;
-  if (code == "EAA") return o.eaa == 'y';
-  return false;
-}
-
-// The program-options screen, drawn plainly: one line per option.
+// The program-options screen with the options in effect marked.
 void fxdop(Step& s, std::string& err) {
-  if (s.caller != "fx" && s.caller != "pv") {
-    return internal_error("E-Unexpected CALLER", "FXDOP ", err);
-  }
-  krto("\\n Program options:", err);
-  if (iserr(err)) return peret("FXDOP ");
-  for (const auto& l : kScreen) {
-    if (std::string_view(l.code) == "NAX" && s.caller != "fx") continue;
-    const std::string line = std::string(in_effect(s, l.code) ? "--> " : "    ") + l.code + "  " + l.text;
-    krto1("%t", line, 0, err);
-    if (iserr(err)) return peret("FXDOP ");
-  }
-  krto("\\n Select an option (\"-\" before a code deselects it), or press Return to go on.", err);
-  if (iserr(err)) return peret("FXDOP ");
+  const ProgramOptions& o = s.opt;
+  options::ProgramScreen st;
+  st.eaa = o.eaa;
+  st.rqf = o.rqf;
+  st.iz1 = o.iz1;
+  st.kz2 = o.kz2;
+  st.cmf = o.cmf;
+  st.cpu = o.cpu;
+  st.svx = o.svx;
+  st.neq = o.neq;
+  st.nds = o.nds;
+  st.nwr = o.nwr;
+  st.nud = o.nud;
+  st.reuse_pivots = o.reuse_pivots;
+  st.iterative_refinement = o.iterative_refinement;
+  st.batch = s.basic.batch;
+  st.brief = s.basic.brief;
+  st.sti = s.basic.sti;
+  st.sif = s.basic.sif;
+  st.log = s.basic.log;
+  st.nsm = o.nsm;
+  st.nwe = s.nwe;
+  st.ssi = s.ssi;
+  st.nax = s.nax;
+  st.m28 = s.m28;
+  st.nwt = o.nwt;
+  st.nas = o.nas;
+  st.sui = o.sui;
+  st.cr = s.cr;
+  options::fxdop(s.caller, st, err);
 }
 
 void fail(Step& s, std::string_view text) {
@@ -158,7 +149,7 @@ void passed(Step& s) {
 void invalid_code(Step& s) {
   krto("\\n Invalid option code", s.err);
   if (iserr(s.err)) return passed(s);
-  if (s.batch != 0 || s.sti != 'n') fail(s, "E-Unexpected input in non-recovery mode");
+  if (!s.basic.interactive()) fail(s, "E-Unexpected input in non-recovery mode");
 }
 
 // Selecting CMF: opens the Command file (from the command line, or a name
@@ -167,17 +158,13 @@ void open_command_file(Step& s) {
   std::string& err = s.err;
   char logletter = '?';
   int logunit = 0;
-  if (s.sti == 'n' && s.log_in_use != 0 && s.batch == 0 && s.storing == 0 && s.cl.clcmf == 0) {
+  const options::BasicState& b = s.basic;
+  if (b.sti == 'n' && b.log != 0 && b.batch == 0 && b.sif == 0 && s.cl.clcmf == 0) {
     char mode = 'n';
     krlog(mode, logunit, err);
     if (iserr(err)) return passed(s);
-    krtog('t', 0, " Do you want output to go both to the terminal%s", "  or just to the log file  [L]?  %s", "\\x",
-          " and the log file   [B]", "([B] is the default)", "", 0, 0, 0.0f, 0.0f, err);
+    options::ask_log_mode(logletter, err);
     if (iserr(err)) return passed(s);
-    char a = ' ';
-    ansck(a, "bl ", err);
-    if (iserr(err)) return passed(s);
-    logletter = a == 'l' ? 'l' : 'b';
   }
   if (s.cl.clcmf == 0) {
     krto("\\n Command file to use", err);
@@ -186,6 +173,11 @@ void open_command_file(Step& s) {
   int unit = 0;
   std::string desc = "CMDFUN";
   kruni2("new", unit, desc, err);
+  if (iserr(err)) return passed(s);
+  // No creation information is echoed for the Command file; the echo
+  // returns to what it was.
+  int echo = 1;
+  kreci(echo, err);
   if (iserr(err)) return passed(s);
   krseci(0);
   int opened = 0;
@@ -196,7 +188,7 @@ void open_command_file(Step& s) {
     opfile(unit, "old", "formatted", name, opened, err);
     if (!kr::rtrim(name).empty()) s.cl.cmffn = std::string(kr::rtrim(name));
   }
-  krseci(1);
+  krseci(echo);
   if (iserr(err)) return passed(s);
   if (opened == 0) {
     std::string priv;
@@ -216,7 +208,7 @@ void open_command_file(Step& s) {
     return fail(s, "E-INQUIRE error");
   }
   krscmf(1);
-  s.batch = 1;
+  s.basic.batch = 1;
   krsrec(0);
   if (logletter != '?') {
     krslog(1, logunit, logletter, err);
@@ -304,6 +296,7 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
     o.eaa = on ? 'y' : 'n';
     echo = on ? "Echoing all activity" : "Not echoing all activity";
   } else if (code == "crn" || code == "crw" || code == "crf") {
+    s.cr = on ? 1 : 0;
     if (on) {
       fxchel.letters = code == "crn" ? "nnnn" : code == "crw" ? "wwwn" : "yyyn";
       echo = code == "crn"   ? "Check-on-read turned off"
@@ -315,10 +308,16 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
     }
   } else if (code == "cr" && on) {
     check_on_read_help(err);
+  } else if (code == "deb" && on) {
+    options::krdbsl(kDebugSwitches, krdebg.debg, err);
+    if (iserr(err)) return true;
+    echo = "Debug options selected";
   } else if (code == "nsc" || code == "nse") {
-    krto2("\\n \\%\\% The options NSC and NSE are no longer available.", "\\n See section 14.4 of KRD-3.", "", "", 0, 0,
-          err);
-    if (!iserr(err)) fail(s, "E-Options NSC/NSE no longer available");
+    options::nsc_nse_withdrawn(err);
+    if (iserr(err)) {
+      peretm("FXCOP ", err);
+      s.raised = true;
+    }
   } else {
     return false;
   }
@@ -349,8 +348,11 @@ void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   fxchel.reset();
 
   Step s(caller, opt, err);
-  s.sti = cl.clsti != 0 ? 'u' : 'n';
-  s.log_in_use = log_given;
+  s.basic.sti = cl.clsti != 0 ? 'u' : 'n';
+  s.basic.log = log_given;
+  s.basic.tmplog = opt.templog;
+  s.disp.page_width = s.disp.default_page_width = opt.page_width;
+  s.disp.page_length = s.disp.default_page_length = opt.page_length;
 
   bool show = true;
   while (!s.done) {
@@ -362,14 +364,10 @@ void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
     std::string line(70, ' ');
     if (cl.clcmf != 0) {
       line = kr::pad("cmf", 70);
-      s.batch = 1;
+      s.basic.batch = 1;
       krsrec(0);
     } else {
-      krto("Your selection >", err);
-      if (iserr(err)) return peret("FXCOP ");
-      krincs(line, err);
-      if (iserr(err)) return peret("FXCOP ");
-      fbtrcs(line, "lower", err);
+      options::read_selection("Your selection >", line, err);
       if (iserr(err)) return peret("FXCOP ");
     }
     if (line.compare(0, 3, "?cr") == 0) line = kr::pad("cr", 70);
@@ -379,18 +377,26 @@ void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
       continue;
     }
     if (line[0] == '?') {
-      // Help: the screen line of the code after "?", or every line for "??".
-      const bool all = line.compare(0, 2, "??") == 0;
-      const std::string code = kr::to_upper(kr::rtrim(line.substr(1, 3)));
-      for (const auto& l : kScreen) {
-        if (!all && code != l.code) continue;
-        krto1("%t", std::string(l.code) + "  " + l.text, 0, err);
-        if (iserr(err)) return peret("FXCOP ");
-      }
+      std::string request = line.substr(1), code;
+      options::fxhop(caller, request, 3, code, err);
+      if (iserr(err)) return peret("FXCOP ");
       continue;
     }
     const bool on = line[0] != '-';
     const std::string code(kr::rtrim(on ? line.substr(0, 3) : line.substr(1, 3)));
+    if (options::krbop(code) != 0) {
+      std::string state(70, ' ');
+      options::krpbop(on ? '+' : '-', code, s.basic, state, kr::rtrim(opt.progid), err);
+      if (!iserr(err)) krto1("%t", state, 0, err);
+      if (iserr(err)) return peret("FXCOP ");
+      continue;
+    }
+    if (code == "dto") {
+      options::fxcxo1(s.basic.batch, s.basic.sti, s.disp, err);
+      if (iserr(err)) return peret("FXCOP ");
+      show = true;
+      continue;
+    }
     std::string echo;
     if (!handle_code(s, code, on, echo)) {
       invalid_code(s);
@@ -408,8 +414,19 @@ void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   }
 
   // Finish: the basic options take effect, and the settings are handed back.
-  krsbop(s.batch, 0, err);
+  options::krsbop(s.basic.batch, s.basic.brief, err);
   if (iserr(err)) return peret("FXCOP ");
+  opt.templog = s.basic.tmplog;
+  const options::DisplayStates& d = s.disp;
+  opt.page_width = d.page_width;
+  opt.page_length = d.page_length;
+  opt.decimals = d.decimals;
+  opt.dws1 = d.dws;
+  opt.twc = d.twc != 0 ? "col" : "row";
+  opt.new_page_each = d.dpn != 0 ? 0 : 1;
+  opt.rows_1d = d.d1c != 0 ? 0 : 1;
+  opt.doi = d.doi;
+  opt.nel = d.nel;
   opt.dws2 = opt.dws1;
   opt.warn_equations = s.nwe != 0 ? 0 : 1;
   opt.ma48 = s.m28 != 0 ? 0 : 1;

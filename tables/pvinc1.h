@@ -27,6 +27,9 @@ struct pvinc1_t {
   int DCSVRST = 0;
   bool csvr_allocated = false;
   kr::Vec1<char> csvrst;
+  // Length of csvrst in use (TPCR) and the count NUCS, both from the
+  // Auxiliary Table file.
+  int TPCR = 0, NUCS = 0;
 
   // READ statements (allrd): capacity MMNRD, NUMRD in use.
   int MMNRD = 0, NUMRD = 0;

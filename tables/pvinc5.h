@@ -19,6 +19,7 @@ struct pvinc5_t {
 
   // Logical files (allfl): capacity MMNFL; nine actual names per file.
   int MMNFL = 0;
+  int NUMFL = 0;  // the model's logical files (rows 1..NUMFL; the rest are extra rows)
   bool fl_allocated = false;
   kr::Arr<std::string> afn;  // MMNFL x 9, 512 characters
   kr::Arr<char> afs;         // MMNFL x 9
@@ -52,6 +53,8 @@ struct pvinc5_t {
   kr::Vec1<int> ncsrig;
   kr::Vec1<std::string> igtp;  // 2 characters
   kr::Vec1<char> doig, igpostsim;
+  // Number of subtotal statements of the Command file.
+  int NSUBTO = 0;
 
   // Coefficients attached to the statements (allrig).
   int DCSRIG = 0;

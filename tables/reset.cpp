@@ -37,6 +37,10 @@ void reset_tables() {
   fxprei.reset();
   fxtpri.reset();
   fxtpsi.reset();
+  fxtpei.reset();
+  fxpostsim1.reset();
+  fxrcw1.reset();
+  fxrcw2.reset();
   fxmemwf.reset();
   fxmnz.reset();
   fxma48.reset();

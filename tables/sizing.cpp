@@ -20,6 +20,10 @@ using namespace services;
 fxprei_t fxprei;
 fxtpri_t fxtpri;
 fxtpsi_t fxtpsi;
+fxtpei_t fxtpei;
+fxpostsim1_t fxpostsim1;
+fxrcw1_t fxrcw1;
+fxrcw2_t fxrcw2;
 
 using services::iserr;
 using services::peret;
@@ -32,7 +36,7 @@ namespace {
 // lists and set numbers come from the Auxiliary files, so both are checked
 // before use; a product beyond the largest 4-byte integer is refused.
 bool arg_sizes(int nind, int ptr, const kr::Vec1<int>& stn, int sizes[], int keep, std::int64_t& product,
-               std::string_view name, std::string& err) {
+               std::string_view name, std::string& err, bool refuse_negative = false) {
   const kr::Vec1<int>& ssz = pvinc5.ssz;
   product = 1;
   for (int k = 1; k <= nind; ++k) {
@@ -44,6 +48,10 @@ bool arg_sizes(int nind, int ptr, const kr::Vec1<int>& stn, int sizes[], int kee
     const int st = stn(pos);
     if (st < 1 || st > ssz.size()) {
       internal_error("E-Set number out of range", name, err);
+      return false;
+    }
+    if (refuse_negative && ssz(st) < 0) {
+      internal_error("E-Set size should not be negative", name, err);
       return false;
     }
     if (k <= keep) sizes[k - 1] = ssz(st);
@@ -58,10 +66,10 @@ bool arg_sizes(int nind, int ptr, const kr::Vec1<int>& stn, int sizes[], int kee
 }
 
 bool product_of(int nind, int ptr, const kr::Vec1<int>& stn, int& size, std::string_view name,
-                std::string& err) {
+                std::string& err, bool refuse_negative = false) {
   std::int64_t p = 1;
   int unused[1];
-  if (!arg_sizes(nind, ptr, stn, unused, 0, p, name, err)) return false;
+  if (!arg_sizes(nind, ptr, stn, unused, 0, p, name, err, refuse_negative)) return false;
   size = int(p);
   return true;
 }
@@ -97,27 +105,19 @@ bool in_condensed(char st) { return st == 'c' || st == 'b' || st == 'B'; }
 void fxcvsiz(std::string_view kind, int number, int& size, std::string& err) {
   const pvinc1_t& m = pvinc1;
   if (kind == "cs") {
-    if (number < 1 || number > m.NUMCS) {
-      seterr(err, "E - csno out of range");
-      return peretm("FXCVSIZ", err);
-    }
-    if (!product_of(m.csnind(number), m.csstnp(number), m.csstn, size, "FXCVSIZ", err)) return;
+    if (number < 1 || number > m.NUMCS) return internal_error("E - csno out of range", "FXCVSIZ", err);
+    product_of(m.csnind(number), m.csstnp(number), m.csstn, size, "FXCVSIZ", err, true);
   } else if (kind == "vc") {
-    if (number < 1 || number > m.NUMVC) {
-      seterr(err, "E - vcno out of range");
-      return peretm("FXCVSIZ", err);
-    }
+    if (number < 1 || number > m.NUMVC) return internal_error("E - vcno out of range", "FXCVSIZ", err);
     if (!in_condensed(m.vcstat(number))) {
       std::string priv;
       services::krtog('t', 0, "Variable %t number %i not in condensed model or backsolved for", "\\x", "\\x",
                       kr::pad(m.vcnam(number), 15), "", "", number, 0, 0.0f, 0.0f, priv);
-      seterr(err, "E-Bad variable number");
-      return peretm("FXCVSIZ", err);
+      return internal_error("E-Bad variable number", "FXCVSIZ", err);
     }
-    if (!product_of(m.vcnind(number), m.vcstnp(number), m.vcstn, size, "FXCVSIZ", err)) return;
+    product_of(m.vcnind(number), m.vcstnp(number), m.vcstn, size, "FXCVSIZ", err, true);
   } else {
-    seterr(err, "E-bad csvctp (cs/vc)");
-    return peretm("FXCVSIZ", err);
+    internal_error("E-bad csvctp (cs/vc)", "FXCVSIZ", err);
   }
 }
 

@@ -30,12 +30,52 @@ struct fxtpri_t {
 };
 extern fxtpri_t fxtpri;
 
-// /fxtpsi/: positions in use in the subset-map store.
+// /fxtpsi/: positions in use in the subset-map store; pgd true in a
+// generated program (the set executor then counts only the entries used).
 struct fxtpsi_t {
   int tpssmp = 0;
+  bool pgd = false;
   void reset() { *this = fxtpsi_t{}; }
 };
 extern fxtpsi_t fxtpsi;
+
+// /fxtpei/ (its word 1, the count of element positions in use, MMEL of the
+// element file, is pvinc3.TPSTEL): runtel (word 2) a copy of the
+// generated-program flag, true when the set executor places elements in the
+// store; pgd (word 3) true in a generated program (the maximum-size checks
+// of the interpreter are not made).
+struct fxtpei_t {
+  bool runtel = false;
+  bool pgd = false;
+  void reset() { *this = fxtpei_t{}; }
+};
+extern fxtpei_t fxtpei;
+
+// /fxpostsim1/: post-simulation processing on, and true during the
+// post-simulation passes 1, 2 and 3.
+struct fxpostsim1_t {
+  bool on = false;
+  bool pass1 = false, pass2 = false, pass3 = false;
+  void reset() { *this = fxpostsim1_t{}; }
+};
+extern fxpostsim1_t fxpostsim1;
+
+// /fxrcw1/: the automatic-accuracy switch, then the limit and the count of
+// the range-check warnings on initial, updated and extrapolated values.
+struct fxrcw1_t {
+  int word[8] = {0, 0, 5, 0, 5, 0, 5, 0};  // word[1] .. word[7]
+  void reset() { *this = fxrcw1_t{}; }
+};
+extern fxrcw1_t fxrcw1;
+
+// /fxrcw2/: the range-test letters for initial values ("y", "n", "w") and
+// for updated and extrapolated values ("u", "e", "b", "n", "w").
+struct fxrcw2_t {
+  char initial = 'y';
+  char updated = 'u';
+  void reset() { *this = fxrcw2_t{}; }
+};
+extern fxrcw2_t fxrcw2;
 
 // The size of coefficient (kind "cs") or variable ("vc") number `number`:
 // the product of the sizes of its argument sets, 1 for a scalar.

@@ -6,6 +6,8 @@
 
 #include "header_array/ha_sizes.h"
 #include "services/answers.h"
+#include "services/conversions.h"
+#include "services/words.h"
 #include "header_array/ha_common.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -27,10 +29,6 @@ void out_t(int unit, std::string_view tmpl, std::string_view text, std::string& 
 }
 
 std::string type_name(char t) { return t == 'r' ? "real" : t == 'i' ? "integer" : "character"; }
-
-bool all_digits(std::string_view w) {
-  return !w.empty() && std::all_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The format reminder written before a syntax message.
 void reminder(char type, std::string& err) {
@@ -56,6 +54,18 @@ void reminder(char type, std::string& err) {
 
 }  // namespace
 
+std::string hmd_text(std::string_view t) {
+  std::string q;
+  for (char c : t) {
+    if (c == '!') {
+      q += "!!";
+    } else {
+      q += c == '"' ? '\'' : c;
+    }
+  }
+  return q;
+}
+
 void krcdt(char extp, char newtpe, int& ok, std::string& err) {
   ok = 0;
   if (extp != 'r' && extp != 'i' && extp != 'c') return services::internal_error("E-Unexpected EXTP", "KRCDT ", err);
@@ -68,32 +78,33 @@ void krcdt(char extp, char newtpe, int& ok, std::string& err) {
   if (iserr(err)) peret("KRCDT ");
 }
 
-void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, int& nohmd, int& good,
-            std::string& header, std::string& long_name, std::string& err) {
+void txhmdf(int unit, int chktype, HmdParse& p, std::string& err) {
   if (unit == 0) return services::internal_error("E-Unexpected ACTUN", "TXHMDF", err);
-  lnsz.fill(1);
-  lndim = 0;
-  nohmd = 1;
-  good = 1;
-  header = "    ";
-  long_name = std::string(70, ' ');
-  order.clear();
+  p.lnsz.fill(1);
+  p.lndim = 0;
+  p.nohmd = 1;
+  p.good = 1;
+  p.order.clear();
+  p.header = "    ";
+  p.long_name = std::string(70, ' ');
+  p.coefnm = std::string(12, ' ');
+  p.hdrgiv = p.lngiv = p.coefgiv = 0;
   bool type_given = false, order_given = false, want_header = false, want_long = false, strings = false,
-       want_coef = false, coef_given = false;
-  char found_type = ' ';
+       length_seen = false, want_coef = false;
   std::string line;
-  std::string msg;      // a syntax message: fails with the reminder
-  bool quiet = false;   // fails without the reminder
+  std::string msg;     // a syntax message: fails with the reminder
+  bool quiet = false;  // fails without the reminder
   auto finish_fail = [&]() {
-    if (!quiet && !iserr(err)) {
-      reminder(type, err);
+    if (!quiet) {
+      reminder(p.type, err);
       if (!iserr(err))
         krto2("\\n  When reading \"amount of data\" information from a ", "text file,\\n  %t.", msg, "", 0, 0, err);
     }
     if (!iserr(err)) krto1("Line: %t \\n", kr::rtrim(line), 0, err);
     if (iserr(err)) return peret("TXHMDF");
-    good = 0;
-    order = "xxx";
+    p.good = 0;
+    if (chktype == 0) p.type = 'x';
+    p.order = "xxx";
     int rec = 0;
     krrec(rec, err);
     if (iserr(err)) return peret("TXHMDF");
@@ -102,32 +113,39 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
       peretm("TXHMDF", err);
     }
   };
-  // The type word t (or "real" when no type was given) against the type
-  // expected; false when reading stops (the error is passed on or the
-  // mismatch reported).
+  // A type word found: checked against the type expected (chktype) or
+  // returned. False when reading stops (an error, or a mismatch reported).
   auto take_type = [&](char t) {
-    int ok = 0;
-    krcdt(type, t, ok, err);
-    if (iserr(err)) {
-      peret("TXHMDF");
-      return false;
-    }
-    if (ok == 0) {
-      quiet = true;
-      finish_fail();
-      return false;
+    if (chktype != 0) {
+      int ok = 0;
+      krcdt(p.type, t, ok, err);
+      if (iserr(err)) {
+        peret("TXHMDF");
+        return false;
+      }
+      if (ok == 0) {
+        quiet = true;
+        finish_fail();
+        return false;
+      }
+    } else {
+      p.type = t;
     }
     type_given = true;
-    found_type = t;
     return true;
+  };
+  auto fail_with = [&](std::string m) {
+    msg = std::move(m);
+    finish_fail();
   };
   for (;;) {
     const int st = fio::read_line(unit, line);
     if (st != 0) {
-      if (st == -1 && nohmd == 1) return;
-      quiet = true;
+      if (st == -1 && p.nohmd == 1) return;
       krto1(st == -1 ? "\\n  End of file reached unexpectedly while reading %s" : "\\n  There was an error reading %s",
             "data from a text file.", 0, err);
+      if (iserr(err)) return peret("TXHMDF");
+      quiet = true;
       return finish_fail();
     }
     int newlen = 0;
@@ -143,129 +161,90 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
       quiet = true;
       return finish_fail();
     }
-    std::size_t p = 0;
-    const std::size_t n = line.size();
+    int pos = 1;
     for (;;) {
-      const std::string seps = want_coef ? "(;" : coef_given ? "(;)" : ";,";
-      while (p < n && (line[p] == ' ' || line[p] == '\t')) ++p;
-      if (p >= n) break;
-      std::size_t q = p;
-      if (seps.find(line[p]) != std::string::npos) {
-        q = p + 1;
-      } else {
-        while (q < n && line[q] != ' ' && line[q] != '\t' && seps.find(line[q]) == std::string::npos) ++q;
-      }
-      const std::string word = line.substr(p, q - p);
+      const std::string_view seps = want_coef ? "(;" : p.coefgiv != 0 ? "(;)" : ";,";
+      int found = 0, wf = 0, wl = 0;
+      krgnw2(line, pos, 1, seps, found, wf, wl, err);
+      if (iserr(err)) return peret("TXHMDF");
+      if (found == 0) break;
+      const std::string word = line.substr(std::size_t(wf - 1), std::size_t(wl - wf + 1));
       const std::string up = kr::to_upper(word);
-      nohmd = 0;
-      if (word == ",") {
-        p = q;
-        continue;
-      }
+      pos = wl + 1;
+      p.nohmd = 0;
+      if (word == ",") continue;
       if (want_header || want_long) {
-        if (line[p] != '"') {
-          msg = "was expecting \"";
-          return finish_fail();
+        if (word[0] != '"') return fail_with("was expecting \"");
+        const std::size_t close = line.find('"', std::size_t(wf));
+        if (close == std::string::npos) return fail_with("was expecting closing \"");
+        const std::string text = line.substr(std::size_t(wf), close - std::size_t(wf));
+        if (text.empty()) return fail_with("did not expect two adjacent \"");
+        if (want_header && text.size() > 4) return fail_with("found header name with more than 4 characters");
+        if (want_long && text.size() > 70) return fail_with("found a long name with more than 70 characters");
+        if (want_header) {
+          p.header = kr::pad(text, 4);
+          p.hdrgiv = 1;
+        } else {
+          p.long_name = kr::pad(text, 70);
+          p.lngiv = 1;
         }
-        const std::size_t close = line.find('"', p + 1);
-        if (close == std::string::npos) {
-          msg = "was expecting closing \"";
-          return finish_fail();
-        }
-        const std::string text = line.substr(p + 1, close - p - 1);
-        if (text.empty()) {
-          msg = "did not expect two adjacent \"";
-          return finish_fail();
-        }
-        if (want_header && text.size() > 4) {
-          msg = "found header name with more than 4 characters";
-          return finish_fail();
-        }
-        if (want_long && text.size() > 70) {
-          msg = "found a long name with more than 70 characters";
-          return finish_fail();
-        }
-        (want_header ? header : long_name) = kr::pad(text, want_header ? 4 : 70);
         want_header = want_long = false;
-        p = close + 1;
+        pos = int(close) + 2;
         continue;
       }
-      p = q;
       if (strings) {
-        if (up != "LENGTH" && lndim == 1) {
-          msg = "expecting 'length'";
-          return finish_fail();
-        }
-        if (up == "LENGTH" && lndim == 1) {
-          lndim = -1;  // "length" seen
+        if (!length_seen) {
+          if (up != "LENGTH") return fail_with("expecting 'length'");
+          length_seen = true;
           continue;
         }
-        if (!all_digits(word) || word.size() > 9) {
-          msg = "expecting integer to indicate length of each string";
-          return finish_fail();
-        }
-        lnsz[1] = std::stoi(word);
-        lndim = 2;
+        int valid = 0, v = 0;
+        krctip(word, valid, v, err);
+        if (iserr(err)) return peret("TXHMDF");
+        if (valid == 0) return fail_with("expecting integer to indicate length of each string");
+        p.lnsz[1] = v;
+        p.lndim = 2;
         strings = false;
         continue;
       }
       if (word == ";") {
         if (!type_given && !take_type('r')) return;
-        if (!order_given) order = "row";
-        if (lndim == 0) {
-          msg = "no sizes were specified";
-        } else if (found_type == 'i' && lndim > 2) {
-          msg = "more than 2 sizes were specified for integer data";
-        } else if (want_coef) {
-          msg = "no coefficient name was specified";
-        }
-        if (!msg.empty()) return finish_fail();
+        if (!order_given) p.order = "row";
+        if (p.lndim == 0) return fail_with("no sizes were specified");
+        if (p.type == 'i' && p.lndim > 2) return fail_with("more than 2 sizes were specified for integer data");
+        if (want_coef) return fail_with("no coefficient name was specified");
         return;
       }
       if (up == "STRINGS" || up == "STRING") {
-        if (type_given) {
-          msg = "Type already specified in character case";
-          return finish_fail();
-        }
+        if (type_given) return fail_with("Type already specified in character case");
         if (!take_type('c')) return;
-        if (lndim != 1) {
-          msg = lndim == 0 ? "no sizes were specified" : "more than one size was given before the word 'strings'";
-          return finish_fail();
-        }
+        if (p.lndim != 1)
+          return fail_with(p.lndim == 0 ? "no sizes were specified"
+                                        : "more than one size was given before the word 'strings'");
         strings = true;
         continue;
       }
-      if (all_digits(word)) {
-        if (type_given || order_given || header != "    " || !kr::rtrim(long_name).empty()) {
-          msg = "found an integer after one of order, type etc was specified";
-          return finish_fail();
-        }
-        if (lndim == 7) {
-          msg = "found more than 7 sizes";
-          return finish_fail();
-        }
-        if (word.size() > 9) {
-          msg = "encoutered unexpected word '" + word.substr(0, 100) + "'";
-          return finish_fail();
-        }
-        lnsz[std::size_t(lndim++)] = std::stoi(word);
+      int valid = 0, v = 0;
+      if (!word.empty() && word[0] >= '0' && word[0] <= '9') {
+        krctip(word, valid, v, err);
+        if (iserr(err)) return peret("TXHMDF");
+      }
+      if (valid != 0) {
+        if (type_given || order_given || p.hdrgiv != 0 || p.lngiv != 0)
+          return fail_with("found an integer after one of order, type etc was specified");
+        if (p.lndim == 7) return fail_with("found more than 7 sizes");
+        p.lnsz[std::size_t(p.lndim++)] = v;
         continue;
       }
       if (up == "REAL" || up == "INTEGER") {
-        if (type_given) {
-          msg = "type was specified twice";
-          return finish_fail();
-        }
+        if (type_given) return fail_with("type was specified twice");
         if (!take_type(up == "REAL" ? 'r' : 'i')) return;
         continue;
       }
       if (up == "COL_ORDER" || up == "ROW_ORDER" || up == "SPREADSHEET") {
-        if (order_given) {
-          msg = "order found specified twice";
-          return finish_fail();
-        }
+        if (order_given) return fail_with("order found specified twice");
         order_given = true;
-        order = up == "COL_ORDER" ? "col" : up == "ROW_ORDER" ? "row" : "sso";
+        p.order = up == "COL_ORDER" ? "col" : up == "ROW_ORDER" ? "row" : "sso";
         continue;
       }
       if (up == "HEADER") {
@@ -282,26 +261,43 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
       }
       if (want_coef) {
         want_coef = false;
-        coef_given = true;
+        p.coefgiv = 1;
+        p.coefnm = kr::pad(word.substr(0, 12), 12);
         continue;
       }
-      if (coef_given) {
+      if (p.coefgiv != 0) {
         if (word == "(") {
-          const std::size_t close = line.find(')', p);
-          if (close == std::string::npos || close == p) {
+          const std::size_t close = line.find(')', std::size_t(wf));
+          if (close == std::string::npos || close == std::size_t(wf)) {
             krto(close == std::string::npos ? " Expecting closing )" : " Did not expect adjacent brackets ()", err);
             if (iserr(err)) return peret("TXHMDF");
             quiet = true;
             return finish_fail();
           }
-          p = close + 1;
+          const std::string list = line.substr(std::size_t(wf - 1), close - std::size_t(wf) + 2).substr(0, 100);
+          krto2("\\n Coefficient = %t %t.", " ", p.coefnm, list, 0, 0, err);
+          if (iserr(err)) return peret("TXHMDF");
+          pos = int(close) + 2;
         }
         continue;
       }
-      msg = "encoutered unexpected word '" + word.substr(0, 100) + "'";
-      return finish_fail();
+      return fail_with("encoutered unexpected word '" + word.substr(0, 100) + "'");
     }
   }
+}
+
+void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, int& nohmd, int& good,
+            std::string& header, std::string& long_name, std::string& err) {
+  HmdParse p;
+  p.type = type;
+  txhmdf(unit, 1, p, err);
+  lnsz = p.lnsz;
+  lndim = p.lndim;
+  order = p.order;
+  nohmd = p.nohmd;
+  good = p.good;
+  header = p.header;
+  long_name = p.long_name;
 }
 
 void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdOptions& opt,
@@ -346,11 +342,13 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdO
     if (iserr(err)) return peret("TXPHMD");
   }
   if (res.reading) {
-    Dims7 found{};
-    int lndim = 0, nohmd = 0, good = 0;
-    std::string header, long_name;
-    txhmdf(unit, found, lndim, rqdtp[0], res.order, nohmd, good, header, long_name, err);
+    HmdParse p;
+    p.type = rqdtp[0];
+    txhmdf(unit, 1, p, err);
     if (iserr(err)) return peret("TXPHMD");
+    res.order = p.order;
+    const int nohmd = p.nohmd, good = p.good, lndim = p.lndim;
+    const Dims7 found = p.lnsz;
     if (nohmd != 0) {
       krto("\\n There is no \"how much data\" information on the file.", err);
       if (iserr(err)) return peret("TXPHMD");
@@ -366,6 +364,7 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdO
       Dims7 f = found;
       header_array::krchmd(sizes, lndim, f, match, exact, err);
       if (iserr(err)) return peret("TXPHMD");
+      res.exact = exact;
       if (match == 0) ok = 0;
     }
     return;
@@ -410,11 +409,11 @@ void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdO
   if ((dftopt == "col" || dftopt == "row") && res.lndim > 1) l += dftopt == "col" ? "col_order" : "row_order";
   if (dftopt == "sso") l += "spreadsheet";
   if (opt.header.empty()) {
-    l = std::string(kr::rtrim(l)) + ";";
-    out_t(unit, "\\n%t\\n", l, err);
+    out_t(unit, "\\n", "", err);
+    if (!iserr(err)) out_t(unit, "%t\\n", l + ";", err);
   } else {
-    l = std::string(kr::rtrim(l)) + " header \"" + opt.header + "\" longname";
-    std::string ln(kr::rtrim(opt.long_name).substr(0, 126));
+    l += " header \"" + hmd_text(opt.header) + "\" longname";
+    const std::string ln = hmd_text(kr::rtrim(opt.long_name).substr(0, 126));
     out_t(unit, "\\n%t", l, err);
     if (!iserr(err)) out_t(unit, "%t\\n", " \"" + ln + "\" ;", err);
   }

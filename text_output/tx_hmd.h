@@ -29,6 +29,19 @@ struct HmdResult {
   int lndim = 0;
   Dims7 lnsz = {1, 1, 1, 1, 1, 1, 1};
   std::string order;  // reading from a file: "row", "col" or "sso"
+  int exact = 0;      // reading from a file: all seven sizes agree exactly
+};
+
+// What the parser of the information found.
+struct HmdParse {
+  Dims7 lnsz = {1, 1, 1, 1, 1, 1, 1};
+  int lndim = 0;
+  char type = 'r';     // in: the type expected (checked); out: the type found
+  std::string order;   // "row", "col", "sso"; "xxx" after a failure
+  int nohmd = 0;       // no words before the end of the file
+  int good = 0;        // 0: the information is faulty
+  int hdrgiv = 0, lngiv = 0, coefgiv = 0;
+  std::string header, long_name, coefnm;
 };
 
 // acttp "r" or "w"; rqdtp "r", "i" or "c". ok 0 when the information is
@@ -37,11 +50,24 @@ struct HmdResult {
 void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdOptions& opt,
             std::string_view dftopt, char sepch, const Dims7& sizes, HmdResult& res, int& ok, std::string& err);
 
-// Parses the information on a file. type: the type letter expected (checked)
+// Parses the information on a file. With chktype the type on the file is
+// checked against p.type; otherwise the type found is returned in it ("x"
+// after a failure). Syntax faults write a reminder of the form and the
+// message; in recovery mode good becomes 0 with err unset, otherwise err is
+// "E-Unexpected input in non-recovery mode".
+void txhmdf(int unit, int chktype, HmdParse& p, std::string& err);
+
+// The same, checking the type: type: the type letter expected (checked)
 // ; order gets "row", "col" or "sso". nohmd 1 when there were no words before
 // the end of the file; good 0 when the information is faulty.
 void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, int& nohmd, int& good,
             std::string& header, std::string& long_name, std::string& err);
+
+// A header or long name as it stands between the double quotes of a "how
+// much data" line: "!" is doubled so that reading back, which takes "!" as
+// the start of a comment and "!!" as one "!", gives the same text; a double
+// quote, which would end the text early, is written as a single quote.
+std::string hmd_text(std::string_view t);
 
 // The type letter found (newtpe) against the one expected (extp).
 void krcdt(char extp, char newtpe, int& ok, std::string& err);

@@ -52,7 +52,9 @@ void rwi2tx(std::string_view action, int unit, std::string_view dftopt, int rank
       text_output::txortr(rank, order, err);
       if (iserr(err)) return peret(kName);
     }
-    text_output::r2iatx(unit, d1, d2, m, row1, col1, rows, cols, order, ok, err);
+    // The block is filled according to the shape the file's line gave.
+    ok = 1;
+    text_output::r2iatx(unit, d1, d2, m, row1, col1, rows, cols, res.lndim, res.lnsz[0], res.lnsz[1], order, ok, err);
     if (iserr(err)) return peret(kName);
     if (ok == 0) {
       done = 0;

@@ -9,6 +9,9 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/output.h"
+#include "text_output/tx_hmd.h"
+#include "text_output/tx_place.h"
 
 namespace text_output {
 
@@ -25,6 +28,14 @@ std::string SetTable::element(int set, int pos) const {
 std::string SetTable::name(int set) const {
   if (set < 1 || set > long(stnm.size())) return "";
   return std::string(kr::rtrim(stnm[std::size_t(set - 1)]));
+}
+
+int SetTable::nsets() const { return int(std::min(stelst.size(), elad.size())); }
+
+bool SetTable::has_elements(int set, int first, int count) const {
+  if (!known(set) || set > long(elad.size())) return false;
+  const long long at = (long long)elad[std::size_t(set - 1)] + first - 1;
+  return at >= 1 && at + count - 1 <= (long long)stel.size();
 }
 
 bool SetTable::known(int set) const { return set >= 1 && set <= long(stelst.size()) && stelst[std::size_t(set - 1)] == 'k'; }
@@ -57,12 +68,23 @@ void write_run(std::string_view name, char dest, int unit, int count, bool reals
                const SetTable& sets, Fmt value, std::string& err) {
   const int B = (reals && rl.labels != 0) ? 4 : 5;
   if (rl.labels != 0 && (rl.rowset < 0 || rl.colset < 0)) return services::internal_error("E-Bad SETNO", name, err);
+  if (rl.labels != 0 && (rl.rowset > sets.nsets() || rl.colset > sets.nsets()))
+    return services::internal_error("E-Bad SETNO", name, err);
   const bool colnames = rl.labels != 0 && rl.usenames != 0 && rl.colset > 0 && sets.known(rl.colset);
   const bool rownames = rl.labels != 0 && rl.usenames != 0 && rl.rowset > 0 && sets.known(rl.rowset);
+  // Every element name used must be in the list of names.
+  if ((colnames && count > 0 && !sets.has_elements(rl.colset, 1, count)) ||
+      (rownames && !sets.has_elements(rl.rowset, rl.rowpos, 1)))
+    return services::internal_error("E-Element name out of range", name, err);
   const bool want_cols = rl.labels != 0 && rl.colset > 0 && (count > B || rl.always != 0);
   const bool to_term = dest == 't' || dest == 'b' || (dest == 'u' && unit == 0);
   const bool to_file = dest == 'f' || dest == 'b' || (dest == 'u' && unit != 0);
   if (count < 0) return;
+  int file_width = 0;
+  if (to_file) {
+    krwide(unit, file_width, err);
+    if (iserr(err)) return peret(name);
+  }
   const int nlines = (count - 1) / B + 1;
   int offset = 0;
   static const int real_cols[4] = {6, 21, 37, 53};
@@ -92,9 +114,13 @@ void write_run(std::string_view name, char dest, int unit, int count, bool reals
     }
     if (rl.labels != 0 && rl.rowset > 0 && i == 1) {
       const int col = reals ? 16 * H : 12 * H + 5;
-      std::string r = std::string(" !%") + rl.rowcode + "=";
-      r += rownames ? std::string(kr::rtrim(sets.element(rl.rowset, rl.rowpos))) : std::to_string(rl.rowpos);
-      place(line, col, r);
+      place(line, col, std::string(" !%") + rl.rowcode + "=");
+      if (col + 5 <= 79) {
+        std::string field(std::size_t(79 - (col + 5) + 1), ' ');
+        krptcs("l", rownames ? sets.element(rl.rowset, rl.rowpos) : std::to_string(rl.rowpos), field, err);
+        if (iserr(err)) return peret(name);
+        place(line, col + 5, field);
+      }
       if (line.size() > 79) line.resize(79);
     }
     if (to_term) {
@@ -106,11 +132,30 @@ void write_run(std::string_view name, char dest, int unit, int count, bool reals
       if (want_cols && i == 1) krtog('f', unit, " ", "\\x", "\\x", "", "", "", 0, 0, 0.0f, 0.0f, err);
       if (want_cols && !iserr(err))
         krtog('f', unit, "%t", "\\x", "\\x", " " + lab.substr(0, 79), "", "", 0, 0, 0.0f, 0.0f, err);
-      if (!iserr(err)) krtog('f', unit, "%t", "\\x", "\\x", " " + line.substr(0, 79), "", "", 0, 0, 0.0f, 0.0f, err);
+      if (!iserr(err)) {
+        // A value line that fits the unit's width goes straight to the file
+        // (as the formatter would write it, without trailing blanks), so
+        // that large arrays are written at the speed of number formatting.
+        const std::string fl = " " + line.substr(0, 79);
+        if (int(kr::rtrim(fl).size()) <= file_width) {
+          const int st = fio::write_line(unit, kr::rtrim(fl));
+          if (st != 0) krwerr(unit, st, err);
+        } else {
+          krtog('f', unit, "%t", "\\x", "\\x", fl, "", "", 0, 0, 0.0f, 0.0f, err);
+        }
+      }
     }
     if (iserr(err)) return peret(name);
     if (rl.labels != 0) offset += B;
   }
+}
+
+// An integer right-justified in w columns; a value that needs one more
+// column (-1000000000 and below in 10) takes the blank column before it, so
+// it is written whole.
+std::string int_field(int v, int w) {
+  const std::string t = edit::iw(v, w);
+  return t.find('*') == std::string::npos ? " " + t : edit::iw(v, w + 1);
 }
 
 bool run_fits(std::size_t size, int start, int count, int stride) {
@@ -133,7 +178,7 @@ void kroaie(char dest, int unit, std::span<const int> a, int start, int count, i
   if (!run_fits(a.size(), start, count, stride)) return services::internal_error("E-Values outside the array", "KROAIE", err);
   write_run("KROAIE", dest, unit, count, false, rl, sets,
             [&](int k, bool labelled) {
-              return " " + edit::iw(a[std::size_t(start - 1 + k * stride)], labelled ? 11 : 10);
+              return int_field(a[std::size_t(start - 1 + k * stride)], labelled ? 11 : 10);
             },
             err);
 }
@@ -146,7 +191,10 @@ void txwiss(int unit, std::span<const int> a, int start, int count, int stride, 
   for (int k = 0; k < count;) {
     std::string line = " ";
     for (int j = 0; j < N && k < count; ++j, ++k) {
-      line += edit::iw(a[std::size_t(start - 1 + k * stride)], 10);
+      // A value too wide for its 10 columns is written whole.
+      const int v = a[std::size_t(start - 1 + k * stride)];
+      const std::string t = edit::iw(v, 10);
+      line += t.find('*') == std::string::npos ? t : std::to_string(v);
       line += sepch;
     }
     if (fio::write_line(unit, line) != 0) {
@@ -214,6 +262,10 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
   if (narg < 0 || narg > 7 || aset.size() < 8 || aelem.size() < 8) return services::internal_error("E-Bad NARG", "TXSMHD", err);
   for (int s = 0; s < 2; ++s)
     if (shown[s] < 1 || shown[s] > std::max(narg, 1)) return services::internal_error("E-Bad SHOWN", "TXSMHD", err);
+  if (usenames != 0)
+    for (int k = 1; k <= narg; ++k)
+      if (aset[std::size_t(k)] < 1 || aset[std::size_t(k)] > int(sets.stnm.size()))
+        return services::internal_error("E-Bad SETNO", "TXSMHD", err);
   const std::string cname(kr::rtrim(coef));
   if (show != 0) {
     aelem[std::size_t(shown[0])] = -1;
@@ -256,6 +308,34 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
     csexp = t;
     cslen = int(t.size());
   }
+}
+
+void txwcar(int unit, std::span<const std::string> strings, int first, int count, int length, int hdrgiv,
+            std::string_view header, std::string_view long_name, std::string& err) {
+  const int declen = strings.empty() ? 0 : int(strings[0].size());
+  const int nstr = int(strings.size());
+  tstlei(1, length, "E 1 110", err);
+  if (!iserr(err)) tstlei(length, declen, "E 1 120", err);
+  if (!iserr(err)) tstlei(length, 2048, "E 1 130", err);
+  if (!iserr(err)) tstlei(1, first, "E 1 140", err);
+  if (!iserr(err)) tstlei(0, count, "E 1 150", err);
+  if (!iserr(err)) header_array::chk_le(std::int64_t(first) + count - 1, nstr, "E 1 160", err);
+  if (iserr(err)) {
+    krpger(0);
+    return peret("TXWCAR");
+  }
+  if (hdrgiv != 0) {
+    krtog('f', unit, " %i strings length %i header \"%s\"  longname", "\\x", "\\x", hmd_text(header), "", "", count,
+          length, 0.0f, 0.0f, err);
+    if (!iserr(err))
+      krtog('f', unit, "  \"%t\" ;", "\\x", "\\x", hmd_text(long_name), "", "", 0, 0, 0.0f, 0.0f, err);
+  } else {
+    krtog('f', unit, " %i strings length %i ;", "\\x", "\\x", "", "", "", count, length, 0.0f, 0.0f, err);
+  }
+  for (int k = first; k < first + count && !iserr(err); ++k)
+    krtog('f', unit, "%s", "\\x", "\\x", kr::pad(strings[std::size_t(k - 1)], std::size_t(length)), "", "", 0, 0,
+          0.0f, 0.0f, err);
+  if (iserr(err)) peret("TXWCAR");
 }
 
 }  // namespace text_output

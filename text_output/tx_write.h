@@ -21,6 +21,10 @@ struct SetTable {
   std::string element(int set, int pos) const;
   std::string name(int set) const;
   bool known(int set) const;
+  // The number of sets the table holds.
+  int nsets() const;
+  // True when element names first..first+count-1 of the set are in stel.
+  bool has_elements(int set, int first, int count) const;
 };
 
 // Labels of one run of values.
@@ -57,5 +61,11 @@ void krcpsz(int acdim, std::span<const int> starts, std::span<const int> n, std:
 void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, char sepch, std::span<const int> aset,
             std::span<int> aelem, const int shown[2], const int shsz[2], const SetTable& sets, std::size_t cscap,
             std::string& csexp, int& cslen, std::string& err);
+
+// Writes strings[first-1 .. first+count-2], each at length characters (one
+// a line), after their "how much data" line (" N strings length L ;", or
+// with a header and long name).
+void txwcar(int unit, std::span<const std::string> strings, int first, int count, int length, int hdrgiv,
+            std::string_view header, std::string_view long_name, std::string& err);
 
 }  // namespace text_output

@@ -9,6 +9,7 @@
 #include "command_file/reader.h"
 #include "kr_test.h"
 #include "services/cmdline.h"
+#include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "lifecycle/stop.h"
@@ -56,7 +57,7 @@ TEST_F(ProgOpts, CommandLineCmfOpensTheFileAndTheRunReadsIt) {
   services::kruni2("desc", unit, desc, r.err);
   EXPECT_EQ(desc, "CMDFUN");
   EXPECT_EQ(r.out.find("Your selection >"), std::string::npos);  // no prompt
-  EXPECT_NE(r.out.find("Program options:"), std::string::npos);  // the screen, once
+  EXPECT_EQ(krtest::count_of(r.out, "FENRO-GENERATED PROGRAM OPTIONS"), 1);  // the screen, once
   EXPECT_TRUE(has_line(r.out, "  (Taking inputs from a command file.)")) << r.out;
   int flag = 0;
   services::krcmdf(flag, r.err);
@@ -120,12 +121,15 @@ TEST_F(ProgOpts, ScreenMarksTheOptionsInEffect) {
   std::vector<std::string> marked[2];
   int screen = -1;
   for (const auto& l : krtest::lines(r.out)) {
-    if (l == "  Program options:") ++screen;
-    if (screen >= 0 && screen < 2 && l.rfind(" --> ", 0) == 0) marked[screen].push_back(l.substr(5, 3));
+    if (l.find("FENRO-GENERATED PROGRAM OPTIONS") != std::string::npos) ++screen;
+    if (screen < 0 || screen >= 2) continue;
+    if (l.find("( --> indicates") != std::string::npos) continue;  // the legend
+    for (auto p = l.find("--> "); p != std::string::npos; p = l.find("--> ", p + 1))
+      marked[screen].push_back(l.substr(p + 4, 3));
   }
   ASSERT_EQ(screen, 1) << r.out;
   EXPECT_EQ(marked[0], std::vector<std::string>({"IZ1"})) << r.out;
-  EXPECT_EQ(marked[1], std::vector<std::string>({"KZ2", "NRP", "NWE", "M28", "NWT"})) << r.out;
+  EXPECT_EQ(marked[1], std::vector<std::string>({"NRP", "KZ2", "NWE", "M28", "NWT"})) << r.out;
   EXPECT_EQ(r.opt.iz1, 1);
   EXPECT_EQ(r.opt.iterative_refinement, 1);
   EXPECT_EQ(r.opt.warn_equations, 0);
@@ -135,16 +139,13 @@ TEST_F(ProgOpts, ScreenMarksTheOptionsInEffect) {
     EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
 }
 
+// "??" pages through the help; "n" at the second pause stops it.
 TEST_F(ProgOpts, HelpForOneOptionOrForAll) {
-  auto r = run("?cpu\n??\n\n");
+  auto r = run("?cpu\n??\n\nn\n\n");
   ASSERT_EQ(r.err, "") << r.out;
-  int cpu = 0, sui = 0;
-  for (const auto& l : krtest::lines(r.out)) {
-    cpu += l == " CPU  Report CPU times";
-    sui += l == " SUI  Save updated values from formula(initial)s";
-  }
-  EXPECT_EQ(cpu, 2) << r.out;  // once for "?cpu", once for "??"
-  EXPECT_EQ(sui, 1) << r.out;
+  EXPECT_EQ(krtest::count_of(r.out, " CPU  Report CPU times "), 2) << r.out;  // "?cpu", then "??"
+  EXPECT_EQ(krtest::count_of(r.out, " EAA  Echo all activity "), 1) << r.out;
+  EXPECT_EQ(krtest::count_of(r.out, " NAX  Name AXS/T files "), 0) << r.out;
 }
 
 TEST_F(ProgOpts, NoSelectionKeepsTheStartValues) {
@@ -172,6 +173,21 @@ TEST_F(ProgOpts, CommandFileChosenAtThePromptThatCannotBeOpened) {
   EXPECT_EQ(r.opt.cmf, 1);
   EXPECT_EQ(services::krbas1.cmffn, "good.cmf");
   EXPECT_TRUE(services::fio::connected(r.opt.cmfunit));
+}
+
+// Opening the Command file leaves the creation echo as it found it.
+TEST_F(ProgOpts, CreationEchoKeptWhenTheCommandFileOpens) {
+  krtest::write_file("good.cmf", "exo x ;\n");
+  for (int echo : {0, 1}) {
+    SCOPED_TRACE(echo);
+    krtest::reset_run_state();
+    services::krseci(echo);
+    auto r = run("cmf\ngood.cmf\n");
+    ASSERT_EQ(r.err, "") << r.out;
+    int now = -1;
+    services::kreci(now, r.err);
+    EXPECT_EQ(now, echo);
+  }
 }
 
 TEST_F(ProgOpts, RefusedCodes) {
@@ -207,6 +223,51 @@ TEST_F(ProgOpts, RefusedCodes) {
   std::string err;
   krtest::capture([&] { fxcop("xx", o, err); });
   EXPECT_EQ(err, "E-Unexpected CALLER");
+}
+
+// Basic options, the display sub-screen and the debug numbers chosen on the
+// program-options screen.
+TEST_F(ProgOpts, BasicDisplayAndDebugOptionsOnTheScreen) {
+  auto r = run("bpr\n-bat\ndto\ndpw\n120\n-dpn\nnel\n\ndeb\n2\n3 7\n\n");
+  ASSERT_EQ(r.err, "") << r.out;
+  for (const char* l : {" Brief prompts", " Not running in batch", " Display page width changed to 120",
+                        " Debug options selected", "               DISPLAY/TERMINAL/TEXT FILE OPTIONS"})
+    EXPECT_TRUE(has_line(r.out, l)) << l << "\n" << r.out;
+  // The program screen again after the sub-screen.
+  EXPECT_EQ(krtest::count_of(r.out, "FENRO-GENERATED PROGRAM OPTIONS"), 2) << r.out;
+  EXPECT_EQ(r.opt.page_width, 120);
+  EXPECT_EQ(r.opt.page_length, 58);
+  EXPECT_EQ(r.opt.new_page_each, 1);
+  EXPECT_EQ(r.opt.nel, 1);
+  EXPECT_EQ(services::krdebg.debg(3), 1);
+  EXPECT_EQ(services::krdebg.debg(7), 1);
+  EXPECT_EQ(services::krdebg.debg(4), 0);
+  int full = 1;
+  services::krfprt(full, r.err);
+  EXPECT_EQ(full, 0);  // brief prompts in effect after the step
+}
+
+// A basic option turned down in batch, help asked for a withdrawn option,
+// and the end of the input at the prompt: each ends the step with an error.
+TEST_F(ProgOpts, FailuresOnTheScreen) {
+  struct Case {
+    const char* answers;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {"bat\nxyz\n", "E-Unexpected input in non-recovery mode"},
+      {"bat\nklgx\n-dro\n", "E-Unexpected input in non-recovery mode"},
+      {"?nsc\n", "E-Options NSC/NSE no longer available"},
+      {"cpu\n", "E--END OF FILE DURING READ"},
+      {"?\n", "E--END OF FILE DURING READ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answers);
+    krtest::reset_run_state();
+    auto r = run(c.answers);
+    EXPECT_EQ(r.err, c.err) << r.out;
+    EXPECT_TRUE(has_line(r.out, "   (ERROR RETURN FROM ROUTINE: FXCOP )")) << r.out;
+  }
 }
 
 TEST_F(ProgOpts, FileFlagsClearedAtTheStart) {

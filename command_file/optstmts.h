@@ -1,0 +1,121 @@
+// The option statements of the Command file: fxopcf looks each one up in the
+// stored Command file in a fixed order, changes the run setting it names and
+// echoes its effect in parentheses. An absent statement leaves its setting
+// as the program-options step or the run driver gave it.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "command_file/progopts.h"
+#include "tables/krcm.h"
+
+namespace command_file {
+
+// /newtl/: Newton corrections in use (word 1), the NWT program option chosen
+// (word 2), the "NWT = yes ;" statement given (word 3), Newton's method
+// chosen by "method = newton" (word 4).
+struct newtl_t {
+  std::array<int, 5> w{};  // w[0] unused
+  void reset() { *this = newtl_t{}; }
+};
+extern newtl_t newtl;
+
+// /newtc/: "c" the Newton correction is added to the shocks of each Euler
+// step, "u" the usual shocks.
+struct newtc_t {
+  char c = 'c';
+  void reset() { *this = newtc_t{}; }
+};
+extern newtc_t newtc;
+
+// /newti/: Newton steps per Euler step (word 1) and extra Newton steps after
+// the final step (word 2).
+struct newti_t {
+  std::array<int, 3> w{0, 2, 4};
+  void reset() { *this = newti_t{}; }
+};
+extern newti_t newti;
+
+// /newtr/: the Newton residual above which equations are reported.
+struct newtr_t {
+  float r = 0.0f;
+  void reset() { *this = newtr_t{}; }
+};
+extern newtr_t newtr;
+
+// /newtrptlog/: report Newton errors at the start (word 1), after each
+// subinterval (2), after the simulation (3), at all stages (4); word 5 is the
+// run driver's.
+struct newtrptlog_t {
+  std::array<int, 6> w{0, 1, 0, 0, 0, 0};
+  void reset() { *this = newtrptlog_t{}; }
+};
+extern newtrptlog_t newtrptlog;
+
+// /fxmkow/: select Markowitz pivots in the sparse solver.
+struct fxmkow_t {
+  int w = 0;
+  void reset() { *this = fxmkow_t{}; }
+};
+extern fxmkow_t fxmkow;
+
+// Module fxbas1, the part the option statements set: the assertion letter,
+// "y" (failures fatal), "w" (warn) or "n" (ignore).
+struct fxbas1_t {
+  char assertions = 'y';
+  void reset() { *this = fxbas1_t{}; }
+};
+extern fxbas1_t fxbas1;
+
+// Resets the shared settings above to their start values.
+void reset_option_state();
+
+// The run settings that the run driver presets and hands to fxopcf (start
+// values as the driver gives them).
+struct RunOptions {
+  char ssl = 'n', sup = 'n';       // SSL and SUP letters
+  int shock_none_exog_ok = 0;      // /sh0x/ word 1
+  int levels_results = 1;          // levels results on the Solution file
+  int cif_given = 0;               // closure information file given
+  std::string cif_name = std::string(512, ' ');
+  int svi_given = 0;               // SVI file given
+  std::string svi_name = std::string(512, ' ');
+  int randomize = 1;
+  int own_style = 1;               // set elements read in the program's own style (0: flexible)
+  // Complementarities.
+  int cp_approx_run = 1;           // do the approximate run
+  int cp_report_changes = 1;       // report state changes
+  int cp_euler_steps = -1;         // Euler steps of the approximate run (-1: not given)
+  int cp_redo_steps = 1;           // /cplog5/ word 1
+  float cp_redo_min_fraction = 0.005f;
+  int cp_state_errors_fatal = 1;   // /cplog6/ word 1
+  int cp_skip_acc_run = 0;         // /cplog7/ word 1
+  char cp_approx_subtotal = ' ';   // approximate solution as a subtotal: f, l, n or blank
+  int cp_subtotals_approx = 1;     // /cplog8/ word 1: subtotals on the approximate run
+  int auto_shocks = 1;             // apply automatic shocks
+  int solve_modified = 0;          // /orsng/ word 2
+  int offer_cs_share = 1;          // the program offers memory sharing for coefficients
+  int lu_transpose = 0;            // LU decompose the transpose
+  int skip_postsim = 0;
+};
+
+// The value of the single statement "key = value ;" (word valword), taken
+// through cmpsc: found 1 when present; text is the word, trailing blanks
+// removed (at most width characters), i or r the number for kinds "i" and "r".
+struct StatementValue {
+  int found = 0;
+  std::string text;
+  int i = 0;
+  float r = 0.0f;
+};
+StatementValue statement_value(std::string_view key, char kind, int valword, std::size_t width, tables::krcm_t& cm,
+                               std::string& err);
+
+// Interprets the option statements. caller is "fx" or "pv"; progid is the
+// program identification written in a new log's banner.
+void fxopcf(std::string_view caller, ProgramOptions& opt, tables::krcm_t& cm, std::string_view progid,
+            RunOptions& ro, std::string& err);
+
+}  // namespace command_file

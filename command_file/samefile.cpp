@@ -1,0 +1,87 @@
+#include "command_file/samefile.h"
+
+#include <sys/stat.h>
+
+#include "command_file/access.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/words.h"
+
+namespace command_file {
+
+using namespace services;
+
+namespace {
+
+bool identity(std::string_view name, dev_t& dev, ino_t& ino) {
+  struct stat st {};
+  const std::string n(kr::rtrim(name));
+  if (n.empty() || ::stat(n.c_str(), &st) != 0) return false;
+  dev = st.st_dev;
+  ino = st.st_ino;
+  return true;
+}
+
+// The name given in a "file <logical name> = <name> ;" statement, without
+// its quotes; empty for any other statement.
+std::string input_file_name(const tables::krcm_t& cm, int n) {
+  const std::string s = cm_statement(cm, n);
+  std::vector<std::string> words;
+  for (int k = 1;; ++k) {
+    int found = 0, f = 0, l = 0;
+    std::string priv;
+    cmsubw(s, k, found, f, l, priv);
+    if (found == 0 || iserr(priv)) break;
+    words.push_back(s.substr(std::size_t(f - 1), std::size_t(l - f + 1)));
+  }
+  if (words.size() != 5 || !kr::same_text_nocase(words[0], "file") || words[2] != "=" || words[4] != ";") return "";
+  std::string name = words[3];
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  return name;
+}
+
+}  // namespace
+
+bool same_file(std::string_view name, std::string_view other) {
+  dev_t d1{}, d2{};
+  ino_t i1{}, i2{};
+  return identity(name, d1, i1) && identity(other, d2, i2) && d1 == d2 && i1 == i2;
+}
+
+bool clashes_with_input(std::string_view name, const tables::krcm_t& cm, std::string& other) {
+  dev_t d{};
+  ino_t i{};
+  if (!identity(name, d, i)) return false;
+  for (int unit = 51; unit <= 290; ++unit) {
+    std::string open;
+    if (!fio::connected(unit) || !fio::name_of(unit, open)) continue;
+    if (same_file(name, open)) {
+      other = std::string(kr::rtrim(open));
+      return true;
+    }
+  }
+  for (int n = 1; n <= cm.ncmst; ++n) {
+    const std::string input = input_file_name(cm, n);
+    if (!input.empty() && same_file(name, input)) {
+      other = input;
+      return true;
+    }
+  }
+  return false;
+}
+
+void refuse_clash(std::string_view kind, std::string_view name, const tables::krcm_t& cm, std::string_view routine,
+                  std::string& err) {
+  std::string other;
+  if (!clashes_with_input(name, cm, other)) return;
+  const std::string k(kind);
+  krtog('t', 0, "\\n \\%\\% The name of the %t file '%t'", "\\n  is the same file as '%t', which the run reads.",
+        "\\n You must change one of these names and rerun this.", k, kr::rtrim(name), other, 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret(routine);
+  seterr(err, "E-" + k + " file is same as for another file");
+  peretm(routine, err);
+}
+
+}  // namespace command_file

@@ -1,0 +1,425 @@
+#include "run_files/datafiles.h"
+
+#include <climits>
+#include <new>
+#include <vector>
+
+#include "command_file/access.h"
+#include "header_array/duphead.h"
+#include "run_files/filenames.h"
+#include "run_files/versions.h"
+#include "lifecycle/askname.h"
+#include "services/cmdline.h"
+#include "services/constants.h"
+#include "lifecycle/creation.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/input.h"
+#include "services/message.h"
+#include "services/names.h"
+#include "lifecycle/openfile.h"
+#include "services/output.h"
+#include "lifecycle/report.h"
+#include "services/settings.h"
+#include "services/strings.h"
+#include "services/units.h"
+#include "services/words.h"
+#include "tables/krcm.h"
+#include "tables/pvinc5.h"
+#include "text_output/tx_banner.h"
+
+namespace run_files {
+
+using namespace services;
+using namespace lifecycle;
+
+datafile_units_t dfunits;
+niouf_t niouf;
+
+namespace {
+
+constexpr std::size_t kName = 512;
+
+void fail_here(std::string_view text, std::string& err) {
+  seterr(err, text);
+  peretm("FXOADF", err);
+}
+
+void internal(std::string_view text, std::string& err) {
+  seterr(err, text);
+  krpger(0);
+  peretm("FXOADF", err);
+}
+
+bool blank(std::string_view s) { return kr::rtrim(s).empty(); }
+
+// The name a used file is known by before it is opened: fixed by the program
+// or given on the Command file (blank when not yet known).
+std::string known_name(int i) {
+  auto& t = tables::pvinc5;
+  if (t.flstat(i) == 'a') return std::string(kr::rtrim(t.flanam(i)));
+  return std::string(kr::rtrim(t.afn(i, 1)));
+}
+
+bool used(int i, int writes_done) {
+  auto& t = tables::pvinc5;
+  const std::string_view ty = kr::rtrim(t.fltyp(i));
+  if (t.flsm(i) == 0 || ty == "wuv") return false;
+  return !(ty == "new" && writes_done == 0);
+}
+
+void conflict(int k, int i, std::string& err) {
+  auto& t = tables::pvinc5;
+  krto2("\\n \\%\\% The same name has been given for files with", "\\n  logical names '%t' and '%t'.", t.fllnam(k),
+        t.fllnam(i), 0, 0, err);
+  if (!iserr(err))
+    krto1(" You must change one of these since one is for\\n%s", "  an existing file and the other for a new file.",
+          0, err);
+  if (iserr(err)) return peret("FXOADF");
+  fail_here("E-File name conflict", err);
+}
+
+// An original and a new file must never be one file: checked before a new
+// file is created (creating it would remove the original) against every
+// original file whose name is known, and before an original file is opened
+// against every new file whose name is known; names are compared by the
+// platform's rule and the files themselves by their identity.
+void precheck(int k, std::string_view name, int cs, int writes_done, std::string& err) {
+  auto& t = tables::pvinc5;
+  for (int i = 1; i <= t.NUMFL; ++i) {
+    if (i == k || !used(i, writes_done) || t.fltyp(i) == t.fltyp(k)) continue;
+    const std::string other = known_name(i);
+    if (other.empty()) continue;
+    if (same_actual_name(name, other, cs) || same_file(name, other)) return conflict(k, i, err);
+  }
+}
+
+// Takes the "file" statements of the Command file into afn(i, 1).
+void file_statements(int repok, std::string_view root, std::string& err) {
+  auto& t = tables::pvinc5;
+  auto& cm = tables::krcm;
+  for (;;) {
+    int n = 0, i = 0, endoff = 0;
+    next_file_statement("file", 1, n, i, endoff, err);
+    if (iserr(err) || n == 0) return;
+    std::string name;
+    if (!blank(t.afn(i, 1)))
+      return refuse_repeat(n, "original", t.fllnam(i), "E-Original file name specified twice", err);
+    command_file::cmgnwc(name, n, 1, endoff, 3, cm, err);
+    if (!iserr(err)) command_file::krreps("cmf", repok, root, name, err);
+    if (iserr(err)) return peret("FXOADF");
+    if (kr::rtrim(name).size() > kName) {
+      krto1("\\n \\%\\% The file name given for logical file '%t' is too long.", t.fllnam(i), 0, err);
+      if (iserr(err)) return peret("FXOADF");
+      return fail_here("E-File name too long", err);
+    }
+    t.afn(i, 1) = kr::pad(kr::rtrim(name), kName);
+    if (kr::rtrim(t.fltyp(i)) == "wuv") {
+      krto2("\\n \\%\\% For information only. Logical file '%t'", " is only to hold updated", t.fllnam(i), "", 0, 0,
+            err);
+      if (!iserr(err))
+        krto2(" values.  Thus a statement of the form", "\\n  \"file %t = ... ;\"\\n is not needed %s.", t.fllnam(i),
+              "in your Command file", 0, 0, err);
+      if (iserr(err)) return peret("FXOADF");
+      t.afn(i, 1) = std::string(kName, ' ');
+    }
+  }
+}
+
+// Asks at the terminal for the name of a text file (a carriage return makes
+// the terminal the file: terminal is set and nothing is opened).
+void ask_text_file(int k, int unit, const char* status, bool& terminal, std::string& err) {
+  auto& t = tables::pvinc5;
+  terminal = false;
+  for (;;) {
+    krto1(" Please input the full name %s", "(including suffix) of this file, or", 0, err);
+    if (!iserr(err)) krto("  enter a carriage-return to make this the terminal.", err);
+    std::string line;
+    if (!iserr(err)) krincs(line, err);
+    if (iserr(err)) return peret("FXOADF");
+    if (blank(line)) {
+      terminal = true;
+      t.afn(k, 1) = std::string(kName, ' ');
+      return;
+    }
+    t.afn(k, 1) = kr::pad(kr::rtrim(line), kName);
+    int ok = 0;
+    opflpn(unit, kr::rtrim(line), status, "formatted", ok, err);
+    if (iserr(err)) return peret("FXOADF");
+    if (ok == 1) return;
+    int again = 0;
+    krto("\\n Unable to open this.", err);
+    if (!iserr(err)) krdfnm(again, err);
+    if (iserr(err)) return peret("FXOADF");
+    if (again == 0) return fail_here("E-File not opened", err);
+  }
+}
+
+}  // namespace
+
+void mark_statement(int n, std::string& err) {
+  auto& cm = tables::krcm;
+  command_file::cmsep("sm", n, std::abs(cm.cmst(n)) + 1, cm, err);
+}
+
+void refuse_repeat(int n, std::string_view which, std::string_view lname, std::string_view error, std::string& err) {
+  mark_statement(n, err);
+  if (!iserr(err))
+    krto2("\\n \\%\\% Name of " + std::string(which) + " version of file '%t'",
+          "\\n  has been specified twice on the Command file.", lname, "", 0, 0, err);
+  if (iserr(err)) return peret("FXOADF");
+  fail_here(error, err);
+}
+
+void next_file_statement(std::string_view key, int words, int& n, int& file, int& endoff, std::string& err) {
+  auto& t = tables::pvinc5;
+  auto& cm = tables::krcm;
+  n = file = endoff = 0;
+  command_file::cmgnck(key, n, cm, err);
+  if (iserr(err)) return peret("FXOADF");
+  if (n == 0) return;
+  std::string lname;
+  int found = 0;
+  command_file::cmgnwc(lname, n, 1, endoff, words, cm, err);
+  if (!iserr(err)) gicfd(lname, t.MMNFL, t.fllnam, 1, t.NUMFL, found, file, err);
+  if (iserr(err)) return peret("FXOADF");
+  if (found != 0) return;
+  mark_statement(n, err);
+  if (!iserr(err)) krto1("\\n \\%\\% Unknown logical file name '%t'.", lname, 0, err);
+  if (iserr(err)) return peret("FXOADF");
+  fail_here("E-Unknown logical file name", err);
+}
+
+void report_data_file(int report_unit, bool form_ha, std::string_view role, std::string_view lname,
+                      std::string_view given, int unit, std::string& err) {
+  const int n = ++niouf.count;
+  const std::string digits = itoc(n);
+  std::string line(kName, ' ');
+  auto put = [&](std::size_t col, std::string_view s) {
+    for (std::size_t i = 0; i < s.size() && col - 1 + i < line.size(); ++i) line[col - 1 + i] = s[i];
+  };
+  put(1, "Lfile ");
+  put(7, digits);
+  put(7 + digits.size(), " =");
+  put(15, form_ha ? "HA  " : "text");
+  put(20, role);
+  put(28, kr::rtrim(lname));
+  krtowe('f', report_unit, 'a', kr::rtrim(std::string_view(line).substr(0, 45)));
+  if (!blank(given)) {
+    krtowe('f', report_unit, 'a', "File " + digits + " = " + std::string(kr::rtrim(given)));
+    return;
+  }
+  krfnrp("File " + digits, unit, err);
+  if (iserr(err)) peret("FXOADF");
+}
+
+void fxoadf(DataFilePlan& plan, std::string& err) {
+  auto& t = tables::pvinc5;
+  auto& u = dfunits;
+  VersionContext c;
+
+  krbnf1("case-sensitive file names", c.case_sensitive, err);
+  if (iserr(err)) return peret("FXOADF");
+  if (plan.formula_initial_updated == 0) plan.formula_initial_data = plan.formula_initial_copy = 0;
+  krcmdf(c.from_cmf, err);
+  if (!iserr(err)) krrec(c.recovery, err);
+  std::string desc = "RDUN  ";
+  if (!iserr(err)) kruni2("new", u.rdun, desc, err);
+  desc = "WRUN  ";
+  if (!iserr(err)) kruni2("new", u.wrun, desc, err);
+  if (iserr(err)) return peret("FXOADF");
+
+  for (int j = 3; j <= 9; ++j) {
+    int len = 0;
+    krsuf("ud" + std::to_string(j), c.suffix[std::size_t(j)], len, err);
+    if (iserr(err)) return peret("FXOADF");
+    c.suffix[std::size_t(j)].resize(std::size_t(std::max(len, 0)), ' ');
+    if (j == 3) c.suffix_len = len;
+    if (len != c.suffix_len) return fail_here("E-Suffix lengths not equal", err);
+  }
+
+  if (c.from_cmf != 0) {
+    command_file::cmf_root(kr::rtrim(krbas1.cmffn), c.repok, c.cmroot);
+    if (c.repok != 0 && c.cmroot.size() > kName) return internal("E-CMROOT not long enough", err);
+    if (c.repok == 0) c.cmroot.clear();
+  }
+
+  u.lfnord = u.lfnowr = 0;
+  u.lffowr = ' ';
+  if (plan.extra_data != 0) {
+    tstlei(t.NUMFL + 1, t.MMNFL, "E 1 110", err);
+    if (iserr(err)) return peret("FXOADF");
+  }
+  c.underline = " " + std::string(74, '-');
+  for (int i = 1; i <= t.MMNFL; ++i) {
+    for (int j = 1; j <= 9; ++j) t.afn(i, j) = std::string(kName, ' ');
+    t.flntru(i) = 0;
+  }
+  krrpt(c.report, c.report_unit, err);
+  if (iserr(err)) return peret("FXOADF");
+
+  std::vector<std::string> orig;  // each original file's name as the user gave it
+  try {
+    orig.assign(std::size_t(std::max(t.MMNFL, 0)) + 1, std::string());
+  } catch (const std::bad_alloc&) {
+    kraerr(1, err);
+    return peret("FXOADF");
+  }
+
+  if (t.NUMFL > 0 || plan.extra_data != 0) {
+    if (plan.usoebc == 0) {
+      if (c.from_cmf != 0) {
+        file_statements(c.repok, c.cmroot, err);
+        if (iserr(err)) return;
+      }
+      for (int k = 1; k <= t.NUMFL; ++k) {
+        if (!used(k, plan.writes_done)) continue;
+        const std::string_view ty = kr::rtrim(t.fltyp(k));
+        const std::string& lname = t.fllnam(k);
+        const char fm = t.flfm(k);
+        if (t.flstat(k) == 'a') t.afn(k, 1) = kr::pad(kr::rtrim(t.flanam(k)), kName);
+        bool named = t.flstat(k) == 'a';
+        if (!named && c.from_cmf != 0) {
+          if (blank(t.afn(k, 1))) {
+            krto2("\\n \\%\\% No name has been given to ", "data file with logical name '%t'.", lname, "", 0, 0, err);
+            if (!iserr(err))
+              krtog('t', 0, " (Put a statement of the form", "\\n  \"file %t = <file_name> ;\"",
+                    "\\n in your Command file.)", lname, "", "", 0, 0, 0.0f, 0.0f, err);
+            if (iserr(err)) return peret("FXOADF");
+            return fail_here("E-One data file not named", err);
+          }
+          named = true;
+        }
+        int unit = 0;
+        if (ty == "old") {
+          if (u.lfnord != 0 && u.lfnord != k) {
+            clseq(u.rdun, "keep", err);
+            if (iserr(err)) return peret("FXOADF");
+            t.afs(u.lfnord, 1) = 'k';
+            u.lfnord = 0;
+          }
+          unit = u.rdun;
+        } else if (ty == "new") {
+          unit = u.wrun;
+        } else {
+          return internal("E-Unexpected FLTYP", err);
+        }
+        const char* status = ty == "old" ? "old" : "new";
+        if (fm == 't' && t.flrls(k) > 0) {
+          // 16 characters a value and one more; a width beyond the range of
+          // a record length is refused, never wrapped.
+          const long long width = 16LL * t.flrls(k) + 1;
+          if (width > INT_MAX) {
+            krto1("\\n \\%\\% The records of text file '%t' would be too long.", lname, 0, err);
+            if (iserr(err)) return peret("FXOADF");
+            return fail_here("E-Record length too large", err);
+          }
+          t.flrls(k) = int(width);
+        }
+        bool terminal = false;
+        int ok = 0, recl = 0;
+        if (named) {
+          krto1("\\n (Data file with logical name '%t')", lname, 0, err);
+          if (!iserr(err)) fxcfn(t.MMNFL, t.afn, k, 1, err);
+          if (iserr(err)) return peret("FXOADF");
+          const std::string name(kr::rtrim(t.afn(k, 1)));
+          if (ty == "old") orig[std::size_t(k)] = name;
+          precheck(k, name, c.case_sensitive, plan.writes_done, err);
+          if (iserr(err)) return;
+          if (fm == 'h') {
+            opflpn(unit, name, status, "header", ok, err);
+          } else if (fm == 't' && t.flrls(k) > 0) {
+            std::string actual(kName, ' ');
+            int alen = 0;
+            opsfl(unit, 1, name, status, "formatted", 0, "", 0, "", t.flrls(k), recl, actual, alen, 0, ok, err);
+          } else {
+            opflpn(unit, name, status, "formatted", ok, err);
+          }
+          if (iserr(err)) return peret("FXOADF");
+          if (ok != 1) {
+            seterr(err, "E-File not opened");
+            return peret("FXOADF");
+          }
+        } else {
+          const std::size_t l = kr::rtrim(lname).size();
+          krto1(ty == "old" ? "\\n ORIGINAL DATA FILE WITH LOGICAL NAME '%t'" : "\\n NEW DATA FILE WITH LOGICAL NAME '%t'",
+                lname, 0, err);
+          if (!iserr(err)) krto1("%t", c.underline.substr(0, std::min(c.underline.size(), l + (ty == "old" ? 40 : 35))), 0, err);
+          if (iserr(err)) return peret("FXOADF");
+          std::string actual(kName, ' ');
+          if (fm == 'h') {
+            opfile(unit, status, "header", actual, ok, err);
+            if (iserr(err)) return peret("FXOADF");
+            if (ok != 1) return fail_here("E-Unable to open original data file", err);
+            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
+          } else if (fm == 't' && t.flrls(k) > 0) {
+            int alen = 0;
+            opsfl(unit, 0, "", status, "formatted", 0, "", 0, "", t.flrls(k), recl, actual, alen, 0, ok, err);
+            if (iserr(err)) return peret("FXOADF");
+            if (ok != 1) return fail_here("E-File not opened", err);
+            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
+          } else {
+            ask_text_file(k, unit, status, terminal, err);
+            if (iserr(err)) return;
+            if (terminal) continue;
+          }
+        }
+        if (krcvnm.converted == 'y') {
+          t.afn(k, 1) = kr::pad(kr::rtrim(krcvnm.opened), kName);
+          t.fltempcopy(k) = 'y';
+          std::string mark(1, ' ');
+          int ru = u.rdun;
+          kruni2("nottempc", ru, mark, err);
+          if (iserr(err)) return peret("FXOADF");
+        }
+        for (int i = 1; i < k; ++i) {
+          if (t.fltyp(i) == t.fltyp(k) || blank(t.afn(i, 1))) continue;
+          if (same_actual_name(t.afn(i, 1), t.afn(k, 1), c.case_sensitive) || same_file(t.afn(i, 1), t.afn(k, 1)))
+            return conflict(k, i, err);
+        }
+        t.afs(k, 1) = ty == "old" ? 'r' : 'w';
+        if (fm == 't' && t.flrls(k) > 0) t.flrls(k) = recl;
+        if (c.report != 0) {
+          std::string given;
+          if (ty == "old" && c.from_cmf != 0) {
+            given = orig[std::size_t(k)];
+            if (blank(given)) return internal("E-AFNOrig1 is blank", err);
+          }
+          report_data_file(c.report_unit, fm == 'h', ty == "old" ? "input  " : "output ", lname, given, unit, err);
+          if (iserr(err)) return;
+        }
+        if (ty == "new") {
+          if (fm == 'g') text_output::txtbgf("top", u.wrun, err);
+          if (!iserr(err)) wrcref(u.wrun, plan.progid, fm == 'h' ? "header" : "print", err);
+          if (iserr(err)) return peret("FXOADF");
+          if (fm == 'h')
+            header_array::clnwhf(u.wrun, "keep", err);
+          else
+            clseq(u.wrun, "keep", err);
+          if (iserr(err)) return peret("FXOADF");
+          t.afs(k, 1) = 'd';
+          remember_output(k, 1, fm == 'h' ? 'h' : 't', t.afn(k, 1));
+          output_checked(k, 1);
+        } else {
+          u.lfnord = k;
+        }
+      }
+    }
+    if (u.lfnord > 0) {
+      clseq(u.rdun, "keep", err);
+      if (iserr(err)) return peret("FXOADF");
+      t.afs(u.lfnord, 1) = 'k';
+      u.lfnord = 0;
+    }
+    orig.clear();
+    if (plan.model_updates != 0) {
+      name_versions(plan, c, err);
+      if (iserr(err)) return;
+    }
+  }
+
+  krseci(0);
+  if (c.report != 0) krtowe('f', c.report_unit, 'a', "Number of IOU files = " + itoc(niouf.count));
+}
+
+}  // namespace run_files

@@ -1,0 +1,56 @@
+// Actual file names of the logical data files and the switching of files on
+// the read unit and the write unit.
+//
+// An output file is appended to many times in a run: each WRITE switches it
+// onto the write unit again. So that this stays linear in the output, the
+// end of every output file that this run closed complete is remembered (its
+// size and identity); reopening such a file goes straight to that end
+// instead of reading the whole file again, and the duplicate-header check of
+// a Header Array output is made once, when the file is finally closed
+// (check_outputs).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services/kr_types.h"
+
+namespace run_files {
+
+// Two actual names are equal character by character (case_sensitive 1) or
+// of equal significant length and equal without regard to case (0).
+bool same_actual_name(std::string_view a, std::string_view b, int case_sensitive);
+// Whether two names lead to one existing file (device and inode), however
+// they are spelled (relative or absolute, through symbolic links).
+bool same_file(std::string_view a, std::string_view b);
+
+// Checks that afn(i, j) exists and is not blank before a file is opened by it.
+void fxcfn(int mmnfl, const kr::Arr<std::string>& afn, int i, int j, std::string& err);
+
+// The Display file (open flag, name, length of the name) must not share its
+// name with any data file or version.
+void fxntds(int mmnfl, int numfl, const kr::Arr<std::string>& afn, const kr::Vec1<std::string>& fltyp,
+            const kr::Vec1<std::string>& fllnam, int display_open, std::string_view display_name,
+            int display_len, std::string& err);
+
+// Makes logical file newfile (version) the one open on unit: closes the file
+// open there (current, of form current_form), then opens `name` for reading
+// from the start (type 'r') or for appending (type 'w'); form 'h' or 't'.
+// recl is the record length of a text file (0: the default width).
+void fxcofl(std::string_view name, int unit, int& current, char current_form, char type, char form, int newfile,
+            int version, kr::Arr<char>& afs, int recl, std::string& err);
+
+// Remembers that the output `name` (logical file, version, form) has just
+// been closed complete: where it ends and, for a Header Array file, that its
+// duplicate-header check is still to be made.
+void remember_output(int file, int version, char form, std::string_view name);
+// The duplicate-header check of the output open on `unit` is being made by
+// its closing now: it is no longer pending.
+void output_checked(int file, int version);
+// Makes the pending duplicate-header checks, one per Header Array output,
+// reopening each on `unit` (which must be free).
+void check_outputs(int unit, std::string& err);
+// Forgets all remembered outputs (start of a run).
+void forget_outputs();
+
+}  // namespace run_files

@@ -1,0 +1,605 @@
+#include "run_files/nondata.h"
+
+#include "command_file/access.h"
+#include "command_file/optstmts.h"
+#include "command_file/progopts.h"
+#include "command_file/samefile.h"
+#include "run_files/eqbcv.h"
+#include "run_files/ondf_util.h"
+#include "services/answers.h"
+#include "lifecycle/askname.h"
+#include "services/cmdline.h"
+#include "services/constants.h"
+#include "lifecycle/creation.h"
+#include "services/debugopt.h"
+#include "services/direct.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "services/message.h"
+#include "services/names.h"
+#include "lifecycle/openfile.h"
+#include "services/output.h"
+#include "lifecycle/report.h"
+#include "services/settings.h"
+#include "services/units.h"
+#include "tables/memory.h"
+
+namespace run_files {
+
+using namespace services;
+using namespace lifecycle;
+using command_file::fxlg1;
+using tables::krcm_t;
+
+fxun1_t fxun1;
+fxslc1_t fxslc1;
+e2wk_t e2wk;
+rdti_t rdti;
+fxaal_t fxaal;
+assert_file_t assert_file;
+
+void reset_run_file_state() {
+  fxun1.reset();
+  fxslc1.reset();
+  e2wk.reset();
+  rdti.reset();
+  fxaal.reset();
+  assert_file.reset();
+}
+
+std::string cmroot(std::string_view cmfname) {
+  int ok = 0;
+  std::string root;
+  command_file::cmf_root(cmfname, ok, root);
+  return ok != 0 ? root : std::string();
+}
+
+namespace {
+
+constexpr const char* kName = "FXONDF";
+
+void back() { ondf_back(); }
+void fail(std::string_view text, std::string& err) { ondf_fail(text, err); }
+void internal(std::string_view text, std::string& err) { ondf_internal(text, err); }
+
+// Reserves a unit under its six-character description.
+void reserve(std::string_view desc, int& unit, std::string& err) {
+  std::string d(desc);
+  kruni2("new", unit, d, err);
+}
+
+// A new file named root + suffix on unit; the error text when it is not
+// opened.
+void open_named_new(int unit, const std::string& name, std::string_view type, std::string_view errtext, int& ok,
+                    std::string& err) {
+  opflpn(unit, name, "new", type, ok, err);
+  if (iserr(err)) return back();
+  if (ok == 0) fail(errtext, err);
+}
+
+// A new work file: created exclusively under its name, or under a fresh
+// temporary name with the same suffix when a file of that name exists, so
+// that no file the run did not create is replaced. name receives the name
+// used.
+void open_work(int unit, std::string& name, std::string_view errtext, int& ok, std::string& err) {
+  fio::OpenSpec spec;
+  spec.name = name;
+  spec.form = fio::Form::unformatted;
+  spec.status = "new";
+  ok = fio::open(unit, spec) == 0 ? 1 : 0;
+  if (ok == 0) {
+    const std::size_t dot = name.rfind('.');
+    ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec.form, name);
+  }
+  if (ok == 0 && !errtext.empty()) fail(errtext, err);
+}
+
+// Step 4: the Solution file.
+void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, std::string& err) {
+  int& unit = fxun1.w[12];
+  std::string actual(512, ' ');
+  int ok = 0;
+  if (cmf != 0) {
+    int found = 0;
+    std::string name = statement_file_name("solution file =", 4, root, ".sl4", found, cm, err);
+    if (iserr(err)) return back();
+    if (found == 0) {
+      if (root.empty()) {
+        krtog('t', 0, "\\n \\%\\% Solution file name has not been specified.", "\\n (Put a statement of the form",
+              "\\n  \"solution file = <file_name> ;\"\\n%s", " in your Command file.)", "", "", 0, 0, 0.0f, 0.0f, err);
+        if (iserr(err)) return back();
+        krtog('t', 0, "(Alternatively, change Command file name suffix to \".CMF\".",
+              "\\n Then Solution file will be given same name as %s.)", "\\x", "Command file", "", "", 0, 0, 0.0f, 0.0f,
+              err);
+        if (iserr(err)) return back();
+        return fail("E-Solution file name not specified", err);
+      }
+      name = root;
+    }
+    opflps(unit, "new", "unformatted", name, ".sl4", actual, ok, err);
+    if (iserr(err)) return back();
+    if (ok != 0) kriefn(0, unit, "Solution file is", err);
+  } else {
+    krto1("\\n Solution file\\n%s", " -------------", 0, err);
+    if (iserr(err)) return back();
+    opapps(unit, "new", "unformatted", ".sl4", actual, ok, err);
+  }
+  if (iserr(err)) return back();
+  if (ok == 0) return fail("E-Unable to open Solution file", err);
+  fxlg1.w[10] = 1;
+  rf.sln = std::string(kr::rtrim(actual));
+}
+
+// Step 5: the coefficient-value files.
+void coefficient_files(int simulation, int cmf, const std::string& root, const std::string& sroot,
+                       const SolutionOverrides& cl, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
+  rf.doslc = simulation != 0 ? 1 : 0;
+  rf.doudc = rf.doavc = rf.wrcvl = 0;
+  if (simulation != 0 && cmf != 0) {
+    command_file::cmpyn("slc file", rf.doslc, "Will produce SLC file", "Will not produce SLC file", cm, err);
+    if (iserr(err)) return back();
+    if (cl.udc_given != 0) {
+      rf.doudc = 1;
+      krto("[Will produce UDC file (command line).]", err);
+    } else {
+      command_file::cmpyn("udc file", rf.doudc, "Will produce UDC file", "Will not produce UDC file", cm, err);
+    }
+    if (iserr(err)) return back();
+    command_file::cmpyn("avc file", rf.doavc, "Will produce AVC file", "Will not produce AVC file", cm, err);
+    if (iserr(err)) return back();
+    if (rf.doavc != 0 && (rf.doslc == 0 || rf.doudc == 0)) {
+      krto1("\\n \\%\\% Can only write AVC file if producing both %t.\\n", "SLC and UDC files", 0, err);
+      if (iserr(err)) return back();
+      return fail("E-AVC/SLC/UDC problem", err);
+    }
+  }
+  std::string cvlname;
+  if (cmf != 0) {
+    command_file::StatementValue v = command_file::statement_value("CVL file =", 'c', 4, 512, cm, err);
+    if (iserr(err)) return back();
+    if (v.found != 0) {
+      rf.wrcvl = 1;
+      cvlname = v.text.size() == 3 && kr::same_text_nocase(v.text, "yes") ? "<cmf>" : v.text;
+      if (simulation != 0) {
+        rf.wrcvl = 0;
+        krto1("\\n Ignoring request to write CVL file since %t.\\n", "are doing simulation", 0, err);
+        if (iserr(err)) return back();
+      }
+    }
+  }
+  if (rf.doslc != 0 && rf.wrcvl != 0) return internal("E-DOSLC/WRCVL problem", err);
+  if (rf.doslc != 0 || rf.wrcvl != 0) {
+    const std::string kind = rf.doslc != 0 ? "slc" : "cvl";
+    const std::string upper = kr::to_upper(kind);
+    command_file::cmpyn(kind + " system_coefficients", rf.write_system_coeffs,
+                        "Will write system-initiated coefficients to " + upper + " file",
+                        "Will not write system-initiated coefficients to " + upper + " file", cm, err);
+    if (iserr(err)) return back();
+    reserve(rf.doslc != 0 ? "SLCUN " : "CVLUN ", fxslc1.unit, err);
+    if (iserr(err)) return back();
+  }
+  int ok = 0;
+  if (rf.wrcvl != 0) {
+    krto("\\n (Will write CVL file)", err);
+    if (iserr(err)) return back();
+    command_file::krreps("cmf", root.empty() ? 0 : 1, root, cvlname, err);
+    if (iserr(err)) return back();
+    cvlname = std::string(kr::rtrim(cvlname));
+    kromsf(cvlname, ".cvl", err);
+    if (iserr(err)) return back();
+    rf.cvl = std::string(kr::rtrim(cvlname)) + ".cvl";
+    command_file::refuse_clash("CVL", rf.cvl, cm, kName, err);
+    if (iserr(err)) return;
+    open_named_new(fxslc1.unit, rf.cvl, "header", "E-Unable to open CVL file", ok, err);
+    if (iserr(err)) return;
+  }
+  if (rf.doslc != 0) {
+    rf.slc = sroot + ".slc";
+    open_named_new(fxslc1.unit, rf.slc, "unformatted", "E-Unable to open SLC file", ok, err);
+    if (iserr(err)) return;
+    fxslc1.open = 1;
+  }
+  if (rf.doslc != 0 || rf.wrcvl != 0) {
+    wrcref(fxslc1.unit, plan.progid, "header", err);
+    if (iserr(err)) return back();
+  }
+  struct Extra {
+    int want;
+    const char* desc;
+    const char* suffix;
+    std::string& name;
+    int& unit;
+    const char* errtext;
+  };
+  const Extra extras[] = {{rf.doudc, "UDCUN ", ".udc", rf.udc, rf.udc_unit, "E-Unable to open UDC file"},
+                          {rf.doavc, "AVCUN ", ".avc", rf.avc, rf.avc_unit, "E-Unable to open AVC file"}};
+  for (const Extra& x : extras) {
+    if (x.want == 0) continue;
+    reserve(x.desc, x.unit, err);
+    if (iserr(err)) return back();
+    x.name = sroot + x.suffix;
+    open_named_new(x.unit, x.name, "unformatted", x.errtext, ok, err);
+    if (iserr(err)) return;
+    wrcref(x.unit, plan.progid, "header", err);
+    if (iserr(err)) return back();
+  }
+}
+
+// Step 6: the Extrapolation Accuracy file and the SWK and PWK work files.
+void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& sm, NonDataPlan& plan, krcm_t& cm,
+                      RunFiles& rf, std::string& err) {
+  rf.ewk = sroot + ".ewk";
+  rf.uwk = sroot + ".uwk";
+  fxlg1.w[11] = 0;
+  const bool debug1 = debug_on(1);
+  if (sm.extrapolate != 0 || debug1) {
+    char answer = 'n';
+    if (cmf != 0) {
+      int found = 0;
+      command_file::cmpsoc("extrapolation accuracy file =", 5, "yn", found, answer, cm, err);
+      if (iserr(err)) return back();
+      if (found == 0) answer = 'n';
+    } else {
+      krto("\\n Do you want an Extrapolation Accuracy file?  [y/N]  ", err);
+      if (iserr(err)) return back();
+      ansck(answer, " yn", err);
+      if (iserr(err)) return back();
+    }
+    if (answer == 'y') {
+      const int unit = fxun1.w[18];
+      int ok = 0;
+      opflpn(unit, sroot + ".xac", "new", "formatted", ok, err);
+      if (iserr(err)) return back();
+      fxlg1.w[11] = ok;
+      if (ok == 0 && cmf != 0) return fail("E-Could not open XAC file", err);
+      if (ok != 0) {
+        // The lines as they stand (their leading blanks are their own).
+        auto line = [&](const std::string& text) {
+          const int rc = fio::write_line(unit, text);
+          if (rc != 0 && !iserr(err)) krwerr(unit, rc, err);
+        };
+        if (sm.extrapolate != 0) {
+          line(" Results shown in the extrapolation part of this file are");
+          std::string steps = "  ";
+          for (int i = 1; i <= sm.NMSTSL; ++i)
+            steps += (i > 1 ? ",  " : "") + std::to_string(sm.step_counts(i)) + "-step";
+          line(steps + "  and extrapolated results.");
+          if (debug1) line(" (Partial results from each step are also shown here.)");
+        } else if (debug1) {
+          line(" (Partial results from each of the " + std::to_string(sm.step_counts(1)) + " steps are shown here.)");
+        }
+        if (!iserr(err)) kriefn(unit, unit, "This Extrapolation Accuracy file is", err);
+        if (!iserr(err)) wrcref(unit, plan.progid, "print", err);
+        if (!iserr(err)) kriefn(0, unit, "Extrapolation Accuracy file is", err);
+        if (iserr(err)) return back();
+      } else {
+        krto(" (Not creating an Extrapolation Accuracy file)", err);
+        if (iserr(err)) return back();
+      }
+    }
+  }
+  krsefo(0);
+  int ok = 0;
+  rf.swk = sroot + ".swk";
+  open_work(fxun1.w[11], rf.swk, "E-Unable to open SWK file", ok, err);
+  fxlg1.w[14] = ok;
+  if (!iserr(err)) {
+    std::string pwk = sroot + ".pwk";
+    open_work(fxun1.w[25], pwk, "E-Unable to open PWK file", ok, err);
+    fxlg1.w[25] = ok;
+  }
+  krsefo(1);
+}
+
+// Step 7: the Display file.
+void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
+  const int unit = fxun1.w[3];
+  int ok = 0;
+  if (cmf != 0) {
+    int found = 0;
+    std::string name = statement_file_name("display file =", 4, root, "", found, cm, err);
+    if (iserr(err)) return back();
+    if (found == 0) {
+      if (root.empty()) {
+        krtog('t', 0, "\\n \\%\\% Display file name has not been specified.", "\\n (Put a statement of the form",
+              "\\n  \"display file = <file_name> ;\"\\n%s", " in your Command file.)", "", "", 0, 0, 0.0f, 0.0f, err);
+        if (iserr(err)) return back();
+        krtog('t', 0, "(Alternatively, change Command file name suffix to \".CMF\".",
+              "\\n Then Display file will be given same root name as %s.)", "\\x", "the Command file", "", "", 0, 0,
+              0.0f, 0.0f, err);
+        if (iserr(err)) return back();
+        return fail("E-Display file name not specified", err);
+      }
+      name = root + ".dis";
+    }
+    command_file::refuse_clash("Display", name, cm, kName, err);
+    if (iserr(err)) return;
+    int recl = 0;
+    opsfpn(unit, name, "new", "formatted", plan.page_width, recl, ok, err);
+    if (iserr(err)) return back();
+    rf.dsp = name;
+    if (ok != 0) kriefn(0, unit, "Display file is", err);
+  } else {
+    krto1(" Name of the Display file \\n%s", " ------------------------", 0, err);
+    if (iserr(err)) return back();
+    std::string actual(512, ' ');
+    int len = 0, recl = 0;
+    opsfl(unit, 0, "", "new", "formatted", 0, "", 0, "", plan.page_width, recl, actual, len, 1, ok, err);
+    rf.dsp = std::string(kr::rtrim(actual));
+  }
+  if (iserr(err)) return back();
+  if (ok == 0) return fail("E-Display file not opened", err);
+  fxlg1.w[5] = fxlg1.w[19] = 1;
+  kriefn(unit, unit, "This Display file is", err);
+  if (!iserr(err)) wrcref(unit, plan.progid, "print", err);
+  if (iserr(err)) return back();
+  int u = unit;
+  krunit("w" + std::to_string(plan.page_width), u, err);
+  if (!iserr(err)) krfnrp("display file", unit, err);
+  if (iserr(err)) return back();
+  niouf.count += 1;
+}
+
+// Step 8: the terminal-data, Assert Fail and work files.
+void work_files(int simulation, const std::string& root, const std::string& sroot, const SolutionMethod& sm,
+                NonDataPlan& plan, RunFiles& rf, std::string& err) {
+  int ok = 0;
+  std::string rdt;
+  if (simulation != 0) {
+    rdt = sroot + ".rdt";
+    open_work(rdti.unit, rdt, "E-Unable to open RDT file", ok, err);
+    if (iserr(err)) return;
+  } else {
+    ok = open_temporary(rdti.unit, ".rdt", fio::Form::unformatted, rdt);
+  }
+  if (ok == 0) return fail("E-Unable to open RDT file", err);
+  rdti.opened = 1;
+  if (plan.model_has_assertions != 0) {
+    reserve("ASFLUN", assert_file.unit, err);
+    if (iserr(err)) return back();
+    std::string stem = rdt;
+    kromsf(stem, ".rdt", err);
+    if (iserr(err)) return back();
+    stem = std::string(kr::rtrim(stem));
+    if (stem.size() > 496) stem.resize(496);
+    const std::string name = stem + "-assert-fail.har";
+    if (simulation != 0) {
+      opflpn(assert_file.unit, name, "new", "header", ok, err);
+      if (iserr(err)) return back();
+    } else {
+      // Beside a temporary file, the name is the run's own only when it is
+      // created here.
+      fio::OpenSpec spec;
+      spec.name = name;
+      spec.form = fio::Form::unformatted;
+      spec.status = "new";
+      ok = fio::open(assert_file.unit, spec) == 0 ? 1 : 0;
+    }
+    if (ok == 0) return fail("E-Unable to open Assert Fail file", err);
+    assert_file.open = 1;
+    assert_file.name = kr::pad(name, 512);
+  }
+  const std::string method(kr::rtrim(sm.method));
+  if (method == "gragg" || method == "midpt") {
+    int mmrdr = 0;
+    krbnf1("mmrdr", mmrdr, err);
+    if (iserr(err)) return back();
+    rf.dwk = sroot + ".dwk";
+    opdpfn(fxun1.w[17], rf.dwk, "new", "unformatted", 0, 0, mmrdr, ok, err);
+    if (iserr(err)) return back();
+    if (ok == 0) return fail("E-Unable to open DWK file", err);
+    fxlg1.w[6] = 1;
+  }
+  if (sm.subintervals >= 2 || sm.automatic_accuracy != 0 || command_file::newtrptlog.w[3] != 0) {
+    std::string iwk = sroot + ".iwk";
+    open_work(fxun1.w[23], iwk, "E-Unable to open IWK file", ok, err);
+    if (iserr(err)) return;
+    fxlg1.w[9] = 1;
+  }
+  if (plan.model_has_equations != 0) {
+    if (plan.l9 != 0 || (sm.automatic_accuracy != 0 && !debug_on(74))) {
+      std::string priv;
+      open_work(fxun1.w[13], rf.ewk, "", fxlg1.w[8], priv);
+      if (fxlg1.w[8] == 0) return internal("E-EWK file not opened", err);
+    }
+    if (e2wk.wanted != 0) {
+      std::string name;
+      if (!root.empty()) {
+        name = root + ".e2k";
+        std::string priv;
+        open_work(e2wk.unit, name, "", e2wk.opened, priv);
+      } else {
+        e2wk.opened = open_temporary(e2wk.unit, ".e2k", fio::Form::unformatted, name);
+      }
+      if (e2wk.opened == 0) return internal("E-E2K file not opened", err);
+    }
+  }
+}
+
+// Step 13: the memory-sharing work files.
+void memory_sharing(int simulation, const std::string& sroot, const SolutionMethod& sm, NonDataPlan& plan,
+                    RunFiles& rf, std::string& err) {
+  tables::fxmemwf_t& m = tables::fxmemwf;
+  const int neweq = plan.new_equations_file;
+  if (neweq == 0 && simulation == 0 && (m.coefshare != 0 || m.master != 0)) {
+    krto1("\\n [Memory sharing not relevant since not doing %t.]", "simulation or saving Equations file", 0, err);
+    if (iserr(err)) return back();
+    m.coefshare = m.master = 0;
+  }
+  if (m.master != 0 && simulation != 0 && neweq != 0) {
+    krtog('t', 0, "\\n \\%\\% When sharing memory, cannot save an %t", "\\n  and do a simulation on the same run. \\n %t.",
+          "\\x", "Equations file", "Please choose one or the other", "", 0, 0, 0.0f, 0.0f, err);
+    if (iserr(err)) return back();
+    return fail("E-Sharing memory. Do sim or save Eq file (not both)", err);
+  }
+  if ((m.master != 0 || m.coefshare != 0) && rf.usoebc != 0) {
+    krto1("\\n \\%\\% Cannot share memory when use %t.", "existing Eq and BCV files", 0, err);
+    if (iserr(err)) return back();
+    return fail("E-Sharing memory not compatible with old EQ,BCV files", err);
+  }
+  m.share3 = m.master;
+  m.share4 = plan.caller == "fx" ? m.master : 0;
+  const bool sim = m.master != 0 && simulation != 0;
+  const bool accurate = sim && (sm.automatic_accuracy != 0 || sm.subintervals >= 2);
+  struct Group {
+    tables::memgroup_t& g;
+    bool use;
+    const char* desc;
+    const char* suffix;
+    const char* errtext;
+  };
+  const Group groups[] = {
+      {m.fga, accurate, "FGAWUN", ".fak", "E-Unable to open FGA work file"},
+      {m.mv, accurate, "MVWKUN", ".mvk", "E-Unable to open MV work file"},
+      {m.sol1, sim, "SL1WKU", ".s1k", "E-Unable to open SOL1 work file"},
+      {m.mstsol, sim, "MSTSLK", ".msk", "E-Unable to open MSTSOL work file"},
+      {m.sim, sim, "SIMWK ", ".smk", "E-Unable to open Simulation work file"},
+  };
+  for (const Group& gr : groups) {
+    gr.g.share = gr.use ? 1 : 0;
+    gr.g.open = 0;
+    if (!gr.use) continue;
+    reserve(gr.desc, gr.g.unit, err);
+    if (iserr(err)) return back();
+    std::string name = sroot + gr.suffix;
+    int ok = 0;
+    open_work(gr.g.unit, name, gr.errtext, ok, err);
+    if (iserr(err)) return;
+    gr.g.file = kr::pad(name, 512);
+    gr.g.open = 1;
+  }
+  rf.cdk = simulation != 0 ? sroot + ".cdk" : "";
+}
+
+}  // namespace
+
+void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, krcm_t& cm, RunFiles& rf,
+            std::string& err) {
+  // Step 1: a unit for every file of the step, reserved before anything else.
+  struct Reservation {
+    const char* desc;
+    int* unit;
+  };
+  fxun1.w[2] = fxun1.w[4] = -1;
+  const Reservation reservations[] = {
+      {"EQSUN ", &fxun1.w[1]},  {"DSPUN ", &fxun1.w[3]},  {"BCVUN ", &fxun1.w[5]},  {"CWKUN ", &fxun1.w[10]},
+      {"SWKUN ", &fxun1.w[11]}, {"PWKUN ", &fxun1.w[25]}, {"SLNUN ", &fxun1.w[12]}, {"DWKUN ", &fxun1.w[17]},
+      {"IWKUN ", &fxun1.w[23]}, {"SLXUN ", &fxun1.w[18]}, {"EWKUN ", &fxun1.w[13]}, {"UWUN  ", &fxun1.w[16]},
+      {"ENVUN ", &fxun1.w[14]}, {"SHUN  ", &fxun1.w[15]}, {"UXUN1 ", &fxun1.w[19]}, {"UXUN2 ", &fxun1.w[20]},
+      {"UXUN3 ", &fxun1.w[21]}, {"UXUN4 ", &fxun1.w[22]}, {"RDTUN ", &rdti.unit},   {"E2KUN ", &e2wk.unit},
+      {"PNSUN ", &fxun1.w[28]}, {"ENSUN ", &fxun1.w[29]}, {"SBTUN ", &fxun1.w[27]},
+  };
+  for (const Reservation& r : reservations) {
+    reserve(r.desc, *r.unit, err);
+    if (iserr(err)) return back();
+  }
+  const std::string root = cmroot(krbas1.cmffn);
+  niouf.count = 0;
+  rf = RunFiles{};
+
+  fxondf_method(plan.simulation_requested, sm, cl, nwt, cm, err);
+  if (iserr(err)) return;
+  int cmf = 0;
+  krcmdf(cmf, err);
+  if (iserr(err)) return back();
+  const int simulation = plan.simulation_requested;
+
+  // Steps 2 and 3: the Equations and BCV files.
+  if (plan.model_has_equations != 0) {
+    eqbcv_files(plan, cmf, root, cm, rf, err);
+    if (iserr(err)) return;
+    if (plan.new_equations_file != 0 && !rf.eq.empty()) {
+      std::string stem = rf.eq;
+      if (stem.size() <= 4) return internal("E-EWK length error", err);
+      rf.ewk = stem.substr(0, stem.size() - 4) + ".ewk";
+    }
+  }
+  std::string sroot;
+  if (simulation != 0) {
+    solution_file(root, cmf, cm, rf, err);
+    if (iserr(err)) return;
+    sroot = rf.sln.size() > 4 ? rf.sln.substr(0, rf.sln.size() - 4) : rf.sln;
+  }
+  coefficient_files(simulation, cmf, root, sroot, cl, plan, cm, rf, err);
+  if (iserr(err)) return;
+  if (simulation != 0) {
+    simulation_files(cmf, sroot, sm, plan, cm, rf, err);
+    if (iserr(err)) return;
+  }
+  if (plan.model_has_displays != 0 && rf.usoebc == 0) {
+    display_file(cmf, root, plan, cm, rf, err);
+    if (iserr(err)) return;
+  }
+  krsefo(0);
+  work_files(simulation, root, sroot, sm, plan, rf, err);
+  krsefo(1);
+  if (iserr(err)) return;
+
+  // Step 9.
+  fxlg1.w[20] = rf.usoebc;
+  if (sm.extrapolate == 0 && kr::rtrim(sm.method) != "path") sm.subintervals = 1;
+  if (rf.usoebc != 0 && plan.wrsvi != 0) {
+    krto1("\\n \\%\\% Writing SVI file is not allowed when %s.", "using existing Equations/BCV files", 0, err);
+    if (iserr(err)) return back();
+    return fail("E-WRSVI,USOEBC incompatible", err);
+  }
+  // Step 10: the subtotal work files.
+  if (plan.nsubto >= 1) {
+    int ok = 0;
+    if (sm.automatic_accuracy != 0 || sm.subintervals >= 2) {
+      std::string pn = sroot + ".pn0";
+      open_work(fxun1.w[28], pn, "E-Unable to open PN work file", ok, err);
+      if (iserr(err)) return;
+      fxlg1.w[28] = 1;
+    }
+    std::string en = sroot + ".en0";
+    open_work(fxun1.w[29], en, "E-Unable to open EN work file", ok, err);
+    if (iserr(err)) return;
+    fxlg1.w[29] = 1;
+  }
+  // Step 11: the AAL file, created now and written by the accuracy summaries.
+  fxaal.in_use = 0;
+  fxaal.name = std::string(512, ' ');
+  if (sm.automatic_accuracy != 0 && simulation != 0) {
+    fxaal.in_use = 1;
+    rf.aal = sroot + ".aal";
+    fxaal.name = kr::pad(rf.aal, 512);
+    int unit = 0, ok = 0;
+    reserve("AA1UN ", unit, err);
+    if (iserr(err)) return back();
+    opflpn(unit, rf.aal, "new", "formatted", ok, err);
+    if (iserr(err)) return back();
+    if (ok == 0) return fail("E-Could not open AAL file", err);
+    clseq(unit, "keep", err);
+    if (!iserr(err)) krunit("end", unit, err);
+    if (iserr(err)) return back();
+  }
+  // Step 12: no accurate run for the complementarities.
+  if (plan.no_accurate_run != 0 &&
+      !(sm.NMSTSL == 1 && kr::rtrim(sm.method) == "euler" && sm.subintervals == 1 && sm.automatic_accuracy == 0)) {
+    krtog('t', 0, "\\n \"complementarity do_acc_run = no ;\" is only allowed\\n%t",
+          "\\n  subinterval without automatic accuracy. Since this\\n%t", "\\n [See section 16.5.6 of KRD-3.]\\n",
+          "  if are doing single multi-step Euler solve over one", "  not the case here, will not continue.", "", 0, 0,
+          0.0f, 0.0f, err);
+    if (iserr(err)) return back();
+    return fail("E-Problem setting up not to do accurate run", err);
+  }
+  memory_sharing(simulation, sroot, sm, plan, rf, err);
+  if (iserr(err)) return;
+  // Step 14: the Current Step Subtotals file.
+  rf.css_open = 0;
+  rf.css_unit = 0;
+  if (plan.complementarity != 0 && simulation != 0) {
+    reserve("CSTSUN", rf.css_unit, err);
+    if (iserr(err)) return back();
+    int ok = 0;
+    std::string css = sroot + ".css";
+    open_work(rf.css_unit, css, "E-Unable to open Current Step Subtotals work file", ok, err);
+    if (iserr(err)) return;
+    rf.css_open = 1;
+  }
+}
+
+}  // namespace run_files

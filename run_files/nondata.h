@@ -1,0 +1,113 @@
+// The files of a run that are not logical data files: model files, the
+// Solution file, the coefficient-value files, the Extrapolation Accuracy and
+// Display files, the terminal-data (RDT) and Assert Fail files and the work
+// files. fxondf names and opens them once, before the passes, and records
+// unit, name and open flag of each in the run-file state below, which the
+// driver, the executors, the writers and the end-of-run keep-or-delete step
+// read. The file flags themselves are command_file::fxlg1.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "run_files/datafiles.h"
+#include "run_files/solmethod.h"
+#include "tables/krcm.h"
+
+namespace run_files {
+
+// /fxun1/: the units of the run's files (words 1 to 29 used).
+struct fxun1_t {
+  std::array<int, 33> w{};  // w[0] unused
+  void reset() { *this = fxun1_t{}; }
+};
+extern fxun1_t fxun1;
+
+// /fxslc1/: the SLC or CVL file's unit, SLC file open, SLC file closed
+// complete.
+struct fxslc1_t {
+  int unit = 0, open = 0, complete = 0;
+  void reset() { *this = fxslc1_t{}; }
+};
+extern fxslc1_t fxslc1;
+
+// /e2wk/: the E2K work file's unit, wanted, opened.
+struct e2wk_t {
+  int unit = 0, wanted = 1, opened = 0;
+  void reset() { *this = e2wk_t{}; }
+};
+extern e2wk_t e2wk;
+
+// /rdti/: the terminal-data file's unit and whether it is open.
+struct rdti_t {
+  int unit = 0, opened = 0;
+  void reset() { *this = rdti_t{}; }
+};
+extern rdti_t rdti;
+
+// /fxaal1/ and /fxaal2/: the AAL file's name and whether it is in use.
+struct fxaal_t {
+  std::string name = std::string(512, ' ');
+  int in_use = 0;
+  void reset() { *this = fxaal_t{}; }
+};
+extern fxaal_t fxaal;
+
+// The Assert Fail file: open flag, keep mark (set by the end-of-run
+// summary), name and unit.
+struct assert_file_t {
+  int open = 0, keep = 0;
+  std::string name = std::string(512, ' ');
+  int unit = 0;
+  void reset() { *this = assert_file_t{}; }
+};
+extern assert_file_t assert_file;
+
+// Resets the run-file state above.
+void reset_run_file_state();
+
+// What the run plan tells the step, with the settings it needs.
+struct NonDataPlan {
+  int model_has_equations = 0;
+  int model_has_displays = 0;
+  int model_has_assertions = 0;
+  int simulation_requested = 0;
+  int can_simulate = 0;
+  int new_equations_file = 0;
+  int nsubto = 0;             // number of subtotal statements
+  int complementarity = 0;    // the model has complementarities
+  int l9 = 0;                 // code option L9: the EWK file is wanted
+  int wrsvi = 0;              // write the SVI file
+  int no_accurate_run = 0;    // /cplog7/ word 1
+  std::string progid;         // program identification, written as creation information
+  int page_width = 80;        // Display page width
+  std::string caller = "fx";  // "fx" or "pv"
+};
+
+// The names and flags handed back to the run driver.
+struct RunFiles {
+  std::string eq, dsp, bcv, swk, sln, dwk, ewk, uwk, slc, cvl, udc, avc, aal;
+  int udc_unit = 0, avc_unit = 0;
+  int doslc = 0, doudc = 0, doavc = 0, wrcvl = 0;
+  int write_system_coeffs = 0;  // write system-initiated coefficients to the SLC or CVL file
+  int css_unit = 0, css_open = 0;
+  int usoebc = 0;               // existing Equations and BCV files are used
+  int bcv_name_defaulted = 0;
+  std::string cdk;
+  // Model identification.
+  std::string model = std::string(8, ' ');
+  int version = 1;
+  std::string identifier = std::string(60, ' ');
+};
+
+// The Command file's name less ".cmf" when it ends so (any case) and is at
+// least five characters long; otherwise blank.
+std::string cmroot(std::string_view cmfname);
+
+// Settles the solution method (fxondf_method) and names and opens the
+// non-data files of the run.
+void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
+            RunFiles& rf, std::string& err);
+
+}  // namespace run_files

@@ -1,0 +1,33 @@
+// Helpers shared by the steps of fxondf (solution method, non-data files,
+// Equations and BCV files): its traceback and refusals, file names taken
+// from statements, and work files under temporary names.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services/fio.h"
+#include "tables/krcm.h"
+
+namespace run_files {
+
+// The traceback line of fxondf after a callee's error.
+void ondf_back();
+// A refusal found by fxondf: its error text and the traceback with it.
+void ondf_fail(std::string_view text, std::string& err);
+// An internal error of fxondf: the text, the internal-error notice and the
+// traceback.
+void ondf_internal(std::string_view text, std::string& err);
+
+// The file name of the statement "key = name ;" (value word valword) with
+// "<cmf>" replaced by root (refused when root is blank) and the suffix
+// removed when the name ends in it; found 0 when there is no statement.
+std::string statement_file_name(std::string_view key, int valword, std::string_view root, std::string_view suffix,
+                                int& found, tables::krcm_t& cm, std::string& err);
+
+// Creates a new file under the first free temporary name with the suffix
+// (exclusively: an existing file is never replaced or removed) and opens it
+// on unit; returns 1 and the name when it was created.
+int open_temporary(int unit, std::string_view suffix, services::fio::Form form, std::string& name);
+
+}  // namespace run_files

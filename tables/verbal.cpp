@@ -1,0 +1,7 @@
+#include "tables/verbal.h"
+
+namespace tables {
+
+verbal_description_t verbal_description;
+
+}  // namespace tables

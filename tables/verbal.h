@@ -1,0 +1,19 @@
+// Module verbal_description: the verbal description of a simulation, lines
+// of 79 characters, stored with the results on the Solution file.
+#pragma once
+
+#include <string>
+
+#include "services/kr_types.h"
+
+namespace tables {
+
+struct verbal_description_t {
+  kr::Vec1<std::string> desc;  // NUMDES lines of 79 characters
+  int NUMDES = 0;              // lines allocated
+  int CURNUM = 0;              // lines filled
+  void reset() { *this = verbal_description_t{}; }
+};
+extern verbal_description_t verbal_description;
+
+}  // namespace tables

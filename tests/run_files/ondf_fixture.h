@@ -1,0 +1,41 @@
+// Shared helpers of the run-file tests: a Command file written in the test's
+// directory and read into the statement store as a run reads it.
+#pragma once
+
+#include <string>
+
+#include "kr_test.h"
+#include "run_files/nondata.h"
+#include "tables/krcm.h"
+
+namespace ondftest {
+
+// Writes text to name and reads it with the counting and the storing pass
+// into tables::krcm; err receives the reader's error. method_path widens the
+// "method" statement to accept "path".
+tables::krcm_t& load_cmf(const std::string& text, std::string& err, int method_path = 0,
+                         const std::string& name = "run.cmf");
+
+// Whether the terminal output holds the line (one blank before the text).
+bool shown(const std::string& out, const std::string& line);
+
+// A run of fxondf over a Command file in a fresh directory, with the
+// run-file, option and file-flag state reset before and after.
+class OndfTest : public krtest::RunTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A new run in the same directory: files closed, units free, state reset.
+  void fresh_run();
+  void run(const std::string& cmf_text, const std::string& cmf_name = "run.cmf");
+
+  krtest::TempDir dir;
+  run_files::NonDataPlan plan;
+  run_files::SolutionMethod sm;
+  run_files::SolutionOverrides cl;
+  run_files::RunFiles rf;
+  int nwt = 0;
+  std::string err, out;
+};
+
+}  // namespace ondftest

@@ -1,0 +1,202 @@
+// Naming, opening and creating the logical data files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "rf_fixture.h"
+#include "services/fio.h"
+#include "tables/pvinc5.h"
+
+namespace {
+
+using rftest::Lfile;
+using krtest::has;
+
+class DataFiles : public rftest::RunFilesTest {};
+
+std::string afn(int i, int j) { return std::string(kr::rtrim(tables::pvinc5.afn(i, j))); }
+
+TEST_F(DataFiles, InputCheckedOutputCreatedAndBothReported) {
+  make_har("base.har", {"ABCD"});
+  files({{"BASEDATA", "old"}, {"VIEWS", "new"}});
+  cmf({"file basedata = base.har ;", "file VIEWS = out.har ;"});
+  report();
+  run_files::DataFilePlan plan;
+  plan.writes_done = 1;
+  plan.progid = "test program";
+  std::string err;
+  oadf(plan, err);
+  ASSERT_EQ(err, "");
+  auto& t = tables::pvinc5;
+  EXPECT_EQ(t.afs(1, 1), 'k');
+  EXPECT_EQ(t.afs(2, 1), 'd');
+  EXPECT_EQ(afn(1, 1), "base.har");
+  // The new file holds its creation information and nothing else.
+  const auto heads = headers_of("out.har");
+  ASSERT_FALSE(heads.empty());
+  EXPECT_EQ(heads[0].substr(0, 2), "XX");
+  // Nothing stays open on the two data units.
+  EXPECT_FALSE(services::fio::connected(run_files::dfunits.rdun));
+  EXPECT_FALSE(services::fio::connected(run_files::dfunits.wrun));
+  EXPECT_EQ(run_files::dfunits.lfnord, 0);
+  EXPECT_EQ(report_text(),
+            "Lfile 1 =     HA   input   BASEDATA\n"
+            "File 1 = base.har\n"
+            "Lfile 2 =     HA   output  VIEWS\n"
+            "File 2 = out.har\n"
+            "Number of IOU files = 2\n");
+}
+
+TEST_F(DataFiles, StatementErrors) {
+  struct Case {
+    std::vector<std::string> statements;
+    std::string error, message;
+  };
+  const std::vector<Case> cases = {
+      {{"file xyz = a.har ;"}, "E-Unknown logical file name", "Unknown logical file name 'xyz'."},
+      {{"file BASEDATA = base.har ;", "file basedata = base.har ;"},
+       "E-Original file name specified twice",
+       "has been specified twice on the Command file."},
+      {{}, "E-One data file not named", "\"file BASEDATA = <file_name> ;\""},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    make_har("base.har", {"ABCD"});
+    files({{"BASEDATA", "old"}});
+    cmf(c.statements);
+    run_files::DataFilePlan plan;
+    std::string err;
+    const std::string out = oadf(plan, err);
+    EXPECT_EQ(err, c.error);
+    EXPECT_TRUE(has(out, c.message)) << out;
+    TearDown();
+  }
+}
+
+// One file given for an input and an output, however it is spelled, is
+// refused before the output is created, so the input stays as it was.
+TEST_F(DataFiles, InputAndOutputMustNotBeOneFile) {
+  const std::vector<std::string> spellings = {"base.har", "./base.har", "ABS", "link.har"};
+  for (const auto& s : spellings) {
+    for (bool output_first : {false, true}) {
+      SetUp();
+      make_har("base.har", {"ABCD"});
+      ASSERT_EQ(::symlink("base.har", "link.har"), 0);
+      const std::string before = krtest::read_file("base.har");
+      const std::string name = s == "ABS" ? dir() + "/base.har" : s;
+      if (output_first) {
+        files({{"VIEWS", "new"}, {"BASEDATA", "old"}});
+      } else {
+        files({{"BASEDATA", "old"}, {"VIEWS", "new"}});
+      }
+      cmf({"file BASEDATA = base.har ;", "file VIEWS = " + name + " ;"});
+      run_files::DataFilePlan plan;
+      plan.writes_done = 1;
+      std::string err;
+      const std::string out = oadf(plan, err);
+      EXPECT_EQ(err, "E-File name conflict") << s;
+      EXPECT_TRUE(has(out, "an existing file and the other for a new file.")) << out;
+      EXPECT_EQ(krtest::read_file("base.har"), before) << s;
+      TearDown();
+    }
+  }
+}
+
+TEST_F(DataFiles, TwoInputsMayShareAFile) {
+  make_har("base.har", {"ABCD"});
+  files({{"A", "old"}, {"B", "old"}});
+  cmf({"file a = base.har ;", "file b = ./base.har ;"});
+  run_files::DataFilePlan plan;
+  std::string err;
+  oadf(plan, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(tables::pvinc5.afs(1, 1), 'k');
+  EXPECT_EQ(tables::pvinc5.afs(2, 1), 'k');
+}
+
+TEST_F(DataFiles, UpdatedOnlyFileNeedsNoNameAndNewFileWaitsForWrites) {
+  files({{"HOLD", "wuv"}, {"VIEWS", "new"}});
+  cmf({"file hold = h.har ;", "file views = out.har ;"});
+  run_files::DataFilePlan plan;  // no WRITE statements in this run
+  std::string err;
+  const std::string out = oadf(plan, err);
+  ASSERT_EQ(err, "");
+  EXPECT_TRUE(has(out, "For information only. Logical file 'HOLD' is only to hold updated")) << out;
+  EXPECT_EQ(afn(1, 1), "");
+  EXPECT_EQ(afn(2, 1), "out.har");
+  EXPECT_EQ(tables::pvinc5.afs(2, 1), ' ');
+  EXPECT_FALSE(services::fio::exists("out.har"));
+}
+
+TEST_F(DataFiles, TextFilesRecordLengthAndBanner) {
+  files({{"TXT", "new", 't'}, {"GMS", "new", 'g'}});
+  tables::pvinc5.flrls(1) = 10;
+  cmf({"file txt = out.txt ;", "file gms = out.gms ;"});
+  run_files::DataFilePlan plan;
+  plan.writes_done = 1;
+  plan.progid = "test program";
+  std::string err;
+  oadf(plan, err);
+  ASSERT_EQ(err, "");
+  // Ten values a record: 16 characters each and one more.
+  EXPECT_EQ(tables::pvinc5.flrls(1), 161);
+  const std::string g = krtest::read_file("out.gms");
+  EXPECT_EQ(g.rfind("*\n* In what follows, any part of a line beginning with !\n"
+                    "* is treated as a comment.\n* [This is the KORIMAT comment style.]\n*\n \n"
+                    "$offeolcom\n$eolcom !\n \n",
+                    0),
+            0u)
+      << g;
+}
+
+TEST_F(DataFiles, RecordLengthBeyondFourBytesIsRefused) {
+  files({{"TXT", "new", 't'}});
+  tables::pvinc5.flrls(1) = 200000000;
+  cmf({"file txt = out.txt ;"});
+  run_files::DataFilePlan plan;
+  plan.writes_done = 1;
+  std::string err;
+  oadf(plan, err);
+  EXPECT_EQ(err, "E-Record length too large");
+  EXPECT_FALSE(services::fio::exists("out.txt"));
+}
+
+TEST_F(DataFiles, NoFilesGiveOnlyTheCount) {
+  files({});
+  report();
+  run_files::DataFilePlan plan;
+  std::string err;
+  oadf(plan, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(report_text(), "Number of IOU files = 0\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Names typed at the terminal (no Command file).
+TEST_F(DataFiles, NamesAskedAtTheTerminal) {
+  make_har("base.har", {"ABCD"});
+  files({{"TDATA", "old", 't'}, {"BASE", "old", 'h'}});
+  report();
+  krtest::write_file("typed.txt", "\nbase.har\n");
+  ASSERT_NE(std::freopen("typed.txt", "r", stdin), nullptr);
+  run_files::DataFilePlan plan;
+  std::string err;
+  const std::string out = oadf(plan, err);
+  std::freopen("/dev/null", "r", stdin);
+  std::clearerr(stdin);
+  ASSERT_EQ(err, "");
+  // A carriage return makes the terminal the text file: no name, no letter,
+  // no Report entry.
+  EXPECT_TRUE(has(out, "  ORIGINAL DATA FILE WITH LOGICAL NAME 'TDATA'\n  " + std::string(44, '-') + "\n")) << out;
+  EXPECT_EQ(afn(1, 1), "");
+  EXPECT_EQ(tables::pvinc5.afs(1, 1), ' ');
+  EXPECT_EQ(afn(2, 1), "base.har");
+  EXPECT_EQ(tables::pvinc5.afs(2, 1), 'k');
+  EXPECT_EQ(report_text(), "Lfile 1 =     HA   input   BASE\nFile 1 = base.har\nNumber of IOU files = 1\n");
+}
+
+}  // namespace

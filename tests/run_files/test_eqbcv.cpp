@@ -1,0 +1,104 @@
+// The Equations and BCV files and the model identification, from the
+// Command file.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_file/optstmts.h"
+#include "command_file/progopts.h"
+#include "kr_test.h"
+#include "ondf_fixture.h"
+#include "run_files/nondata.h"
+#include "services/cmdline.h"
+#include "services/fio.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace {
+
+using namespace run_files;
+using command_file::fxlg1;
+
+using ondftest::shown;
+
+class EquationsFiles : public ondftest::OndfTest {
+ protected:
+  void SetUp() override {
+    ondftest::OndfTest::SetUp();
+    plan.model_has_equations = 1;
+    plan.can_simulate = 1;
+  }
+};
+
+TEST_F(EquationsFiles, NewEquationsFileWithTheModelIdentification) {
+  run("equations file = <cmf> ;\nmodel = SMALLMOD1 ;\nversion = 3 ;\n"
+      "identifier = A Small Model, with Mixed Case and words beyond the sixtieth character of it ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(rf.eq, "run.eq4");
+  EXPECT_EQ(rf.bcv, "run.bcv");
+  EXPECT_EQ(rf.bcv_name_defaulted, 1);
+  EXPECT_EQ(plan.new_equations_file, 1);
+  EXPECT_EQ(fxlg1.w[7], 1);
+  EXPECT_EQ(fxlg1.w[3], 1);
+  EXPECT_EQ(rf.usoebc, 0);
+  EXPECT_EQ(rf.model, "SMALLMOD");
+  EXPECT_EQ(rf.version, 3);
+  EXPECT_EQ(rf.identifier, "A Small Model, with Mixed Case and words beyond the sixtieth");
+  EXPECT_TRUE(shown(out, " (Model is 'SMALLMOD'.   Version number is 3.)")) << out;
+  EXPECT_TRUE(std::filesystem::exists("run.e2k"));
+  EXPECT_FALSE(krtest::has(out, "New Base Coefficient Values file is"));
+}
+
+TEST_F(EquationsFiles, StatementRefusalsAndDefaults) {
+  struct Case {
+    const char* cmf;
+    const char* name;
+    int can_simulate;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {"use equations file base ;", "run.cmf", 0, "E-Cannot do sim so cannot use Eq file"},
+      {"use equations file missing ;", "run.cmf", 1, "E-Could not open Equations file"},
+      {"equations file = <cmf> ;", "run.txt", 1, "E-<cmf> replacement not allowed here"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmf);
+    fresh_run();
+    plan = NonDataPlan{};
+    plan.model_has_equations = 1;
+    plan.can_simulate = c.can_simulate;
+    err.clear();
+    run(c.cmf, c.name);
+    EXPECT_EQ(err, c.err) << out;
+    EXPECT_EQ(fxlg1.w[7], 0);
+  }
+}
+
+TEST_F(EquationsFiles, ExistingFilesAreUsedWithTheSameStem) {
+  std::string e;
+  services::krscmp(e);  // the layout check of existing files needs the compiler code
+  krtest::write_file("base.eq4", krtest::framed("MODL"));
+  krtest::write_file("base.bcv", krtest::framed("BCVS"));
+  run("use equations file base.eq4 ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(rf.usoebc, 1);
+  EXPECT_EQ(rf.bcv, "base.bcv");
+  EXPECT_EQ(fxlg1.w[20], 1);
+  EXPECT_TRUE(shown(out, "(Using existing Equations file 'base.eq4'.)")) << out;
+}
+
+TEST_F(EquationsFiles, WithoutEquationsStatementOrSimulationNoWorkFilesFollow) {
+  plan.l9 = 1;
+  run("exogenous x ;\n", "job.txt");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(plan.model_has_equations, 0);
+  EXPECT_EQ(fxlg1.w[8], 0);
+  EXPECT_EQ(e2wk.opened, 0);
+  // The BCV file of a Command file without ".cmf" gets a temporary name of
+  // its own.
+  EXPECT_EQ(rf.bcv.substr(0, 4), "krxx");
+  EXPECT_EQ(rf.bcv.substr(rf.bcv.size() - 4), ".bcv");
+  EXPECT_FALSE(krtest::has(out, "Base Coefficient Values file is"));
+}
+
+}  // namespace

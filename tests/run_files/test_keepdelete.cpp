@@ -1,0 +1,149 @@
+// The end-of-run keep or delete of the model, simulation and work files.
+#include <gtest/gtest.h>
+
+#include "command_file/progopts.h"
+#include "rf_fixture.h"
+#include "run_files/keepdelete.h"
+#include "services/debugopt.h"
+#include "services/fio.h"
+#include "services/units.h"
+
+namespace {
+
+using krtest::has;
+
+class KeepDelete : public rftest::RunFilesTest {
+ protected:
+  // Opens a new file on a new unit (unformatted for ".sl4").
+  int open_new(const std::string& name) {
+    std::string err;
+    int u = 0;
+    services::krunit("new", u, err);
+    const auto form = name.size() > 4 && name.substr(name.size() - 4) == ".sl4" ? services::fio::Form::unformatted
+                                                                                 : services::fio::Form::formatted;
+    EXPECT_EQ(services::fio::open(u, {name, form, "new"}), 0);
+    return u;
+  }
+  std::string end(run_files::EndRunFiles& f, std::string& err) {
+    return krtest::capture([&] { run_files::fxcmf(f, err); });
+  }
+  std::array<int, 33>& lg = command_file::fxlg1.w;
+};
+
+TEST_F(KeepDelete, CompleteSolutionFileIsKeptAndSummarised) {
+  report();
+  run_files::EndRunFiles f;
+  f.simulation_requested = 1;
+  f.un1[12] = open_new("run.sl4");
+  lg[10] = 1;
+  lg[21] = 1;  // its writer closed it complete
+  f.nmstsl = 2;
+  f.step_counts = {4, 8};
+  f.method = "gragg";
+  std::string err;
+  const std::string out = end(f, err);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(has(out, "(Solution file is 'run.sl4'.)")) << out;
+  EXPECT_TRUE(services::fio::exists("run.sl4"));
+  EXPECT_EQ(lg[10], 0);
+  EXPECT_EQ(report_text(),
+            "Solution file = run.sl4\nCumulative solutions = yes\nIndividual solutions = no\n"
+            "Subtotal solutions = no\nLevels solutions = no\nLevels STLV = yes\n"
+            "Number multistep solutions = 2\nSolution steps 1 = 4\nSolution steps 2 = 8\n"
+            "Number subintervals = 1\nSolution method = gragg\nAutomatic accuracy = no\n"
+            "Number complementarities = 0\n");
+}
+
+TEST_F(KeepDelete, IncompleteFiles) {
+  struct Case {
+    const char* name;
+    int flag;     // /fxlg1/ word
+    int unitword;  // /fxun1/ word
+    bool trouble;
+    std::string error, line;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"run.sl4", 10, 12, false, "E-SLN should be kept", "", true},
+      {"run.sl4", 10, 12, true, "E-Earlier", "", false},
+      {"run.eq4", 7, 1, false, "E-EQS should be kept", "(Incomplete new Equations file has been deleted.)", false},
+      {"run.eq4", 7, 1, true, "E-Earlier", "(Incomplete new Equations file has been deleted.)", false},
+      {"run.bcv", 3, 5, false, "", "(Incomplete new BCV file has been deleted.)", false},
+      {"run.slx", 11, 18, false, "E-SLX should be kept", "", false},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    run_files::EndRunFiles f;
+    f.simulation_requested = 1;
+    f.un1[std::size_t(c.unitword)] = open_new(c.name);
+    lg[std::size_t(c.flag)] = 1;
+    std::string err = c.trouble ? "E-Earlier" : "";
+    const std::string out = end(f, err);
+    EXPECT_EQ(err, c.error) << c.name;
+    if (!c.line.empty()) {
+      EXPECT_TRUE(has(out, c.line)) << out;
+    }
+    services::fio::close(f.un1[std::size_t(c.unitword)]);
+    EXPECT_EQ(services::fio::exists(c.name), c.kept) << c.name << " " << c.trouble;
+    TearDown();
+  }
+}
+
+TEST_F(KeepDelete, KeptOrDeletedByTheRunsSettings) {
+  struct Case {
+    const char* what;
+    std::function<void(run_files::EndRunFiles&, int)> set;
+    std::string message;
+    bool kept;
+  };
+  const std::vector<Case> cases = {
+      {"existing Equations file", [&](auto& f, int u) { f.usoebc = 1; f.un1[1] = u; lg[7] = 1; }, "", true},
+      {"complete Equations file", [&](auto& f, int u) { f.un1[1] = u; lg[7] = 1; lg[20] = 1; },
+       "(New Equations file is 'x.dat'.)", true},
+      {"Equations file with debug 9", [&](auto& f, int u) {
+         f.un1[1] = u; lg[7] = 1; lg[20] = 1; services::krdebg.debg(9) = 1; },
+       "(Deleted new Equations file 'x.dat'.)", false},
+      {"BCV file with a made-up name", [&](auto& f, int u) {
+         f.un1[5] = u; lg[3] = 1; lg[18] = 1; f.bcv_name_defaulted = 1; },
+       "(Deleted new Base Coefficient Values file 'x.dat'.)", false},
+      {"complete BCV file", [&](auto& f, int u) { f.un1[5] = u; lg[3] = 1; lg[18] = 1; },
+       "(New Base Coefficient Values file is 'x.dat'.)", true},
+      {"Assert Fail file with failures", [&](auto& f, int u) {
+         f.assert_unit = u; f.assert_open = 1; f.assert_count = 2; }, "", true},
+      {"Assert Fail file without failures", [&](auto& f, int u) { f.assert_unit = u; f.assert_open = 1; }, "",
+       false},
+      {"UWK work file", [&](auto& f, int u) { f.un1[16] = u; lg[15] = 1; }, "", false},
+      {"UWK work file with debug 124", [&](auto& f, int u) {
+         f.un1[16] = u; lg[15] = 1; services::krdebg.debg(124) = 1; }, "", true},
+      {"SLC file complete", [&](auto& f, int u) { f.slc_unit = u; f.slc_open = 1; f.slc_complete = 1; },
+       "(SLC file is 'x.dat'.)", true},
+      {"SLC file incomplete", [&](auto& f, int u) { f.slc_unit = u; f.slc_open = 1; }, "", false},
+      {"Display file", [&](auto& f, int u) { f.un1[3] = u; lg[5] = 1; }, "(Display file is 'x.dat'.)", true},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    run_files::EndRunFiles f;
+    c.set(f, open_new("x.dat"));
+    std::string err;
+    const std::string out = end(f, err);
+    EXPECT_EQ(err, "") << c.what;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(has(out, c.message)) << c.what << "\n" << out;
+    }
+    EXPECT_EQ(services::fio::exists("x.dat"), c.kept) << c.what;
+    TearDown();
+  }
+}
+
+TEST_F(KeepDelete, CommandFileLine) {
+  run_files::EndRunFiles f;
+  std::string err;
+  EXPECT_EQ(end(f, err), "");  // no Command file: nothing at all
+  cmf({});
+  EXPECT_TRUE(has(end(f, err), " (Inputs have been taken from the Command file 'run.cmf')"));
+  err = "E-Earlier";
+  EXPECT_TRUE(has(end(f, err), "\nInputs have been taken from the Command file\nrun.cmf\n"));
+  EXPECT_EQ(err, "E-Earlier");
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+// The non-data files of a run: names, units, open flags, the Display, CVL,
+// terminal-data and Assert Fail files, the coefficient-value requests and
+// the refusal of an output file that is a file the run reads.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_file/optstmts.h"
+#include "command_file/progopts.h"
+#include "kr_test.h"
+#include "ondf_fixture.h"
+#include "run_files/nondata.h"
+#include "services/cmdline.h"
+#include "services/fio.h"
+#include "services/settings.h"
+#include "services/units.h"
+#include "tables/memory.h"
+
+namespace {
+
+using namespace run_files;
+using command_file::fxlg1;
+
+std::string description(int unit) {
+  std::string desc, err;
+  services::kruni2("desc", unit, desc, err);
+  return desc;
+}
+
+using ondftest::shown;
+
+class NonData : public ondftest::OndfTest {};
+
+TEST_F(NonData, RunWithoutSimulationOpensTheDisplayAndTerminalDataFiles) {
+  plan.model_has_displays = 1;
+  run("file input = base.har ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(rf.dsp, "run.dis");
+  EXPECT_TRUE(shown(out, "(Display file is 'run.dis'.)")) << out;
+  EXPECT_EQ(fxlg1.w[5], 1);
+  EXPECT_EQ(fxlg1.w[19], 1);
+  EXPECT_EQ(description(fxun1.w[3]), "DSPUN ");
+  EXPECT_EQ(niouf.count, 1);
+  services::fio::flush(fxun1.w[3]);
+  const std::string dis = krtest::read_file("run.dis");
+  EXPECT_TRUE(krtest::has(dis, "! (This Display file is 'run.dis'.)\n")) << dis;
+  EXPECT_TRUE(krtest::has(dis, "<program id>")) << dis;
+  // The terminal-data file: a temporary name of the run's own, no Assert
+  // Fail file without assertions, no simulation files.
+  EXPECT_EQ(rdti.opened, 1);
+  EXPECT_EQ(description(rdti.unit), "RDTUN ");
+  std::string rdt;
+  ASSERT_TRUE(services::fio::name_of(rdti.unit, rdt));
+  EXPECT_EQ(rdt.substr(rdt.size() - 4), ".rdt");
+  EXPECT_EQ(assert_file.open, 0);
+  EXPECT_EQ(fxlg1.w[10], 0);
+  EXPECT_EQ(fxlg1.w[6], 0);
+  EXPECT_EQ(sm.range_test_initial, 'w');
+  // Every unit of the step is reserved under its description.
+  const std::vector<std::pair<int, const char*>> units = {
+      {1, "EQSUN "}, {5, "BCVUN "}, {10, "CWKUN "}, {11, "SWKUN "}, {12, "SLNUN "}, {13, "EWKUN "}, {14, "ENVUN "},
+      {15, "SHUN  "}, {16, "UWUN  "}, {17, "DWKUN "}, {18, "SLXUN "}, {19, "UXUN1 "}, {22, "UXUN4 "}, {23, "IWKUN "},
+      {25, "PWKUN "}, {27, "SBTUN "}, {28, "PNSUN "}, {29, "ENSUN "}};
+  for (const auto& [word, desc] : units) EXPECT_EQ(description(fxun1.w[std::size_t(word)]), desc) << word;
+  EXPECT_EQ(fxun1.w[2], -1);
+  EXPECT_EQ(fxun1.w[4], -1);
+  EXPECT_EQ(description(e2wk.unit), "E2KUN ");
+}
+
+TEST_F(NonData, DisplayFileNames) {
+  struct Case {
+    const char* cmf;
+    const char* name;
+    const char* err;
+    const char* file;
+  };
+  const std::vector<Case> cases = {
+      {"display file = <cmf>-out.dis ;", "job.cmf", "", "job-out.dis"},
+      {"display file = shown.txt ;", "job.txt", "", "shown.txt"},
+      {"exogenous x ;", "job.txt", "E-Display file name not specified", nullptr},
+      {"exogenous x ;", "cmf", "E-Display file name not specified", nullptr},
+      {"display file = <cmf>.dis ;", "job.txt", "E-<cmf> replacement not allowed here", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.cmf) + " in " + c.name);
+    fresh_run();
+    plan = NonDataPlan{};
+    plan.model_has_displays = 1;
+    err.clear();
+    run(c.cmf, c.name);
+    EXPECT_EQ(err, c.err) << out;
+    if (c.file != nullptr) {
+      EXPECT_TRUE(std::filesystem::exists(c.file));
+    } else {
+      EXPECT_EQ(fxlg1.w[5], 0);
+    }
+  }
+}
+
+TEST_F(NonData, MissingDisplayNameExplainsTheStatement) {
+  plan.model_has_displays = 1;
+  run("exogenous x ;", "job.txt");
+  EXPECT_EQ(err, "E-Display file name not specified");
+  EXPECT_TRUE(shown(out, " %% Display file name has not been specified.")) << out;
+  EXPECT_TRUE(shown(out, "  \"display file = <file_name> ;\"")) << out;
+  EXPECT_TRUE(shown(out, "(Alternatively, change Command file name suffix to \".CMF\".")) << out;
+}
+
+TEST_F(NonData, OutputFileThatTheRunReadsIsRefusedBeforeItIsOpened) {
+  krtest::write_file("base.har", "input data");
+  krtest::write_file("base.cvl", "input data");
+  std::filesystem::create_symlink("base.har", "link.har");
+  const std::string abs = dir.path() + "/base.har";
+  struct Case {
+    std::string cmf;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {"file input = base.har ;\ndisplay file = ./base.har ;", "E-Display file is same as for another file"},
+      {"file input = base.har ;\ndisplay file = " + abs + " ;", "E-Display file is same as for another file"},
+      {"file input = \"link.har\" ;\ndisplay file = base.har ;", "E-Display file is same as for another file"},
+      {"display file = run.cmf ;", "E-Display file is same as for another file"},
+      {"file input = base.cvl ;\nCVL file = ./base.cvl ;", "E-CVL file is same as for another file"},
+      {"file input = base.har ;\ndisplay file = other.dis ;", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmf);
+    fresh_run();
+    plan = NonDataPlan{};
+    plan.model_has_displays = 1;
+    err.clear();
+    {
+      // The Command file stays open on its unit, as in a run.
+      int unit = 0;
+      krtest::write_file("run.cmf", "");
+      krtest::open_on_new_unit(unit, "run.cmf", "old", true);
+    }
+    run(c.cmf);
+    EXPECT_EQ(err, c.err) << out;
+    EXPECT_EQ(krtest::read_file("base.har"), "input data");
+    EXPECT_EQ(krtest::read_file("base.cvl"), "input data");
+    if (!err.empty()) {
+      EXPECT_TRUE(shown(out, " You must change one of these names and rerun this.")) << out;
+    }
+  }
+}
+
+TEST_F(NonData, CoefficientValueFiles) {
+  struct Case {
+    const char* cmf;
+    int simulation;
+    const char* err;
+    const char* cvl;  // the CVL file expected, or nullptr
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"CVL file = yes ;", 0, "", "run.cvl", {" (Will write CVL file)"}},
+      {"CVL file = YES ;\nCVL system_coefficients = yes ;", 0, "", "run.cvl",
+       {" (Will write system-initiated coefficients to CVL file.)"}},
+      {"CVL file = <cmf>-c.cvl ;", 0, "", "run-c.cvl", {}},
+      {"CVL file = out ;", 0, "", "out.cvl", {}},
+      {"steps = 2 ;\nCVL file = yes ;", 1, "", nullptr,
+       {" Ignoring request to write CVL file since are doing simulation."}},
+      {"steps = 2 ;\navc file = yes ;\nslc file = no ;\nudc file = yes ;", 1, "E-AVC/SLC/UDC problem", nullptr,
+       {" %% Can only write AVC file if producing both SLC and UDC files."}},
+      {"steps = 2 ;\navc file = yes ;", 1, "E-AVC/SLC/UDC problem", nullptr, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmf);
+    fresh_run();
+    for (const char* f : {"run.cvl", "run-c.cvl", "out.cvl"}) std::filesystem::remove(f);
+    plan = NonDataPlan{};
+    plan.simulation_requested = c.simulation;
+    sm = SolutionMethod{};
+    err.clear();
+    run(c.cmf);
+    EXPECT_EQ(err, c.err) << out;
+    for (const auto& l : c.lines) EXPECT_TRUE(shown(out, l)) << l << "\n" << out;
+    if (c.cvl != nullptr) {
+      EXPECT_TRUE(std::filesystem::exists(c.cvl));
+      EXPECT_EQ(rf.wrcvl, 1);
+      EXPECT_EQ(description(fxslc1.unit), "CVLUN ");
+    } else {
+      EXPECT_EQ(rf.wrcvl, 0);
+    }
+  }
+}
+
+TEST_F(NonData, SimulationFilesAreNamedAfterTheSolutionFile) {
+  plan.simulation_requested = 1;
+  plan.model_has_assertions = 1;
+  run("steps = 2 4 ;\nsolution file = <cmf>-sim.sl4 ;\nslc file = yes ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(rf.sln, "run-sim.sl4");
+  EXPECT_EQ(fxlg1.w[10], 1);
+  for (const char* f : {"run-sim.sl4", "run-sim.slc", "run-sim.swk", "run-sim.pwk", "run-sim.rdt",
+                        "run-sim-assert-fail.har", "run-sim.dwk"})
+    EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  EXPECT_EQ(fxslc1.open, 1);
+  EXPECT_EQ(fxlg1.w[14], 1);
+  EXPECT_EQ(fxlg1.w[25], 1);
+  EXPECT_EQ(fxlg1.w[6], 1);  // Gragg keeps a DWK file
+  EXPECT_EQ(assert_file.open, 1);
+  EXPECT_EQ(std::string(kr::rtrim(assert_file.name)), "run-sim-assert-fail.har");
+  EXPECT_EQ(description(assert_file.unit), "ASFLUN");
+  EXPECT_EQ(sm.subintervals, 1);
+}
+
+TEST_F(NonData, EulerHasNoDirectAccessWorkFileAndSolutionNameIsRequired) {
+  plan.simulation_requested = 1;
+  run("method = euler ;\nsteps = 3 ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(rf.sln, "run.sl4");
+  EXPECT_EQ(fxlg1.w[6], 0);
+  EXPECT_FALSE(std::filesystem::exists("run.dwk"));
+
+  fresh_run();
+  err.clear();
+  run("steps = 3 ;\n", "run.txt");
+  EXPECT_EQ(err, "E-Solution file name not specified");
+  EXPECT_TRUE(shown(out, " %% Solution file name has not been specified.")) << out;
+}
+
+TEST_F(NonData, TemporaryFilesNeverReplaceExistingFiles) {
+  // A file that happens to carry the first temporary name stays untouched.
+  krtest::write_file("krxx1.rdt", "not the run's");
+  plan.model_has_assertions = 1;
+  run("exogenous x ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(krtest::read_file("krxx1.rdt"), "not the run's");
+  std::string rdt;
+  ASSERT_TRUE(services::fio::name_of(rdti.unit, rdt));
+  EXPECT_EQ(rdt, "krxx2.rdt");
+  EXPECT_EQ(std::string(kr::rtrim(assert_file.name)), "krxx2-assert-fail.har");
+  EXPECT_TRUE(std::filesystem::exists("krxx2-assert-fail.har"));
+
+  // A work file of a simulation whose name is taken goes under a fresh name.
+  fresh_run();
+  err.clear();
+  krtest::write_file("run.swk", "someone else's");
+  krtest::write_file("run.rdt", "someone else's");
+  plan = NonDataPlan{};
+  plan.simulation_requested = 1;
+  run("steps = 2 ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(krtest::read_file("run.swk"), "someone else's");
+  EXPECT_EQ(krtest::read_file("run.rdt"), "someone else's");
+  EXPECT_EQ(rf.swk, "krxx1.swk");
+  EXPECT_EQ(fxlg1.w[14], 1);
+  std::string name;
+  ASSERT_TRUE(services::fio::name_of(rdti.unit, name));
+  EXPECT_EQ(name, "krxx3.rdt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NonData, ExtrapolationAccuracyFileNamesTheSolutions) {
+  plan.simulation_requested = 1;
+  run("steps = 2 4 6 ;\nextrapolation accuracy file = yes ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(fxlg1.w[11], 1);
+  EXPECT_EQ(description(fxun1.w[18]), "SLXUN ");
+  services::fio::flush(fxun1.w[18]);
+  const auto lines = krtest::lines(krtest::read_file("run.xac"));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], " Results shown in the extrapolation part of this file are");
+  EXPECT_EQ(lines[1], "  2-step,  4-step,  6-step  and extrapolated results.");
+  EXPECT_EQ(lines[2], " ! (This Extrapolation Accuracy file is 'run.xac'.)");
+  EXPECT_TRUE(shown(out, "(Extrapolation Accuracy file is 'run.xac'.)")) << out;
+}
+
+}  // namespace

@@ -1,0 +1,318 @@
+// Switching data files on the read and write units, and closing them after
+// a pass and at the end of a run.
+#include <gtest/gtest.h>
+
+#include "header_array/duphead.h"
+#include "header_array/ha_write2d.h"
+#include "rf_fixture.h"
+#include "run_files/closefiles.h"
+#include "run_files/filenames.h"
+#include "services/debugopt.h"
+#include "services/settings.h"
+#include "services/fio.h"
+#include "services/output.h"
+#include "services/units.h"
+#include "tables/pvinc5.h"
+
+namespace {
+
+using krtest::has;
+using rftest::Lfile;
+using run_files::dfunits;
+
+class Switching : public rftest::RunFilesTest {
+ protected:
+  // Two new Header Array outputs A and B, created as a run creates them.
+  void two_outputs() {
+    files({{"A", "new"}, {"B", "new"}});
+    cmf({"file a = a.har ;", "file b = b.har ;"});
+    run_files::DataFilePlan plan;
+    plan.writes_done = 1;
+    std::string err;
+    oadf(plan, err);
+    ASSERT_EQ(err, "");
+  }
+  // Switches logical file f onto the write unit and writes one array there.
+  void write_to(int f, const std::string& header, std::string& err) {
+    auto& t = tables::pvinc5;
+    run_files::fxcofl(t.afn(f, 1), dfunits.wrun, dfunits.lfnowr, dfunits.lffowr, 'w', 'h', f, 1, t.afs, 0, err);
+    dfunits.lffowr = 'h';
+    const std::vector<int> v{f};
+    if (err.empty()) header_array::putiv(dfunits.wrun, header, v, 1, 1, 1, "written", err);
+  }
+  static std::vector<std::string> data_headers(const std::string& name) {
+    std::vector<std::string> out;
+    for (const auto& h : headers_of(name))
+      if (h.rfind("XX", 0) != 0) out.push_back(h);
+    return out;
+  }
+};
+
+TEST_F(Switching, AlternatingWritesAppendToEachOutput) {
+  two_outputs();
+  std::string err;
+  std::vector<std::string> want_a, want_b;
+  for (int i = 0; i < 40; ++i) {
+    const int f = i % 2 + 1;
+    const std::string h = std::string(1, f == 1 ? 'A' : 'B') + std::to_string(100 + i);
+    write_to(f, h, err);
+    ASSERT_EQ(err, "") << i;
+    (f == 1 ? want_a : want_b).push_back(h);
+  }
+  run_files::fxcdf('c', {}, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(data_headers("a.har"), want_a);
+  EXPECT_EQ(data_headers("b.har"), want_b);
+  EXPECT_EQ(dfunits.lfnowr, 0);
+  EXPECT_FALSE(services::fio::connected(dfunits.wrun));
+  EXPECT_EQ(tables::pvinc5.afs(1, 1), 'k');
+  EXPECT_EQ(tables::pvinc5.afs(2, 1), 'k');
+}
+
+// A file changed behind the run's back is found again at its real end.
+TEST_F(Switching, OutputChangedElsewhereIsAppendedAtItsRealEnd) {
+  two_outputs();
+  std::string err;
+  write_to(1, "A001", err);
+  write_to(2, "B001", err);
+  ASSERT_EQ(err, "");
+  int u = 0;
+  services::krunit("new", u, err);
+  ASSERT_EQ(services::fio::open(u, {"a.har", services::fio::Form::unformatted, "old", false, true}), 0);
+  const std::vector<int> v{9};
+  header_array::putiv(u, "OTHR", v, 1, 1, 1, "from elsewhere", err);
+  services::fio::close(u);
+  write_to(1, "A002", err);
+  run_files::fxcdf('c', {}, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(data_headers("a.har"), (std::vector<std::string>{"A001", "OTHR", "A002"}));
+}
+
+// The duplicate-header check of an output is made once, at the end of the
+// pass, and still finds headers written in different turns.
+TEST_F(Switching, DuplicateHeadersFoundAtTheFinalClose) {
+  two_outputs();
+  std::string err;
+  char policy = 'k', occurred = 'n';
+  services::krdphs('s', policy, occurred, 0, err);
+  write_to(1, "ABCD", err);
+  write_to(2, "B001", err);
+  write_to(1, "abcd", err);
+  write_to(2, "B002", err);
+  ASSERT_EQ(err, "");
+  const std::string out = krtest::capture([&] { run_files::fxcdf('c', {}, err); });
+  EXPECT_EQ(err, "E-Duplicate headers");
+  EXPECT_TRUE(services::fio::exists("a.har"));
+}
+
+TEST_F(Switching, ReadingReopensFromTheStart) {
+  make_har("base.har", {"ABCD", "EFGH"});
+  files({{"BASE", "old"}});
+  cmf({"file base = base.har ;"});
+  run_files::DataFilePlan plan;
+  std::string err;
+  oadf(plan, err);
+  ASSERT_EQ(err, "");
+  auto& t = tables::pvinc5;
+  for (int pass = 0; pass < 2; ++pass) {
+    run_files::fxcofl(t.afn(1, 1), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 1, 1, t.afs, 0, err);
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(t.afs(1, 1), 'r');
+    std::vector<unsigned char> rec;
+    ASSERT_EQ(services::fio::read_record(dfunits.rdun, rec), 0);
+    EXPECT_EQ(std::string(rec.begin(), rec.end()).substr(0, 4), "ABCD");
+  }
+  run_files::fxcdf('c', {}, err);
+  EXPECT_EQ(t.afs(1, 1), 'k');
+}
+
+// A text file with a record length is reopened with it.
+TEST_F(Switching, TextOutputKeepsItsRecordLength) {
+  files({{"TXT", "new", 't'}});
+  tables::pvinc5.flrls(1) = 10;
+  cmf({"file txt = out.txt ;"});
+  run_files::DataFilePlan plan;
+  plan.writes_done = 1;
+  std::string err;
+  oadf(plan, err);
+  ASSERT_EQ(err, "");
+  auto& t = tables::pvinc5;
+  for (int turn = 0; turn < 2; ++turn) {
+    run_files::fxcofl(t.afn(1, 1), dfunits.wrun, dfunits.lfnowr, 't', 'w', 't', 1, 1, t.afs, t.flrls(1), err);
+    ASSERT_EQ(err, "");
+    int width = 0;
+    services::krwide(dfunits.wrun, width, err);
+    EXPECT_EQ(width, 161);
+    ASSERT_EQ(services::fio::write_line(dfunits.wrun, std::string(160, '1') + std::to_string(turn)), 0);
+    dfunits.lffowr = 't';
+  }
+  run_files::fxcdf('c', {}, err);
+  ASSERT_EQ(err, "");
+  const std::string text = krtest::read_file("out.txt");
+  EXPECT_TRUE(has(text, std::string(160, '1') + "0\n" + std::string(160, '1') + "1\n"));
+}
+
+TEST_F(Switching, RefusedCalls) {
+  files({{"A", "old"}});
+  auto& t = tables::pvinc5;
+  t.afn(1, 1) = kr::pad("missing.har", 512);
+  struct Case {
+    char type, form;
+    int recl;
+    std::string error;
+  };
+  const std::vector<Case> cases = {{'x', 'h', 0, "E-Unexpected type"},
+                                   {'r', 'x', 0, "E-Unexpected form"},
+                                   {'r', 't', -1, "E-Expect RECL=0"},
+                                   {'r', 'h', 0, "E-New file not opened"}};
+  for (const auto& c : cases) {
+    std::string err;
+    int current = 0;
+    krtest::capture([&] {
+      run_files::fxcofl(t.afn(1, 1), 61, current, ' ', c.type, c.form, 1, 1, t.afs, c.recl, err);
+    });
+    EXPECT_EQ(err, c.error);
+    EXPECT_EQ(current, 0);
+  }
+}
+
+TEST_F(Switching, NameChecks) {
+  files({{"A", "old"}});
+  auto& t = tables::pvinc5;
+  t.afn(1, 1) = kr::pad("a.har", 512);
+  struct Case {
+    int i, j;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, ""}, {0, 1, "E-ARG1 problem"}, {5, 1, "E-ARG1 problem"}, {1, 0, "E-ARG2 problem"},
+      {1, 10, "E-ARG2 problem"}, {1, 2, "E-AFN problem"}};
+  for (const auto& c : cases) {
+    std::string err;
+    const std::string out = krtest::capture([&] { run_files::fxcfn(t.MMNFL, t.afn, c.i, c.j, err); });
+    EXPECT_EQ(err, c.error) << c.i << "," << c.j;
+    if (c.error == "E-AFN problem") {
+      EXPECT_TRUE(has(out, "[AFN(1,2) is blank.]")) << out;
+    }
+  }
+}
+
+TEST_F(Switching, DisplayFileMustDifferFromEveryDataFile) {
+  files({{"BASE", "old"}, {"VIEWS", "new"}});
+  auto& t = tables::pvinc5;
+  t.afn(1, 1) = kr::pad("base.har", 512);
+  t.afn(2, 1) = kr::pad("views.har", 512);
+  t.afn(2, 2) = kr::pad("upd.har", 512);
+  t.afn(3, 2) = kr::pad("term.ud2", 512);
+  struct Case {
+    int open;
+    std::string display, error, message;
+  };
+  const std::vector<Case> cases = {
+      {1, "run.dis", "", ""},
+      {0, "base.har", "", ""},
+      {1, "base.har", "E-Display file is same as for another file",
+       "The name of the original file with logical name 'BASE'"},
+      {1, "views.har", "E-Display file is same as for another file",
+       "The name of the output file with logical name 'VIEWS'"},
+      {1, "term.ud2", "E-Display file is same as for another file",
+       "The name of the updated terminal or formula initial file"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    const std::string out = krtest::capture([&] {
+      run_files::fxntds(t.MMNFL, t.NUMFL, t.afn, t.fltyp, t.fllnam, c.open, c.display, int(c.display.size()), err);
+    });
+    EXPECT_EQ(err, c.error) << c.display;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(has(out, c.message)) << out;
+    }
+  }
+}
+
+// After a pass that read version 8 of an updated file, that version is
+// deleted unless intermediate versions are kept.
+TEST_F(Switching, PassEndDeletesTheIntermediateVersionItRead) {
+  for (bool keep : {false, true}) {
+    SetUp();
+    files({{"BASE", "old", 'h', 1, 'y'}});
+    auto& t = tables::pvinc5;
+    make_har("base.ud8", {"ABCD"});
+    t.afn(1, 8) = kr::pad("base.ud8", 512);
+    std::string err;
+    std::string desc = "RDUN  ";
+    services::kruni2("new", dfunits.rdun, desc, err);
+    desc = "WRUN  ";
+    services::kruni2("new", dfunits.wrun, desc, err);
+    run_files::fxcofl(t.afn(1, 8), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 1, 8, t.afs, 0, err);
+    ASSERT_EQ(err, "");
+    dfunits.rdfsno = 8;
+    if (keep) services::krdebg.debg(6) = 1;
+    run_files::fxcdf('c', {}, err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(services::fio::exists("base.ud8"), keep);
+    EXPECT_EQ(t.afs(1, 8), keep ? 'k' : 'n');
+    EXPECT_EQ(dfunits.lfnord, 0);
+    TearDown();
+  }
+}
+
+TEST_F(Switching, ErrorRunKeepsTheOutputBeingWritten) {
+  two_outputs();
+  std::string err;
+  write_to(1, "A001", err);
+  ASSERT_EQ(err, "");
+  err = "E-Something failed";
+  const std::string out = krtest::capture([&] { run_files::fxcdfe({}, err); });
+  EXPECT_EQ(err, "E-Something failed");
+  EXPECT_TRUE(has(out, "(%%Information. Retained (possibly incomplete) file 'a.har'.)")) << out;
+  // b.har was created but never written: it is kept and announced too.
+  EXPECT_TRUE(has(out, "'b.har'")) << out;
+  EXPECT_EQ(data_headers("a.har"), std::vector<std::string>{"A001"});
+  EXPECT_TRUE(services::fio::exists("b.har"));
+}
+
+TEST_F(Switching, ErrorRunDeletesIntermediateVersionsButNeverOriginals) {
+  files({{"UPD", "old", 'h', 1, 'y'}, {"PLAIN", "old", 'h', 1, 'n'}});
+  auto& t = tables::pvinc5;
+  make_har("upd.ud5", {"ABCD"});
+  make_har("plain.har", {"ABCD"});
+  t.afn(1, 5) = kr::pad("upd.ud5", 512);
+  t.afn(2, 1) = t.afn(2, 8) = kr::pad("plain.har", 512);
+  std::string err;
+  std::string desc = "RDUN  ";
+  services::kruni2("new", dfunits.rdun, desc, err);
+  desc = "WRUN  ";
+  services::kruni2("new", dfunits.wrun, desc, err);
+  run_files::fxcofl(t.afn(1, 5), dfunits.wrun, dfunits.lfnowr, ' ', 'w', 'h', 1, 5, t.afs, 0, err);
+  run_files::fxcofl(t.afn(2, 8), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 2, 8, t.afs, 0, err);
+  ASSERT_EQ(err, "");
+  dfunits.wrfsno = 5;
+  dfunits.rdfsno = 8;
+  err = "E-Stopped";
+  krtest::capture([&] { run_files::fxcdfe({}, err); });
+  EXPECT_EQ(err, "E-Stopped");
+  EXPECT_FALSE(services::fio::exists("upd.ud5"));
+  EXPECT_TRUE(services::fio::exists("plain.har"));
+}
+
+TEST_F(Switching, CleanEndDeletesTemporaryCopiesOnly) {
+  files({{"BASE", "old"}});
+  auto& t = tables::pvinc5;
+  make_har("copy.tmg", {"ABCD"});
+  make_har("base.har", {"ABCD"});
+  t.afn(1, 1) = kr::pad("copy.tmg", 512);
+  t.fltempcopy(1) = 'y';
+  std::string err;
+  const std::string out = krtest::capture([&] { run_files::fxcdfe({}, err); });
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(services::fio::exists("copy.tmg"));
+  EXPECT_TRUE(services::fio::exists("base.har"));
+  EXPECT_TRUE(has(out, "Deleted following file - it is a temporary copy of an original file:\n copy.tmg\n")) << out;
+  // Nothing to do: nothing written, error text left blank.
+  const std::string quiet = krtest::capture([&] { run_files::fxcdfe({}, err); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(quiet, "");
+}
+
+}  // namespace
