@@ -41,7 +41,7 @@ template <class Room>
 void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& d, Room room, std::string_view name,
                  std::string& err) {
   if (!direct && lead.size() > 200) return internal_error("E-Blanks too long", name, err);
-  std::vector<unsigned char> rec;
+  std::vector<unsigned char> rec, vrec;
   int recno = rec0;
   auto next = [&]() {
     return direct ? fio::read_direct(unit, recno++, rec) : read_rec(unit, rec);
@@ -96,16 +96,16 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
     if (!step(n)) return;
     // Bounds are relative to the data: 1 <= lo, hi <= d, a run may be empty.
-    std::int64_t cnt = 1;
+    Dims7 runs{};
     for (int k = 0; k < 7; ++k) {
       std::size_t u = std::size_t(k);
       if (lo[u] < 1 || hi[u] > d[u] || std::int64_t(hi[u]) < std::int64_t(lo[u]) - 1)
         return plain_err(name, "E-Block bounds not as expected", err);
-      cnt *= std::int64_t(hi[u]) - lo[u] + 1;
+      runs[u] = hi[u] - lo[u] + 1;
     }
+    const std::int64_t cnt = size_product(runs);
     if (cnt > want - got) return plain_err(name, "E-Block bounds not as expected", err);
     fio::RecReader* vr = &b;
-    std::vector<unsigned char> vrec;
     std::optional<fio::RecReader> vrr;
     if (!direct) {
       st = read_rec(unit, vrec);
@@ -123,9 +123,18 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     if (std::int64_t(vr->remaining() / 4) < cnt) {
       return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
     }
-    each_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off) {
-      float x = vr->f32();
-      if (off >= 0 && off < std::int64_t(pl.dst.size())) pl.dst[std::size_t(off)] = x;
+    // Runs along the first dimension are contiguous in both the record and
+    // the array; only values that land inside the array are stored.
+    const std::int64_t size = std::int64_t(pl.dst.size());
+    each_run_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off, std::int64_t len) {
+      if (off >= 0 && off + len <= size) {
+        vr->f32s(pl.dst.data() + off, std::size_t(len));
+        return;
+      }
+      for (std::int64_t j = 0; j < len; ++j) {
+        float x = vr->f32();
+        if (off + j >= 0 && off + j < size) pl.dst[std::size_t(off + j)] = x;
+      }
     });
     got += cnt;
   }
@@ -201,7 +210,8 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
       b.text(lead);
       b.i32(nrec);
     }
-    each_in_box(lo, hi, base, st, [&](std::int64_t off) { b.f32(a[std::size_t(off)]); });
+    each_run_in_box(lo, hi, base, st,
+                    [&](std::int64_t off, std::int64_t len) { b.f32s(a.data() + off, std::size_t(len)); });
     return put(b);
   };
   Dims7 lo{}, hi{};

@@ -32,10 +32,15 @@ std::int64_t size_product(std::span<const int> d) {
 
 std::array<std::int64_t, 7> strides(const Dims7& e) {
   std::array<std::int64_t, 7> s{};
+  // Extents come from files: a zero extent makes the array empty (no offset
+  // is ever formed) while the others may multiply past 64 bits, so the
+  // product stops growing at a bound no array in memory reaches.
+  constexpr std::int64_t kCap = std::int64_t(1) << 62;
   std::int64_t p = 1;
   for (int k = 0; k < 7; ++k) {
     s[std::size_t(k)] = p;
-    p *= std::max(e[std::size_t(k)], 0);
+    const std::int64_t x = std::max(e[std::size_t(k)], 0);
+    p = x != 0 && p > kCap / x ? kCap : p * x;
   }
   return s;
 }

@@ -28,19 +28,22 @@ inline std::int64_t size_product(const Dims7& d) { return size_product(std::span
 // extent counts as 0).
 std::array<std::int64_t, 7> strides(const Dims7& e);
 
-// Visits the box lo..hi (1-based indices) in column-major order; f gets the
-// 0-based offset base + sum((i_k - 1) * stride_k). Nothing when a hi is
-// below its lo.
+// Visits the box lo..hi (1-based indices) in column-major order by runs
+// along the first dimension: f gets the offset base + sum((i_k - 1) *
+// stride_k) of a run's first value and the run's length (its values lie
+// stride_1 apart). Nothing when a hi is below its lo.
 template <class F>
-void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st, F f) {
+void each_run_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st,
+                     F f) {
   for (int k = 0; k < 7; ++k)
     if (hi[std::size_t(k)] < lo[std::size_t(k)]) return;
+  const std::int64_t len = std::int64_t(hi[0]) - lo[0] + 1;
   Dims7 i = lo;
   for (;;) {
     std::int64_t off = base;
     for (int k = 0; k < 7; ++k) off += std::int64_t(i[std::size_t(k)] - 1) * st[std::size_t(k)];
-    f(off);
-    int k = 0;
+    f(off, len);
+    int k = 1;
     while (k < 7 && i[std::size_t(k)] == hi[std::size_t(k)]) {
       i[std::size_t(k)] = lo[std::size_t(k)];
       ++k;
@@ -48,6 +51,14 @@ void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std:
     if (k == 7) return;
     ++i[std::size_t(k)];
   }
+}
+
+// The same visit value by value: f gets each value's offset.
+template <class F>
+void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st, F f) {
+  each_run_in_box(lo, hi, base, st, [&](std::int64_t off, std::int64_t len) {
+    for (std::int64_t j = 0; j < len; ++j) f(off + j * st[0]);
+  });
 }
 
 // Visits the block of counts d starting at element Fi of an array of extents

@@ -1,8 +1,11 @@
 #include "header_array/ha_find.h"
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "header_array/ha_common.h"
+#include "header_array/ha_records.h"
 #include "header_array/ha_special.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -20,10 +23,86 @@ namespace {
 // failure status (a record shorter than n is a failure).
 int lead_chars(int unit, std::size_t n, std::string& out) {
   std::vector<unsigned char> rec;
-  int st = read_rec(unit, rec);
+  int st = fio::read_lead(unit, n, rec);
   if (st != 0) return st;
   if (rec.size() < n) return fio::kShortRecord;
   out.assign(rec.begin(), rec.begin() + long(n));
+  return 0;
+}
+
+// The records of a file as one pass over it found them: where each begins
+// and ends and its first bytes. Searches use it instead of reading the file
+// again, for as long as the file on the unit is unchanged (its generation).
+constexpr std::size_t kLead = 16;
+struct RecordIndex {
+  struct Entry {
+    std::int64_t at = 0, next = 0;
+    std::string lead;  // the first kLead bytes, or the whole record
+  };
+  std::uint64_t gen = 0;
+  bool usable = false;  // the pass reached the end of the file undamaged
+  std::vector<Entry> recs;
+};
+
+std::map<int, RecordIndex>& indexes() {
+  static std::map<int, RecordIndex> m;
+  return m;
+}
+
+// The index of the file on the unit, made by one pass when the file is new
+// to it; null when the file cannot be indexed (then it is searched by
+// reading). The position of the unit is kept.
+const RecordIndex* record_index(int unit) {
+  const std::uint64_t gen = fio::generation(unit);
+  if (gen == 0 || fio::form_of(unit) != fio::Form::unformatted) return nullptr;
+  RecordIndex& ix = indexes()[unit];
+  if (ix.gen == gen) return ix.usable ? &ix : nullptr;
+  ix = RecordIndex{};
+  ix.gen = gen;
+  std::int64_t here = 0, at = 0;
+  if (fio::tell(unit, here) != 0 || fio::seek(unit, 0) != 0) return nullptr;
+  std::vector<unsigned char> lead;
+  int st = 0;
+  while ((st = fio::read_lead(unit, kLead, lead)) == 0) {
+    RecordIndex::Entry e;
+    e.at = at;
+    if (fio::tell(unit, e.next) != 0) break;
+    e.lead.assign(lead.begin(), lead.end());
+    at = e.next;
+    ix.recs.push_back(std::move(e));
+  }
+  ix.usable = st == -1;
+  if (fio::seek(unit, here) != 0 || fio::generation(unit) != gen) ix.usable = false;
+  if (!ix.usable) ix.recs.clear();
+  return ix.usable ? &ix : nullptr;
+}
+
+// wrap_search through the index: the same records are met in the same order
+// and the unit is left where reading them would have left it. -2 when the
+// index cannot serve this search.
+template <class Match>
+int indexed_search(int unit, std::size_t n, Match match, int& found, std::string& text) {
+  if (n > kLead) return -2;
+  const RecordIndex* ix = record_index(unit);
+  std::int64_t here = 0;
+  if (!ix || fio::tell(unit, here) != 0) return -2;
+  std::size_t k = 0;
+  while (k < ix->recs.size() && ix->recs[k].at < here) ++k;
+  const bool at_end = k == ix->recs.size() && (ix->recs.empty() ? here == 0 : here == ix->recs.back().next);
+  if (!at_end && (k == ix->recs.size() || ix->recs[k].at != here)) return -2;
+  for (int pass = 1; pass <= 2; ++pass) {
+    for (; k < ix->recs.size(); ++k) {
+      const RecordIndex::Entry& e = ix->recs[k];
+      if (e.lead.size() < n) return fio::seek(unit, e.next), fio::kShortRecord;
+      text = e.lead.substr(0, n);
+      if (match(text)) {
+        found = 1;
+        return fio::seek(unit, e.next), 0;
+      }
+    }
+    fio::rewind(unit);
+    k = 0;
+  }
   return 0;
 }
 
@@ -32,6 +111,7 @@ int lead_chars(int unit, std::size_t n, std::string& out) {
 template <class Match>
 int wrap_search(int unit, std::size_t n, Match match, int& found, std::string& text) {
   found = 0;
+  if (int st = indexed_search(unit, n, match, found, text); st != -2) return st;
   for (int pass = 1; pass <= 2; ++pass) {
     for (;;) {
       int st = lead_chars(unit, n, text);
@@ -135,19 +215,14 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
 void rdr2ha(int unit, std::string& type, std::string& storage, int capacity, int& ndim, std::span<int> dims,
             std::string& long_name, std::string& err) {
   if (capacity < 0 || long(dims.size()) < capacity) return internal_error("E-Unexpected dimension capacity", "RDR2HA", err);
-  std::vector<unsigned char> rec;
-  int st = read_rec(unit, rec);
-  std::string four;
+  DescriptorRecord dr;
+  const int st = read_descriptor(unit, dr, dims.first(std::size_t(capacity)));
+  const std::string& four = dr.lead;
   if (st == 0) {
-    fio::RecReader r(rec);
-    four = r.text(4);
-    type = r.text(2);
-    storage = r.text(4);
-    long_name = r.text(70);
-    ndim = r.i32();
-    int n = std::min(ndim, capacity);
-    for (int i = 0; i < n; ++i) dims[std::size_t(i)] = r.i32();
-    if (r.bad) st = fio::kShortRecord;
+    type = dr.type;
+    storage = dr.storage;
+    long_name = dr.long_name;
+    ndim = dr.ndim;
   }
   if (st != 0) {
     report_read_plain(unit, st, err);

@@ -61,13 +61,9 @@ void rd7rs1(int unit, std::span<float> v, const Dims7& counts, int start, Dims7&
   if (!read_sparse_entries(unit, nnz, pos, val, n, "RD7RS1", err)) return;
   for (std::int64_t p = start; p <= values + start - 1; ++p) v[std::size_t(p - 1)] = 0.0f;
   // Positions must be strictly increasing within 1 .. the number of values.
-  int prev = 0;
-  for (int k = 0; k < n; ++k) {
-    const int p = pos[std::size_t(k)];
-    if (p <= prev || p > values) return internal_error("E-Have not used all NumNZThisHA values", "RD7RS1", err);
-    v[std::size_t(std::int64_t(start) - 2 + p)] = val[std::size_t(k)];
-    prev = p;
-  }
+  if (!sparse_positions_ok(pos, n, values))
+    return internal_error("E-Have not used all NumNZThisHA values", "RD7RS1", err);
+  for (int k = 0; k < n; ++k) v[std::size_t(std::int64_t(start) - 2 + pos[std::size_t(k)])] = val[std::size_t(k)];
 }
 
 void grvdet(int unit, std::string_view header, Dims7& counts, int nconsider, std::string& long_name, LabelsIn& L,

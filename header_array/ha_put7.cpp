@@ -5,6 +5,7 @@
 
 #include "header_array/ha_blocks7.h"
 #include "header_array/ha_find.h"
+#include "header_array/ha_records.h"
 #include "header_array/ha_sparse.h"
 #include "header_array/ha_write2d.h"
 #include "services/errors.h"
@@ -97,55 +98,106 @@ bool write_labels(int unit, const LabelsOut& L, const Dims7& d, const std::vecto
 
 }  // namespace
 
-void put7re(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
-            const Dims7& d, const LabelsOut* labels, std::string_view long_name, int max_rec, int echo,
-            std::string& err) {
-  // Everything is checked before the header record is written.
+namespace {
+
+// What put7re checks before anything is written, and keeps for the writing.
+struct Put7Checked {
   std::string name70;
-  ckhln(header, long_name, name70, err);
-  if (iserr(err)) return peret("PUT7RE");
-  if (!block_inside(D, a.size(), F, d)) return internal_error("E-Block outside the array", "PUT7RE", err);
-  if (max_rec - 4 < 1) return internal_error("E-MMRECL too small", "PUT7RE", err);
   std::vector<int> marked;
   std::vector<std::string> singles;
-  if (labels != nullptr && !check_labels(*labels, d, marked, singles, err)) {
+};
+
+bool put7_checks(std::string_view header, bool block_ok, const Dims7& d, const LabelsOut* labels,
+                 std::string_view long_name, int max_rec, Put7Checked& c, std::string& err) {
+  ckhln(header, long_name, c.name70, err);
+  if (iserr(err)) return peret("PUT7RE"), false;
+  if (!block_ok) return internal_error("E-Block outside the array", "PUT7RE", err), false;
+  if (max_rec - 4 < 1) return internal_error("E-MMRECL too small", "PUT7RE", err), false;
+  if (labels != nullptr && !check_labels(*labels, d, c.marked, c.singles, err)) {
     krpger(0);
+    peretm("PUT7RE", err);
+    return false;
+  }
+  return true;
+}
+
+// The sparse rule: "SPSE" when sparse writing is on and at most 40% of the
+// values (cnt of total) are non-zero, or the array has no values.
+bool sparse_rule(std::int64_t cnt, std::int64_t total) {
+  if (ha_sparse_switches.whs == 0) return false;
+  const double P = double(total);
+  return P == 0.0 || (float(cnt) / float(P) <= 0.4f && P < 2147483648.0);
+}
+
+// Header, descriptor, labels, the values (put_values) and the echo line.
+template <class Values>
+void put7_write(int unit, std::string_view header, bool sparse, const Put7Checked& c, const LabelsOut* labels,
+                const Dims7& d, int echo, Values put_values, std::string& err) {
+  if (!write_header_record(unit, header, err)) return peretm("PUT7RE", err);
+  if (!write_descriptor(unit, labels != nullptr ? "RE" : "RL", sparse ? "SPSE" : "FULL", c.name70, d, err))
     return peretm("PUT7RE", err);
+  if (labels != nullptr && !write_labels(unit, *labels, d, c.marked, c.singles, err)) return peretm("PUT7RE", err);
+  if (sparse && ha_sparse_switches.esh != 0) {
+    krto1(" [Writing sparse header \"%t\".]", header, 0, err);
+    if (iserr(err)) return peret("PUT7RE");
   }
-
-  // The sparse rule.
-  std::string storage = "FULL";
-  int nnz = 0;
-  if (ha_sparse_switches.whs != 0) {
-    std::int64_t cnt = 0;
-    each_in_block(D, F, d, [&](std::int64_t off) { cnt += a[std::size_t(off)] != 0.0f; });
-    const std::int64_t total = size_product(d);
-    const double P = double(total);
-    if (P == 0.0 || (float(cnt) / float(P) <= 0.4f && P < 2147483648.0)) {
-      storage = "SPSE";
-      nnz = int(cnt);
-    }
-  }
-
-  fio::RecWriter h;
-  h.text(header);
-  if (!write_rec(unit, h.b, err)) return peretm("PUT7RE", err);
-  if (!write_descriptor(unit, labels != nullptr ? "RE" : "RL", storage, name70, d, err)) return peretm("PUT7RE", err);
-  if (labels != nullptr && !write_labels(unit, *labels, d, marked, singles, err)) return peretm("PUT7RE", err);
-  if (storage == "SPSE") {
-    if (ha_sparse_switches.esh != 0) {
-      krto1(" [Writing sparse header \"%t\".]", header, 0, err);
-      if (iserr(err)) return peret("PUT7RE");
-    }
-    wr7rsp(unit, D, a, F, d, nnz, err);
-  } else {
-    wr7rm(unit, "seq", kBlanks4, 0, D, a, F, d, max_rec, err);
-  }
+  put_values();
   if (iserr(err)) return peret("PUT7RE");
   if (echo != 0) {
     rprwhs("w", "r", 7, d, 1, header, 78, err);
     if (iserr(err)) return peret("PUT7RE");
   }
+}
+
+}  // namespace
+
+void put7re(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
+            const Dims7& d, const LabelsOut* labels, std::string_view long_name, int max_rec, int echo,
+            std::string& err) {
+  // Everything is checked before the header record is written.
+  Put7Checked c;
+  if (!put7_checks(header, block_inside(D, a.size(), F, d), d, labels, long_name, max_rec, c, err)) return;
+  // The non-zero values, counted by runs; the count stops once more than
+  // half the values are non-zero (far from the rule's limit whatever the
+  // rounding): the array is then stored in full.
+  std::int64_t cnt = 0;
+  const std::int64_t total = size_product(d);
+  if (ha_sparse_switches.whs != 0 && total > 0) {
+    const std::int64_t full = total / 2;
+    const auto st = strides(D);
+    std::int64_t base = 0;
+    for (int k = 0; k < 7; ++k) base += std::int64_t(F[std::size_t(k)] - 1) * st[std::size_t(k)];
+    const Dims7 lo = {1, 1, 1, 1, 1, 1, 1};
+    each_run_in_box(lo, d, base, st, [&](std::int64_t off, std::int64_t len) {
+      if (cnt > full) return;
+      const float* p = a.data() + off;
+      std::int64_t here = 0;
+      for (std::int64_t j = 0; j < len; ++j) here += p[j] != 0.0f;
+      cnt += here;
+    });
+  }
+  const bool sparse = sparse_rule(cnt, total);
+  put7_write(unit, header, sparse, c, labels, d, echo, [&] {
+    if (sparse) wr7rsp(unit, D, a, F, d, int(cnt), err);
+    else wr7rm(unit, "seq", kBlanks4, 0, D, a, F, d, max_rec, err);
+  }, err);
+}
+
+bool put7re_sparse(int unit, std::string_view header, const Dims7& d, const LabelsOut* labels,
+                   std::string_view long_name, int max_rec, int echo, std::span<const int> pos,
+                   std::span<const float> val, std::string& err) {
+  Put7Checked c;
+  if (!put7_checks(header, true, d, labels, long_name, max_rec, c, err)) return true;
+  std::vector<int> p;
+  std::vector<float> v;
+  for (std::size_t k = 0; k < std::min(pos.size(), val.size()); ++k) {
+    if (val[k] == 0.0f) continue;
+    p.push_back(pos[k]);
+    v.push_back(val[k]);
+  }
+  if (!sparse_rule(std::int64_t(p.size()), size_product(d))) return false;
+  put7_write(unit, header, true, c, labels, d, echo, [&] { write_sparse(unit, p, v, "WR7RSP", err); }, err);
+  return true;
 }
 
 void put7r(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,

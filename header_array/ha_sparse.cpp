@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "header_array/ha_records.h"
 #include "header_array/ha_sizes.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -53,15 +54,15 @@ void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, 
     krto(" Bad count of non-zero values", priv);
     return internal_error("E-Bad NUMNZThisHA count", "WR7RSP", err);
   }
-  fio::RecWriter h;
-  h.text(kBlanks4);
-  h.i32(nnz);
-  h.i32(4);
-  h.i32(4);
-  h.text("", 80);
-  if (!write_rec(unit, h.b, err)) return peretm("WR7RSP", err);
+  write_sparse(unit, pos, val, "WR7RSP", err);
+}
+
+void write_sparse(int unit, std::span<const int> pos, std::span<const float> val, std::string_view name,
+                  std::string& err) {
+  const int nnz = int(std::min(pos.size(), val.size()));
+  if (!write_sparse_head_record(unit, nnz, err)) return peretm(name, err);
   wr1irb(unit, pos, val, 1, nnz, err);
-  if (iserr(err)) return peret("WR7RSP");
+  if (iserr(err)) return peret(name);
 }
 
 void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int first, int n, std::string& err) {
@@ -111,18 +112,8 @@ void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& 
 // Reads the sparse head record; nnz is checked against the number of values
 // of the array before anything is allocated from it.
 bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view name, std::string& err) {
-  std::vector<unsigned char> rec;
-  int st = read_rec(unit, rec);
   int ki = 0, kr = 0;
-  if (st == 0) {
-    fio::RecReader r(rec);
-    r.text(4);
-    nnz = r.i32();
-    ki = r.i32();
-    kr = r.i32();
-    r.text(80);
-    if (r.bad) st = fio::kShortRecord;
-  }
+  const int st = read_sparse_head_record(unit, nnz, ki, kr);
   if (st != 0) {
     report_read_std(unit, st, err);
     peretm(name, err);
@@ -161,6 +152,16 @@ bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<f
   n = nnz;
   rd1irb(unit, pos, val, 1, n, err);
   if (iserr(err)) return peret(name), false;
+  return true;
+}
+
+bool sparse_positions_ok(std::span<const int> pos, int n, std::int64_t values) {
+  int prev = 0;
+  for (int k = 0; k < n && k < int(pos.size()); ++k) {
+    const int p = pos[std::size_t(k)];
+    if (p <= prev || p > values) return false;
+    prev = p;
+  }
   return true;
 }
 

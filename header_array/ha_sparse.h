@@ -17,6 +17,10 @@ namespace header_array {
 // nnz is the number of non-zero values counted by the caller.
 void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
             std::string& err);
+// Writes the sparse head record and the index records of the entries
+// (positions and non-zero values); traceback under name.
+void write_sparse(int unit, std::span<const int> pos, std::span<const float> val, std::string_view name,
+                  std::string& err);
 // Writes entries first .. first+n-1 of the position and value vectors as
 // index records.
 void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int first, int n, std::string& err);
@@ -34,6 +38,8 @@ bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view 
 // them; n gets the number of entries on the file. False with err set.
 bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<float>& val, int& n,
                          std::string_view name, std::string& err);
+// The first n positions are strictly increasing within 1 .. values.
+bool sparse_positions_ok(std::span<const int> pos, int n, std::int64_t values);
 // The echo line "(Read ..." / "(Written ..." of a real ("r") or integer ("i")
 // array; nothing when the echo setting is "off".
 void rprwhs(std::string_view action, std::string_view vtype, int ndim, std::span<const int> dims, int header_flag,

@@ -16,6 +16,7 @@
 #include "header_array/ha_labels.h"
 #include "header_array/ha_put7.h"
 #include "header_array/ha_read2d.h"
+#include "header_array/ha_sparse.h"
 #include "header_array/ha_write2d.h"
 #include "header_array/work_arrays.h"
 #include "services/errors.h"
@@ -235,42 +236,67 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     if (iserr(err)) return peret("KRTRHD");
   }
   if (storage != "FULL" && storage != "SPSE") return internal_error("E-Invalid STMETH: " + storage, "KRTRHD", err);
+  const int mr = mmrl("mmrlr", err);
+  if (iserr(err)) return peret("KRTRHD");
+  std::vector<std::string> codes_list;
+  LabelsOut out;
+  if (type == "RE") {
+    const std::size_t ac = std::size_t(std::clamp(L.acdim, 0, 7));
+    out.flag_dim = L.flag_dim;
+    out.acdim = L.acdim;
+    out.coef_name = L.coef_name;
+    out.flag_elements = L.flag_elements;
+    out.set_names = std::span<const std::string>(L.set_names.data(), std::min(ac, L.set_names.size()));
+    out.codes = std::string_view(L.codes).substr(0, std::min(ac, L.codes.size()));
+    out.per_dim = std::span<const int>(L.per_dim.data(), std::min(ac, L.per_dim.size()));
+    out.elad = std::span<const int>(L.first_elt.data(), std::min(ac, L.first_elt.size()));
+    out.elements = L.list;
+  }
+  const LabelsOut* labels = type == "RE" ? &out : nullptr;
+
+  // A sparse array is copied as its entries, never expanded on the way
+  // unless the copy is to be stored "FULL": its entries are bounded by the
+  // bytes of the file, its declared sizes are not.
+  std::vector<int> pos;
+  std::vector<float> val;
+  int nent = 0;
+  if (storage == "SPSE") {
+    if (ha_sparse_switches.esh != 0) krto1(" [Reading sparse header \"%t\".]", header, 0, err);
+    if (iserr(err)) return peret("KRTRHD");
+    const std::int64_t values = size_product(counts);
+    int nnz = 0;
+    if (!read_sparse_head(unit_from, values, nnz, "RD7RS1", err)) return peret("KRTRHD");
+    if (!fits_file(unit_from, std::int64_t(nnz) * 8, err)) return;
+    if (!read_sparse_entries(unit_from, nnz, pos, val, nent, "RD7RS1", err)) return peret("KRTRHD");
+    if (!sparse_positions_ok(pos, nent, values)) {
+      internal_error("E-Have not used all NumNZThisHA values", "RD7RS1", err);
+      return peret("KRTRHD");
+    }
+    // An array without values goes on through its one-element work array.
+    const bool written = values > 0 && put7re_sparse(unit_to, header, counts, labels, long_name, mr, 1,
+                                       std::span<const int>(pos).first(std::size_t(nent)),
+                                       std::span<const float>(val).first(std::size_t(nent)), err);
+    if (iserr(err) && labels == nullptr) peret("PUT7R ");
+    if (iserr(err)) return peret("KRTRHD");
+    if (written) return;
+  }
   krarw(n, err);
   if (iserr(err)) return peret("KRTRHD");
   std::span<float> v(krrwk.rwork.data(), std::size_t(n));
-  Dims7 got{};
   if (storage == "FULL") {
+    Dims7 got{};
     rd7rb1(unit_from, kBlanks4, v, 1, got, err);
     for (int k = 0; k < 7 && !iserr(err); ++k) tsteqi(got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", err);
     if (iserr(err)) peretm("KRTRHD", err);
   } else {
-    if (ha_sparse_switches.esh != 0) krto1(" [Reading sparse header \"%t\".]", header, 0, err);
-    if (!iserr(err)) rd7rs1(unit_from, v, counts, 1, got, err);
-    if (iserr(err)) peret("KRTRHD");
+    std::fill(v.begin(), v.end(), 0.0f);
+    for (int k = 0; k < nent; ++k) v[std::size_t(pos[std::size_t(k)] - 1)] = val[std::size_t(k)];
   }
   if (!iserr(err)) {
     Dims7 F{};
     F.fill(1);
-    const int mr = mmrl("mmrlr", err);
-    if (iserr(err)) {
-      peret("KRTRHD");
-    } else if (type == "RE") {
-      const std::size_t ac = std::size_t(std::clamp(L.acdim, 0, 7));
-      std::vector<std::string> codes_list;
-      LabelsOut out;
-      out.flag_dim = L.flag_dim;
-      out.acdim = L.acdim;
-      out.coef_name = L.coef_name;
-      out.flag_elements = L.flag_elements;
-      out.set_names = std::span<const std::string>(L.set_names.data(), std::min(ac, L.set_names.size()));
-      out.codes = std::string_view(L.codes).substr(0, std::min(ac, L.codes.size()));
-      out.per_dim = std::span<const int>(L.per_dim.data(), std::min(ac, L.per_dim.size()));
-      out.elad = std::span<const int>(L.first_elt.data(), std::min(ac, L.first_elt.size()));
-      out.elements = L.list;
-      put7re(unit_to, header, v, D, F, counts, &out, long_name, mr, 1, err);
-    } else {
-      put7r(unit_to, header, v, D, F, counts, long_name, mr, 1, err);
-    }
+    if (labels) put7re(unit_to, header, v, D, F, counts, labels, long_name, mr, 1, err);
+    else put7r(unit_to, header, v, D, F, counts, long_name, mr, 1, err);
   }
   std::string e2;
   krdrw(e2);

@@ -7,6 +7,7 @@
 
 #include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
+#include "header_array/ha_records.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -156,9 +157,7 @@ bool write_head(int unit, std::string_view header, std::string_view type, std::s
   std::string name70;
   ckhln(header, long_name, name70, err);
   if (iserr(err)) return false;
-  fio::RecWriter h;
-  h.text(header);
-  if (!write_rec(unit, h.b, err)) return false;
+  if (!write_header_record(unit, header, err)) return false;
   return write_descriptor(unit, type, "FULL", name70, dims, err);
 }
 
@@ -210,18 +209,6 @@ void put_block(int unit, std::string_view header, std::string_view type, std::sp
 }
 
 }  // namespace
-
-bool write_descriptor(int unit, std::string_view type, std::string_view storage, std::string_view long_name70,
-                      std::span<const int> dims, std::string& err) {
-  fio::RecWriter w;
-  w.text(kBlanks4);
-  w.text(type, 2);
-  w.text(storage, 4);
-  w.text(long_name70, 70);
-  w.i32(int(dims.size()));
-  for (int d : dims) w.i32(d);
-  return write_rec(unit, w.b, err);
-}
 
 bool xmpwcb_fits(std::size_t declared, int elen, int first, int n, int len, int max_rec, std::string& err) {
   int per_rec = 0;

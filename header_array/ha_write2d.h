@@ -51,9 +51,4 @@ void putcsha(std::string_view text, int unit, std::string_view header, std::stri
 // that check everything before their header record.
 bool xmpwcb_fits(std::size_t declared, int elen, int first, int n, int len, int max_rec, std::string& err);
 
-// Writes a descriptor record (four blanks, type, storage, long name, NDIM,
-// dimensions). The long name must already be 70 characters.
-bool write_descriptor(int unit, std::string_view type, std::string_view storage, std::string_view long_name70,
-                      std::span<const int> dims, std::string& err);
-
 }  // namespace header_array

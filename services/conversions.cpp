@@ -240,6 +240,9 @@ void rtoch(float value, int ndec, std::string& chars, std::string& err) {
     const bool fixed = (v > 0 && v < 0.95 * std::pow(10.0, w - ndec - 1)) ||
                        (v < 0 && -v < 0.95 * std::pow(10.0, w - ndec - 2));
     field = fixed ? edit::fw(v, w, ndec) : edit::ew(v, w, ndec);
+    // A value its edit cannot write fills the field with "*"; the first
+    // position then keeps the sign.
+    if (field == edit::stars(w)) field[0] = value <= 0.0f ? '-' : '+';
   }
   chars.replace(0, std::size_t(w), field.substr(0, std::size_t(w)));
 }

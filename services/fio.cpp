@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -30,7 +33,17 @@ struct Conn {
   // A read met the end of the file, or an end of file was written: a
   // backspace then stays where it is.
   bool after_eof = false;
+  std::uint64_t gen = 0;  // see generation()
+  // The file's size while nothing is written through the unit (-1: unknown),
+  // and whether the last operation wrote (a read must then reposition first).
+  long size = -1;
+  bool wrote = false;
 };
+
+std::uint64_t next_generation() {
+  static std::uint64_t g = 0;
+  return ++g;
+}
 
 std::map<int, Conn>& units() {
   static std::map<int, Conn> u;
@@ -57,6 +70,9 @@ long file_size(std::FILE* f) {
 // Sequential writes replace whatever followed the current position.
 int truncate_here(Conn& c) {
   c.after_eof = false;
+  c.gen = next_generation();
+  c.size = -1;
+  c.wrote = true;
   if (!c.maybe_tail) return 0;
   long pos = std::ftell(c.f);
   if (pos < 0) return errno ? errno : EIO;
@@ -120,6 +136,9 @@ int open(int unit, const OpenSpec& spec) {
     ::close(fd);
     return e ? e : EIO;
   }
+  // Records of data files are read and written in large runs, and searches
+  // step over whole records: a large buffer keeps both to few system calls.
+  if (spec.form == Form::unformatted) std::setvbuf(f, nullptr, _IOFBF, std::size_t(1) << 20);
   Conn c;
   c.name = spec.name;
   c.path = abs_path(spec.name);
@@ -136,6 +155,7 @@ int open(int unit, const OpenSpec& spec) {
     std::fseek(f, 0, SEEK_END);
     c.maybe_tail = false;
   }
+  c.gen = next_generation();
   units()[unit] = std::move(c);
   return 0;
 }
@@ -246,11 +266,14 @@ int write_record(int unit, const std::vector<unsigned char>& rec) {
 }
 
 namespace {
-int read_or_skip(int unit, std::vector<unsigned char>* rec) {
+// Reads the next record: with rec, its first `keep` bytes (all of it when
+// shorter) into rec and the rest skipped; without, all skipped.
+int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = SIZE_MAX) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
-  std::fseek(c->f, 0, SEEK_CUR);
+  if (c->wrote) std::fseek(c->f, 0, SEEK_CUR);
+  c->wrote = false;
   c->maybe_tail = true;
   unsigned char m[4];
   std::size_t n = std::fread(m, 1, 4, c->f);
@@ -262,13 +285,24 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec) {
   if (n != 4) return kBadRecord;
   std::uint32_t len = get32(m);
   long pos = std::ftell(c->f);
-  long size = file_size(c->f);
+  if (c->size < 0) c->size = file_size(c->f);
+  long size = c->size;
   if (len > 0x7fffffffu || pos < 0 || size < 0 || long(len) + 4 > size - pos) return kBadRecord;
+  const std::size_t take = rec ? std::min<std::size_t>(len, keep) : 0;
   if (rec) {
-    rec->resize(len);
-    if (len && std::fread(rec->data(), 1, len, c->f) != len) return kBadRecord;
-  } else if (std::fseek(c->f, long(len), SEEK_CUR) != 0) {
-    return kBadRecord;
+    rec->resize(take);
+    if (take && std::fread(rec->data(), 1, take, c->f) != take) return kBadRecord;
+  }
+  // A short step is read past inside the stream buffer; a seek would throw
+  // the buffer away and fill it again from the new position.
+  if (take < len) {
+    static unsigned char scratch[65536];
+    const std::size_t rest = len - take;
+    if (rest <= sizeof scratch) {
+      if (std::fread(scratch, 1, rest, c->f) != rest) return kBadRecord;
+    } else if (std::fseek(c->f, long(rest), SEEK_CUR) != 0) {
+      return kBadRecord;
+    }
   }
   if (std::fread(m, 1, 4, c->f) != 4 || get32(m) != len) return kBadRecord;
   return 0;
@@ -277,6 +311,31 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec) {
 
 int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip(unit, &rec); }
 int skip_record(int unit) { return read_or_skip(unit, nullptr); }
+int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead) { return read_or_skip(unit, &lead, n); }
+
+int tell(int unit, std::int64_t& pos) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  long p = std::ftell(c->f);
+  if (p < 0) return errno ? errno : EIO;
+  pos = p;
+  return 0;
+}
+
+int seek(int unit, std::int64_t pos) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  std::fflush(c->f);
+  if (pos < 0 || std::fseek(c->f, long(pos), SEEK_SET) != 0) return errno ? errno : EIO;
+  c->maybe_tail = true;
+  c->after_eof = false;
+  return 0;
+}
+
+std::uint64_t generation(int unit) {
+  Conn* c = find(unit);
+  return c ? c->gen : 0;
+}
 
 int rewind(int unit) {
   if (unit == 0) return 0;
@@ -353,6 +412,9 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   long off = direct_offset(rec, c->recl);
   if (off < 0) return kNoSuchRecord;
   if (long(bytes.size()) > c->recl) return kRecordTooLong;
+  c->gen = next_generation();
+  c->size = -1;
+  c->wrote = true;
   std::vector<unsigned char> full(bytes);
   full.resize(std::size_t(c->recl), (unsigned char)c->fill);
   if (std::fseek(c->f, off, SEEK_SET) != 0) return errno ? errno : EIO;
@@ -417,6 +479,38 @@ void RecWriter::text(std::string_view s, std::size_t width) {
   b.insert(b.end(), width - n, ' ');
 }
 
+void RecWriter::f32s(const float* v, std::size_t n) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const auto* p = reinterpret_cast<const unsigned char*>(v);
+    b.insert(b.end(), p, p + 4 * n);
+  } else {
+    const std::size_t at = b.size();
+    b.resize(at + 4 * n);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::uint32_t u;
+      std::memcpy(&u, &v[k], 4);
+      put32(b.data() + at + 4 * k, u);
+    }
+  }
+}
+
+bool RecReader::f32s(float* v, std::size_t n) {
+  if (bad || remaining() / 4 < n) {
+    bad = true;
+    return false;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n) std::memcpy(v, b.data() + pos, 4 * n);
+  } else {
+    for (std::size_t k = 0; k < n; ++k) {
+      std::uint32_t u = get32(&b[pos + 4 * k]);
+      std::memcpy(&v[k], &u, 4);
+    }
+  }
+  pos += 4 * n;
+  return true;
+}
+
 std::int32_t RecReader::i32() {
   if (bad || remaining() < 4) {
     bad = true;
@@ -444,6 +538,7 @@ std::string RecReader::text(std::size_t width) {
     bad = true;
     return std::string(width, ' ');
   }
+  if (width == 0) return {};
   std::string s(reinterpret_cast<const char*>(&b[pos]), width);
   pos += width;
   return s;

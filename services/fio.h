@@ -68,6 +68,18 @@ int write_record(int unit, const std::vector<unsigned char>& rec);
 int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
 int skip_record(int unit);
+// Reads the first n bytes of the next record (all of it when shorter) and
+// skips the rest; lead gets them.
+int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
+// Byte position of a sequential file (at a record boundary between record
+// reads and writes), and a return to such a position. A position so
+// restored reads on as it did when taken.
+int tell(int unit, std::int64_t& pos);
+int seek(int unit, std::int64_t pos);
+// A number that changes whenever the file on the unit may have changed
+// through this layer (opened, written, cut, closed): what was learnt about a
+// file holds while its unit's number is unchanged.
+std::uint64_t generation(int unit);
 
 // Positioning of sequential files. A read that meets the end of the file
 // leaves the unit after the end; a backspace then moves back to the end of
@@ -92,6 +104,7 @@ struct RecWriter {
   std::vector<unsigned char> b;
   void i32(std::int32_t v);
   void f32(float v);
+  void f32s(const float* v, std::size_t n);  // n reals in a row
   void text(std::string_view s, std::size_t width);
   void text(std::string_view s) { text(s, s.size()); }
 };
@@ -103,6 +116,8 @@ struct RecReader {
   bool bad = false;  // set when a read went past the end of the record
   std::int32_t i32();
   float f32();
+  // n reals in a row into v; false (and bad) when the record is too short.
+  bool f32s(float* v, std::size_t n);
   std::string text(std::size_t width);
   std::size_t remaining() const { return pos <= b.size() ? b.size() - pos : 0; }
   bool ok() const { return !bad; }

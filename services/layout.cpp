@@ -167,47 +167,48 @@ void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_m
   length = (long long)(v / 4u);
 }
 
-void krtclf(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
-            int quiet, int& done, int& result, std::string& err) {
-  done = 0;
-  result = 0;
-  const std::string_view ic = kr::rtrim(incode), oc = kr::rtrim(outcode);
-  const bool test = ic == "laq" || ic == "fuq";
-  if (!test && ic != "lah" && ic != "fuj") {
-    return internal_error("E-Unexpected RDFLTP", "KRTCLF", err);
-  }
-  if (test ? !oc.empty() : (oc != "lah" && oc != "fuj")) {
-    return internal_error("E-Unexpected WRFLTP", "KRTCLF", err);
-  }
-  const bool var_in = ic == "laq" || ic == "lah";
-  const bool var_out = oc == "lah";
-  const char* const not_this = var_in ? kNotVar : kNotFixed;
-  const std::string in_name(kr::rtrim(inname));
+namespace {
 
+// Opens a file that this run created exclusively (and so owns) for writing,
+// emptied; never creates one.
+std::FILE* open_owned(const std::string& name) {
+  int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+}
+
+// One run of the converter, in steps: open the files, check the input's
+// file mark, then copy record by record (leading marker, data, trailing
+// marker) until the end of the file. A step that finds the input is not of
+// its layout sets `reason`; a step that raises an error sets `failed`.
+struct Conversion {
+  bool test = false, var_in = false, var_out = false, owned_output = false;
+  int quiet = 0;
+  const char* not_this = nullptr;
+  std::string in_name;
   Streams st;
-  st.out_name = std::string(kr::rtrim(outname));
-  krunit("new", st.in.unit, err);
-  if (iserr(err)) return peret("KRTCLF");
-  st.in_unit = true;
-  if (!test) {
-    krunit("new", st.out.unit, err);
-    if (iserr(err)) {
-      finish(st, true);
-      return peret("KRTCLF");
-    }
-    st.out_unit = true;
+  std::string reason;
+  bool failed = false;   // an error was raised
+  bool first_was_mark = false;
+  int result = 0;
+  std::string* err = nullptr;
+  std::vector<unsigned char> buf;
+
+  void fail_here(void (*report)(int, int, std::string&), int unit) {
+    report(unit, io_status(), *err);
+    peretm("KRTCLF", *err);
+    failed = true;
+  }
+  void fail_below() {
+    peret("KRTCLF");
+    failed = true;
   }
 
-  std::string reason;
-  bool failed = false;  // an error was raised
-  auto fail_here = [&](void (*report)(int, int, std::string&), int unit) {
-    report(unit, io_status(), err);
-    peretm("KRTCLF", err);
-    failed = true;
-  };
-
-  [&] {
-    // The input, read only.
+  // Units for both files, the input opened read only and, when converting,
+  // the output created. False when the conversion cannot go on.
+  bool open_files() {
     st.in.f = std::fopen(in_name.c_str(), "rb");
     struct stat sb;
     if (st.in.f && (fstat(fileno(st.in.f), &sb) != 0 || S_ISDIR(sb.st_mode))) {
@@ -216,221 +217,296 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
     }
     if (!st.in.f) {
       if (!quiet) say("Unable to open old file \\b%t", in_name);
-      return;
+      return false;
     }
-    if (!test) {
-      // The conversion never writes over its own input.
-      if (same_file(in_name, st.out_name)) {
-        internal_error("E-Conversion output is the input file", "KRTCLF", err);
-        failed = true;
-        return;
-      }
-      if (fio::exists(st.out_name) && fio::remove_file(st.out_name) != 0) {
-        if (!quiet) say("Unable to delete existing version of file \\b%t", st.out_name);
-        return;
-      }
-      st.out.f = create_new(st.out_name);
-      if (!st.out.f) {
-        if (!quiet) say("Unable to open new file \\b%t", st.out_name);
-        return;
-      }
-      st.out_created = true;
+    if (test) return true;
+    // The conversion never writes over its own input.
+    if (same_file(in_name, st.out_name)) {
+      internal_error("E-Conversion output is the input file", "KRTCLF", *err);
+      failed = true;
+      return false;
     }
+    if (!owned_output && fio::exists(st.out_name) && fio::remove_file(st.out_name) != 0) {
+      if (!quiet) say("Unable to delete existing version of file \\b%t", st.out_name);
+      return false;
+    }
+    st.out.f = owned_output ? open_owned(st.out_name) : create_new(st.out_name);
+    if (!st.out.f) {
+      if (!quiet) say("Unable to open new file \\b%t", st.out_name);
+      return false;
+    }
+    st.out_created = true;
+    return true;
+  }
 
-    unsigned char b4[4];
-    bool first_was_mark = false;
+  // The file mark: written first on a variable-marker output, required first
+  // on a variable-marker input; a fixed-marker input is only looked at (for
+  // the hint when memory runs out) and read again from its start.
+  bool file_mark() {
+    unsigned char b = 0;
     if (var_out) {
       const unsigned char mark = kFileMark;
-      if (!write_bytes(st.out, &mark, 1)) return fail_here(krwerr, st.out.unit);
+      if (!write_bytes(st.out, &mark, 1)) return fail_here(krwerr, st.out.unit), false;
     }
     if (var_in) {
-      if (read_bytes(st.in, b4, 1) != 1) {
-        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
+      if (read_bytes(st.in, &b, 1) != 1) {
+        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
         reason = kNotVar;
-        return;
+        return false;
       }
-      if (b4[0] != kFileMark) {
+      if (b != kFileMark) {
         reason = kNotVar;
-        return;
+        return false;
       }
-    } else {
-      if (read_bytes(st.in, b4, 1) == 1) first_was_mark = b4[0] == kFileMark;
-      errno = 0;
-      if (std::fseek(st.in.f, 0, SEEK_SET) != 0) {
-        std::string priv;
-        krto2("\\n Error rewinding unit %i. IOSTAT=%i.", "\\x", "", "", st.in.unit, io_status(), priv);
-        seterr(err, "E-Rewind error");
-        peretm("KRTCLF", err);
+      return true;
+    }
+    if (read_bytes(st.in, &b, 1) == 1) first_was_mark = b == kFileMark;
+    errno = 0;
+    if (std::fseek(st.in.f, 0, SEEK_SET) != 0) {
+      std::string priv;
+      krto2("\\n Error rewinding unit %i. IOSTAT=%i.", "\\x", "", "", st.in.unit, io_status(), priv);
+      seterr(*err, "E-Rewind error");
+      peretm("KRTCLF", *err);
+      failed = true;
+      return false;
+    }
+    return true;
+  }
+
+  // The leading marker of the next record: its length L and extra byte count
+  // e. False at the end of the file (a whole file, result 1 when converting)
+  // or when the copy cannot go on.
+  bool leading(long long& L, int& e) {
+    if (var_in) {
+      int eof = 0, short_marker = 0;
+      get_rl(st.in, L, e, eof, short_marker, *err);
+      if (iserr(*err)) return fail_below(), false;
+      if (eof) {
+        // The end of the file at a record boundary: a whole file copied, but
+        // no first record to test.
+        if (test) reason = not_this;
+        else result = 1;
+        return false;
+      }
+      if (short_marker) return reason = not_this, false;
+      return true;
+    }
+    unsigned char b4[4];
+    const std::size_t got = read_bytes(st.in, b4, 4);
+    if (got == 0 && !std::ferror(st.in.f)) {
+      if (test) reason = not_this;
+      else result = 1;
+      return false;
+    }
+    if (got != 4) {
+      if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+      reason = not_this;  // the file ends inside a length marker
+      return false;
+    }
+    L = le32_value(b4);
+    return true;
+  }
+
+  // A marker of the output layout for a record of length L: "s" leading,
+  // "e" trailing (e_out: the extra bytes of the leading one).
+  bool put_marker(std::string_view action, long long L, int& e_out) {
+    if (var_out) {
+      int e_new = 0;
+      wr_lse(st.out, action, action == "s" ? L : L + 1 + e_out, e_new, *err);
+      if (action == "s") e_out = e_new;
+      if (iserr(*err)) return fail_below(), false;
+      return true;
+    }
+    const std::uint32_t u = std::uint32_t(L);
+    const unsigned char m[4] = {(unsigned char)(u & 0xff), (unsigned char)((u >> 8) & 0xff),
+                                (unsigned char)((u >> 16) & 0xff), (unsigned char)((u >> 24) & 0xff)};
+    if (!write_bytes(st.out, m, 4)) return fail_here(krwerr, st.out.unit), false;
+    return true;
+  }
+
+  // The L data bytes, copied in bounded pieces.
+  bool copy_data(long long L) {
+    if (buf.empty() && L > 0) {
+      try {
+        buf.resize(kChunk);
+      } catch (const std::bad_alloc&) {
+        if (!quiet && !var_in && first_was_mark) {
+          krtowe('t', 0, 'x', "");
+          krtowe('t', 0, 'x', " ?? Is the file being read in fact a variable-marker file");
+          krtowe('t', 0, 'x', "  rather than a fixed-marker file ??");
+          krtowe('t', 0, 'x', "");
+        }
+        kraerr(1, *err);
+        peretm("KRTCLF", *err);
         failed = true;
-        return;
+        return false;
       }
     }
-
-    std::vector<unsigned char> buf;
-    for (;;) {
-      // Leading length.
-      long long L = 0;
-      int e = 0;
-      if (var_in) {
-        int eof = 0, short_marker = 0;
-        get_rl(st.in, L, e, eof, short_marker, err);
-        if (iserr(err)) {
-          peret("KRTCLF");
-          failed = true;
-          return;
-        }
-        if (eof) {
-          // The end of the file at a record boundary: a whole file copied, but
-          // no first record to test.
-          if (test) reason = not_this;
-          else result = 1;
-          return;
-        }
-        if (short_marker) {
-          reason = not_this;
-          return;
-        }
-      } else {
-        const std::size_t got = read_bytes(st.in, b4, 4);
-        if (got == 0 && !std::ferror(st.in.f)) {
-          if (test) {
-            reason = not_this;
-          } else {
-            result = 1;
-          }
-          return;
-        }
-        if (got != 4) {
-          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
-          reason = not_this;  // the file ends inside a length marker
-          return;
-        }
-        L = le32_value(b4);
+    for (long long done_bytes = 0; done_bytes < L;) {
+      const std::size_t n = std::size_t(std::min<long long>(L - done_bytes, (long long)kChunk));
+      if (read_bytes(st.in, buf.data(), n) != n) {
+        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+        kreofe(st.in.unit, *err);
+        peretm("KRTCLF", *err);
+        failed = true;
+        return false;
       }
-
-      if (test) {
-        result = L == 4 ? 1 : 0;
-        if (result == 0) reason = not_this;
-        return;
-      }
-
-      // A length that the rest of the file cannot hold: not this layout.
-      const long long left = bytes_left(st.in);
-      if (L < 0 || left < 0 || L > left) {
-        reason = not_this;
-        return;
-      }
-
-      // A marker of the output layout: "s" leading, "e" trailing.
-      int e_out = 0;
-      auto put_marker = [&](std::string_view action) {
-        if (var_out) {
-          int e_new = 0;
-          wr_lse(st.out, action, action == "s" ? L : L + 1 + e_out, e_new, err);
-          if (action == "s") e_out = e_new;
-          if (iserr(err)) {
-            peret("KRTCLF");
-            failed = true;
-            return false;
-          }
-          return true;
-        }
-        const std::uint32_t u = std::uint32_t(L);
-        const unsigned char m[4] = {(unsigned char)(u & 0xff), (unsigned char)((u >> 8) & 0xff),
-                                    (unsigned char)((u >> 16) & 0xff), (unsigned char)((u >> 24) & 0xff)};
-        if (!write_bytes(st.out, m, 4)) {
-          fail_here(krwerr, st.out.unit);
-          return false;
-        }
-        return true;
-      };
-      if (!put_marker("s")) return;
-
-      // The data, copied in bounded pieces.
-      if (buf.empty() && L > 0) {
-        try {
-          buf.resize(kChunk);
-        } catch (const std::bad_alloc&) {
-          if (!quiet && !var_in && first_was_mark) {
-            krtowe('t', 0, 'x', "");
-            krtowe('t', 0, 'x', " ?? Is the file being read in fact a variable-marker file");
-            krtowe('t', 0, 'x', "  rather than a fixed-marker file ??");
-            krtowe('t', 0, 'x', "");
-          }
-          kraerr(1, err);
-          peretm("KRTCLF", err);
-          failed = true;
-          return;
-        }
-      }
-      for (long long done_bytes = 0; done_bytes < L;) {
-        const std::size_t n = std::size_t(std::min<long long>(L - done_bytes, (long long)kChunk));
-        if (read_bytes(st.in, buf.data(), n) != n) {
-          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
-          kreofe(st.in.unit, err);
-          peretm("KRTCLF", err);
-          failed = true;
-          return;
-        }
-        if (!write_bytes(st.out, buf.data(), n)) return fail_here(krwerr, st.out.unit);
-        done_bytes += (long long)n;
-      }
-
-      // Trailing marker of the input.
-      if (var_in) {
-        const long long T = L + 1 + e;
-        const int k = marker_extra(T) + 1;
-        unsigned char t[4] = {0, 0, 0, 0};
-        if (T > kMaxVarValue || read_bytes(st.in, t, std::size_t(k)) != std::size_t(k)) {
-          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
-          reason = not_this;
-          return;
-        }
-        if (t[k - 1] % 4 + 1 != k) {
-          reason = not_this;
-          return;
-        }
-        std::uint32_t v = std::uint32_t(t[k - 1] & 0xfcu);
-        for (int i = 1; i < k; ++i) v += std::uint32_t(t[k - 1 - i]) << (8 * i);
-        if ((long long)(v / 4u) - e - 1 != L) {
-          reason = not_this;
-          return;
-        }
-      } else {
-        if (read_bytes(st.in, b4, 4) != 4) {
-          if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit);
-          reason = not_this;
-          return;
-        }
-        if (le32_value(b4) != L) {
-          reason = not_this;
-          return;
-        }
-      }
-
-      // Trailing marker of the output.
-      if (!put_marker("e")) return;
+      if (!write_bytes(st.out, buf.data(), n)) return fail_here(krwerr, st.out.unit), false;
+      done_bytes += (long long)n;
     }
-  }();
+    return true;
+  }
+
+  // The input's trailing marker must repeat the record's length.
+  bool trailing(long long L, int e) {
+    if (var_in) {
+      const long long T = L + 1 + e;
+      const int k = marker_extra(T) + 1;
+      unsigned char t[4] = {0, 0, 0, 0};
+      if (T > kMaxVarValue || read_bytes(st.in, t, std::size_t(k)) != std::size_t(k)) {
+        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+        return reason = not_this, false;
+      }
+      if (t[k - 1] % 4 + 1 != k) return reason = not_this, false;
+      std::uint32_t v = std::uint32_t(t[k - 1] & 0xfcu);
+      for (int i = 1; i < k; ++i) v += std::uint32_t(t[k - 1 - i]) << (8 * i);
+      if ((long long)(v / 4u) - e - 1 != L) return reason = not_this, false;
+      return true;
+    }
+    unsigned char b4[4];
+    if (read_bytes(st.in, b4, 4) != 4) {
+      if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+      return reason = not_this, false;
+    }
+    if (le32_value(b4) != L) return reason = not_this, false;
+    return true;
+  }
+
+  // One record: false when the file ended or the copy stopped.
+  bool record() {
+    long long L = 0;
+    int e = 0;
+    if (!leading(L, e)) return false;
+    if (test) {
+      result = L == 4 ? 1 : 0;
+      if (result == 0) reason = not_this;
+      return false;
+    }
+    // A length that the rest of the file cannot hold: not this layout.
+    const long long left = bytes_left(st.in);
+    if (L < 0 || left < 0 || L > left) return reason = not_this, false;
+    int e_out = 0;
+    return put_marker("s", L, e_out) && copy_data(L) && trailing(L, e) && put_marker("e", L, e_out);
+  }
 
   // A conversion is kept only when it copied the whole file and its last
   // bytes reached the disk.
-  bool keep = !failed && result == 1;
-  if (st.out.f && keep) {
-    errno = 0;
-    if (std::fflush(st.out.f) != 0) {
-      krwerr(st.out.unit, io_status(), err);
-      peretm("KRTCLF", err);
-      failed = true;
-      keep = false;
-      result = 0;
+  bool keep_output() {
+    bool keep = !failed && result == 1;
+    if (st.out.f && keep) {
+      errno = 0;
+      if (std::fflush(st.out.f) != 0) {
+        krwerr(st.out.unit, io_status(), *err);
+        peretm("KRTCLF", *err);
+        failed = true;
+        keep = false;
+        result = 0;
+      }
+    }
+    return keep;
+  }
+};
+
+// The converter. With owned_output the output is a file this run created
+// exclusively: it is written in place instead of being deleted and created
+// again, so the name never becomes free for another run in between.
+void convert(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
+             int quiet, bool owned_output, int& done, int& result, std::string& err) {
+  done = 0;
+  result = 0;
+  const std::string_view ic = kr::rtrim(incode), oc = kr::rtrim(outcode);
+  Conversion c;
+  c.test = ic == "laq" || ic == "fuq";
+  if (!c.test && ic != "lah" && ic != "fuj") {
+    return internal_error("E-Unexpected RDFLTP", "KRTCLF", err);
+  }
+  if (c.test ? !oc.empty() : (oc != "lah" && oc != "fuj")) {
+    return internal_error("E-Unexpected WRFLTP", "KRTCLF", err);
+  }
+  c.var_in = ic == "laq" || ic == "lah";
+  c.var_out = oc == "lah";
+  c.not_this = c.var_in ? kNotVar : kNotFixed;
+  c.in_name = std::string(kr::rtrim(inname));
+  c.quiet = quiet;
+  c.owned_output = owned_output;
+  c.err = &err;
+  c.st.out_name = std::string(kr::rtrim(outname));
+  krunit("new", c.st.in.unit, err);
+  if (iserr(err)) return peret("KRTCLF");
+  c.st.in_unit = true;
+  if (!c.test) {
+    krunit("new", c.st.out.unit, err);
+    if (iserr(err)) {
+      finish(c.st, true);
+      return peret("KRTCLF");
+    }
+    c.st.out_unit = true;
+  }
+  if (c.open_files() && c.file_mark()) {
+    while (c.record()) {
     }
   }
-  if (!failed) {
+  const bool keep = c.keep_output();
+  result = c.result;
+  if (!c.failed) {
     done = 1;
-    if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(reason, 80));
+    if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(c.reason, 80));
   }
-  finish(st, keep);
+  finish(c.st, keep);
+}
+
+// A new temporary file name (see krlahtmn); with keep the file created
+// exclusively to claim the name stays, empty, for the caller.
+void temp_name(std::string_view suffix, bool keep, std::string& name, std::string& err) {
+  const std::string dir = temp_directory();
+  const int day = krruni.word(49);
+  if (day < 1 || day > 366) {
+    return internal_error("E-Unexpected DAYNO", "KRLAHTMN", err);
+  }
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", day);
+  const std::string stem = dir + "/g" + digits;
+  const std::string suf(kr::rtrim(suffix));
+  // The counter stops where its four digits end.
+  for (int n = 1; n <= 9999 && stem.size() + 4 + suf.size() <= kMaxName; ++n) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%04d", n);
+    const std::string cand = stem + num + suf;
+    if (fio::exists(cand)) continue;
+    int unit = 0;
+    krunit("new", unit, err);
+    if (iserr(err)) return peret("KRLAHTMN");
+    fio::OpenSpec spec;
+    spec.name = cand;
+    spec.form = fio::Form::formatted;
+    spec.status = "new";  // created exclusively: never over a file that appeared meanwhile
+    bool ok = fio::open(unit, spec) == 0;
+    if (ok) ok = fio::close(unit, !keep) == 0;
+    std::string priv;
+    krunit("end", unit, priv);
+    if (ok) {
+      name = cand;
+      return;
+    }
+  }
+  internal_error("E-Cannot find new temporary file name", "KRLAHTMN", err);
+}
+
+}  // namespace
+
+void krtclf(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
+            int quiet, int& done, int& result, std::string& err) {
+  convert(incode, inname, outcode, outname, quiet, false, done, result, err);
 }
 
 void krlahtbf(std::string_view name, int& code, std::string& err) {
@@ -473,10 +549,13 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
   krtclf("laq", given, " ", " ", 1, done, result, err);
   if (iserr(err)) return peret("KRLAHCVB");
   if (done != 1 || result != 1) return;
+  // The copy goes into the file that claimed the name, so that two runs
+  // converting in one directory can never meet in one copy.
   std::string tmp;
-  krlahtmn(".tmg", tmp, err);
+  temp_name(".tmg", true, tmp, err);
   if (iserr(err)) return peret("KRLAHCVB");
-  krtclf("lah", given, "fuj", tmp, 1, done, result, err);
+  convert("lah", given, "fuj", tmp, 1, true, done, result, err);
+  if (done != 1 || result != 1 || iserr(err)) fio::remove_file(tmp);
   if (iserr(err)) return peret("KRLAHCVB");
   if (done != 1 || result != 1) return;
   converted = 1;
@@ -489,38 +568,7 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
 }
 
 void krlahtmn(std::string_view suffix, std::string& name, std::string& err) {
-  const std::string dir = temp_directory();
-  const int day = krruni.word(49);
-  if (day < 1 || day > 366) {
-    return internal_error("E-Unexpected DAYNO", "KRLAHTMN", err);
-  }
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%03d", day);
-  const std::string stem = dir + "/g" + digits;
-  const std::string suf(kr::rtrim(suffix));
-  // The counter stops where its four digits end.
-  for (int n = 1; n <= 9999 && stem.size() + 4 + suf.size() <= kMaxName; ++n) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%04d", n);
-    const std::string cand = stem + num + suf;
-    if (fio::exists(cand)) continue;
-    int unit = 0;
-    krunit("new", unit, err);
-    if (iserr(err)) return peret("KRLAHTMN");
-    fio::OpenSpec spec;
-    spec.name = cand;
-    spec.form = fio::Form::formatted;
-    spec.status = "new";  // created exclusively: never over a file that appeared meanwhile
-    bool ok = fio::open(unit, spec) == 0;
-    if (ok) ok = fio::close(unit, true) == 0;
-    std::string priv;
-    krunit("end", unit, priv);
-    if (ok) {
-      name = cand;
-      return;
-    }
-  }
-  internal_error("E-Cannot find new temporary file name", "KRLAHTMN", err);
+  temp_name(suffix, false, name, err);
 }
 
 }  // namespace services

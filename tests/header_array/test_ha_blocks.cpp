@@ -226,6 +226,33 @@ TEST_F(HaBlocks, DamagedSevenDimensionalFiles) {
   }
 }
 
+// An empty array whose other sizes multiply far past 64 bits: nothing is
+// placed, with or without an empty block on the file.
+TEST_F(HaBlocks, EmptyArrayWithHugeSizes) {
+  const int big = 2147483647;
+  Rec first;
+  first.t("    ").i(3).i(7);
+  for (int x : {big, big, big, big, big, big, 0}) first.i(x);
+  Rec bounds;
+  bounds.t("    ").i(2);
+  for (int k = 0; k < 6; ++k) bounds.i(1).i(big);
+  bounds.i(1).i(0);
+  Rec none;
+  none.t("    ").i(1);
+  Rec only = first;
+  only.b[4] = 1;  // the countdown of a file without blocks
+  for (const auto& recs : {std::vector<Rec>{only}, std::vector<Rec>{first, bounds, none}}) {
+    open_image("e.dat", recs);
+    std::vector<float> v(3, -1.0f);
+    Dims7 got{};
+    krtest::capture([&] { rd7rb1(kUnit, "    ", v, 1, got, err); });
+    close();
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(got, (Dims7{big, big, big, big, big, big, 0}));
+    EXPECT_EQ(v, std::vector<float>(3, -1.0f));
+  }
+}
+
 TEST_F(HaBlocks, BlockedVectorsSplitAndReadBack) {
   // Work-file reals: 7997 per record.
   for (int n : {0, 7997, 7998}) {

@@ -300,3 +300,36 @@ TEST_F(HaFind, HeaderAndLongNameChecks) {
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_EQ(text_at(recs[1], 10, 70), std::string(70, 'z'));
 }
+
+// What one search learnt about a file never outlives the file: a header
+// written through the unit after a search, or a different file opened later
+// on the same unit, is found; a header seen before is not found once the
+// file that held it has been replaced.
+TEST_F(HaFind, SearchesFollowTheFileAsItChanges) {
+  int found = -1;
+  file_with({"AAAA", "BBBB"});
+  ps4bfs(kUnit, "BBBB", found, err);
+  EXPECT_EQ(found, 1);
+  ps4bfs(kUnit, "CCCC", found, err);
+  EXPECT_EQ(found, 0);
+  // Appended through the same unit: read to the end, then write.
+  while (services::fio::skip_record(kUnit) == 0) {
+  }
+  std::vector<int> v = {1};
+  putiv(kUnit, "CCCC", v, 1, 1, 1, "x", err);
+  ASSERT_EQ(err, "");
+  services::fio::rewind(kUnit);
+  ps4bfs(kUnit, "CCCC", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(next4(), "    ");  // left after the header record, at its descriptor
+  close();
+
+  file_with({"DDDD"});
+  for (const char* h : {"AAAA", "BBBB", "CCCC"}) {
+    ps4bfs(kUnit, h, found, err);
+    EXPECT_EQ(found, 0) << h;
+  }
+  ps4bfs(kUnit, "dddd", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(err, "");
+}

@@ -25,9 +25,20 @@ class HaTransfer : public ArrayTest {
     header_array::krrwk.reset();
     header_array::krcwk.reset();
   }
+  // Copies the array at the header from the file src into a new "dst.har".
+  void copy_to_dst(const std::string& src, const char* header) {
+    open_old(src);
+    open_new("dst.har", kTo);
+    krtrhd(header, kUnit, kTo, err);
+    hatest::close();
+    hatest::close(kTo);
+  }
+
+ public:
+  static constexpr int kTo = 62;
 };
 
-constexpr int kTo = 62;
+constexpr int kTo = HaTransfer::kTo;
 
 void open_text(const std::string& name, const char* status, int unit) { txtest::open_text(unit, name, status); }
 
@@ -255,4 +266,39 @@ TEST_F(HaTransfer, StampArgumentChecks) {
   }
   hatest::close();
   EXPECT_EQ(krtest::read_file("f.har"), "");
+}
+
+// A sparse array is copied as its entries: one declaring 2^28 values with
+// two of them non-zero takes no work array and copies to the same bytes.
+// With sparse writing off the copy is stored in full, as put7r stores it.
+TEST_F(HaTransfer, SparseArraysCopyAsTheirEntries) {
+  const Dims7 huge = {16384, 16384, 1, 1, 1, 1, 1};
+  const std::vector<int> pos = {5, 268435456};
+  const std::vector<float> val = {2.5f, -1.0f};
+  open_new("src.har");
+  EXPECT_TRUE(put7re_sparse(kUnit, "SPRS", huge, nullptr, "sparse", 8000, 0, pos, val, err));
+  ASSERT_EQ(err, "");
+  hatest::close();
+  EXPECT_LT(krtest::read_file("src.har").size(), 400u);
+  copy_to_dst("src.har", "SPRS");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(header_array::krrwk.size, 0);
+  EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("src.har"));
+
+  // Sparse writing off: the small array below is stored in full.
+  const Dims7 d = {4, 5, 1, 1, 1, 1, 1};
+  std::vector<float> dense(20, 0.0f);
+  dense[3] = 7.0f;
+  open_new("sp.har");
+  put7r(kUnit, "SMAL", dense, d, one, d, "small", 8000, 0, err);
+  hatest::close();
+  ha_sparse_switches.whs = 0;
+  open_new("full.har");
+  put7r(kUnit, "SMAL", dense, d, one, d, "small", 8000, 0, err);
+  hatest::close();
+  copy_to_dst("sp.har", "SMAL");
+  ha_sparse_switches.whs = 1;
+  EXPECT_EQ(err, "");
+  EXPECT_NE(krtest::read_file("sp.har"), krtest::read_file("full.har"));
+  EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("full.har"));
 }

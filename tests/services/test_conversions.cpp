@@ -120,40 +120,64 @@ TEST_F(RunTest, RealTextThatCannotBeReadIsConversionError) {
   EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID), 0);
 }
 
+namespace {
+
+// rtoch into a field of len characters (first blanked) gives want.
+struct RealField {
+  float value;
+  int ndec;
+  int len;
+  const char* want;
+};
+
+void expect_real_fields(std::initializer_list<RealField> cases) {
+  for (const RealField& c : cases) {
+    std::string err;
+    std::string chars(std::size_t(c.len), '#');
+    rtoch(c.value, c.ndec, chars, err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(chars, c.want) << c.value;
+  }
+}
+
+}  // namespace
+
 TEST_F(RunTest, RealIntoShortField) {
-  struct Case {
-    float value;
-    int ndec;
-    int len;
-    const char* want;
-  };
-  const Case cases[] = {
+  expect_real_fields({
       {123.456f, 2, 9, "  123.46 "},
       {123456.0f, 2, 9, "0.12E+06 "},
       {0.0f, 2, 9, "    0.00 "},
       {0.0f, 0, 4, " 0. "},
       {-12.5f, 1, 6, "-12.5 "},
-      {-123.4f, 1, 6, "******"},   // fixed form does not apply: exponent form too wide
+      {-123.4f, 1, 6, "-**** "},   // fixed form does not apply: exponent form too wide
       {9.5f, 1, 5, " 9.5 "},
       {1234.5f, 1, 10, "   1234.5 "},
-  };
-  for (const auto& c : cases) {
-    std::string err;
-    std::string chars(std::size_t(c.len), '#');
-    rtoch(c.value, c.ndec, chars, err);
-    EXPECT_EQ(err, "");
-    if (std::string(c.want) == "******") {
-      EXPECT_EQ(chars.substr(0, std::size_t(c.len - 1)).find_first_not_of('*'), std::string::npos) << chars;
-    } else {
-      EXPECT_EQ(chars, c.want) << c.value;
-    }
-  }
+  });
   std::string err, chars(4, ' ');
   krtest::capture([&] { rtoch(1.0f, 2, chars, err); });
   EXPECT_EQ(err, "E-NDEC too large");
   err.clear();
   krtest::capture([&] { rtoch(1.0f, -1, chars, err); });
   EXPECT_EQ(err, "E-NDEC too small");
+}
+
+// The fixed form ends at 0.95 * 10^(W - ndec - 1) for positive values and
+// 0.95 * 10^(W - ndec - 2) for negative ones (W: the field less its last
+// position), not at the power of ten; a value that no edit can write keeps
+// its sign in front of the asterisks.
+TEST_F(RunTest, RealFieldSwitchPointsAndOverflow) {
+  expect_real_fields({
+      {940000.0f, 2, 10, "940000.00 "},  // W = 9: fixed below 950000
+      {960000.0f, 2, 10, " 0.96E+06 "},
+      {-94000.0f, 2, 10, "-94000.00 "},  // negatives: fixed below 95000
+      {-96000.0f, 2, 10, "-0.96E+05 "},
+      {94.0f, 0, 4, "94. "},             // W = 3, no decimals: fixed below 95
+      {96.0f, 0, 4, "+** "},
+      {-9.0f, 0, 4, "-9. "},   // negatives: fixed below 9.5
+      {1000.0f, 2, 6, "+**** "},         // exponent form wider than the field
+      {-1000.0f, 2, 6, "-**** "},
+      {3.0e38f, 2, 6, "+**** "},
+  });
 }
 
 TEST_F(RunTest, CaseSwapAndCaseBlindComparison) {

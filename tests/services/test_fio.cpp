@@ -125,6 +125,31 @@ TEST_F(FioTest, ReadingPartOfARecordSkipsTheRest) {
   EXPECT_EQ(read_rec(51), "next");
 }
 
+// Fields at and past the end of a record: an empty text is always there, a
+// longer one marks the reader bad and comes back blank.
+TEST_F(FioTest, RecordFieldsAtTheEnd) {
+  struct Case {
+    Bytes rec;
+    std::size_t skip;   // bytes taken before the text
+    std::size_t width;
+    const char* want;
+    bool bad;
+  };
+  const Case cases[] = {
+      {{}, 0, 0, "", false},
+      {bytes("abcd"), 4, 0, "", false},
+      {bytes("abcd"), 2, 2, "cd", false},
+      {bytes("abcd"), 2, 3, "   ", true},
+      {{}, 0, 1, " ", true},
+  };
+  for (const Case& c : cases) {
+    fio::RecReader r(c.rec);
+    if (c.skip) r.text(c.skip);
+    EXPECT_EQ(r.text(c.width), c.want) << c.rec.size() << " " << c.width;
+    EXPECT_EQ(r.bad, c.bad) << c.rec.size() << " " << c.width;
+  }
+}
+
 // The classic way to append: read to the end, backspace, write.
 TEST_F(FioTest, BackspaceAfterTheEndThenWriteAppends) {
   open_file(51, "a.bin", fio::Form::unformatted, "new");

@@ -344,3 +344,25 @@ TEST_F(Layout, OpeningTestGivesFailureCode) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(err, "");
 }
+
+// The copy is written into the file that claimed its name, and a copy that
+// cannot be finished gives that file back: a file of the variable layout cut
+// inside its last record leaves no temporary file behind.
+TEST_F(Layout, UnfinishedCopyLeavesNoTemporaryFile) {
+  EnvVar t("TEMP", nullptr), t2("TMPDIR", nullptr);
+  const std::string whole = variable_file();
+  write_file("cut.har", whole.substr(0, whole.size() - 1));
+  int converted = -1;
+  std::string newname, err;
+  capture([&] { services::krcvbf("cut.har", converted, newname, err); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(converted, 0);
+  EXPECT_EQ(newname, "cut.har");
+  EXPECT_FALSE(std::filesystem::exists("g0050001.tmg"));
+  // The next copy claims the first free name and holds its own file.
+  write_file("v.har", whole);
+  capture([&] { services::krcvbf("v.har", converted, newname, err); });
+  EXPECT_EQ(converted, 1);
+  EXPECT_EQ(newname, "./g0050001.tmg");
+  EXPECT_EQ(read_file(newname), fixed_file());
+}

@@ -231,3 +231,25 @@ TEST_F(Formatter, WarningCount) {
   services::krwrn("hm", got);
   EXPECT_EQ(got, 2);
 }
+
+// An item that no longer fits after a comment line starts a new line as a
+// comment continuation ("!" in front), and so does the next wrap after it,
+// down to the pieces of an item cut because it is longer than a line. After
+// "\n" nothing was written by the wrap, so the item starts plain.
+TEST_F(Formatter, CommentContinuationsAfterAWrap) {
+  krtest::TempDir dir;
+  int unit = open_unit("cc.txt", 20);
+  std::string err;
+  krtog('f', unit, "! header line here", "%t%t", "\\x", "alpha beta gamma", "delta epsilon zeta eta theta iota", "", 0,
+        0, 0, 0, err);
+  krtog('f', unit, "! note\\n%t", "\\x", "\\x", std::string(25, 'p'), "", "", 0, 0, 0, 0, err);
+  EXPECT_EQ(err, "");
+  services::fio::flush(unit);
+  EXPECT_EQ(krtest::read_file("cc.txt"),
+            "! header line here\n"
+            "!alpha beta gamma\n"
+            "!delta epsilon zeta\n"
+            "!eta theta iota\n"
+            "! note\n" +
+                std::string(20, 'p') + "\n" + std::string(5, 'p') + "\n");
+}

@@ -157,6 +157,19 @@ TEST_F(HaText, SpreadsheetRecordsFollowTheRecordLength) {
   EXPECT_EQ(write_vec(v, N, 2, "sse", 80), r80);
 }
 
+// A row longer than a record: with record length 80 a record takes
+// (80 - 1) / 16 = 4 values (65 characters) and the row goes on in the next.
+TEST_F(HaText, SpreadsheetRowsCutAtTheRecordLength) {
+  const std::string text = write_vec(iota(12), {2, 6, 1, 1, 1, 1, 1}, 2, "sso", 80);
+  EXPECT_NE(text.find("\n   1.5000000    ,  4.5000000    ,  7.5000000    ,  10.500000    ,\n"
+                      "   13.500000    ,  16.500000    ,\n"
+                      "   3.0000000    ,  6.0000000    ,  9.0000000    ,  12.000000    ,\n"
+                      "   15.000000    ,  18.000000    ,\n"),
+            std::string::npos)
+      << text;
+  for (const std::string& l : krtest::lines(text)) EXPECT_LE(l.size(), 80u) << l;
+}
+
 TEST_F(HaText, LabelledSpreadsheet) {
   const std::vector<std::string> stnm = {"REG", "COM"};
   const std::vector<int> elad = {1, 3};

@@ -1,0 +1,114 @@
+// Reading and writing one large real array (5,000,000 values, a 20 MB
+// Header Array file) beside a plain copy of the same file's bytes to
+// /dev/null, the cost of `cat`. Each array benchmark shows its own time and
+// the copy's time side by side (counters "cat_ms" and "times_cat").
+//
+// The read is what a run does with a data file: open it old, look for its
+// creation information (which this file, like most data files, does not
+// have), then read the array.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "header_array/ha_get.h"
+#include "header_array/ha_put7.h"
+#include "lifecycle/creation.h"
+#include "services/fio.h"
+#include "services/settings.h"
+#include "services/units.h"
+
+namespace {
+
+constexpr int kUnit = 61;
+const header_array::Dims7 kOne = {1, 1, 1, 1, 1, 1, 1};
+const header_array::Dims7 kDims = {5000, 1000, 1, 1, 1, 1, 1};
+const char* const kFile = "bench_ha_speed.har";
+
+std::vector<float> values() {
+  std::vector<float> a(5000u * 1000u);
+  for (std::size_t i = 0; i < a.size(); ++i) a[i] = 0.5f + float(i % 977);
+  return a;
+}
+
+void start() {
+  services::reset_settings();
+  services::krunits.reset();
+}
+
+bool write_file(const std::vector<float>& a) {
+  std::string err;
+  services::fio::OpenSpec spec{kFile, services::fio::Form::unformatted, "replace"};
+  if (services::fio::open(kUnit, spec) != 0) return false;
+  header_array::put7r(kUnit, "ABCD", a, kDims, kOne, kDims, "benchmark array", 8000, 0, err);
+  services::fio::close(kUnit);
+  return err.empty();
+}
+
+// The bytes of the file copied to /dev/null through a 128 KiB buffer.
+double cat_seconds() {
+  static double best = 0;
+  if (best > 0) return best;
+  std::vector<char> buf(128 * 1024);
+  for (int round = 0; round < 20; ++round) {
+    auto t0 = std::chrono::steady_clock::now();
+    int in = ::open(kFile, O_RDONLY), out = ::open("/dev/null", O_WRONLY);
+    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
+      if (::write(out, buf.data(), std::size_t(n)) != n) break;
+    ::close(in);
+    ::close(out);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (best == 0 || s < best) best = s;
+  }
+  return best;
+}
+
+void side_by_side(benchmark::State& state, double total) {
+  const double each = total / double(state.iterations());
+  state.counters["cat_ms"] = cat_seconds() * 1e3;
+  state.counters["times_cat"] = each / cat_seconds();
+}
+
+void BM_ReadLargeArray(benchmark::State& state) {
+  start();
+  const std::vector<float> a = values();
+  if (!write_file(a)) return state.SkipWithError("file not written");
+  std::vector<float> back(a.size()), work(1);
+  double total = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    std::string err, long_name;
+    services::fio::OpenSpec spec{kFile, services::fio::Form::unformatted, "old"};
+    services::fio::open(kUnit, spec);
+    lifecycle::rcrepw(kUnit, "header", 1, 0, err);
+    header_array::LabelsIn labels;
+    header_array::fgr7ce(kUnit, "ABCD", back, kDims, kOne, kDims, 0, long_name, 0, labels, work, 1, err);
+    services::fio::close(kUnit);
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (!err.empty() || back != a) state.SkipWithError("array not read back");
+  }
+  side_by_side(state, total);
+}
+
+void BM_WriteLargeArray(benchmark::State& state) {
+  start();
+  const std::vector<float> a = values();
+  if (!write_file(a)) return state.SkipWithError("file not written");
+  cat_seconds();
+  double total = 0;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    if (!write_file(a)) state.SkipWithError("file not written");
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  side_by_side(state, total);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ReadLargeArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteLargeArray)->Unit(benchmark::kMillisecond);
