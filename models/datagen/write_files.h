@@ -8,7 +8,7 @@
 #include <string>
 
 #include "models/datagen/database.h"
-#include "models/model_desc.h"
+#include "models/description/model_desc.h"
 
 namespace models::datagen {
 

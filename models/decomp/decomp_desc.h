@@ -1,7 +1,7 @@
 // The statements of the `decomp` program as data.
 #pragma once
 
-#include "models/model_desc.h"
+#include "models/description/model_desc.h"
 
 namespace models {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "models/model_desc.h"
+#include "models/description/model_desc.h"
 
 namespace modeltest {
 

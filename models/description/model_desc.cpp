@@ -1,4 +1,4 @@
-#include "models/model_desc.h"
+#include "models/description/model_desc.h"
 
 #include <string_view>
 
