@@ -78,6 +78,12 @@ XKind extra_kind(std::string_view word) {
   return XKind::none;
 }
 
+XKind statement_kind(const tables::krcm_t& cm, int i) {
+  if (cm.cmst(i) < 0) return XKind::none;
+  const std::vector<std::string> w = words_of(command_file::cm_statement(cm, i));
+  return w.empty() ? XKind::none : extra_kind(w[0]);
+}
+
 void fxcexs(bool cmf, const tables::krcm_t& cm, ExtraCounts& c, std::string& err) {
   c = ExtraCounts{};
   if (!cmf) return;

@@ -17,6 +17,10 @@ enum class XKind { none, xfile, xset, xsubset, xwrite, xdisplay, xtransfer, xpos
 // word.
 XKind extra_kind(std::string_view word);
 
+// The kind of statement i of cm; none for a statement already taken by
+// another handler (negative start).
+XKind statement_kind(const tables::krcm_t& cm, int i);
+
 // The counts of fxcexs.
 struct ExtraCounts {
   int nexfl = 0, nexst = 0, nexss = 0, nexwr = 0, nexds = 0, nextr = 0, nexig = 0;
