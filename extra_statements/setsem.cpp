@@ -1,0 +1,68 @@
+#include "extra_statements/setsem.h"
+
+#include "services/errors.h"
+#include "tables/pvinc5.h"
+
+namespace extra_statements {
+
+using services::iserr;
+using services::peret;
+
+namespace {
+
+void semantic(int pos, const RepCtx& ctx, std::string_view p1, std::string_view p2, std::string_view p3, int i1,
+              int i2, std::string& err) {
+  fbsme2(fbsdi.line, pos, ctx, err);
+  if (iserr(err)) return peret("FBSST");
+  xsmsg(p1, p2, p3, "", "", "", i1, i2, err);
+  if (iserr(err)) return peret("FBSST");
+}
+
+}  // namespace
+
+void intertemporal_count(const Intertemporal& t, int k, bool maximum, char& sizeletter, int pos,
+                         const RepCtx& ctx, std::string& err) {
+  auto& m = tables::pvinc5;
+  const int coef2 = t.single ? t.coef1 : t.coef2;
+  const long long off2 = t.single ? t.off1 : t.off2;
+  const long long count = off2 - t.off1 + 1;
+  const bool same = t.coef1 == coef2;
+  if (same && count < 1)
+    return semantic(pos, ctx, " The end of the intertemporal elements is before their start.", "\\x", "\\x", 0, 0,
+                    err);
+  if (same && count > 2147483647LL)
+    return semantic(pos, ctx, " The number of intertemporal elements exceeds 2147483647.", "\\x", "\\x", 0, 0,
+                    err);
+  const int n = int(count);
+  if (sizeletter == 'f' && !maximum) {
+    if (!same)
+      semantic(pos, ctx, " Set size fixed but not a fixed number of elements.",
+               "\\n  [ Use 'MAXIMUM SIZE', not 'SIZE'. ]", "\\x", 0, 0, err);
+    else if (n != m.szub(k))
+      semantic(pos, ctx, " Number of elements %i does not agree with set size %i ", "specified.", "\\x", n,
+               m.szub(k), err);
+  } else if (!same) {
+    sizeletter = 'i';
+  } else {
+    sizeletter = 'f';
+    if (m.sttp(k) == 'i' && !maximum)
+      m.szub(k) = n;
+    else if (n != m.szub(k))
+      semantic(pos, ctx, " The fixed number %i of elements does not agree with the",
+               "\\n  MAXIMUM SIZE %i specified. ", "[ Use just 'SIZE', not 'MAXIMUM SIZE'. ]", n, m.szub(k), err);
+  }
+  if (iserr(err)) return;
+  m.stelst(k) = 'i';
+}
+
+void enter_set(int k, int& total) {
+  auto& m = tables::pvinc5;
+  m.NUMST = k;
+  if (m.szub(k) < 0) m.szub(k) = 0;
+  if (m.stelst(k) == 'f') {
+    m.elad(k) = total + 1;
+    total += m.szub(k);
+  }
+}
+
+}  // namespace extra_statements

@@ -1,0 +1,31 @@
+// Steps of the xset semantics that close a construct: the element count of
+// an intertemporal specification, and the entry of an accepted set.
+#pragma once
+
+#include <string>
+
+#include "extra_statements/checker.h"
+
+namespace extra_statements {
+
+// An intertemporal specification "(stem[start] - stem[end])" of the new set
+// k: start and end coefficient numbers (0 when none) and integer offsets;
+// single when only one bracket was given (the end is then the start).
+struct Intertemporal {
+  int coef1 = 0, coef2 = 0;
+  int off1 = 0, off2 = 0;
+  bool single = false;
+};
+
+// Checks the element count of the specification against the size given
+// (maximum when it followed MAXIMUM) and sets the size letter, szub(k) and
+// stelst(k) "i". An end before the start, or a count beyond the 4-byte
+// range, is a semantic error at position pos.
+void intertemporal_count(const Intertemporal& t, int k, bool maximum, char& sizeletter, int pos,
+                         const RepCtx& ctx, std::string& err);
+
+// Enters set k (NUMST grows to k): a negative size becomes 0, a set with
+// fixed elements gets elad(k) = total + 1 and the total grows by its size.
+void enter_set(int k, int& total);
+
+}  // namespace extra_statements

@@ -1,0 +1,87 @@
+// Intertemporal element counts of xset statements and the entry of an
+// accepted set.
+#include <string>
+#include <vector>
+
+#include "extra_statements/setsem.h"
+#include "tables/pvinc5.h"
+#include "xs_fixture.h"
+
+namespace {
+
+using namespace extra_statements;
+
+class SetSem : public xstest::XsTest {
+ protected:
+  void SetUp() override {
+    XsTest::SetUp();
+    std::string err;
+    tables::allst('p', 4, err);
+    use({"xset (INTERTEMPORAL) T (t[0] - t[10]) ;"});
+  }
+};
+
+TEST_F(SetSem, IntertemporalCounts) {
+  struct Case {
+    Intertemporal t;
+    bool maximum;
+    char letter_in;
+    int size_in;
+    char letter_out;
+    int size_out;
+    const char* message;  // "" when accepted
+  };
+  const std::vector<Case> cases = {
+      {{0, 0, 0, 10, false}, false, 'f', 10, 'f', 10, " Number of elements 11 does not agree with set size 10 specified."},
+      {{0, 0, 0, 10, false}, false, 'f', 11, 'f', 11, ""},
+      {{0, 3, 0, 0, false}, false, 'f', 5, 'f', 5, " Set size fixed but not a fixed number of elements."},
+      {{0, 3, 0, 0, false}, false, 'u', 0, 'i', 0, ""},
+      {{0, 0, 1, 4, false}, false, 'u', 0, 'f', 4, ""},
+      {{2, 0, 1, 0, true}, false, 'u', 0, 'f', 1, ""},
+      {{0, 0, 0, 10, false}, true, 'f', 5, 'f', 5, " The fixed number 11 of elements does not agree with the"},
+      {{0, 0, 10, 0, false}, false, 'u', 0, 'u', 0, " The end of the intertemporal elements is before their start."},
+      {{0, 0, -2147483647 - 1, 2147483647, false}, false, 'u', 0, 'u', 0,
+       " The number of intertemporal elements exceeds 2147483647."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.t.off1) + " " + std::to_string(c.t.off2));
+    auto& m = tables::pvinc5;
+    m.szub(1) = c.size_in;
+    m.sttp(1) = 'i';
+    m.stelst(1) = 'u';
+    pflgl.noerr = true;
+    char letter = c.letter_in;
+    std::string err;
+    const std::string out =
+        krtest::capture([&] { intertemporal_count(c.t, 1, c.maximum, letter, 24, ctx, err); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(letter, c.letter_out);
+    EXPECT_EQ(m.szub(1), c.size_out);
+    if (*c.message == 0) {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(m.stelst(1), 'i');
+    } else {
+      EXPECT_NE(out.find(c.message), std::string::npos) << out;
+      EXPECT_FALSE(pflgl.noerr);
+    }
+  }
+}
+
+TEST_F(SetSem, EnteringASet) {
+  auto& m = tables::pvinc5;
+  m.stelst(1) = 'f';
+  m.szub(1) = 3;
+  m.stelst(2) = 'r';
+  m.szub(2) = -1;
+  int total = 7;
+  enter_set(1, total);
+  EXPECT_EQ(m.NUMST, 1);
+  EXPECT_EQ(m.elad(1), 8);
+  EXPECT_EQ(total, 10);
+  enter_set(2, total);
+  EXPECT_EQ(m.NUMST, 2);
+  EXPECT_EQ(m.szub(2), 0);
+  EXPECT_EQ(total, 10);
+}
+
+}  // namespace
