@@ -67,9 +67,11 @@ void add_relation(int small, int big, std::string& err) {
 }  // namespace
 
 std::vector<std::string> set_elements(int s, std::string& err) {
-  const auto& m = tables::pvinc5;
+  return stored_elements(tables::pvinc5.elad(s), tables::pvinc5.szub(s), err);
+}
+
+std::vector<std::string> stored_elements(int first, int size, std::string& err) {
   std::vector<std::string> out;
-  const int first = m.elad(s), size = m.szub(s);
   out.reserve(std::size_t(size > 0 ? size : 0));
   std::string rec(kWidth, ' ');
   for (int j = 0; j < size; ++j) {

@@ -19,6 +19,8 @@ constexpr int kCodeComplement = -100, kCodeUnion = -110, kCodeDisjoint = -112, k
 // element store (tables::pvinc3, or the element-name file when
 // units1.elfun is set).
 std::vector<std::string> set_elements(int s, std::string& err);
+// The size names of the element store from position first on.
+std::vector<std::string> stored_elements(int first, int size, std::string& err);
 
 // Operation code (above) on the known sets set1 and set2 into the new set k
 // of tables::pvinc5: the elements are written at element positions total +

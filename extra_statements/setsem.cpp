@@ -1,6 +1,9 @@
 #include "extra_statements/setsem.h"
 
+#include "extra_statements/setops.h"
 #include "services/errors.h"
+#include "services/hashnames.h"
+#include "services/strings.h"
 #include "tables/pvinc5.h"
 
 namespace extra_statements {
@@ -53,6 +56,24 @@ void intertemporal_count(const Intertemporal& t, int k, bool maximum, char& size
   }
   if (iserr(err)) return;
   m.stelst(k) = 'i';
+}
+
+void element_list_end(int k, int count, int total, bool had_comma, int pos, const RepCtx& ctx, std::string& err) {
+  tables::pvinc5.szub(k) = count;
+  if (!had_comma || count < 2) return;
+  const std::vector<std::string> got = stored_elements(total + 1, count, err);
+  if (iserr(err)) return;
+  kr::Vec1<std::string> names(count, "");
+  for (int j = 1; j <= count; ++j) names(j) = got[std::size_t(j - 1)];
+  int dup = 0, p1 = 0, p2 = 0;
+  services::krcda("first", count, names, 1, dup, p1, p2, err);
+  if (iserr(err)) return peret("FBSST");
+  if (dup == 0) return;
+  fbsme2(fbsdi.line, pos, ctx, err);
+  if (iserr(err)) return peret("FBSST");
+  xsmsg(" The same name (ignoring case) \"%t\" has been used for", "\\n  element numbers %i and %i in this set.",
+        "\\x", kr::rtrim(names(p1)), "", "", p1, p2, err);
+  if (iserr(err)) return peret("FBSST");
 }
 
 void enter_set(int k, int& total) {

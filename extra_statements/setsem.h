@@ -24,6 +24,11 @@ struct Intertemporal {
 void intertemporal_count(const Intertemporal& t, int k, bool maximum, char& sizeletter, int pos,
                          const RepCtx& ctx, std::string& err);
 
+// The end ")" of the element list of the new set k: szub(k) = count, and
+// when the list held a "," its names (at total + 1 on) are checked for a
+// name used twice without regard to case, a semantic error at position pos.
+void element_list_end(int k, int count, int total, bool had_comma, int pos, const RepCtx& ctx, std::string& err);
+
 // Enters set k (NUMST grows to k): a negative size becomes 0, a set with
 // fixed elements gets elad(k) = total + 1 and the total grows by its size.
 void enter_set(int k, int& total);

@@ -5,6 +5,7 @@
 
 #include "extra_statements/setsem.h"
 #include "tables/pvinc5.h"
+#include "tables/stores.h"
 #include "xs_fixture.h"
 
 namespace {
@@ -60,6 +61,37 @@ TEST_F(SetSem, IntertemporalCounts) {
     if (*c.message == 0) {
       EXPECT_EQ(out, "");
       EXPECT_EQ(m.stelst(1), 'i');
+    } else {
+      EXPECT_NE(out.find(c.message), std::string::npos) << out;
+      EXPECT_FALSE(pflgl.noerr);
+    }
+  }
+}
+
+TEST_F(SetSem, DuplicateElementsOfAListWithCommas) {
+  struct Case {
+    std::vector<std::string> names;
+    bool comma;
+    const char* message;  // "" when accepted
+  };
+  const std::vector<Case> cases = {
+      {{"a", "b", "A"}, true, "\"a\" has been used for\n   element numbers 1 and 3 in this set."},
+      {{"a", "b", "c"}, true, ""},
+      {{"a1", "a2", "A1"}, false, ""},
+  };
+  for (const auto& c : cases) {
+    auto& el = tables::pvinc3;
+    el.MMEL = 10;
+    el.stel = kr::Vec1<std::string>(10, "");
+    for (std::size_t j = 0; j < c.names.size(); ++j) el.stel(long(3 + j)) = kr::pad(c.names[j], 12);
+    pflgl.noerr = true;
+    std::string err;
+    const std::string out =
+        krtest::capture([&] { element_list_end(1, int(c.names.size()), 2, c.comma, 20, ctx, err); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(tables::pvinc5.szub(1), int(c.names.size()));
+    if (*c.message == 0) {
+      EXPECT_EQ(out, "");
     } else {
       EXPECT_NE(out.find(c.message), std::string::npos) << out;
       EXPECT_FALSE(pflgl.noerr);
