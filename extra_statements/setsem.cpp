@@ -76,6 +76,30 @@ void element_list_end(int k, int count, int total, bool had_comma, int pos, cons
   if (iserr(err)) return peret("FBSST");
 }
 
+void operator_checks(char op, int set1, bool intertemporal, int pos, const RepCtx& ctx, std::string& err) {
+  const auto& m = tables::pvinc5;
+  auto report = [&](std::string_view p1, std::string_view p2, std::string_view p3, std::string_view t1,
+                    std::string_view t2, std::string_view t3) {
+    fbsme2(fbsdi.line, pos, ctx, err);
+    if (iserr(err)) return peret("FBSST");
+    xsmsg(p1, p2, p3, t1, t2, t3, 0, 0, err);
+    if (iserr(err)) return peret("FBSST");
+  };
+  if (op != 'x' && set1 > 0 && m.stelst(set1) == 'u') {
+    report(" Sets in set %t \\n    statements must %t", "\\n   But the earlier set \"%t\" has unknown elements.",
+           "\\x", "union/intersect/prod/complement/ranked ", "have element names.", kr::rtrim(m.stnm(set1)));
+    if (iserr(err)) return;
+  }
+  if (set1 > 0 && m.sttp(set1) == 'i') {
+    report(" Intertemporal sets are not allowed in SET", "\\n   union/interesct/prod/complement/ranked statements.",
+           "\\x", "", "", "");
+    if (iserr(err)) return;
+  }
+  if (intertemporal)
+    report(" The set qualifier \"(INTERTEMPORAL)\" is not allowed in SET",
+           "\\n   union/interesct/prod/complement/ranked statements.", "\\x", "", "", "");
+}
+
 void enter_set(int k, int& total) {
   auto& m = tables::pvinc5;
   m.NUMST = k;

@@ -29,6 +29,13 @@ void intertemporal_count(const Intertemporal& t, int k, bool maximum, char& size
 // name used twice without regard to case, a semantic error at position pos.
 void element_list_end(int k, int count, int total, bool had_comma, int pos, const RepCtx& ctx, std::string& err);
 
+// The checks at the operator word of a set operation (op "-", "u", "+",
+// "i", "x" or "r"): the first operand set1 (0 when unknown) must have
+// element names (not for a product) and must not be intertemporal, and the
+// new set must not carry the qualifier INTERTEMPORAL (intertemporal set).
+// Each that fails is a semantic error at position pos.
+void operator_checks(char op, int set1, bool intertemporal, int pos, const RepCtx& ctx, std::string& err);
+
 // Enters set k (NUMST grows to k): a negative size becomes 0, a set with
 // fixed elements gets elad(k) = total + 1 and the total grows by its size.
 void enter_set(int k, int& total);

@@ -99,6 +99,37 @@ TEST_F(SetSem, DuplicateElementsOfAListWithCommas) {
   }
 }
 
+TEST_F(SetSem, ChecksAtTheOperator) {
+  auto& m = tables::pvinc5;
+  m.stnm(2) = kr::pad("UND", 12);
+  m.stelst(2) = 'u';
+  m.sttp(2) = 'n';
+  m.stelst(3) = 'f';
+  m.sttp(3) = 'i';
+  struct Case {
+    char op;
+    int set1;
+    bool inter;
+    std::vector<std::string> messages;
+  };
+  const std::vector<Case> cases = {
+      {'u', 2, false, {"But the earlier set \"UND\" has unknown elements."}},
+      {'x', 2, false, {}},
+      {'x', 3, false, {" Intertemporal sets are not allowed in SET"}},
+      {'-', 0, true, {" The set qualifier \"(INTERTEMPORAL)\" is not allowed in SET"}},
+      {'i', 3, true, {" Intertemporal sets are not allowed", "qualifier \"(INTERTEMPORAL)\""}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.op) + std::to_string(c.set1));
+    pflgl.noerr = true;
+    std::string err;
+    const std::string out = krtest::capture([&] { operator_checks(c.op, c.set1, c.inter, 12, ctx, err); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(pflgl.noerr, c.messages.empty());
+    for (const auto& msg : c.messages) EXPECT_NE(out.find(msg), std::string::npos) << out;
+  }
+}
+
 TEST_F(SetSem, EnteringASet) {
   auto& m = tables::pvinc5;
   m.stelst(1) = 'f';
