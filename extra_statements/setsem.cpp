@@ -4,6 +4,7 @@
 #include "services/errors.h"
 #include "services/hashnames.h"
 #include "services/strings.h"
+#include "services/words.h"
 #include "tables/pvinc5.h"
 
 namespace extra_statements {
@@ -98,6 +99,15 @@ void operator_checks(char op, int set1, bool intertemporal, int pos, const RepCt
   if (intertemporal)
     report(" The set qualifier \"(INTERTEMPORAL)\" is not allowed in SET",
            "\\n   union/interesct/prod/complement/ranked statements.", "\\x", "", "", "");
+}
+
+void set_name(std::string_view name, int k, int pos, const RepCtx& ctx, std::string& err) {
+  auto& m = tables::pvinc5;
+  int found = 0, at = 0;
+  services::gicfd(name, m.MMNST, m.stnm, 1, m.NUMST, found, at, err);
+  if (iserr(err)) return peret("FBSST");
+  m.stnm(k) = kr::pad(name.substr(0, 12), 12);
+  if (found != 0) semantic(pos, ctx, " This has already been used as a set.", "\\x", "\\x", 0, 0, err);
 }
 
 void enter_set(int k, int& total) {

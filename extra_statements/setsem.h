@@ -36,6 +36,11 @@ void element_list_end(int k, int count, int total, bool had_comma, int pos, cons
 // Each that fails is a semantic error at position pos.
 void operator_checks(char op, int set1, bool intertemporal, int pos, const RepCtx& ctx, std::string& err);
 
+// The name of the new set k: stored in stnm(k) (12 characters) in any
+// case; one already used by sets 1 to NUMST (case and trailing blanks
+// ignored) is a semantic error at position pos.
+void set_name(std::string_view name, int k, int pos, const RepCtx& ctx, std::string& err);
+
 // Enters set k (NUMST grows to k): a negative size becomes 0, a set with
 // fixed elements gets elad(k) = total + 1 and the total grows by its size.
 void enter_set(int k, int& total);

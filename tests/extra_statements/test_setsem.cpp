@@ -130,6 +130,25 @@ TEST_F(SetSem, ChecksAtTheOperator) {
   }
 }
 
+TEST_F(SetSem, NameAlreadyUsed) {
+  auto& m = tables::pvinc5;
+  m.NUMST = 1;
+  m.stnm(1) = kr::pad("COM", 12);
+  struct Case {
+    const char* name;
+    bool refused;
+  };
+  for (const Case c : {Case{"com", true}, Case{"COM2", false}, Case{"LONGNAMEOVER12", false}}) {
+    SCOPED_TRACE(c.name);
+    pflgl.noerr = true;
+    std::string err;
+    const std::string out = krtest::capture([&] { set_name(c.name, 2, 6, ctx, err); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(m.stnm(2), kr::pad(std::string(c.name).substr(0, 12), 12));
+    EXPECT_EQ(out.find(" This has already been used as a set.") != std::string::npos, c.refused) << out;
+  }
+}
+
 TEST_F(SetSem, EnteringASet) {
   auto& m = tables::pvinc5;
   m.stelst(1) = 'f';
