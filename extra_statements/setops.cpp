@@ -141,7 +141,7 @@ void known_operation(int code, int k, int set1, int set2, int total, int capacit
   m.elad(k) = total + 1;
   m.szub(k) = int(out.size());
   m.stelst(k) = 'f';
-  m.sttp(k) = code == kCodeEquality || m.sttp(set1) == m.sttp(set2) ? m.sttp(set1) : 'u';
+  if (code != kCodeEquality) m.sttp(k) = m.sttp(set1) == m.sttp(set2) ? m.sttp(set1) : 'u';
 }
 
 void unknown_operation(int code, int k, int set1, int set2, int pos, const RepCtx& ctx, std::string& err) {

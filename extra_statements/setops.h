@@ -25,7 +25,8 @@ std::vector<std::string> stored_elements(int first, int size, std::string& err);
 // Operation code (above) on the known sets set1 and set2 into the new set k
 // of tables::pvinc5: the elements are written at element positions total +
 // 1 on (the store holds capacity positions), elad(k) = total + 1, szub(k)
-// and stelst(k) "f" set, and sttp(k) taken from the operands. Membership is
+// and stelst(k) "f" set, and sttp(k) taken from the operands (equality
+// keeps the new set's own). Membership is
 // tested without regard to case; the result keeps set1's order and
 // spelling. A "+" whose operands share elements reports each shared
 // element as a semantic error at position pos (the elements are added all

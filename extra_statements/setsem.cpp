@@ -110,6 +110,43 @@ void set_name(std::string_view name, int k, int pos, const RepCtx& ctx, std::str
   if (found != 0) semantic(pos, ctx, " This has already been used as a set.", "\\x", "\\x", 0, 0, err);
 }
 
+void equality(int k, int set1, bool qualifier, int total, int capacity, int pos, char& sizeletter, int& relno,
+              const RepCtx& ctx, std::string& err) {
+  auto& m = tables::pvinc5;
+  auto report = [&](std::string_view p1, std::string_view p2, std::string_view p3, std::string_view t1,
+                    std::string_view t2) {
+    fbsme2(fbsdi.line, pos, ctx, err);
+    if (iserr(err)) return peret("FBSST");
+    xsmsg(p1, p2, p3, t1, t2, "", 0, 0, err);
+    if (iserr(err)) return peret("FBSST");
+  };
+  if (set1 > 0 && m.sttp(set1) == 'i') {
+    if (qualifier && m.sttp(k) == 'i')
+      report(" Set statments of the form %t", "\\n   where set2 is an intertemporal set are not allowed.", "\\x",
+             "\"SET (INTERTEMPORAL) set1 = set2 ;\"", "");
+    else if (!qualifier)
+      report(" Intertemporal sets are only allowed in SET statements",
+             "\\n  of the form \"set1 = set2 ;\" when an explicit qualifier",
+             "\\n   \"(INTERTEMPORAL)\" or \"(NON_INTETEMPORAL)\" is included.", "", "");
+    if (iserr(err)) return;
+  }
+  if (set1 > 0 && m.stelst(set1) == 'u') {
+    report(" Sets in set equality statements must have %t", "\\n   But this set '%t' has unknown elements.", "\\x",
+           "element names.", kr::rtrim(m.stnm(set1)));
+    if (iserr(err)) return;
+  }
+  if (!pflgl.noerr || set1 <= 0) return;
+  sizeletter = '?';
+  m.szub(k) = m.szub(set1);
+  if (m.stelst(set1) == 'f') {
+    known_operation(kCodeEquality, k, set1, set1, total, capacity, pos, ctx, err);
+    if (iserr(err)) return;
+  } else {
+    m.stelst(k) = '=';
+  }
+  implied_relations(kCodeEquality, k, set1, set1, relno, err);
+}
+
 void enter_set(int k, int& total) {
   auto& m = tables::pvinc5;
   m.NUMST = k;

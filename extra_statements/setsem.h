@@ -41,6 +41,14 @@ void operator_checks(char op, int set1, bool intertemporal, int pos, const RepCt
 // ignored) is a semantic error at position pos.
 void set_name(std::string_view name, int k, int pos, const RepCtx& ctx, std::string& err);
 
+// "k = set1 ;": the refusals of an intertemporal set1 (qualifier: the new
+// set was given INTERTEMPORAL or NON_INTERTEMPORAL explicitly) or one of
+// unknown elements, semantic errors at position pos; with no error in the
+// pass, size letter "?", the size and type of set1 (its elements copied
+// after the element total when fixed) and the implied relations.
+void equality(int k, int set1, bool qualifier, int total, int capacity, int pos, char& sizeletter, int& relno,
+              const RepCtx& ctx, std::string& err);
+
 // Enters set k (NUMST grows to k): a negative size becomes 0, a set with
 // fixed elements gets elad(k) = total + 1 and the total grows by its size.
 void enter_set(int k, int& total);

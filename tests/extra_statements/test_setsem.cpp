@@ -17,7 +17,7 @@ class SetSem : public xstest::XsTest {
   void SetUp() override {
     XsTest::SetUp();
     std::string err;
-    tables::allst('p', 4, err);
+    tables::allst('p', 8, err);
     use({"xset (INTERTEMPORAL) T (t[0] - t[10]) ;"});
   }
 };
@@ -147,6 +147,61 @@ TEST_F(SetSem, NameAlreadyUsed) {
     EXPECT_EQ(m.stnm(2), kr::pad(std::string(c.name).substr(0, 12), 12));
     EXPECT_EQ(out.find(" This has already been used as a set.") != std::string::npos, c.refused) << out;
   }
+}
+
+TEST_F(SetSem, Equality) {
+  std::string err;
+  tables::allss('p', 6, err);
+  tables::allig(10, err);
+  auto& el = tables::pvinc3;
+  el.MMEL = 10;
+  el.stel = kr::Vec1<std::string>(10, "");
+  add_set("COM", 'f', {"agric", "mfg"});  // 1
+  add_set("RD", 'r', {});                 // 2
+  add_set("TIME", 'i', {});               // 3
+  tables::pvinc5.sttp(3) = 'i';
+  add_set("UND", 'u', {});                // 4
+  struct Case {
+    int set1;
+    char sttp;
+    bool qualifier;
+    const char* message;  // "" when accepted
+    char stelst;
+    int relations;
+  };
+  const std::vector<Case> cases = {
+      {1, 'n', false, "", 'f', 2},
+      {2, 'n', false, "", '=', 2},
+      {2, 'u', false, "", '=', 0},
+      {3, 'i', true, "where set2 is an intertemporal set are not allowed.", 'u', 0},
+      {3, 'n', false, "when an explicit qualifier", 'u', 0},
+      {4, 'n', false, "But this set 'UND' has unknown elements.", 'u', 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set1);
+    auto& m = tables::pvinc5;
+    const int k = 5;
+    m.sttp(k) = c.sttp;
+    m.stelst(k) = 'u';
+    m.NUMSS = 0;
+    m.NUMIG = 0;
+    pflgl.noerr = true;
+    char letter = 'u';
+    int relno = 0;
+    const std::string out = krtest::capture(
+        [&] { equality(k, c.set1, c.qualifier, el.TPSTEL, 10, 8, letter, relno, ctx, err); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(m.stelst(k), c.stelst);
+    EXPECT_EQ(m.NUMSS, c.relations);
+    if (*c.message == 0) {
+      EXPECT_EQ(out, "");
+      EXPECT_EQ(letter, '?');
+    } else {
+      EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    }
+  }
+  EXPECT_EQ(el.stel(3), kr::pad("agric", 12));
+  EXPECT_EQ(el.stel(4), kr::pad("mfg", 12));
 }
 
 TEST_F(SetSem, EnteringASet) {
