@@ -1,4 +1,5 @@
 #include "ax_fixture.h"
+#include "cm_store.h"
 
 #include "header_array/ha_write2d.h"
 #include "run_files/axt_tables.h"
@@ -244,24 +245,7 @@ std::string strings_file(const std::string& name, const std::string& header, con
   });
 }
 
-void fill_cmf(tables::krcm_t& cm, const std::vector<std::string>& statements) {
-  int chars = 0;
-  for (const auto& st : statements) chars += int(st.size());
-  cm.reset();
-  cm.MMCM = int(statements.size());
-  cm.MMCMCH = chars;
-  cm.cmst.assign(statements.size(), 0);
-  cm.cmen.assign(statements.size(), 0);
-  cm.cmch.assign(std::size_t(chars), ' ');
-  cm.allocated = true;
-  int pos = 1;
-  for (std::size_t i = 0; i < statements.size(); ++i) {
-    cm.cmst(long(i) + 1) = pos;
-    for (char c : statements[i]) cm.cmch(pos++) = c;
-    cm.cmen(long(i) + 1) = pos - 1;
-  }
-  cm.ncmst = int(statements.size());
-}
+void fill_cmf(tables::krcm_t& cm, const std::vector<std::string>& statements) { krtest::fill_store(cm, statements); }
 
 void restart_run() {
   krtest::reset_run_state();
