@@ -1,5 +1,5 @@
 // Steps of the xset semantics that close a construct: the element count of
-// an intertemporal specification, and the entry of an accepted set.
+// an intertemporal element range, and the entry of an accepted set.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace extra_statements {
 
-// An intertemporal specification "(stem[start] - stem[end])" of the new set
+// An intertemporal element range "(stem[start] - stem[end])" of the new set
 // k: start and end coefficient numbers (0 when none) and integer offsets;
 // single when only one bracket was given (the end is then the start).
 struct Intertemporal {
@@ -17,7 +17,7 @@ struct Intertemporal {
   bool single = false;
 };
 
-// Checks the element count of the specification against the size given
+// Checks the element count of the range against the size given
 // (maximum when it followed MAXIMUM) and sets the size letter, szub(k) and
 // stelst(k) "i". An end before the start, or a count beyond the 4-byte
 // range, is a semantic error at position pos.
