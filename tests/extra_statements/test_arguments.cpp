@@ -16,12 +16,7 @@ class Arguments : public xstest::XsTest {
   void SetUp() override {
     XsTest::SetUp();
     std::string err;
-    tables::allst('p', 10, err);
-    tables::allss('p', 6, err);
-    tables::allig(10, err);
-    auto& el = tables::pvinc3;
-    el.MMEL = 20;
-    el.stel = kr::Vec1<std::string>(20, "");
+    make_tables(10, 20);
     add_set("COM", 'f', {"agric", "mfg", "svces"});  // 1
     add_set("REG", 'f', {"eu", "usa"});              // 2
     add_set("SUBC", 'f', {"agric", "mfg"});          // 3, in COM

@@ -18,12 +18,7 @@ class Elements : public xstest::XsTest {
   void SetUp() override {
     XsTest::SetUp();
     std::string err;
-    tables::allst('p', 12, err);
-    tables::allss('p', 6, err);
-    tables::allig(10, err);
-    auto& el = tables::pvinc3;
-    el.MMEL = 10;
-    el.stel = kr::Vec1<std::string>(10, "");
+    make_tables(12, 10);
     add_set("COM", 'f', {"agric", "mfg", "svces"});
     add_set("RD", 'r', {});
     add_set("RD2", 'r', {});

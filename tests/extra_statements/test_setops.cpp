@@ -18,12 +18,7 @@ class SetOps : public xstest::XsTest {
   void SetUp() override {
     XsTest::SetUp();
     std::string err;
-    tables::allst('p', 12, err);
-    tables::allss('p', 6, err);
-    tables::allig(10, err);
-    auto& el = tables::pvinc3;
-    el.MMEL = 30;
-    el.stel = kr::Vec1<std::string>(30, "");
+    make_tables(12, 30);
     add_set("A", 'f', {"agric", "Mfg", "svces", "tpt"});  // 1
     add_set("B", 'f', {"MFG", "tpt", "mine"});            // 2
     add_set("UND", 'u', {});                               // 3

@@ -40,6 +40,15 @@ int XsTest::direct_file(const std::string& name, int recl) {
   return unit;
 }
 
+void XsTest::make_tables(int sets, int elements) {
+  std::string err;
+  tables::allst('p', sets, err);
+  tables::allss('p', 6, err);
+  tables::allig(10, err);
+  tables::pvinc3.MMEL = elements;
+  tables::pvinc3.stel = kr::Vec1<std::string>(elements, "");
+}
+
 void XsTest::add_set(const char* name, char status, const std::vector<std::string>& elems) {
   auto& m = tables::pvinc5;
   auto& el = tables::pvinc3;

@@ -32,6 +32,9 @@ class XsTest : public krtest::RunTest {
   // the element store (tables::pvinc3, which must have room): status letter,
   // not intertemporal, not Postsim.
   void add_set(const char* name, char status, const std::vector<std::string>& elems);
+  // Allocates the set table for sets, six subsets and ten statements, and an
+  // empty element store of elements names.
+  void make_tables(int sets, int elements);
 
   tables::krcm_t cm;
   extra_statements::RepCtx ctx;
