@@ -1,6 +1,7 @@
 #include "header_array/ha_blocks7.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <optional>
 #include <cstdint>
@@ -105,6 +106,29 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     }
     const std::int64_t cnt = size_product(runs);
     if (cnt > want - got) return plain_err(name, "E-Block bounds not as expected", err);
+    // A block that lands as one run inside the array is read from the file
+    // straight into its place.
+    const std::int64_t size = std::int64_t(pl.dst.size());
+    int nruns = 0;
+    std::int64_t first_off = -1;
+    each_run_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off, std::int64_t) {
+      if (nruns++ == 0) first_off = off;
+    });
+    if (!direct && std::endian::native == std::endian::little && nruns == 1 && first_off >= 0 &&
+        first_off + cnt <= size) {
+      st = fio::read_record_into(unit, lead.size() + 4, vrec,
+                                 reinterpret_cast<unsigned char*>(pl.dst.data() + first_off), std::size_t(cnt) * 4);
+      fio::RecReader h(vrec);
+      if (st == 0) {
+        lt = h.text(lead.size());
+        n = h.i32();
+      }
+      if (st != 0) return void(read_fail(unit, st, direct, recno, name, err));
+      if (lt != lead) return plain_err(name, "E-Expected blanks not found", err);
+      if (!step(n)) return;
+      got += cnt;
+      continue;
+    }
     fio::RecReader* vr = &b;
     std::optional<fio::RecReader> vrr;
     if (!direct) {
@@ -125,7 +149,6 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     }
     // Runs along the first dimension are contiguous in both the record and
     // the array; only values that land inside the array are stored.
-    const std::int64_t size = std::int64_t(pl.dst.size());
     each_run_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off, std::int64_t len) {
       if (off >= 0 && off + len <= size) {
         vr->f32s(pl.dst.data() + off, std::size_t(len));
@@ -173,8 +196,10 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   }
   int nrec = int(total);
   int recno = rec;
-  auto put = [&](const fio::RecWriter& w) {
-    int st = direct ? fio::write_direct(unit, recno, w.b) : fio::write_record(unit, w.b);
+  auto put = [&](const fio::RecWriter& w, const float* body = nullptr, std::size_t body_n = 0) {
+    int st = direct   ? fio::write_direct(unit, recno, w.b)
+             : body_n ? fio::write_record_parts(unit, w.b, reinterpret_cast<const unsigned char*>(body), body_n * 4)
+                      : fio::write_record(unit, w.b);
     if (st != 0) {
       std::string priv;
       if (direct) krto1(" Writing to record number %i.", "", recno, priv);
@@ -209,6 +234,15 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
       b = fio::RecWriter();
       b.text(lead);
       b.i32(nrec);
+      // A block that is one run of the array goes to the file from where it
+      // lies, without a copy.
+      int nruns = 0;
+      std::int64_t first = 0, count = 0;
+      each_run_in_box(lo, hi, base, st, [&](std::int64_t off, std::int64_t len) {
+        if (nruns++ == 0) first = off, count = len;
+      });
+      if (std::endian::native == std::endian::little && nruns == 1)
+        return put(b, a.data() + first, std::size_t(count));
     }
     each_run_in_box(lo, hi, base, st,
                     [&](std::int64_t off, std::int64_t len) { b.f32s(a.data() + off, std::size_t(len)); });

@@ -30,17 +30,14 @@ int lead_chars(int unit, std::size_t n, std::string& out) {
   return 0;
 }
 
-// The records of a file as one pass over it found them: where each begins
+// The records of a file as one listing of it found them: where each begins
 // and ends and its first bytes. Searches use it instead of reading the file
 // again, for as long as the file on the unit is unchanged (its generation).
 constexpr std::size_t kLead = 16;
 struct RecordIndex {
-  struct Entry {
-    std::int64_t at = 0, next = 0;
-    std::string lead;  // the first kLead bytes, or the whole record
-  };
+  using Entry = fio::RecordStart;  // lead: the first kLead bytes, or the whole record
   std::uint64_t gen = 0;
-  bool usable = false;  // the pass reached the end of the file undamaged
+  bool usable = false;  // the listing reached the end of the file undamaged
   std::vector<Entry> recs;
 };
 
@@ -49,7 +46,7 @@ std::map<int, RecordIndex>& indexes() {
   return m;
 }
 
-// The index of the file on the unit, made by one pass when the file is new
+// The index of the file on the unit, made by one listing when the file is new
 // to it; null when the file cannot be indexed (then it is searched by
 // reading). The position of the unit is kept.
 const RecordIndex* record_index(int unit) {
@@ -59,20 +56,7 @@ const RecordIndex* record_index(int unit) {
   if (ix.gen == gen) return ix.usable ? &ix : nullptr;
   ix = RecordIndex{};
   ix.gen = gen;
-  std::int64_t here = 0, at = 0;
-  if (fio::tell(unit, here) != 0 || fio::seek(unit, 0) != 0) return nullptr;
-  std::vector<unsigned char> lead;
-  int st = 0;
-  while ((st = fio::read_lead(unit, kLead, lead)) == 0) {
-    RecordIndex::Entry e;
-    e.at = at;
-    if (fio::tell(unit, e.next) != 0) break;
-    e.lead.assign(lead.begin(), lead.end());
-    at = e.next;
-    ix.recs.push_back(std::move(e));
-  }
-  ix.usable = st == -1;
-  if (fio::seek(unit, here) != 0 || fio::generation(unit) != gen) ix.usable = false;
+  ix.usable = fio::list_records(unit, kLead, ix.recs) == -1;
   if (!ix.usable) ix.recs.clear();
   return ix.usable ? &ix : nullptr;
 }

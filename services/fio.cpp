@@ -251,24 +251,31 @@ int read_line(int unit, std::string& line) {
   return 0;
 }
 
-int write_record(int unit, const std::vector<unsigned char>& rec) {
+int write_record(int unit, const std::vector<unsigned char>& rec) { return write_record_parts(unit, rec, nullptr, 0); }
+
+int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
+                       std::size_t body_n) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
-  if (rec.size() > 0x7fffffffu) return kRecordTooLong;
+  if (head.size() > 0x7fffffffu || body_n > 0x7fffffffu - head.size()) return kRecordTooLong;
   if (int rc = truncate_here(*c)) return rc;
   unsigned char m[4];
-  put32(m, std::uint32_t(rec.size()));
+  put32(m, std::uint32_t(head.size() + body_n));
   if (std::fwrite(m, 1, 4, c->f) != 4) return errno ? errno : EIO;
-  if (!rec.empty() && std::fwrite(rec.data(), 1, rec.size(), c->f) != rec.size()) return errno ? errno : EIO;
+  if (!head.empty() && std::fwrite(head.data(), 1, head.size(), c->f) != head.size()) return errno ? errno : EIO;
+  if (body_n && std::fwrite(body, 1, body_n, c->f) != body_n) return errno ? errno : EIO;
   if (std::fwrite(m, 1, 4, c->f) != 4) return errno ? errno : EIO;
   return 0;
 }
 
 namespace {
 // Reads the next record: with rec, its first `keep` bytes (all of it when
-// shorter) into rec and the rest skipped; without, all skipped.
-int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = SIZE_MAX) {
+// shorter) into rec; with body, the body_n bytes after those straight into
+// body (a record too short for both is stepped over and is kShortRecord);
+// the rest is skipped.
+int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = SIZE_MAX,
+                 unsigned char* body = nullptr, std::size_t body_n = 0) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
@@ -288,16 +295,22 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
   if (c->size < 0) c->size = file_size(c->f);
   long size = c->size;
   if (len > 0x7fffffffu || pos < 0 || size < 0 || long(len) + 4 > size - pos) return kBadRecord;
+  if (body && std::size_t(len) < keep + body_n) {
+    if (std::fseek(c->f, long(len) + 4, SEEK_CUR) != 0) return kBadRecord;
+    return kShortRecord;
+  }
   const std::size_t take = rec ? std::min<std::size_t>(len, keep) : 0;
   if (rec) {
     rec->resize(take);
     if (take && std::fread(rec->data(), 1, take, c->f) != take) return kBadRecord;
   }
+  const std::size_t took = take + (body ? body_n : 0);
+  if (body && body_n && std::fread(body, 1, body_n, c->f) != body_n) return kBadRecord;
   // A short step is read past inside the stream buffer; a seek would throw
   // the buffer away and fill it again from the new position.
-  if (take < len) {
+  if (took < len) {
     static unsigned char scratch[65536];
-    const std::size_t rest = len - take;
+    const std::size_t rest = len - took;
     if (rest <= sizeof scratch) {
       if (std::fread(scratch, 1, rest, c->f) != rest) return kBadRecord;
     } else if (std::fseek(c->f, long(rest), SEEK_CUR) != 0) {
@@ -310,6 +323,59 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
 }  // namespace
 
 int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip(unit, &rec); }
+
+int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
+  out.clear();
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::unformatted) return kWrongAccess;
+  if (c->wrote && std::fflush(c->f) != 0) return errno ? errno : EIO;
+  const int fd = fileno(c->f);
+  const long size = c->size >= 0 && !c->wrote ? c->size : file_size(c->f);
+  if (size < 0) return errno ? errno : EIO;
+  // One positioned read per record, of the trailing marker of the record
+  // before (none for the first) and this record's leading marker and first
+  // bytes; the record bodies are neither read nor copied.
+  std::vector<unsigned char> buf(8 + n);
+  std::int64_t at = 0;
+  std::uint32_t before = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t tail = first ? 0 : 4;
+    const std::int64_t from = at - std::int64_t(tail);
+    const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(tail + 4 + n), size - from));
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t r = ::pread(fd, buf.data() + got, want - got, off_t(from + std::int64_t(got)));
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return errno ? errno : EIO;
+      if (r == 0) break;
+      got += std::size_t(r);
+    }
+    if (got < tail || (tail && get32(buf.data()) != before)) {
+      out.pop_back();  // the record before has no sound end
+      return kBadRecord;
+    }
+    if (at == size) return -1;
+    if (got < tail + 4) return kBadRecord;
+    const std::uint32_t len = get32(buf.data() + tail);
+    if (len > 0x7fffffffu || std::int64_t(len) + 8 > size - at) return kBadRecord;
+    RecordStart e;
+    e.at = at;
+    e.next = at + 8 + std::int64_t(len);
+    const std::size_t keep = std::min<std::size_t>({std::size_t(len), n, got - tail - 4});
+    e.lead.assign(reinterpret_cast<const char*>(buf.data() + tail + 4), keep);
+    out.push_back(std::move(e));
+    before = len;
+    at = out.back().next;
+  }
+}
+
+int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,
+                     std::size_t body_n) {
+  static unsigned char none;
+  return read_or_skip(unit, &head, head_n, body ? body : &none, body ? body_n : 0);
+}
+
 int skip_record(int unit) { return read_or_skip(unit, nullptr); }
 int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead) { return read_or_skip(unit, &lead, n); }
 

@@ -65,12 +65,32 @@ int read_line(int unit, std::string& line);
 
 // Sequential unformatted files.
 int write_record(int unit, const std::vector<unsigned char>& rec);
+// Writes one record made of head followed by body_n bytes from body (taken
+// from the caller's memory as they stand).
+int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
+                       std::size_t body_n);
 int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
 int skip_record(int unit);
 // Reads the first n bytes of the next record (all of it when shorter) and
 // skips the rest; lead gets them.
 int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
+// The records of a sequential unformatted file from its start, found by
+// positioned reads of their length markers and first bytes only: where each
+// begins, where the next one begins and its first n bytes (all of it when
+// shorter). The unit's position and buffered data are left as they were.
+// Returns -1 when the whole file was listed undamaged, else a failure status
+// (the entries then end before the damaged record).
+struct RecordStart {
+  std::int64_t at = 0, next = 0;
+  std::string lead;
+};
+int list_records(int unit, std::size_t n, std::vector<RecordStart>& out);
+// Reads the next record's first head_n bytes into head and the following
+// body_n bytes straight into body, skipping any rest; a record shorter than
+// head_n + body_n is kShortRecord (body may then be partly filled).
+int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,
+                     std::size_t body_n);
 // Byte position of a sequential file (at a record boundary between record
 // reads and writes), and a return to such a position. A position so
 // restored reads on as it did when taken.

@@ -125,6 +125,51 @@ TEST_F(FioTest, ReadingPartOfARecordSkipsTheRest) {
   EXPECT_EQ(read_rec(51), "next");
 }
 
+// The listing of a file's records reads only their markers and first bytes,
+// and leaves the unit where it was, reading on as before.
+TEST_F(FioTest, ListingRecordsLeavesThePositionAlone) {
+  krtest::write_file("l.bin", framed("XXCRabcdef") + framed("") + framed("ab") + framed("next record"));
+  open_file(51, "l.bin", fio::Form::unformatted, "old");
+  ASSERT_EQ(read_rec(51), "XXCRabcdef");
+  std::vector<fio::RecordStart> list;
+  ASSERT_EQ(fio::list_records(51, 4, list), -1);
+  ASSERT_EQ(list.size(), 4u);
+  const std::int64_t at[] = {0, 18, 26, 36}, next[] = {18, 26, 36, 55};
+  const char* lead[] = {"XXCR", "", "ab", "next"};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(list[k].at, at[k]) << k;
+    EXPECT_EQ(list[k].next, next[k]) << k;
+    EXPECT_EQ(list[k].lead, lead[k]) << k;
+  }
+  EXPECT_EQ(read_rec(51), "");
+  // A damaged record ends the listing with the records before it.
+  krtest::write_file("m.bin", framed("good") + le32(3) + "abc" + le32(4));
+  open_file(52, "m.bin", fio::Form::unformatted, "old");
+  EXPECT_EQ(fio::list_records(52, 16, list), fio::kBadRecord);
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0].lead, "good");
+  krtest::write_file("e.bin", "");
+  open_file(53, "e.bin", fio::Form::unformatted, "old");
+  EXPECT_EQ(fio::list_records(53, 16, list), -1);
+  EXPECT_TRUE(list.empty());
+}
+
+// A record read in two parts: its head into a vector and its body straight
+// into the caller's memory; a record too short for both fails and the next
+// record still reads.
+TEST_F(FioTest, RecordReadIntoTheCallersMemory) {
+  krtest::write_file("i.bin", framed("HEADbodyrest") + framed("HEADbo") + framed("last"));
+  open_file(51, "i.bin", fio::Form::unformatted, "old");
+  Bytes head;
+  char body[5] = {};
+  ASSERT_EQ(fio::read_record_into(51, 4, head, reinterpret_cast<unsigned char*>(body), 4), 0);
+  EXPECT_EQ(text(head), "HEAD");
+  EXPECT_EQ(std::string(body), "body");
+  EXPECT_EQ(fio::read_record_into(51, 4, head, reinterpret_cast<unsigned char*>(body), 4), fio::kShortRecord);
+  EXPECT_EQ(read_rec(51), "last");
+  EXPECT_EQ(fio::read_record_into(51, 4, head, reinterpret_cast<unsigned char*>(body), 4), -1);
+}
+
 // Fields at and past the end of a record: an empty text is always there, a
 // longer one marks the reader bad and comes back blank.
 TEST_F(FioTest, RecordFieldsAtTheEnd) {
@@ -224,6 +269,9 @@ TEST_F(FioTest, DamagedRecordsAreReported) {
       EXPECT_EQ(read_rec(unit), "<" + std::to_string(fio::kBadRecord) + ">");
       ASSERT_EQ(fio::rewind(unit), 0);
       EXPECT_EQ(fio::skip_record(unit), fio::kBadRecord);
+      std::vector<fio::RecordStart> list;
+      EXPECT_EQ(fio::list_records(unit, 4, list), fio::kBadRecord);
+      EXPECT_TRUE(list.empty());
     }
     EXPECT_FALSE(fio::message(fio::kBadRecord).empty());
     ++unit;
