@@ -75,7 +75,7 @@ struct Headings {
 // Writes heading lines with "%1" standing for the page number.
 void write_lines(int unit, const std::vector<std::string>& lines, int page, int width, std::string& err) {
   if (lines.empty()) return;
-  std::string num;
+  std::string num(12, ' ');
   int len = 0;
   services::krpitc(page, num, len, err);
   if (iserr(err)) return;
