@@ -232,7 +232,7 @@ void fxhwct(const TextHeadCall& c, const tables::pvinc5_t& st, const kr::Vec1<st
     if (iserr(err)) return peret(kName);
   }
   line = line.substr(0, std::min<std::size_t>(line.size(), 128));
-  const std::string rule = " !" + std::string(line.size() > 2 ? line.size() - 2 : 0, '-');
+  const std::string rule = " !" + std::string(line.size(), '-');
   if (c.nind >= 1) {
     size_fits = line.size() + 20 + sizes.size() <= 78;
     if (size_fits) line += " - an array of size " + sizes;

@@ -177,7 +177,7 @@ void fxwrig(int unit, const GamsArray& a, std::string_view name, const std::arra
 
   // Head line; each argument set must be known, with its elements in the store.
   std::string head = std::string(nd == 0 ? "SCALAR" : "PARAMETER") + " " +
-                     std::string(kr::rtrim(name).substr(0, 10));
+                     std::string(kr::rtrim(kr::pad(name, 12).substr(0, 10)));
   header_array::Dims7 count{1, 1, 1, 1, 1, 1, 1};
   for (int s = 0; s < nd; ++s) {
     const int is = setno[std::size_t(s)];

@@ -253,14 +253,14 @@ TEST_F(DisplayTest, TextCommentBlocks) {
   t.label = kr::pad("  Sales by region", 80);
   ASSERT_EQ(head(t), "");
   EXPECT_EQ(file_,
-            " \n !\n ! Values of VAL(COM,REG) - an array of size 2x3\n !-----------------------\n !\n"
+            " \n !\n ! Values of VAL(COM,REG) - an array of size 2x3\n !" + std::string(25, '-') + "\n !\n"
             " ! [Sales by region]\n !\n");
 
   // A fixed element, and a label of 75 characters without brackets.
   t.fixed = {2, 0};
   t.label = std::string(75, 'x') + "     ";
   ASSERT_EQ(head(t), "");
-  EXPECT_EQ(file_, " \n !\n ! Values of VAL(\"mfg\",REG) - an array of size 2x3\n !-------------------------\n !\n ! " +
+  EXPECT_EQ(file_, " \n !\n ! Values of VAL(\"mfg\",REG) - an array of size 2x3\n !" + std::string(27, '-') + "\n !\n ! " +
                        std::string(75, 'x') + "\n !\n");
   t.label = std::string(74, 'y') + "      ";
   ASSERT_EQ(head(t), "");
@@ -274,14 +274,14 @@ TEST_F(DisplayTest, TextCommentBlocks) {
   t.counts = {2, 3, 2, 3, 2, 3, 2};
   t.label = std::string(80, ' ');
   ASSERT_EQ(head(t), "");
-  EXPECT_EQ(file_, " \n !\n ! Values of AVERYLONGNAME12(COM,REG,COM,REG,COM,REG,COM)\n !" + std::string(55, '-') +
+  EXPECT_EQ(file_, " \n !\n ! Values of AVERYLONGNAME12(COM,REG,COM,REG,COM,REG,COM)\n !" + std::string(57, '-') +
                        "\n !\n ! This array is of size 2x3x2x3x2x3x2\n !\n");
 
   // A scalar.
   t.nind = 0;
   t.name = kr::pad("TOT", 15);
   ASSERT_EQ(head(t), "");
-  EXPECT_EQ(file_, " \n !\n ! Values of TOT  (a single number)\n !--------------\n !\n");
+  EXPECT_EQ(file_, " \n !\n ! Values of TOT  (a single number)\n !" + std::string(16, '-') + "\n !\n");
 }
 
 TEST_F(DisplayTest, BoundWritersUseTheModelTables) {
