@@ -1,0 +1,226 @@
+// The set and subset headers at the top of a Solution file, the reset of the
+// coefficient storage tables before the preliminary pass, and the result
+// store filled from the end solution.
+#include <string>
+#include <vector>
+
+#include "driver/simsetup.h"
+#include "header_array/ha_find.h"
+#include "kr_test.h"
+#include "services/fio.h"
+#include "services/settings.h"
+#include "tables/pvinc1.h"
+#include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
+#include "tables/reset.h"
+#include "tables/sizing.h"
+#include "tables/stores.h"
+
+namespace {
+
+constexpr int kUnit = 61;
+
+class SimSetupTest : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  std::string err;
+  void SetUp() override {
+    krtest::RunTest::SetUp();
+    tables::reset_tables();
+    driver::fxssim_state.reset();
+  }
+  void TearDown() override {
+    tables::reset_tables();
+    krtest::RunTest::TearDown();
+  }
+  // Two sets, REG (2, known) and SUB (1, known, in REG), one subset.
+  void model(int numss) {
+    tables::allst('p', 2, err);
+    tables::allss('p', 1, err);
+    tables::allel('p', 4, err);
+    tables::allssm('p', 2, err);
+    auto& m = tables::pvinc5;
+    m.NUMST = 2;
+    m.NUMSS = numss;
+    const char* names[] = {"REG", "SUB"};
+    for (int j = 1; j <= 2; ++j) {
+      m.stnm(j) = std::string(names[j - 1]) + std::string(9, ' ');
+      m.stlb(j) = std::string(80, ' ');
+      m.stistm(j) = std::string(6, ' ');
+      m.stist(j) = 0;
+      m.sttp(j) = 'n';
+      m.stelst(j) = 'k';
+      m.stpostsim(j) = 'n';
+    }
+    m.ssz(1) = 2;
+    m.ssz(2) = 1;
+    m.elad(1) = 1;
+    m.elad(2) = 3;
+    tables::pvinc3.stel(1) = "r1          ";
+    tables::pvinc3.stel(2) = "r2          ";
+    tables::pvinc3.stel(3) = "r2          ";
+    tables::pvinc3.TPSTEL = 3;
+    m.ssltsn(1) = 2;
+    m.ssbgsn(1) = 1;
+    m.ssios(1) = 0;
+    m.ssmpst(1) = 1;
+    m.sspostsim(1) = 'n';
+    tables::pvinc6.ssmp(1) = 2;
+    tables::fxtpsi.tpssmp = numss ? 1 : 0;
+    ASSERT_EQ(err, "");
+  }
+  void open_solution() {
+    services::fio::OpenSpec s;
+    s.name = dir.file("sim.sl4");
+    s.form = services::fio::Form::unformatted;
+    s.status = "replace";
+    ASSERT_EQ(services::fio::open(kUnit, s), 0);
+  }
+  // The headers of the file with their long names, in file order.
+  std::vector<std::pair<std::string, std::string>> headers() {
+    std::vector<std::string> list(40);
+    int count = 0;
+    header_array::lsthd2(kUnit, 0, 40, "MAX", list, count, err);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int i = 0; i < count; ++i) {
+      std::string type, ln;
+      int d1 = 0, d2 = 0, found = 0;
+      header_array::fndarr(kUnit, list[std::size_t(i)], type, d1, d2, ln, found, err);
+      out.emplace_back(list[std::size_t(i)], ln);
+    }
+    return out;
+  }
+  driver::SimSetupRun run() const {
+    driver::SimSetupRun r;
+    r.sln_unit = kUnit;
+    return r;
+  }
+};
+
+std::string padded(std::string s) {
+  s.resize(70, ' ');
+  return s;
+}
+
+TEST_F(SimSetupTest, SetHeadersInOrderWithTheirLongNames) {
+  model(1);
+  open_solution();
+  services::krseha("local", err);
+  krtest::capture([&] { driver::fxssim("juststss", 0, 'n', 0, 0, run(), err); });
+  ASSERT_EQ(err, "");
+  std::string echo(5, ' ');
+  services::kreha(echo, err);
+  EXPECT_EQ(echo, "local");
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"STNM", "STNAM(NUMST) - names of the sets"},
+      {"SSZ ", "SSZ(NUMST) - sizes of the sets"},
+      {"STLB", "STLB(NUMST) - labelling information for the sets"},
+      {"SIST", "STIST - intertemporal set start positions"},
+      {"STIM", "STISTM - intertemporal set element stems"},
+      {"ELST", "STELST(NUMST) - whether sets have known elements (k means known)"},
+      {"STEL", "STEL array"},
+      {"ELAD", "ELAD array"},
+      {"STTP", "STTP(NUMST) - set types (n=nonintertemporal, i=intertemporal)"},
+      {"SSLS", "SSLTSN(NUMSS) - Subsets. Small set numbers"},
+      {"SSBS", "SSBGSN(NUMSS) - Subsets. Big set numbers"},
+      {"SSIO", "SSIOS(NUMSS) - Subsets. Offsets when sets are intertemporal"},
+      {"SSMS", "SSMPST(NUMSS) - Start position in SSMP of subset mappings"},
+      {"SSMP", "SSMP(NSSMP) - Values of subset mappings - starts at header SSMS"},
+  };
+  const auto got = headers();
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(got[i].first, want[i].first);
+    EXPECT_EQ(got[i].second, padded(want[i].second)) << want[i].first;
+  }
+  // Called again in the same run, the headers are written again.
+  krtest::capture([&] { driver::fxssim("juststss", 0, 'n', 0, 0, run(), err); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(headers().size(), 2 * want.size());
+}
+
+TEST_F(SimSetupTest, NoSubsetsStillWritesTheSubsetHeaders) {
+  model(0);
+  open_solution();
+  krtest::capture([&] { driver::fxssim("juststss", 0, 'n', 0, 0, run(), err); });
+  ASSERT_EQ(err, "");
+  const auto got = headers();
+  ASSERT_EQ(got.size(), 14u);
+  EXPECT_EQ(got[9].first, "SSLS");
+}
+
+TEST_F(SimSetupTest, ActionInCapitalsIsRefused) {
+  model(1);
+  open_solution();
+  const std::string out = krtest::capture([&] { driver::fxssim("JUSTSTSS", 0, 'n', 0, 0, run(), err); });
+  EXPECT_EQ(err, "E-Unexpected ACTION:JUSTSTSS");
+  EXPECT_TRUE(krtest::has(out, "A fatal error has occurred while running this program."));
+  EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: FXSSIM)"));
+}
+
+TEST_F(SimSetupTest, StorageTablesResetBeforeThePreliminaryPass) {
+  kr::Vec1<char> cssmch(3, 'n');
+  cssmch(2) = 'y';
+  kr::Vec1<int> cswkst(3, 9), csnind(3, 0), ssmpst(2, 7);
+  csnind(1) = 7;
+  csnind(2) = 0;
+  csnind(3) = 2;
+  kr::Arr<int> csdim(3, 7, 5);
+  int tprcm = 4, tpicm = 5, tpssmp = 6;
+  driver::fxbpre(tprcm, tpicm, 3, 3, cssmch, cswkst, csnind, csdim, tpssmp, 2, 2, ssmpst, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(tprcm, 0);
+  EXPECT_EQ(tpicm, 0);
+  EXPECT_EQ(tpssmp, 0);
+  EXPECT_EQ(cswkst(1), -1);
+  EXPECT_EQ(cswkst(2), 0);
+  for (int d = 1; d <= 7; ++d) {
+    EXPECT_EQ(csdim(1, d), -1);  // seven arguments: no slot at 1
+    EXPECT_EQ(csdim(2, d), 1);   // a scalar: every slot 1
+    EXPECT_EQ(csdim(3, d), d <= 2 ? -1 : 1);
+  }
+  EXPECT_EQ(ssmpst(1), 0);
+  EXPECT_EQ(ssmpst(2), 0);
+}
+
+TEST_F(SimSetupTest, ResultStoreFromTheEndSolution) {
+  // Variables: 'c' of 2 components, 'B' of 1, 'o' (skipped), 'b' of 1.
+  tables::allvc(4, err);
+  auto& v = tables::pvinc1;
+  v.NUMVC = 4;
+  const char stat[] = {'c', 'B', 'o', 'b'};
+  const int sizes[] = {2, 1, 3, 1};
+  for (int i = 1; i <= 4; ++i) {
+    v.vcstat(i) = stat[i - 1];
+    v.vcnind(i) = 0;
+  }
+  // Sizes through fxcvsiz: one argument set of the given size.
+  tables::allst('p', 4, err);
+  tables::allvcs(4, err);
+  for (int i = 1; i <= 4; ++i) {
+    tables::pvinc5.ssz(i) = sizes[i - 1];
+    v.vcnind(i) = 1;
+    v.vcstnp(i) = i;
+    v.vcstn(i) = i;
+  }
+  tables::pvinc5.NUMST = 4;
+  kr::Vec1<int> vcwkst(4, 0);
+  vcwkst(1) = 1;
+  vcwkst(2) = 3;
+  vcwkst(4) = 4;
+  kr::Vec1<float> endsol(3, 0.0f), simres(4, -1.0f);
+  endsol(1) = 1.5f;
+  endsol(2) = 2.5f;
+  endsol(3) = 3.5f;
+  driver::fxetsp(4, 4, v.vcstat, vcwkst, 3, endsol, 4, simres, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(simres(1), 1.5f);
+  EXPECT_EQ(simres(2), 2.5f);
+  EXPECT_EQ(simres(3), 0.0f);  // the 'B' variable; the solution position stays
+  EXPECT_EQ(simres(4), 3.5f);
+  vcwkst(4) = 5;
+  krtest::capture([&] { driver::fxetsp(4, 4, v.vcstat, vcwkst, 3, endsol, 4, simres, err); });
+  EXPECT_EQ(err, "E-VCWKST/SimResStart problem");
+}
+
+}  // namespace
