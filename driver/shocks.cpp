@@ -13,7 +13,6 @@
 #include "services/files.h"
 #include "services/message.h"
 #include "services/settings.h"
-#include "services/strings.h"
 #include "tables/sharing.h"
 
 namespace driver {
@@ -49,13 +48,7 @@ struct Ptr {
   }
 };
 
-std::string number_text(int n) {
-  std::string s;
-  int len = 0;
-  std::string err;
-  services::krpitc(n, s, len, err);
-  return s.substr(0, std::size_t(std::max(len, 0)));
-}
+std::string number_text(int n) { return std::to_string(n); }
 
 std::string line80(std::string s) {
   s.resize(80, ' ');
