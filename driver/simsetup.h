@@ -16,6 +16,9 @@ namespace driver {
 // Solution file has been written.
 struct fxssim_t {
   int tops = 0;
+  // The number of endogenous components of the condensed and backsolved
+  // variables, stored by the last "all" or "notstss".
+  long long total_endogenous = 0;
   void reset() { *this = fxssim_t{}; }
 };
 extern fxssim_t fxssim_state;
@@ -25,6 +28,19 @@ struct SimSetupRun {
   int sln_unit = 0;                    // the Solution file
   int swk_unit = 0;                    // the SWK work file
   std::string style = "ha";            // the run's file style: "ha" or "4b"
+  // What "all" and "notstss" read besides.
+  int cplog1_1 = 0, cplog1_2 = 0;      // /cplog1/ words 1 and 2
+  int cplog2 = 0;                      // /cplog2/ word 2
+  int scshm = 0;                       // the low-memory switch of pvinc1
+  int svx = 0;                         // program option "svx": XAC-retained chosen at the terminal
+  float u_parameter = 0.0f;            // the sparse solver's U parameter
+  int nsubto_total = 0;                // /fxsubt1/ word 1
+  std::string model = std::string(8, ' ');  // model identification for MODL
+  int version = 1;
+  std::string identifier = std::string(60, ' ');
+  std::string method = std::string(6, ' ');  // for the verbal description
+  kr::Vec1<int> steps;
+  int subintervals = 1, automatic_accuracy = 0;
 };
 
 // action "all", "notstss" or "juststss" (only the set and subset headers).

@@ -1,12 +1,17 @@
 // The set and subset headers at the top of a Solution file, the reset of the
 // coefficient storage tables before the preliminary pass, and the result
 // store filled from the end solution.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "driver/simsetup.h"
 #include "header_array/ha_find.h"
+#include "cm_store.h"
 #include "kr_test.h"
+#include "tables/krcm.h"
+#include "tables/memory.h"
+#include "tables/verbal.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "tables/pvinc1.h"
@@ -78,14 +83,23 @@ class SimSetupTest : public krtest::RunTest {
   }
   // The headers of the file with their long names, in file order.
   std::vector<std::pair<std::string, std::string>> headers() {
-    std::vector<std::string> list(40);
+    services::fio::close(kUnit);
+    services::fio::OpenSpec o;
+    o.name = dir.file("sim.sl4");
+    o.form = services::fio::Form::unformatted;
+    o.status = "old";
+    EXPECT_EQ(services::fio::open(kUnit, o), 0);
+    std::vector<std::string> list(80);
     int count = 0;
-    header_array::lsthd2(kUnit, 0, 40, "MAX", list, count, err);
+    header_array::lsthd2(kUnit, 0, 80, "MAX", list, count, err);
+    EXPECT_LE(count, 80);
+    count = std::min(count, 80);
     std::vector<std::pair<std::string, std::string>> out;
     for (int i = 0; i < count; ++i) {
       std::string type, ln;
       int d1 = 0, d2 = 0, found = 0;
       header_array::fndarr(kUnit, list[std::size_t(i)], type, d1, d2, ln, found, err);
+      EXPECT_EQ(err, "") << list[std::size_t(i)];
       out.emplace_back(list[std::size_t(i)], ln);
     }
     return out;
@@ -108,6 +122,9 @@ TEST_F(SimSetupTest, SetHeadersInOrderWithTheirLongNames) {
   services::krseha("local", err);
   krtest::capture([&] { driver::fxssim("juststss", 0, 'n', 0, 0, run(), err); });
   ASSERT_EQ(err, "");
+  // Called again in the same run, the headers are written again.
+  krtest::capture([&] { driver::fxssim("juststss", 0, 'n', 0, 0, run(), err); });
+  ASSERT_EQ(err, "");
   std::string echo(5, ' ');
   services::kreha(echo, err);
   EXPECT_EQ(echo, "local");
@@ -128,15 +145,11 @@ TEST_F(SimSetupTest, SetHeadersInOrderWithTheirLongNames) {
       {"SSMP", "SSMP(NSSMP) - Values of subset mappings - starts at header SSMS"},
   };
   const auto got = headers();
-  ASSERT_EQ(got.size(), want.size());
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    EXPECT_EQ(got[i].first, want[i].first);
-    EXPECT_EQ(got[i].second, padded(want[i].second)) << want[i].first;
+  ASSERT_EQ(got.size(), 2 * want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].first, want[i % want.size()].first);
+    EXPECT_EQ(got[i].second, padded(want[i % want.size()].second)) << want[i % want.size()].first;
   }
-  // Called again in the same run, the headers are written again.
-  krtest::capture([&] { driver::fxssim("juststss", 0, 'n', 0, 0, run(), err); });
-  EXPECT_EQ(err, "");
-  EXPECT_EQ(headers().size(), 2 * want.size());
 }
 
 TEST_F(SimSetupTest, NoSubsetsStillWritesTheSubsetHeaders) {
@@ -221,6 +234,100 @@ TEST_F(SimSetupTest, ResultStoreFromTheEndSolution) {
   vcwkst(4) = 5;
   krtest::capture([&] { driver::fxetsp(4, 4, v.vcstat, vcwkst, 3, endsol, 4, simres, err); });
   EXPECT_EQ(err, "E-VCWKST/SimResStart problem");
+}
+
+// A simulation model: x condensed (2 components over REG, the first
+// exogenous and shocked) and y backsolved (1 component).
+class SolutionTopTest : public SimSetupTest {
+ protected:
+  void simulation() {
+    model(1);
+    tables::allvc(2, err);
+    tables::allvcs(2, err);
+    tables::allcvc(1, err);
+    tables::allbvc(2, err);
+    tables::allbvs(2, err);
+    tables::allmli(10, err);
+    tables::allsh(4, err);
+    ASSERT_EQ(err, "");
+    auto& v = tables::pvinc1;
+    v.NUMVC = 2;
+    v.KBVC = 2;
+    const char* names[] = {"x", "y"};
+    for (int i = 1; i <= 2; ++i) {
+      v.vcnam(i) = std::string(names[i - 1]) + std::string(14, ' ');
+      v.vclb(i) = std::string(80, ' ');
+      v.vctp(i) = 'p';
+      v.bvcnam(i) = v.vcnam(i);
+    }
+    v.vcstat(1) = 'c';
+    v.vcstat(2) = 'b';
+    v.vcnind(1) = 1;
+    v.vcnind(2) = 0;
+    v.vcstnp(1) = 1;
+    v.vcstnp(2) = 2;
+    v.vcstn(1) = 1;
+    v.bvcncp(1) = 2;
+    v.bvcncp(2) = 1;
+    v.cvcncp(1) = 2;
+    v.excmp(1) = 1;
+    v.endcmp(1) = 1;
+    v.shcomp(1) = 1;
+    auto& m = tables::pvinc5;
+    m.exlst(1) = 1;
+    m.endlst(1) = 2;
+    m.shlst(1) = 1;
+    m.shock(1) = 0.5f;
+    tables::fxmemwf.text = dir.file("run.cnd");
+    tables::fxmemwf.text.resize(512, ' ');
+    krtest::fill_store(tables::krcm, {"verbal description = A test run ;"});
+    services::krscmf(1);
+    services::krsrec(0);
+  }
+  std::string top(std::string_view action) {
+    return krtest::capture([&] { driver::fxssim(action, 0, 'n', 0, 0, run(), err); });
+  }
+};
+
+TEST_F(SolutionTopTest, AllWritesTheWholeTopOnce) {
+  simulation();
+  open_solution();
+  const std::string out = top("all");
+  ASSERT_EQ(err, "") << out;
+  std::vector<std::string> names;
+  for (const auto& h : headers()) names.push_back(h.first);
+  const std::vector<std::string> want = {"VCNM", "VCNI", "VCSP", "VCSN", "VCS0", "VCT0", "VCL0", "MODL", "VDSC",
+                                         "VARS", "VNCP", "OREX", "OREL", "ORND", "ORNL", "UVAL", "SHCK", "SHCL",
+                                         "PSHK", "SHOC", "CINA", "CMND", "CMNL", "STNM", "SSZ ", "STLB", "SIST",
+                                         "STIM", "ELST", "STEL", "ELAD", "STTP", "SSLS", "SSBS", "SSIO", "SSMS",
+                                         "SSMP", "VCNA", "VCAR", "VCLB", "VCST"};
+  EXPECT_EQ(names, want) << out;
+  EXPECT_TRUE(krtest::has(out, " CUMULATIVELY-RETAINED ENDOGENOUS")) << out;
+  EXPECT_TRUE(services::fio::exists(dir.file("run.cnd")));
+  EXPECT_EQ(tables::fxmemwf.word1, 1);
+  EXPECT_EQ(tables::fxmemwf.word2, 0);
+  EXPECT_EQ(tables::pvinc1.smnd(1), 'y');
+  EXPECT_EQ(tables::pvinc1.smnd(2), 'n');
+  EXPECT_EQ(driver::fxssim_state.total_endogenous, 2);
+  // A second top in the same run is refused, whichever action asks.
+  for (const char* action : {"all", "notstss"}) {
+    err.clear();
+    krtest::fill_store(tables::krcm, {"verbal description = Again ;"});
+    const std::string again = top(action);
+    EXPECT_EQ(err, "E-Top of Solution file written twice") << action;
+    EXPECT_TRUE(krtest::has(again, "A fatal error has occurred"));
+  }
+}
+
+TEST_F(SolutionTopTest, NotstssLeavesOutTheSetHeaders) {
+  simulation();
+  open_solution();
+  const std::string out = top("notstss");
+  ASSERT_EQ(err, "") << out;
+  std::vector<std::string> names;
+  for (const auto& h : headers()) names.push_back(h.first);
+  EXPECT_EQ(std::count(names.begin(), names.end(), "STNM"), 0);
+  EXPECT_EQ(names.back(), "VCST");
 }
 
 }  // namespace
