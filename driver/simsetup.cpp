@@ -122,18 +122,19 @@ struct TopWork {
 // with `property` among the `eligibility` ones (el, ellist), with the
 // default letter `deflt` and (defch, deflist) as the default choice.
 void choose(std::string_view eligibility, std::string_view property, char deflt, const kr::Vec1<int>& el,
-            const kr::Vec1<int>& ellist, int cmf, TopWork& w, kr::Vec1<int>& ch, int& chlen, kr::Vec1<int>& chlist,
-            std::string& err) {
+            const kr::Vec1<int>& ellist, const kr::Vec1<int>& defch, const kr::Vec1<int>& deflist, int cmf,
+            TopWork& w, kr::Vec1<int>& ch, int& chlen, kr::Vec1<int>& chlist, std::string& err) {
   const tables::pvinc1_t& v = tables::pvinc1;
   const tables::pvinc5_t& m = tables::pvinc5;
   const command_file::ChoiceVars vars{w.numbvc, v.bvcnam, v.bvcncp, w.vstart};
   const command_file::VarArgs args{v.bvcnin, w.argstart, v.bvcstn};
   const int ellen = ptr_length(el, v.bvcncp, w.numbvc);
+  const int deflen = ptr_length(defch, v.bvcncp, w.numbvc);
   long long total = 0;
   if (cmf) {
     std::string description(80, ' ');
     command_file::CmfChoice c{eligibility, property, deflt, vars,   args,      m.stnm,  m.MMLIST,  "MMLIST",
-                              el,          ellen,    ellist, el,    ellen,     ellist,  ch,        chlen,
+                              el,          ellen,    ellist, defch, deflen,    deflist, ch,        chlen,
                               chlist,      w.elig,   w.choice, w.nominated, int(w.nominated.size()), "MMCOMP",
                               description};
     c.setinfo = 1;
@@ -250,8 +251,8 @@ void fxssim_top(std::string_view action, int shkwrk, char sup, int dscsrc, const
     services::krto1("\\n CUMULATIVELY-RETAINED ENDOGENOUS\\n%s\\n", " " + std::string(32, '-'), 0, err);
     if (iserr(err)) return peret(kSsim);
   }
-  choose("endogenous", "cumulatively-retained endogenous", 'a', w.bndcmp, m.endlst, cmf, w, w.cndcmp, w.cndlen,
-         w.cndlst, err);
+  choose("endogenous", "cumulatively-retained endogenous", 'a', w.bndcmp, m.endlst, w.bndcmp, m.endlst, cmf, w,
+         w.cndcmp, w.cndlen, w.cndlst, err);
   if (iserr(err)) return;
   // The verbal description.
   {
@@ -274,7 +275,9 @@ void fxssim_top(std::string_view action, int shkwrk, char sup, int dscsrc, const
     w.slxlst.assign(std::size_t(std::max(m.MMLIST, 1)), 0);
     if (cmf || run.svx) {
       kr::Vec1<int> none(1, 0);
-      choose("all", "XAC-retained", 'd', v.bvcncp, none, cmf, w, w.slxcmp, w.slxlen, w.slxlst, err);
+      // Their default is the endogenous components.
+      choose("all", "XAC-retained", 'd', v.bvcncp, none, w.bndcmp, m.endlst, cmf, w, w.slxcmp, w.slxlen, w.slxlst,
+             err);
       if (iserr(err)) return;
     } else {
       command_file::eqptr(nb, w.bndcmp, ptr_length(w.bndcmp, v.bvcncp, nb), m.endlst, w.slxcmp, w.slxlen, w.slxlst);

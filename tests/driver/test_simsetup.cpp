@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/complementarity.h"
 #include "driver/simsetup.h"
 #include "header_array/ha_find.h"
 #include "cm_store.h"
@@ -317,6 +318,30 @@ TEST_F(SolutionTopTest, AllWritesTheWholeTopOnce) {
     EXPECT_EQ(err, "E-Top of Solution file written twice") << action;
     EXPECT_TRUE(krtest::has(again, "A fatal error has occurred"));
   }
+}
+
+// With three multi-step solutions the XAC-retained components (by default
+// the endogenous ones) go to the CND work file too.
+TEST_F(SolutionTopTest, ThreeSolutionsKeepTheXacRetainedList) {
+  simulation();
+  open_solution();
+  driver::cpin1.nmstsl = 3;
+  const std::string out = top("all");
+  driver::reset_complementarity_state();
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(tables::fxmemwf.word2, 1);
+  services::fio::close(kUnit);
+  services::fio::OpenSpec o;
+  o.name = dir.file("run.cnd");
+  o.form = services::fio::Form::unformatted;
+  o.status = "old";
+  ASSERT_EQ(services::fio::open(kUnit, o), 0);
+  std::vector<std::string> list(10);
+  int count = 0;
+  header_array::lsthd2(kUnit, 0, 10, "MAX", list, count, err);
+  ASSERT_EQ(count, 4);
+  EXPECT_EQ(list[0], "CMND");
+  EXPECT_EQ(list[2], "SLXR");
 }
 
 TEST_F(SolutionTopTest, NotstssLeavesOutTheSetHeaders) {
