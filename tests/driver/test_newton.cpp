@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../services/input_support.h"
 #include "command_file/optstmts.h"
 #include "driver/newton.h"
 #include "header_array/ha_vec1.h"
@@ -100,6 +101,34 @@ TEST_F(NewtonTest, StepsAddTheirCorrectionPassesOnce) {
   // The step's own pass met again adds nothing.
   driver::fxnewt(pass(6), made, letter, count, npass, err);
   EXPECT_EQ(npass, 6);
+}
+
+// At the terminal (answers from a Stored-input file): the letter, then the
+// count, a negative one counting as 0; a correction pass asks no count.
+TEST_F(NewtonTest, TheUserChoosesTheLetterAndCount) {
+  krtest::TempDir dir;
+  command_file::newtl.w[1] = 1;
+  services::krsrec(0);
+  inputtest::use_stored_input("c\n-3\nu\n2\nc\n");
+  int npass = 2;
+  std::string out = krtest::capture([&] { driver::fxnewt(pass(1), made, letter, count, npass, err); });
+  ASSERT_EQ(err, "") << out;
+  EXPECT_TRUE(krtest::has(out, "    give the usual shocks                        [u] or"));
+  EXPECT_TRUE(krtest::has(out, " How many (if any) subsequent Newton corrections do you want?"));
+  EXPECT_EQ(letter, 'c');
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(npass, 2);
+  out = krtest::capture([&] { driver::fxnewt(pass(2), made, letter, count, npass, err); });
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(letter, 'u');
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(npass, 4);
+  out = krtest::capture([&] { driver::fxnewt(pass(3), made, letter, count, npass, err); });
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(letter, 'c');
+  EXPECT_EQ(count, 0);
+  EXPECT_FALSE(krtest::has(out, "How many"));
+  EXPECT_EQ(npass, 4);
 }
 
 // ENSUN and PNSUN on units 62 and 63.
