@@ -177,6 +177,12 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
     if (iserr(err)) return peret(kName);
   }
 
+  // The solution vectors must hold every component the loop reaches.
+  if (t.endsol.size() < t.ncomp ||
+      (multi && (t.mstsol.extent(1) < t.ncomp || kmstsl < 1 || t.mstsol.extent(3) < kmstsl)) ||
+      t.ncvc > t.cvcncp.size() || t.numvc > t.vcstat.size() || t.numvc > t.ncp.size())
+    return services::internal_error("E-SOLSKIP/FBCOL problem", kName, err);
+
   const int before = shsolcheck.count;
   float largest = 0.0f;
   std::int64_t h = 0;
@@ -186,7 +192,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
     const char stat = t.vcstat(v);
     if (stat != 'c' && stat != 'b') continue;
     if (stat == 'c') {
-      ++g;
+      if (++g > ncvc) return services::internal_error("E-SOLSKIP/FBCOL problem", kName, err);
       const int n = t.cvcncp(g);
       const int oe = orig_ex.count(g), us = use_sh.count(g), os = orig_sh.count(g);
       const bool exo_now = t.excmp(g) > 0;
@@ -199,6 +205,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
         const bool nn = !m && (oe == n || orig_ex.holds(pos_oe, oe, k));
         if (!m && !nn) continue;
         const long at_pos = long(h + k);
+        if (at_pos > t.ncomp) return services::internal_error("E-SOLSKIP/FBCOL problem", kName, err);
         const float solval = multi ? t.mstsol(at_pos, 1, kmstsl) : t.endsol(at_pos);
         float shval = 0.0f, size = 0.0f;
         bool fail = false, ratio = false;
