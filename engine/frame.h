@@ -71,9 +71,11 @@ class FormulaWork {
   FormulaWork(Guard guard, const FormulaArgs& args) : guard_(guard), args_(args) {}
 
   // x /z y. The operands arrive rounded to single precision (the caller's
-  // double expressions are converted at the call). No division by zero is
-  // ever carried out, so the guard raises no floating-point flag of its own.
-  float div(float x, float y) {
+  // double expressions are converted at the call); the quotient is rounded
+  // to single precision and given as a double, so that the rest of the
+  // expression is carried out in double. No division by zero is ever
+  // carried out, so the guard raises no floating-point flag of its own.
+  double div(float x, float y) {
     if (y != 0.0f) return static_cast<float>(static_cast<double>(x) / static_cast<double>(y));
     if (x == 0.0f) {
       ++nzz;
@@ -84,7 +86,7 @@ class FormulaWork {
       return *args_.dnz;
     }
     ier = 4;
-    return 1.0f;
+    return 1.0;
   }
 
   int ier = 0;
@@ -100,9 +102,11 @@ class FormulaWork {
 // single-precision partial sum. term(i) gives the term, added to the partial
 // sum in double and rounded; a term of several operands is given as
 // term(i, partial), which adds the partial sum itself in the order the
-// formula writes ((x + partial) + y), with the one rounding after it.
+// formula writes ((x + partial) + y), with the one rounding after it. The
+// sum's single-precision value is given as a double, for the expression
+// around it.
 template <class Term>
-float fsum(int n, Term&& term) {
+double fsum(int n, Term&& term) {
   float s = 0.0f;
   for (int i = 1; i <= n; ++i) {
     if constexpr (std::is_invocable_v<Term&, int, double>) {
@@ -111,7 +115,7 @@ float fsum(int n, Term&& term) {
       s = static_cast<float>(static_cast<double>(s) + static_cast<double>(term(i)));
     }
   }
-  return s;
+  return static_cast<double>(s);
 }
 
 // A coefficient array as a formula reads and writes it: its first element

@@ -61,23 +61,26 @@ TEST_F(FrameTest, SumsRoundTheirPartialSumAtEveryTerm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const float s = engine::fsum(int(c.terms.size()), [&](int i) { return double(c.terms[std::size_t(i - 1)]); });
+    const float s = float(engine::fsum(int(c.terms.size()), [&](int i) { return double(c.terms[std::size_t(i - 1)]); }));
     EXPECT_EQ(std::bit_cast<std::uint32_t>(s), std::bit_cast<std::uint32_t>(c.want));
   }
   // A negative size is an empty set.
-  EXPECT_EQ(engine::fsum(-1, [](int) { return 1.0; }), 0.0f);
+  EXPECT_EQ(engine::fsum(-1, [](int) { return 1.0; }), 0.0);
 }
 
 TEST_F(FrameTest, SumTermsOfSeveralOperandsTakeThePartialSumWhereTheFormulaPutsIt) {
   // (x + partial) + y with one rounding per term: in double, 1 + 2^-30 is
   // kept until the store, so the two small parts together pass half a unit.
   const float x = 0x1p-25f + 0x1p-30f, y = 0x1p-25f;
-  const float s = engine::fsum(2, [&](int i, double partial) { return i == 1 ? 1.0 : (x + partial) + y; });
-  EXPECT_EQ(s, 1.0f + 0x1p-23f);
+  const double s = engine::fsum(2, [&](int i, double partial) { return i == 1 ? 1.0 : (x + partial) + y; });
+  EXPECT_EQ(s, 1.0 + 0x1p-23);
   // Nested sums: the inner one restarts for each outer term and enters the
   // outer partial sum with its single-precision value.
-  const float nested = engine::fsum(3, [&](int i) { return engine::fsum(2, [&](int j) { return double(i * j); }); });
-  EXPECT_EQ(nested, 18.0f);
+  const double nested = engine::fsum(3, [&](int i) { return engine::fsum(2, [&](int j) { return double(i * j); }); });
+  EXPECT_EQ(nested, 18.0);
+  // The value of a sum is a single-precision value.
+  const double third = engine::fsum(1, [](int) { return 1.0 / 3.0; });
+  EXPECT_EQ(third, double(float(1.0 / 3.0)));
 }
 
 TEST_F(FrameTest, FullGuardTakesBothDefaultsAndReportsTheCounts) {

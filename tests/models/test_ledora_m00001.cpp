@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include "engine/frame.h"
 #include "kr_test.h"
@@ -211,6 +212,63 @@ TEST_F(LedoraM00001, AMapThatFormulasCannotUseStopsTheRunAfterThePreliminaryPass
   const std::string out = krtest::capture([&] { ld::check_after_prelim(err); });
   EXPECT_EQ(err, "E-Subset map not usable");
   EXPECT_TRUE(has(out, "The map of subset number 7 holds a position outside its big set")) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// A formula routine as the program's are written: a copy through a subset
+// map, and a strict guarded rate.
+void s_copy(const engine::FormulaArgs& args, std::string& err) {
+  engine::formula({"S00003", "VFA"}, args, err, [](engine::FormulaWork&) {
+    const engine::FArr vfa = ld::coef(27), evfa = ld::coef(2);
+    for (int r = 1; r <= engine::sz(1); ++r)
+      for (int j = 1; j <= engine::sz(8); ++j)
+        for (int i = 1; i <= engine::sz(6); ++i) vfa.at(engine::map(5, i), j, r) = evfa.at(i, j, r);
+  });
+}
+void s_rate(const engine::FormulaArgs& args, std::string& err) {
+  engine::formula({"S00068", "rTO", engine::Guard::strict}, args, err, [](engine::FormulaWork& w) {
+    const engine::FArr rto = ld::coef(54), voa = ld::coef(28), vom = ld::coef(37);
+    for (int r = 1; r <= engine::sz(1); ++r)
+      for (int i = 1; i <= engine::sz(10); ++i)
+        rto.at(i, r) = 100.0 * w.div(voa(i, r) - vom(i, r), vom(i, r));
+  });
+}
+
+TEST_F(LedoraM00001, FormulaRoutinesWorkOnTheStorageInPlace) {
+  tables::fxprei.prelim = true;
+  std::string err;
+  run(ld::with_storage(recording()), err);
+  ASSERT_EQ(err, "");
+  const tables::pvinc5_t& t = tables::pvinc5;
+  // Subset 5 (set 6, two elements) at positions 2 and 5 of set 9.
+  tables::pvinc6.ssmp(t.ssmpst(5)) = 2;
+  tables::pvinc6.ssmp(t.ssmpst(5) + 1) = 5;
+  ld::check_after_prelim(err);
+  ASSERT_EQ(err, "");
+  std::vector<float>& evfa = ld::ledora_c1.c[2];
+  std::iota(evfa.begin(), evfa.end(), 1.0f);
+  std::vector<float>& vfa = ld::ledora_c1.c[27];
+  std::fill(vfa.begin(), vfa.end(), -1.0f);
+  s_copy(engine::FormulaArgs{'y', 1}, err);
+  EXPECT_EQ(err, "");
+  // VFA(2, 1, 1) = EVFA(1, 1, 1), VFA(5, 1, 1) = EVFA(2, 1, 1); the rest kept.
+  EXPECT_EQ(vfa[1], 1.0f);
+  EXPECT_EQ(vfa[4], 2.0f);
+  EXPECT_EQ(vfa[0], -1.0f);
+  EXPECT_EQ(vfa[6 + 1], 3.0f);  // j = 2
+  EXPECT_EQ(std::count(vfa.begin(), vfa.end(), -1.0f), long(vfa.size() - evfa.size()));
+
+  std::fill(ld::ledora_c1.c[28].begin(), ld::ledora_c1.c[28].end(), 3.0f);
+  std::fill(ld::ledora_c1.c[37].begin(), ld::ledora_c1.c[37].end(), 2.0f);
+  ld::ledora_c1.c[37][4] = 0.0f;
+  const std::string out = krtest::capture([&] { s_rate(engine::FormulaArgs{'y', 1}, err); });
+  EXPECT_EQ(err, "E-Unexpected division of nonzero by zero");
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: S00068)")) << out;
+  EXPECT_EQ(ld::ledora_c1.c[54][0], 50.0f);
+  EXPECT_EQ(ld::ledora_c1.c[54][4], 100.0f);  // the quotient 1 where the guard failed
 }
 
 }  // namespace
