@@ -57,7 +57,25 @@ bool place_map(int ssno, int litsn, std::string_view name, std::string& err) {
   return true;
 }
 
+// Whether the executor that the step calls has been given.
+bool has_executor(const Step& s, const Executors& ex) {
+  switch (s.kind) {
+    case StepKind::alloc: return bool(ex.alloc);
+    case StepKind::set: return bool(ex.set);
+    case StepKind::subset: return bool(ex.subset);
+    case StepKind::rwd: return bool(ex.rwd);
+    case StepKind::range: return bool(ex.range);
+    case StepKind::formula: return s.routine != nullptr;
+    case StepKind::zerodiv: return true;
+  }
+  return false;
+}
+
 bool one_step(const Step& s, std::string_view name, const Executors& ex, SeqOwn& own, std::string& err) {
+  if (!has_executor(s, ex)) {
+    services::internal_error("E-No executor for a sequencer step", name, err);
+    return false;
+  }
   switch (s.kind) {
     case StepKind::alloc:
       if (tables::fxprei.prelim) ex.alloc(s.a, err);

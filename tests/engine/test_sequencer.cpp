@@ -225,6 +225,13 @@ TEST_F(SequencerTest, StepsOutsideTheTablesAreInternalErrors) {
     EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00003)"), 1) << out;
     EXPECT_TRUE(calls.empty());
   }
+  // An executor the driver did not give.
+  engine::Executors none;
+  std::string err;
+  const std::string out =
+      krtest::capture([&] { engine::run_sequencer("M00003", kMixed, none, own, err); });
+  EXPECT_EQ(err, "E-No executor for a sequencer step");
+  EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00003)"), 1) << out;
 }
 
 }  // namespace
