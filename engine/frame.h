@@ -1,0 +1,194 @@
+// The frame every formula routine of a generated program runs in: the checks
+// for arithmetic problems before and after the loops, the action-flag test,
+// the guarded division in its two forms, the sum with its rounding points,
+// the zero-divide report and the error return with its traceback line. A
+// formula routine is then its loop nest and its assignment, written with the
+// helpers here. Also the zero-divide defaults and the echo flag that the
+// sequencers hand to the formula routines, and the checks, made once per run,
+// that keep the loops of the formulas inside their arrays.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "tables/pvinc5.h"
+#include "tables/stores.h"
+
+namespace engine {
+
+// /pvzdi/: the zero-divide defaults. Words 1 and 2 are set by the driver and
+// read by nobody here; word 3 is the value of a guarded zero divided by zero,
+// word 4 that of a guarded nonzero divided by zero.
+struct pvzdi_t {
+  int word1 = 1;
+  int word2 = 0;
+  float dzz = 0.0f;
+  float dnz = 0.0f;
+  void reset() { *this = pvzdi_t{}; }
+};
+extern pvzdi_t pvzdi;
+
+// The echo flag of the pass: non-zero, the sequencers write their formula
+// log lines and the guarded formulas report their zero-divide counts.
+struct fxecho_t {
+  int ECHO1 = 0;
+  void reset() { *this = fxecho_t{}; }
+};
+extern fxecho_t fxecho;
+
+// The form of a routine's guarded divisions: none; full (both zero-divisor
+// cases take a default); strict (a nonzero over zero is arithmetic error 4).
+enum class Guard { none, full, strict };
+
+// What is fixed in a formula routine's code: its traceback name ("S00045"),
+// its target's name as the model spells it, and its guard form.
+struct FormulaId {
+  std::string_view name;
+  std::string_view target;
+  Guard guard = Guard::none;
+};
+
+// What the sequencer hands a formula routine besides its arrays: the action
+// flag of its statement, the echo flag, and the two zero-divide defaults,
+// read at each use.
+struct FormulaArgs {
+  char flag = 'y';
+  int echo = 0;
+  const float* dzz = &pvzdi.dzz;
+  const float* dnz = &pvzdi.dnz;
+};
+
+// A formula routine of a generated program.
+using FormulaRoutine = void (*)(const FormulaArgs& args, std::string& err);
+
+// The working values of one call: the arithmetic-error number, the two
+// zero-divide counts, and the guarded division.
+class FormulaWork {
+ public:
+  FormulaWork(Guard guard, const FormulaArgs& args) : guard_(guard), args_(args) {}
+
+  // x /z y. The operands arrive rounded to single precision (the caller's
+  // double expressions are converted at the call); the quotient is rounded
+  // to single precision and given as a double, so that the rest of the
+  // expression is carried out in double. No division by zero is ever
+  // carried out, so the guard raises no floating-point flag of its own.
+  double div(float x, float y) {
+    if (y != 0.0f) return static_cast<float>(static_cast<double>(x) / static_cast<double>(y));
+    if (x == 0.0f) {
+      ++nzz;
+      return *args_.dzz;
+    }
+    if (guard_ == Guard::full) {
+      ++nnz;
+      return *args_.dnz;
+    }
+    ier = 4;
+    return 1.0;
+  }
+
+  int ier = 0;
+  int nzz = 0;
+  int nnz = 0;
+
+ private:
+  Guard guard_;
+  const FormulaArgs& args_;
+};
+
+// SUM over positions 1 to n (nothing when n is 0 or less) with its own
+// single-precision partial sum. term(i) gives the term, added to the partial
+// sum in double and rounded; a term of several operands is given as
+// term(i, partial), which adds the partial sum itself in the order the
+// formula writes ((x + partial) + y), with the one rounding after it. The
+// sum's single-precision value is given as a double, for the expression
+// around it.
+template <class Term>
+double fsum(int n, Term&& term) {
+  float s = 0.0f;
+  for (int i = 1; i <= n; ++i) {
+    if constexpr (std::is_invocable_v<Term&, int, double>) {
+      s = static_cast<float>(term(i, static_cast<double>(s)));
+    } else {
+      s = static_cast<float>(static_cast<double>(s) + static_cast<double>(term(i)));
+    }
+  }
+  return static_cast<double>(s);
+}
+
+// A coefficient array as a formula reads and writes it: its first element
+// and its extents (first index fastest). Values read come widened to double
+// so that every operation of an expression is carried out in double; at()
+// gives the element itself, for a store or a bit-for-bit copy.
+class FArr {
+ public:
+  FArr(float* first, const std::array<int, 7>& ext) : p_(first) {
+    long stride = 1;
+    for (int k = 0; k < 7; ++k) {
+      stride_[k] = stride;
+      stride *= ext[k] < 0 ? 0 : ext[k];
+    }
+  }
+  double operator()(int i1, int i2 = 1, int i3 = 1, int i4 = 1, int i5 = 1, int i6 = 1, int i7 = 1) const {
+    return static_cast<double>(p_[off(i1, i2, i3, i4, i5, i6, i7)]);
+  }
+  float& at(int i1, int i2 = 1, int i3 = 1, int i4 = 1, int i5 = 1, int i6 = 1, int i7 = 1) const {
+    return p_[off(i1, i2, i3, i4, i5, i6, i7)];
+  }
+
+ private:
+  long off(int i1, int i2, int i3, int i4, int i5, int i6, int i7) const {
+    return (i1 - 1) + (i2 - 1) * stride_[1] + (i3 - 1) * stride_[2] + (i4 - 1) * stride_[3] +
+           (i5 - 1) * stride_[4] + (i6 - 1) * stride_[5] + (i7 - 1) * stride_[6];
+  }
+  float* p_;
+  std::array<long, 7> stride_{};
+};
+
+// The current size of set k.
+inline int sz(int k) { return tables::pvinc5.ssz(k); }
+// map(s, x): the position in its big set of element x of subset s.
+inline int map(int s, int x) { return tables::pvinc6.ssmp(tables::pvinc5.ssmpst(s) + x - 1); }
+
+// Steps before the loops: the check for arithmetic problems left by earlier
+// work, then the action flag. False when the loops must not run (flag 'n',
+// or an error, whose traceback line is written).
+bool formula_open(const FormulaId& id, char flag, std::string& err);
+// Steps after the loops: the zero-divide report, the arithmetic error, the
+// check for problems raised by the loops, and the traceback on an error.
+void formula_close(const FormulaId& id, const FormulaWork& w, const FormulaArgs& args, std::string& err);
+
+// One formula routine: the frame around its loop nest, loops(w).
+template <class Loops>
+void formula(const FormulaId& id, const FormulaArgs& args, std::string& err, Loops&& loops) {
+  FormulaWork w(id.guard, args);
+  if (!formula_open(id, args.flag, err)) return;
+  loops(w);
+  formula_close(id, w, args, err);
+}
+
+// A set whose size the program's code fixes.
+struct FixedSet {
+  int set;
+  int size;
+};
+// Each set must have the size the code fixes; another size is "E-Unexpected
+// set size" with a message naming the set, before anything is stored by that
+// size. name is the caller's traceback name.
+void check_fixed_sets(std::span<const FixedSet> sets, std::string_view name, std::string& err);
+
+// A subset map a formula reads: subset number, its small set and its big set.
+struct MapUse {
+  int subset;
+  int small;
+  int big;
+};
+// Each map must be placed inside the subset-map store, belong to the expected
+// sets, and hold only positions within the big set; otherwise "E-Subset map
+// not usable" with a message naming the subset. Made once per run after the
+// preliminary pass, so that the formula loops need no checks.
+void check_maps(std::span<const MapUse> uses, std::string_view name, std::string& err);
+
+}  // namespace engine

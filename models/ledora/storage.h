@@ -1,0 +1,67 @@
+// The coefficient storage of ledora: one single-precision array per
+// coefficient (C00001 to C00082, first index fastest), allocated, filled,
+// copied out and in by number, and freed. The formula routines read and write
+// the arrays in place; the library reaches them only by number, through the
+// copy procedures registered with the engine.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/frame.h"
+#include "services/kr_types.h"
+
+namespace models::ledora {
+
+constexpr int kNumCoefficients = 82;
+
+// Module ledora_c1: the arrays, whether each is allocated, and the extents
+// each was allocated with (index = coefficient number).
+struct ledora_c1_t {
+  std::array<std::vector<float>, kNumCoefficients + 1> c;
+  std::array<bool, kNumCoefficients + 1> allocated{};
+  std::array<std::array<int, 7>, kNumCoefficients + 1> ext{};
+  void reset() { *this = ledora_c1_t{}; }
+};
+extern ledora_c1_t ledora_c1;
+
+// The sets whose sizes the program fixes (sets 11 to 22), with those sizes.
+std::span<const engine::FixedSet> fixed_sets();
+// The argument sets of coefficient csno, first index first (none for a
+// single value).
+std::span<const int> coefficient_sets(int csno);
+// The extents of coefficient csno as the storage takes them: the current
+// size of each set, the fixed size for sets 11 to 22, padded with 1 to seven.
+std::array<int, 7> storage_extents(int csno, const kr::Vec1<int>& ssz);
+
+// Copies coefficient csno out to rcmem from its first position (icmem is not
+// touched).
+void ssctri(int mmnst, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int> icmem,
+            std::string& err);
+// Copies the first values of rcmem into coefficient csno.
+void ssritc(int mmnst, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int> icmem,
+            std::string& err);
+// Allocates coefficient csno and fills it when the run asks for it.
+void ssal1c(int csno, int mmnst, const kr::Vec1<int>& ssz, std::string& err);
+// Frees every allocated coefficient.
+void ssdaac(std::string& err);
+// Allocates coefficients 1 to n whose post-simulation flag is 'n'.
+void ssalac(int n, const kr::Vec1<char>& cspostsim, int mmnst, const kr::Vec1<int>& ssz, std::string& err);
+
+// Makes the copy procedures the ones the engine uses.
+void register_storage();
+
+// Coefficient csno as a formula routine sees it: extents from the current
+// set sizes.
+engine::FArr coef(int csno);
+
+// The checks made once per run after the preliminary pass: the fixed set
+// sizes, and every subset map that a formula reads; the formula loops then
+// need no checks of their own.
+void check_after_prelim(std::string& err);
+// The subset maps the formula routines read.
+std::span<const engine::MapUse> formula_maps();
+
+}  // namespace models::ledora
