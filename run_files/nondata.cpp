@@ -12,7 +12,6 @@
 #include "services/constants.h"
 #include "lifecycle/creation.h"
 #include "services/debugopt.h"
-#include "services/direct.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -83,15 +82,22 @@ void open_named_new(int unit, const std::string& name, std::string_view type, st
 // temporary name with the same suffix when a file of that name exists, so
 // that no file the run did not create is replaced. name receives the name
 // used.
-void open_work(int unit, std::string& name, std::string_view errtext, int& ok, std::string& err) {
+// spec gives the form (unformatted unless said) and, for a direct-access
+// file, the record length.
+fio::OpenSpec unformatted_spec() {
   fio::OpenSpec spec;
-  spec.name = name;
   spec.form = fio::Form::unformatted;
+  return spec;
+}
+
+void open_work(int unit, std::string& name, std::string_view errtext, int& ok, std::string& err,
+               fio::OpenSpec spec = unformatted_spec()) {
+  spec.name = name;
   spec.status = "new";
   ok = fio::open(unit, spec) == 0 ? 1 : 0;
   if (ok == 0) {
     const std::size_t dot = name.rfind('.');
-    ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec.form, name);
+    ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec, name);
   }
   if (ok == 0 && !errtext.empty()) fail(errtext, err);
 }
@@ -386,10 +392,15 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
     int mmrdr = 0;
     krbnf1("mmrdr", mmrdr, err);
     if (iserr(err)) return back();
+    // Direct access, records of mmrdr reals; created like the other work
+    // files, so that an existing file of the name is never removed.
+    if (mmrdr < 1 || mmrdr > 0x1fffffff) return internal("E-Unexpected record length", err);
     rf.dwk = sroot + ".dwk";
-    opdpfn(fxun1.w[17], rf.dwk, "new", "unformatted", 0, 0, mmrdr, ok, err);
-    if (iserr(err)) return back();
-    if (ok == 0) return fail("E-Unable to open DWK file", err);
+    fio::OpenSpec spec;
+    spec.form = fio::Form::direct;
+    spec.recl = 4 * mmrdr;
+    open_work(fxun1.w[17], rf.dwk, "E-Unable to open DWK file", ok, err, spec);
+    if (iserr(err)) return;
     fxlg1.w[6] = 1;
   }
   if (sm.subintervals >= 2 || sm.automatic_accuracy != 0 || command_file::newtrptlog.w[3] != 0) {
