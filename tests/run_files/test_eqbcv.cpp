@@ -28,14 +28,9 @@ class EquationsFiles : public ondftest::OndfTest {
   // An Equations file holding its style and the model identification.
   static void equations_file(const std::string& name, std::string style, const std::string& model, int version,
                              const std::string& ident) {
-    int unit = 0;
-    std::string e, desc = "TESTUN";
-    services::kruni2("new", unit, desc, e);
-    services::fio::OpenSpec spec;
-    spec.name = name;
-    spec.form = services::fio::Form::unformatted;
-    spec.status = "new";
-    ASSERT_EQ(services::fio::open(unit, spec), 0);
+    int unit = ondftest::open_unformatted(name, "new");
+    ASSERT_NE(unit, 0);
+    std::string e;
     header_array::krflwt("wr", unit, style, e);
     header_array::wmodel(unit, style, model, version, ident, e);
     ASSERT_EQ(e, "");

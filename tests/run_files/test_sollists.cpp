@@ -7,6 +7,7 @@
 #include "header_array/ha_special.h"
 #include "header_array/ha_vec1.h"
 #include "kr_test.h"
+#include "ondf_fixture.h"
 #include "run_files/sollists.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -97,14 +98,9 @@ TEST(SolutionVariableLists, WrittenOnTheSolutionFileAndReadBack) {
     SCOPED_TRACE(style);
     krtest::reset_run_state();
     krtest::TempDir dir;
-    int unit = 0;
-    std::string err, desc = "SLNUN ";
-    services::kruni2("new", unit, desc, err);
-    services::fio::OpenSpec spec;
-    spec.name = "run.sl4";
-    spec.form = services::fio::Form::unformatted;
-    spec.status = "new";
-    ASSERT_EQ(services::fio::open(unit, spec), 0);
+    int unit = ondftest::open_unformatted("run.sl4", "new", "SLNUN ");
+    ASSERT_NE(unit, 0);
+    std::string err;
     std::string st = style;
     header_array::krflwt("wr", unit, st, err);
     Model m;
@@ -151,7 +147,7 @@ TEST(SolutionVariableLists, WrittenOnTheSolutionFileAndReadBack) {
     EXPECT_EQ(stat[1].substr(0, 1), "b");
     // Action 'c' writes no status letters; no variable selected writes nothing.
     services::fio::close(unit);
-    spec.status = "replace";
+    services::fio::OpenSpec spec{"run.sl4", services::fio::Form::unformatted, "replace"};
     ASSERT_EQ(services::fio::open(unit, spec), 0);
     header_array::krflwt("wr", unit, st, err);
     fxwcva('c', unit, style, 4, m.stat, m.nind, m.stn, m.names, 0, 4, m.postsim, err);
