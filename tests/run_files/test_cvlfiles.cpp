@@ -41,28 +41,17 @@ class CvlFiles : public axtest::AxTest {
  protected:
   void SetUp() override {
     axtest::AxTest::SetUp();
-    std::string e;
-    write_aux_files(axtest::small_model(), "small", e);
-    ASSERT_EQ(e, "");
-    L = axtest::load("small");
+    L = axtest::load_small_sized();
     ASSERT_EQ(L.err, "") << L.out;
-    // The elements of REG are known, at positions 2 to 4 of a store of 6.
+    // REG's elements are known, at positions 2 to 4 of a store of 6.
+    std::string e;
     tables::allel('p', 6, e);
     ASSERT_EQ(e, "");
     for (int i = 1; i <= 6; ++i) tables::pvinc3.stel(i) = kr::pad("e" + std::to_string(i), 12);
     auto& s = tables::pvinc5;
-    // The sizes the SET statements of a pass gave; only REG's elements known.
-    for (int i = 1; i <= 3; ++i) {
-      s.ssz(i) = std::vector<int>{3, 4, 2}[std::size_t(i - 1)];
-      s.stelst(i) = i == 1 ? 'k' : 'u';
-    }
+    s.stelst(1) = 'k';
     s.elad(1) = 2;
-    auto& c = tables::pvinc1;
-    for (int k = 1; k <= c.NUMCS; ++k) {
-      c.cscalc(k) = 'y';
-      c.cspostsim(k) = 'n';
-      c.csow(k) = 0;
-    }
+    for (int k = 1; k <= 3; ++k) tables::pvinc1.cscalc(k) = 'y';
   }
   // A file of the run on the SLC/CVL unit.
   void slc_unit(const std::string& name) {
