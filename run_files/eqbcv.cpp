@@ -5,6 +5,7 @@
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
+#include "header_array/model_ident.h"
 #include "run_files/nondata.h"
 #include "run_files/ondf_util.h"
 #include "services/answers.h"
@@ -39,6 +40,17 @@ int open_with_suffix(int unit, std::string_view status, const std::string& name,
   opflps(unit, status, "unformatted", name, suffix, actual, ok, err);
   actual = std::string(kr::rtrim(actual));
   return ok;
+}
+
+// The model identification of an existing Equations file (its MODL header).
+void read_identification(int unit, RunFiles& rf, std::string& err) {
+  std::string name, ident;
+  int version = 1;
+  header_array::rmodel(unit, 0, "", name, version, ident, err);
+  if (iserr(err)) return back();
+  rf.model = kr::pad(name, 8);
+  rf.version = version;
+  rf.identifier = kr::pad(ident, 60);
 }
 
 // The model identification statements.
@@ -116,6 +128,8 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
       return fail("E-Could not open Equations file", err);
     }
     fxlg1.w[7] = 1;
+    read_identification(equnit, rf, err);
+    if (iserr(err)) return;
     kriefn(0, equnit, "Using existing Equations file", err);
     if (iserr(err)) return back();
     int bfound = 0;
@@ -198,6 +212,8 @@ void at_terminal(NonDataPlan& plan, RunFiles& rf, std::string& err) {
       if (ok == 0) continue;
       rf.eq = std::string(kr::rtrim(actual));
       fxlg1.w[7] = 1;
+      read_identification(equnit, rf, err);
+      if (iserr(err)) return;
       if (rf.eq.size() <= 4) return fail("E-EQS file name problem", err);
       krto1("\\n Existing Base Coefficient Values file\\n%s", " -------------------------------------", 0, err);
       if (iserr(err)) return back();

@@ -4,15 +4,17 @@
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
 #include "command_file/samefile.h"
+#include "run_files/auxfiles.h"
 #include "run_files/eqbcv.h"
+#include "run_files/identity.h"
 #include "run_files/ondf_util.h"
 #include "services/answers.h"
 #include "lifecycle/askname.h"
+#include "services/clock.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "lifecycle/creation.h"
 #include "services/debugopt.h"
-#include "services/direct.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -83,15 +85,22 @@ void open_named_new(int unit, const std::string& name, std::string_view type, st
 // temporary name with the same suffix when a file of that name exists, so
 // that no file the run did not create is replaced. name receives the name
 // used.
-void open_work(int unit, std::string& name, std::string_view errtext, int& ok, std::string& err) {
+// spec gives the form (unformatted unless said) and, for a direct-access
+// file, the record length.
+fio::OpenSpec unformatted_spec() {
   fio::OpenSpec spec;
-  spec.name = name;
   spec.form = fio::Form::unformatted;
+  return spec;
+}
+
+void open_work(int unit, std::string& name, std::string_view errtext, int& ok, std::string& err,
+               fio::OpenSpec spec = unformatted_spec()) {
+  spec.name = name;
   spec.status = "new";
   ok = fio::open(unit, spec) == 0 ? 1 : 0;
   if (ok == 0) {
     const std::size_t dot = name.rfind('.');
-    ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec.form, name);
+    ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec, name);
   }
   if (ok == 0 && !errtext.empty()) fail(errtext, err);
 }
@@ -134,7 +143,8 @@ void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, s
 
 // Step 5: the coefficient-value files.
 void coefficient_files(int simulation, int cmf, const std::string& root, const std::string& sroot,
-                       const SolutionOverrides& cl, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
+                       const std::string& stamp, const SolutionOverrides& cl, NonDataPlan& plan, krcm_t& cm,
+                       RunFiles& rf, std::string& err) {
   rf.doslc = simulation != 0 ? 1 : 0;
   rf.doudc = rf.doavc = rf.wrcvl = 0;
   if (simulation != 0 && cmf != 0) {
@@ -194,6 +204,11 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
     if (iserr(err)) return;
     open_named_new(fxslc1.unit, rf.cvl, "header", "E-Unable to open CVL file", ok, err);
     if (iserr(err)) return;
+    std::string now(40, ' ');
+    krtdc(now, err);
+    if (iserr(err)) return back();
+    stamp_style_headers(fxslc1.unit, plan.sol_style, now, "when CVL file created", err);
+    if (iserr(err)) return;
   }
   if (rf.doslc != 0) {
     rf.slc = sroot + ".slc";
@@ -225,6 +240,17 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
     wrcref(x.unit, plan.progid, "header", err);
     if (iserr(err)) return back();
   }
+  // The rest of their identity headers, with the Solution file's stamp.
+  IdentityTargets t;
+  t.solution = simulation != 0 ? fxun1.w[12] : 0;
+  if (rf.doslc != 0 || rf.wrcvl != 0) t.slc_or_cvl = fxslc1.unit;
+  if (rf.doudc != 0) t.udc = rf.udc_unit;
+  if (rf.doavc != 0) t.avc = rf.avc_unit;
+  if (rf.doslc != 0) stamp_style_headers(t.slc_or_cvl, plan.sol_style, stamp, "when SL4 and SLC files created", err);
+  if (!iserr(err) && t.udc != 0) stamp_style_headers(t.udc, plan.sol_style, stamp, "when SL4 and UDC files created", err);
+  if (!iserr(err) && t.avc != 0) stamp_style_headers(t.avc, plan.sol_style, stamp, "when SL4 and AVC files created", err);
+  if (iserr(err)) return;
+  identity_copies(fxun1.w[9] != 0 ? fxun1.w[9] : fxaxf.axtun, t, plan.sol_style, cmf, err);
 }
 
 // Step 6: the Extrapolation Accuracy file and the SWK and PWK work files.
@@ -386,10 +412,15 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
     int mmrdr = 0;
     krbnf1("mmrdr", mmrdr, err);
     if (iserr(err)) return back();
+    // Direct access, records of mmrdr reals; created like the other work
+    // files, so that an existing file of the name is never removed.
+    if (mmrdr < 1 || mmrdr > 0x1fffffff) return internal("E-Unexpected record length", err);
     rf.dwk = sroot + ".dwk";
-    opdpfn(fxun1.w[17], rf.dwk, "new", "unformatted", 0, 0, mmrdr, ok, err);
-    if (iserr(err)) return back();
-    if (ok == 0) return fail("E-Unable to open DWK file", err);
+    fio::OpenSpec spec;
+    spec.form = fio::Form::direct;
+    spec.recl = 4 * mmrdr;
+    open_work(fxun1.w[17], rf.dwk, "E-Unable to open DWK file", ok, err, spec);
+    if (iserr(err)) return;
     fxlg1.w[6] = 1;
   }
   if (sm.subintervals >= 2 || sm.automatic_accuracy != 0 || command_file::newtrptlog.w[3] != 0) {
@@ -498,6 +529,8 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   const std::string root = cmroot(krbas1.cmffn);
   niouf.count = 0;
   rf = RunFiles{};
+  if (plan.eq_style.empty()) plan.eq_style = model_file_style();
+  if (plan.sol_style.empty()) plan.sol_style = model_file_style();
 
   fxondf_method(plan.simulation_requested, sm, cl, nwt, cm, err);
   if (iserr(err)) return;
@@ -515,14 +548,21 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
       if (stem.size() <= 4) return internal("E-EWK length error", err);
       rf.ewk = stem.substr(0, stem.size() - 4) + ".ewk";
     }
+    if (rf.usoebc == 0 && plan.new_equations_file != 0 && fxlg1.w[7] != 0)
+      equations_identity(fxun1.w[1], plan.eq_style, plan.progid, err);
+    if (!iserr(err) && rf.usoebc == 0 && plan.can_simulate != 0 && fxlg1.w[3] != 0)
+      bcv_identity(fxun1.w[5], plan.progid, err);
+    if (iserr(err)) return;
   }
-  std::string sroot;
+  std::string sroot, stamp(40, ' ');
   if (simulation != 0) {
     solution_file(root, cmf, cm, rf, err);
     if (iserr(err)) return;
     sroot = rf.sln.size() > 4 ? rf.sln.substr(0, rf.sln.size() - 4) : rf.sln;
+    solution_identity(fxun1.w[12], plan.sol_style, plan.progid, stamp, err);
+    if (iserr(err)) return;
   }
-  coefficient_files(simulation, cmf, root, sroot, cl, plan, cm, rf, err);
+  coefficient_files(simulation, cmf, root, sroot, stamp, cl, plan, cm, rf, err);
   if (iserr(err)) return;
   if (simulation != 0) {
     simulation_files(cmf, sroot, sm, plan, cm, rf, err);

@@ -83,6 +83,10 @@ struct NonDataPlan {
   std::string progid;         // program identification, written as creation information
   int page_width = 80;        // Display page width
   std::string caller = "fx";  // "fx" or "pv"
+  // Write styles ("ha" or "4b") of the Equations file and of the
+  // Solution-type files (Solution, CVL, SLC, UDC, AVC); blank ones are
+  // settled here from debug option 184 and handed back.
+  std::string eq_style, sol_style;
 };
 
 // The names and flags handed back to the run driver.
@@ -106,7 +110,10 @@ struct RunFiles {
 std::string cmroot(std::string_view cmfname);
 
 // Settles the solution method (fxondf_method) and names and opens the
-// non-data files of the run.
+// non-data files of the run, writing the identity headers of the new model
+// and simulation files (identity.h) as each is opened. The Auxiliary Table
+// file, whose headers are copied, is the unit of /fxun1/ word 9, else the
+// one recorded in fxaxf.
 void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
             RunFiles& rf, std::string& err);
 

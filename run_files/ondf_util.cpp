@@ -41,13 +41,18 @@ std::string statement_file_name(std::string_view key, int valword, std::string_v
 }
 
 int open_temporary(int unit, std::string_view suffix, fio::Form form, std::string& name) {
+  fio::OpenSpec spec;
+  spec.form = form;
+  return open_temporary(unit, suffix, spec, name);
+}
+
+int open_temporary(int unit, std::string_view suffix, const fio::OpenSpec& base, std::string& name) {
+  fio::OpenSpec spec = base;
+  spec.status = "new";
   for (int i = 1; i <= 9999; ++i) {
     const std::string candidate = temp_name(i, suffix);
     if (fio::exists(candidate)) continue;
-    fio::OpenSpec spec;
     spec.name = candidate;
-    spec.form = form;
-    spec.status = "new";
     if (fio::open(unit, spec) == 0) {
       name = candidate;
       return 1;

@@ -29,5 +29,8 @@ std::string statement_file_name(std::string_view key, int valword, std::string_v
 // (exclusively: an existing file is never replaced or removed) and opens it
 // on unit; returns 1 and the name when it was created.
 int open_temporary(int unit, std::string_view suffix, services::fio::Form form, std::string& name);
+// The same for a file opened as base says (form, record length); its name
+// and status are set here.
+int open_temporary(int unit, std::string_view suffix, const services::fio::OpenSpec& base, std::string& name);
 
 }  // namespace run_files

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "header_array/model_vars.h"
 #include "services/errors.h"
 
 namespace run_files {
@@ -76,6 +77,21 @@ void fxwcva_lists(char action, int numvc, const kr::Vec1<char>& vcstat, const kr
     }
   }
   if (count == 0) return internal("E-Unexpected TempNUMVC", err);
+}
+
+void fxwcva(char action, int unit, std::string_view style, int numvc, const kr::Vec1<char>& vcstat,
+            const kr::Vec1<int>& vcnind, const kr::Vec1<int>& vcstn, const kr::Vec1<std::string>& vcnam, int ordinal,
+            int numst, const kr::Vec1<char>& stpostsim, std::string& err) {
+  VariableLists l;
+  fxwcva_lists(action, numvc, vcstat, vcnind, vcstn, vcnam, ordinal, numst, stpostsim, l, err);
+  if (iserr(err)) return;
+  const std::size_t n = std::size_t(l.count);
+  header_array::wrvcal(unit, style, action, l.count, std::span<const int>(l.nind.data(), n),
+                       std::span<const int>(l.stn.data(), std::size_t(l.nstn)),
+                       std::span<const std::string>(l.names.data(), n), err);
+  if (!iserr(err) && action == 'b')
+    header_array::wrvcst(unit, style, l.count, std::span<const char>(l.status.data(), n), err);
+  if (iserr(err)) return peret("FXWCVA");
 }
 
 }  // namespace run_files

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "services/kr_types.h"
 
@@ -26,5 +27,11 @@ struct VariableLists {
 void fxwcva_lists(char action, int numvc, const kr::Vec1<char>& vcstat, const kr::Vec1<int>& vcnind,
                   const kr::Vec1<int>& vcstn, const kr::Vec1<std::string>& vcnam, int ordinal, int numst,
                   const kr::Vec1<char>& stpostsim, VariableLists& out, std::string& err);
+
+// Writes the lists on the Solution file on unit in its style ("ha" or
+// "4b"): "VCNA", "VCAR" and "VCLB", and for action 'b' also "VCST".
+void fxwcva(char action, int unit, std::string_view style, int numvc, const kr::Vec1<char>& vcstat,
+            const kr::Vec1<int>& vcnind, const kr::Vec1<int>& vcstn, const kr::Vec1<std::string>& vcnam, int ordinal,
+            int numst, const kr::Vec1<char>& stpostsim, std::string& err);
 
 }  // namespace run_files

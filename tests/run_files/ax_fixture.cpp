@@ -2,6 +2,7 @@
 #include "cm_store.h"
 
 #include "header_array/ha_write2d.h"
+#include "run_files/ax_writer.h"
 #include "run_files/axt_tables.h"
 #include "services/fio.h"
 #include "services/errors.h"
@@ -171,6 +172,24 @@ Loaded load(const std::string& root) {
     if (!services::iserr(err)) fxrxt1(L.u.axt, "fx", t, L.h, err);
     if (!services::iserr(err)) fxrxt2(L.u.axt, "fx", L.h, err);
   });
+  return L;
+}
+
+Loaded load_small_sized() {
+  std::string e;
+  write_aux_files(small_model(), "small", e);
+  EXPECT_EQ(e, "");
+  Loaded L = load("small");
+  auto& s = tables::pvinc5;
+  for (int i = 1; i <= 3 && L.err.empty(); ++i) {
+    s.ssz(i) = std::vector<int>{3, 4, 2}[std::size_t(i - 1)];
+    s.stelst(i) = 'u';
+  }
+  auto& c = tables::pvinc1;
+  for (int k = 1; k <= c.NUMCS && L.err.empty(); ++k) {
+    c.csow(k) = 0;
+    c.cspostsim(k) = 'n';
+  }
   return L;
 }
 

@@ -53,6 +53,11 @@ std::string ints_file(const std::string& name, const std::string& header, const 
 std::string strings_file(const std::string& name, const std::string& header, const std::vector<std::string>& v,
                          int len);
 
+// The small model's Auxiliary files written and loaded, with the set sizes
+// a pass gives (REG 3, COM 4, MAR 2), no elements known, and every
+// coefficient held in memory and not a post-simulation one.
+Loaded load_small_sized();
+
 // A clean run state again within a test (files closed, units free).
 void restart_run();
 

@@ -3,10 +3,16 @@
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
 #include "command_file/reader.h"
+#include "header_array/ha_transfer.h"
+#include "header_array/ha_write2d.h"
+#include "run_files/nondata.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "tables/memory.h"
+#include <filesystem>
+#include <vector>
+
 #include "kr_test.h"
 #include "services/errors.h"
 #include "services/units.h"
@@ -30,6 +36,17 @@ tables::krcm_t& load_cmf(const std::string& text, std::string& err, int method_p
     if (!services::iserr(err)) command_file::fxrcmf(unit, cm, 0, debg, err);
   });
   return cm;
+}
+
+int open_unformatted(const std::string& name, const char* status, const char* desc) {
+  int unit = 0;
+  std::string e, d = desc;
+  services::kruni2("new", unit, d, e);
+  services::fio::OpenSpec spec;
+  spec.name = name;
+  spec.form = services::fio::Form::unformatted;
+  spec.status = status;
+  return services::fio::open(unit, spec) == 0 ? unit : 0;
 }
 
 bool shown(const std::string& out, const std::string& line) {
@@ -64,7 +81,33 @@ void OndfTest::fresh_run() {
   reset_shared();
 }
 
+void OndfTest::aux_table(bool full, bool stamped) {
+  int unit = open_unformatted("model.axt", "replace");
+  std::string e;
+  krtest::capture([&] {
+    if (stamped)
+      header_array::wrtmdt(unit, "unformatted", kr::pad("at 10:11:12 on 01-JAN-2026", 40), "DTXT",
+                           "Creation time of the Auxiliary files", e);
+    if (full) {
+      const std::vector<std::string> text = {"coefficient x ;", "read x from file input ;"};
+      header_array::putcv(unit, "FBFL", text, 30, 1, 2, 30, "Lines of the FENRO Input file", e);
+      const std::vector<std::string> stored = {"stored"};
+      header_array::putcv(unit, "STFL", stored, 6, 1, 1, 6, "Stored input", e);
+      const std::vector<std::string> names = {kr::pad("small.frn", 256), kr::pad("small.sti", 256)};
+      header_array::putcv(unit, "TSFN", names, 256, 1, 2, 256, "Translator input files", e);
+    }
+  });
+  services::fio::close(unit);
+  services::krunit("end", unit, e);
+}
+
 void OndfTest::run(const std::string& cmf_text, const std::string& cmf_name) {
+  if (!std::filesystem::exists("model.axt")) aux_table(true);
+  if (axt_unit == 0 || !services::fio::connected(axt_unit)) {
+    axt_unit = open_unformatted("model.axt", "old", "AXTUN ");
+    ASSERT_NE(axt_unit, 0);
+  }
+  run_files::fxun1.w[9] = axt_unit;
   std::string rerr;
   tables::krcm_t& cm = load_cmf(cmf_text, rerr, 0, cmf_name);
   ASSERT_EQ(rerr, "");

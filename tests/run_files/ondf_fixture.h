@@ -16,6 +16,11 @@ namespace ondftest {
 tables::krcm_t& load_cmf(const std::string& text, std::string& err, int method_path = 0,
                          const std::string& name = "run.cmf");
 
+// Takes a unit from the unit table (description desc) and opens the
+// unformatted file on it with the status; returns the unit, 0 when the file
+// did not open.
+int open_unformatted(const std::string& name, const char* status, const char* desc = "TESTUN");
+
 // Whether the terminal output holds the line (one blank before the text).
 bool shown(const std::string& out, const std::string& line);
 
@@ -28,6 +33,11 @@ class OndfTest : public krtest::RunTest {
   // A new run in the same directory: files closed, units free, state reset.
   void fresh_run();
   void run(const std::string& cmf_text, const std::string& cmf_name = "run.cmf");
+  // The Auxiliary Table file of the run ("model.axt", made on first use):
+  // DTXT (unless not stamped), and with full also FBFL, STFL and TSFN.
+  // run() opens it and puts its unit in /fxun1/ word 9.
+  static void aux_table(bool full, bool stamped = true);
+  int axt_unit = 0;
 
   krtest::TempDir dir;
   run_files::NonDataPlan plan;

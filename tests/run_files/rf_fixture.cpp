@@ -102,7 +102,9 @@ void RunFilesTest::make_har(const std::string& name, const std::vector<std::stri
   ASSERT_EQ(err, "");
 }
 
-std::vector<std::string> RunFilesTest::headers_of(const std::string& name) {
+std::vector<std::string> RunFilesTest::headers_of(const std::string& name) { return file_headers(name); }
+
+std::vector<std::string> file_headers(const std::string& name) {
   std::string err;
   int u = 0;
   services::krunit("new", u, err);

@@ -21,6 +21,9 @@ struct Lfile {
   char updated = 'n';
 };
 
+// The headers of a Header Array file, in order (at most 64).
+std::vector<std::string> file_headers(const std::string& name);
+
 class RunFilesTest : public krtest::RunTest {
  protected:
   void SetUp() override;

@@ -6,6 +6,8 @@
 
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
+#include "header_array/ha_special.h"
+#include "header_array/model_ident.h"
 #include "kr_test.h"
 #include "ondf_fixture.h"
 #include "run_files/nondata.h"
@@ -23,6 +25,18 @@ using ondftest::shown;
 
 class EquationsFiles : public ondftest::OndfTest {
  protected:
+  // An Equations file holding its style and the model identification.
+  static void equations_file(const std::string& name, std::string style, const std::string& model, int version,
+                             const std::string& ident) {
+    int unit = ondftest::open_unformatted(name, "new");
+    ASSERT_NE(unit, 0);
+    std::string e;
+    header_array::krflwt("wr", unit, style, e);
+    header_array::wmodel(unit, style, model, version, ident, e);
+    ASSERT_EQ(e, "");
+    services::fio::close(unit);
+    services::krunit("end", unit, e);
+  }
   void SetUp() override {
     ondftest::OndfTest::SetUp();
     plan.model_has_equations = 1;
@@ -77,14 +91,35 @@ TEST_F(EquationsFiles, StatementRefusalsAndDefaults) {
 TEST_F(EquationsFiles, ExistingFilesAreUsedWithTheSameStem) {
   std::string e;
   services::krscmp(e);  // the layout check of existing files needs the compiler code
-  krtest::write_file("base.eq4", krtest::framed("MODL"));
   krtest::write_file("base.bcv", krtest::framed("BCVS"));
+  // The model identification comes from the Equations file, in either style.
+  for (const std::string style : {"ha", "4b"}) {
+    SCOPED_TRACE(style);
+    fresh_run();
+    plan.model_has_equations = 1;
+    plan.can_simulate = 1;
+    std::filesystem::remove("base.eq4");
+    equations_file("base.eq4", style, "BIGMOD", 7, "The identifier of it");
+    err.clear();
+    run("use equations file base.eq4 ;\nmodel = OTHER ;\n");
+    ASSERT_EQ(err, "") << out;
+    EXPECT_EQ(rf.usoebc, 1);
+    EXPECT_EQ(rf.bcv, "base.bcv");
+    EXPECT_EQ(fxlg1.w[20], 1);
+    EXPECT_TRUE(shown(out, "(Using existing Equations file 'base.eq4'.)")) << out;
+    EXPECT_EQ(rf.model, "BIGMOD  ");
+    EXPECT_EQ(rf.version, 7);
+    EXPECT_EQ(kr::rtrim(rf.identifier), "The identifier of it");
+  }
+  // An Equations file without its identification is refused.
+  fresh_run();
+  plan.model_has_equations = 1;
+  plan.can_simulate = 1;
+  krtest::write_file("base.eq4", krtest::framed("MODL"));
+  err.clear();
   run("use equations file base.eq4 ;\n");
-  ASSERT_EQ(err, "") << out;
-  EXPECT_EQ(rf.usoebc, 1);
-  EXPECT_EQ(rf.bcv, "base.bcv");
-  EXPECT_EQ(fxlg1.w[20], 1);
-  EXPECT_TRUE(shown(out, "(Using existing Equations file 'base.eq4'.)")) << out;
+  EXPECT_EQ(err.substr(0, 2), "E-") << out;
+  EXPECT_EQ(rf.usoebc, 0);
 }
 
 TEST_F(EquationsFiles, WithoutEquationsStatementOrSimulationNoWorkFilesFollow) {

@@ -253,6 +253,22 @@ TEST_F(NonData, TemporaryFilesNeverReplaceExistingFiles) {
   std::string name;
   ASSERT_TRUE(services::fio::name_of(rdti.unit, name));
   EXPECT_EQ(name, "krxx3.rdt");
+
+  // Nor does the direct-access work file of a Gragg solution.
+  fresh_run();
+  err.clear();
+  krtest::write_file("run.dwk", "someone else's");
+  plan = NonDataPlan{};
+  plan.simulation_requested = 1;
+  run("steps = 2 ;\nmethod = gragg ;\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(krtest::read_file("run.dwk"), "someone else's");
+  EXPECT_FALSE(krtest::has(out, "'run.dwk' has been deleted")) << out;
+  EXPECT_EQ(rf.dwk.substr(rf.dwk.size() - 4), ".dwk");
+  EXPECT_NE(rf.dwk, "run.dwk");
+  EXPECT_EQ(fxlg1.w[6], 1);
+  EXPECT_EQ(services::fio::form_of(fxun1.w[17]), services::fio::Form::direct);
+  EXPECT_GT(services::fio::recl_of(fxun1.w[17]), 0);
 }
 
 }  // namespace

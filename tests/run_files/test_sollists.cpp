@@ -2,8 +2,16 @@
 #include <string>
 #include <vector>
 
+#include "header_array/ha_find.h"
+#include "header_array/ha_get.h"
+#include "header_array/ha_special.h"
+#include "header_array/ha_vec1.h"
 #include "kr_test.h"
+#include "ondf_fixture.h"
 #include "run_files/sollists.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/units.h"
 
 namespace {
 
@@ -80,6 +88,79 @@ TEST(SolutionVariableLists, Refusals) {
     std::string err;
     krtest::capture([&] { fxwcva_lists(c.action, n, vec(c.stat), vec(c.nind), stn, names, 0, 1, postsim, out, err); });
     EXPECT_EQ(err, c.err);
+  }
+}
+
+// The lists written on a Solution file in either style and read back with
+// the file's own readers.
+TEST(SolutionVariableLists, WrittenOnTheSolutionFileAndReadBack) {
+  for (const std::string style : {"ha", "4b"}) {
+    SCOPED_TRACE(style);
+    krtest::reset_run_state();
+    krtest::TempDir dir;
+    int unit = ondftest::open_unformatted("run.sl4", "new", "SLNUN ");
+    ASSERT_NE(unit, 0);
+    std::string err;
+    std::string st = style;
+    header_array::krflwt("wr", unit, st, err);
+    Model m;
+    fxwcva('b', unit, style, 4, m.stat, m.nind, m.stn, m.names, 0, 4, m.postsim, err);
+    ASSERT_EQ(err, "");
+    std::vector<int> nind(4, -1), stn(4, -1);
+    std::vector<std::string> lb(4), stat(4);
+    if (style == "ha") {
+      int rows = 0, cols = 0, n = 0, len = 0;
+      std::string ln;
+      header_array::getivn(unit, "VCNA", nind, 1, rows, cols, ln, err);
+      EXPECT_EQ(rows, 2);
+      header_array::getivn(unit, "VCAR", stn, 1, rows, cols, ln, err);
+      EXPECT_EQ(rows, 1);
+      header_array::getcvn(unit, "VCLB", lb, 80, 1, n, len, ln, err);
+      EXPECT_EQ(n, 2);
+      EXPECT_EQ(len, 80);
+      header_array::getcvn(unit, "VCST", stat, 1, 1, n, len, ln, err);
+      EXPECT_EQ(n, 2);
+      EXPECT_EQ(kr::rtrim(ln), "VCSTAT(NUMBVC) c=condensed b=backsolved [condensed+backsolve var only]");
+    } else {
+      std::string buf(4, ' ');
+      int total = 0;
+      services::fio::rewind(unit);
+      services::posfil(unit, "VCNA", buf, err);
+      header_array::r1i1bd(unit, nind, "N", 1, total, "    ", err);
+      EXPECT_EQ(total, 2);
+      services::posfil(unit, "VCAR", buf, err);
+      header_array::r1i1bd(unit, stn, "N", 1, total, "    ", err);
+      EXPECT_EQ(total, 1);
+      services::posfil(unit, "VCLB", buf, err);
+      header_array::r1c1bd(unit, lb, 80, "N", 1, total, "    ", err);
+      services::posfil(unit, "VCST", buf, err);
+      header_array::r1c1bd(unit, stat, 1, "N", 1, total, "    ", err);
+      EXPECT_EQ(total, 2);
+    }
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(nind[0], 1);
+    EXPECT_EQ(nind[1], 0);
+    EXPECT_EQ(stn[0], 3);
+    EXPECT_EQ(lb[0], std::string("x") + std::string(79, ' '));
+    EXPECT_EQ(lb[1], std::string("z") + std::string(79, ' '));
+    EXPECT_EQ(stat[0].substr(0, 1), "c");
+    EXPECT_EQ(stat[1].substr(0, 1), "b");
+    // Action 'c' writes no status letters; no variable selected writes nothing.
+    services::fio::close(unit);
+    services::fio::OpenSpec spec{"run.sl4", services::fio::Form::unformatted, "replace"};
+    ASSERT_EQ(services::fio::open(unit, spec), 0);
+    header_array::krflwt("wr", unit, st, err);
+    fxwcva('c', unit, style, 4, m.stat, m.nind, m.stn, m.names, 0, 4, m.postsim, err);
+    ASSERT_EQ(err, "");
+    std::string buf(4, ' ');
+    int found = 1;
+    services::fio::rewind(unit);
+    krtest::capture([&] { header_array::psfils(unit, "VCST", found, err); });
+    EXPECT_EQ(found, 0);
+    m.stat(1) = 'o';
+    krtest::capture([&] { fxwcva('c', unit, style, 4, m.stat, m.nind, m.stn, m.names, 0, 4, m.postsim, err); });
+    EXPECT_EQ(err, "E-Unexpected TempNUMVC");
+    services::fio::close(unit);
   }
 }
 
