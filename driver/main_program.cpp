@@ -202,6 +202,8 @@ Exit startup(const ProgramEntry& entry) {
   if (m.opt.cmf != 0) {
     command_file::fxopcf(m.caller, m.opt, tables::krcm, m.opt.progid, m.ro, err);
     if (failed(err)) return Exit::callee;
+    // A log statement has taken over the temporary log.
+    m.templog = m.opt.templog;
   }
   if (Exit e = command_line_switches(); e != Exit::none) return e;
 
