@@ -230,7 +230,7 @@ void write_summary(int unit, std::string_view header, std::string_view long_name
 }  // namespace
 
 void krwiacs(std::string_view action, int outun, int inun, std::string& err) {
-  std::string echo;
+  std::string echo(5, ' ');
   kreha(echo, err);
   if (iserr(err)) return peret("KRWIACS");
   krseha("off", err);

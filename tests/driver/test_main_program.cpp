@@ -32,12 +32,12 @@ class MainProgram : public axtest::AxTest {
     prog = dir.file("drvtest");
     std::filesystem::copy_file(KR_DRVTEST, prog);
     write_model(axtest::small_model());
-    axtest::ints_file("in.har", "VAL1", {1, 2, 3});
+    krtest::capture([] { axtest::ints_file("in.har", "VAL1", {1, 2, 3}); });
   }
 
   void write_model(const run_files::AxModel& m) {
     std::string err;
-    run_files::write_aux_files(m, dir.file("drvtest"), err);
+    krtest::capture([&] { run_files::write_aux_files(m, dir.file("drvtest"), err); });
     ASSERT_EQ(err, "");
     axtest::restart_run();
   }
