@@ -16,7 +16,9 @@
 #include "services/errors.h"
 #include "services/message.h"
 #include "sparse/shared.h"
+#include "tables/fxmnz.h"
 #include "tables/krhmem.h"
+#include "tables/memory.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 
@@ -90,6 +92,28 @@ void normal_end() {
   close_data_files();
   if (iserr(err)) error_exit(Exit::callee);
 
+  // The memory the run used, when it solved equations.
+  if (m.flags.simulation || m.flags.eq_without_sim != 0) {
+    const auto& nz = tables::fxmnz;
+    const auto& big = tables::fxnzbg;
+    tables::tmem_in in;
+    in.autoacc = m.sm.automatic_accuracy != 0;
+    in.nsubint = m.sm.subintervals;
+    in.sim = m.flags.simulation;
+    in.eqfile = m.flags.eq_without_sim != 0;
+    in.mmnz = nz.MMNZ;
+    in.mmnz1 = nz.MMNZ1;
+    in.mmnz2 = nz.MMNZ2;
+    const bool shared = tables::fxmemwf.master != 0;
+    in.share_mmnz = shared ? big.mmnz : nz.MMNZ;
+    in.share_mmnz1 = shared ? big.mmnz1 : nz.MMNZ1;
+    in.share_mmnz2 = shared ? big.mmnz2 : nz.MMNZ2;
+    in.ma48 = m.opt.ma48 != 0;
+    in.lhsnzbig = big.lhsnzbig;
+    tables::fxtmem(in, err);
+    if (iserr(err)) error_exit(Exit::callee);
+  }
+
   // The convergence summary of a run in several subintervals or with
   // automatic accuracy.
   const auto& p1 = tables::pvinc1;
@@ -109,7 +133,7 @@ void normal_end() {
   }
   close_nondata_files();
   // The residual check's error reaches the verdict unchanged.
-  if (m.flags.simulation && m.residual_check != 0) dxrens(sparse::dxwens.count, err);
+  if (m.flags.simulation && m.opt.warn_equations != 0) dxrens(sparse::dxwens.count, err);
   if (debug_on(95)) {
     float mb = 0.0f;
     std::string priv;

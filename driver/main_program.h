@@ -96,8 +96,6 @@ struct MainState {
   int el2un = 0;                   // the element file's unit
   int closure = 0, shocks = 0, shock_levels = 0;
   int outer_loops = 1;             // cycles of the subinterval
-  int cpu_option = 0;              // report CPU times
-  int residual_check = 0;          // check how well the equations are solved
   int newton_found = 0, newton_var = -1;
   int dolevl = 1;                  // levels results
   char approx_subtotal = ' ';      // the approximate-run subtotal choice
