@@ -32,7 +32,7 @@ class MainProgram : public axtest::AxTest {
     prog = dir.file("drvtest");
     std::filesystem::copy_file(KR_DRVTEST, prog);
     write_model(axtest::small_model());
-    krtest::capture([] { axtest::ints_file("in.har", "VAL1", {1, 2, 3}); });
+    axtest::ints_file("in.har", "VAL1", {1, 2, 3});
   }
 
   void write_model(const run_files::AxModel& m) {
