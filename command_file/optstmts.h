@@ -61,10 +61,15 @@ struct fxmkow_t {
 };
 extern fxmkow_t fxmkow;
 
-// Module fxbas1, the part the option statements set: the assertion letter,
-// "y" (failures fatal), "w" (warn) or "n" (ignore).
+// Module fxbas1: the assertion letter that the option statements set, "y"
+// (failures fatal), "w" (warn) or "n" (ignore); the limit of failed
+// assertions shown in full and their count, and the Header Array file that
+// receives the values involved in failed assertions (read by the end-of-run
+// summary).
 struct fxbas1_t {
   char assertions = 'y';
+  int assert_limit = 0, assert_count = 0;
+  std::string assert_values_file = std::string(512, ' ');
   void reset() { *this = fxbas1_t{}; }
 };
 extern fxbas1_t fxbas1;

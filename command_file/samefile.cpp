@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "command_file/access.h"
+#include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -50,7 +51,7 @@ bool same_file(std::string_view name, std::string_view other) {
   return identity(name, d1, i1) && identity(other, d2, i2) && d1 == d2 && i1 == i2;
 }
 
-bool clashes_with_input(std::string_view name, const tables::krcm_t& cm, std::string& other) {
+bool open_in_run(std::string_view name, std::string& other) {
   dev_t d{};
   ino_t i{};
   if (!identity(name, d, i)) return false;
@@ -62,6 +63,20 @@ bool clashes_with_input(std::string_view name, const tables::krcm_t& cm, std::st
       return true;
     }
   }
+  // The Command file is closed once it has been read, but stays the run's.
+  const std::string cmf(kr::rtrim(krbas1.cmffn));
+  if (!cmf.empty() && same_file(name, cmf)) {
+    other = cmf;
+    return true;
+  }
+  return false;
+}
+
+bool clashes_with_input(std::string_view name, const tables::krcm_t& cm, std::string& other) {
+  dev_t d{};
+  ino_t i{};
+  if (!identity(name, d, i)) return false;
+  if (open_in_run(name, other)) return true;
   for (int n = 1; n <= cm.ncmst; ++n) {
     const std::string input = input_file_name(cm, n);
     if (!input.empty() && same_file(name, input)) {
@@ -72,16 +87,29 @@ bool clashes_with_input(std::string_view name, const tables::krcm_t& cm, std::st
   return false;
 }
 
-void refuse_clash(std::string_view kind, std::string_view name, const tables::krcm_t& cm, std::string_view routine,
-                  std::string& err) {
-  std::string other;
-  if (!clashes_with_input(name, cm, other)) return;
+namespace {
+
+void refuse(std::string_view kind, std::string_view name, const std::string& other, std::string_view routine,
+            std::string& err) {
   const std::string k(kind);
   krtog('t', 0, "\\n \\%\\% The name of the %t file '%t'", "\\n  is the same file as '%t', which the run reads.",
         "\\n You must change one of these names and rerun this.", k, kr::rtrim(name), other, 0, 0, 0.0f, 0.0f, err);
   if (iserr(err)) return peret(routine);
   seterr(err, "E-" + k + " file is same as for another file");
   peretm(routine, err);
+}
+
+}  // namespace
+
+void refuse_clash(std::string_view kind, std::string_view name, const tables::krcm_t& cm, std::string_view routine,
+                  std::string& err) {
+  std::string other;
+  if (clashes_with_input(name, cm, other)) refuse(kind, name, other, routine, err);
+}
+
+void refuse_open_clash(std::string_view kind, std::string_view name, std::string_view routine, std::string& err) {
+  std::string other;
+  if (open_in_run(name, other)) refuse(kind, name, other, routine, err);
 }
 
 }  // namespace command_file

@@ -20,10 +20,19 @@ bool same_file(std::string_view name, std::string_view other);
 // clashes with nothing.
 bool clashes_with_input(std::string_view name, const tables::krcm_t& cm, std::string& other);
 
+// Whether name is a file of the run: open on one of its units (the
+// Auxiliary files, the log file, ...) or its Command file; other receives
+// its name.
+bool open_in_run(std::string_view name, std::string& other);
+
 // Refuses an output file whose name clashes (kind names it in the messages,
 // "Display" for example): the message and "E-<kind> file is same as for
 // another file". Nothing is written when there is no clash.
 void refuse_clash(std::string_view kind, std::string_view name, const tables::krcm_t& cm, std::string_view routine,
                   std::string& err);
+
+// The same refusal for an output that is a file open in the run (files
+// named by statements are not looked at).
+void refuse_open_clash(std::string_view kind, std::string_view name, std::string_view routine, std::string& err);
 
 }  // namespace command_file

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "command_file/samefile.h"
 #include "header_array/duphead.h"
 #include "run_files/filenames.h"
 #include "run_files/versions.h"
@@ -91,6 +92,12 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
     const std::string other = known_name(i);
     if (other.empty()) continue;
     if (same_actual_name(name, other, cs) || same_file(name, other)) return conflict(k, i, err);
+  }
+  // Nor may a new file be a file the run has open (the Auxiliary, Command
+  // and log files).
+  if (kr::rtrim(t.fltyp(k)) == "new") {
+    command_file::refuse_open_clash("Data", name, "FXOADF", err);
+    if (iserr(err)) return;
   }
 }
 

@@ -1,83 +1,22 @@
 // The program skeleton run as a real process in a temporary directory: its
 // terminal lines, its log file, the files it leaves behind and its exit code.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <regex>
 
 #include "kr_test.h"
+#include "run_process.h"
 
 namespace {
 
-struct Outcome {
-  std::string out;
-  std::vector<std::string> lines;
-  int code = -1;
-};
+using drvtest::files_in;
+using drvtest::has_flat;
+using drvtest::has_line;
+using drvtest::has_line_starting;
+using drvtest::Outcome;
+using drvtest::tail;
 
-// Runs the skeleton with the arguments, standard input from /dev/null and
-// TEMP pointing at `temp`.
 Outcome run(const std::vector<std::string>& args, const std::string& temp) {
-  const std::string outfile = "stdout.txt";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    setenv("TEMP", temp.c_str(), 1);
-    std::vector<char*> argv;
-    std::string prog = KR_SKELETON;
-    argv.push_back(prog.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(prog.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  Outcome r;
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = krtest::read_file(outfile);
-  r.lines = krtest::lines(r.out);
-  std::filesystem::remove(outfile);
-  return r;
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& l) {
-  return std::find(lines.begin(), lines.end(), l) != lines.end();
-}
-
-bool has_line_starting(const std::vector<std::string>& lines, const std::string& start) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
-}
-
-// The text without its blanks and line ends. A message that names a path
-// wraps onto further lines when the path is long (deep build or temporary
-// directories), so such messages are looked for in this form.
-std::string flat(const std::string& text) {
-  std::string s;
-  for (char c : text)
-    if (c != ' ' && c != '\n') s.push_back(c);
-  return s;
-}
-
-bool has_flat(const std::string& out, const std::string& text) {
-  return flat(out).find(flat(text)) != std::string::npos;
-}
-
-std::vector<std::string> tail(const std::vector<std::string>& lines, std::size_t n) {
-  return std::vector<std::string>(lines.end() - long(std::min(n, lines.size())), lines.end());
-}
-
-std::size_t files_in(const std::string& dir) {
-  std::size_t n = 0;
-  for (auto& e : std::filesystem::directory_iterator(dir)) (void)e, ++n;
-  return n;
+  return drvtest::run(KR_SKELETON, args, temp);
 }
 
 class Skeleton : public ::testing::Test {

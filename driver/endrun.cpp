@@ -1,0 +1,160 @@
+// The end of the run: the normal end after the passes (CPU time, data files
+// closed, verdicts, non-data files kept or deleted, residual check) and the
+// error exits every failure of the main program goes through. Both end in
+// lifecycle::krstop, which writes the verdict and exits.
+#include "driver/main_program.h"
+
+#include "command_file/progopts.h"
+#include "driver/verdicts.h"
+#include "lifecycle/logfile.h"
+#include "lifecycle/stop.h"
+#include "run_files/closefiles.h"
+#include "run_files/keepdelete.h"
+#include "run_files/nondata.h"
+#include "services/clock.h"
+#include "services/debugopt.h"
+#include "services/errors.h"
+#include "services/message.h"
+#include "sparse/shared.h"
+#include "tables/fxmnz.h"
+#include "tables/krhmem.h"
+#include "tables/memory.h"
+#include "tables/pvinc1.h"
+#include "tables/pvinc5.h"
+
+namespace driver {
+
+using namespace services;
+
+namespace {
+
+// Data files: closed once. The mark is cleared first, so that a failure
+// while closing them does not lead the error exit to close them again.
+void close_data_files() {
+  auto& m = fxmain;
+  if (m.file_tables_ready == 0) return;
+  m.file_tables_ready = 0;
+  m.close.automatic_accuracy = m.sm.automatic_accuracy;
+  m.close.extrapolate = m.sm.extrapolate;
+  run_files::fxcdfe(m.close, m.err);
+}
+
+// The last step of the non-data files (kept or deleted), once.
+void close_nondata_files() {
+  auto& m = fxmain;
+  if (m.nondata_closed != 0) return;
+  m.nondata_closed = 1;
+  run_files::EndRunFiles f;
+  f.un1 = run_files::fxun1.w;
+  const auto& slc = run_files::fxslc1;
+  f.slc_unit = slc.unit;
+  f.slc_open = slc.open;
+  f.slc_complete = slc.complete;
+  f.e2k_unit = run_files::e2wk.unit;
+  f.e2k_open = run_files::e2wk.opened;
+  f.rdt_unit = run_files::rdti.unit;
+  f.rdt_open = run_files::rdti.opened;
+  const auto& a = run_files::assert_file;
+  f.assert_unit = a.unit;
+  f.assert_open = a.open;
+  f.assert_count = a.keep;
+  f.bcv_name_defaulted = m.files.bcv_name_defaulted;
+  f.cdk_name = m.files.cdk;
+  f.cdk = m.files.cdk.empty() ? 0 : 1;
+  f.usoebc = m.files.usoebc;
+  f.simulation_requested = m.flags.simulation;
+  f.model_updates = m.ax.L[3];
+  f.subtotals = m.nsubto;
+  f.levels_results = m.ro.levels_results != 0 && m.dolevl != 0;
+  f.nmstsl = m.sm.NMSTSL;
+  f.subintervals = m.sm.subintervals;
+  f.automatic_accuracy = m.sm.automatic_accuracy;
+  f.complementarities = m.ax.NUMCP;
+  f.step_counts.assign(m.sm.step_counts.begin(), m.sm.step_counts.end());
+  if (f.step_counts.empty()) f.step_counts = {1};
+  const std::string method(kr::rtrim(m.sm.method));
+  if (!method.empty()) f.method = method;
+  run_files::fxcmf(f, m.err);
+}
+
+}  // namespace
+
+void normal_end() {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  float cpu_end = 0.0f;
+  krcpu(cpu_end, err);
+  if (iserr(err)) error_exit(Exit::callee);
+  if (m.opt.cpu != 0) {
+    krtog('t', 0, " [Total CPU is %r seconds.]", "\\x", "\\x", "", "", "", 0, 0, cpu_end - m.cpu_start, 0.0f, err);
+    if (iserr(err)) error_exit(Exit::callee);
+  }
+  close_data_files();
+  if (iserr(err)) error_exit(Exit::callee);
+
+  // The memory the run used, when it solved equations.
+  if (m.flags.simulation || m.flags.eq_without_sim != 0) {
+    const auto& nz = tables::fxmnz;
+    const auto& big = tables::fxnzbg;
+    tables::tmem_in in;
+    in.autoacc = m.sm.automatic_accuracy != 0;
+    in.nsubint = m.sm.subintervals;
+    in.sim = m.flags.simulation;
+    in.eqfile = m.flags.eq_without_sim != 0;
+    in.mmnz = nz.MMNZ;
+    in.mmnz1 = nz.MMNZ1;
+    in.mmnz2 = nz.MMNZ2;
+    const bool shared = tables::fxmemwf.master != 0;
+    in.share_mmnz = shared ? big.mmnz : nz.MMNZ;
+    in.share_mmnz1 = shared ? big.mmnz1 : nz.MMNZ1;
+    in.share_mmnz2 = shared ? big.mmnz2 : nz.MMNZ2;
+    in.ma48 = m.opt.ma48 != 0;
+    in.lhsnzbig = big.lhsnzbig;
+    tables::fxtmem(in, err);
+    if (iserr(err)) error_exit(Exit::callee);
+  }
+
+  // The convergence summary of a run in several subintervals or with
+  // automatic accuracy.
+  const auto& p1 = tables::pvinc1;
+  const auto& p5 = tables::pvinc5;
+  if (m.sm.subintervals > 1 || m.sm.automatic_accuracy != 0) {
+    long long total = 0;
+    for (int j = 1; j <= p1.KBVC; ++j) total += p1.bvcncp(j);
+    if (total > p5.mvsint.size()) total = p5.mvsint.size();
+    fxwmve(p1.KBVC, p1.bvcncp, int(total), p5.mvsint, err);
+    if (iserr(err)) error_exit(Exit::callee);
+  }
+  fxerwa(err);
+  if (iserr(err)) error_exit(Exit::callee);
+  if (fxlowacc.w != 0) {
+    fxface("veryend", "b", m.sm.NMSTSL, m.sm.automatic_accuracy, 0, m.sm.subintervals, kMaxFigures, {}, {}, err);
+    if (iserr(err)) error_exit(Exit::callee);
+  }
+  close_nondata_files();
+  // The residual check's error reaches the verdict unchanged.
+  if (m.flags.simulation && m.opt.warn_equations != 0) dxrens(sparse::dxwens.count, err);
+  if (debug_on(95)) {
+    float mb = 0.0f;
+    std::string priv;
+    tables::krhmem("at the end", mb, priv);
+  }
+  lifecycle::krstop(err);
+}
+
+void error_exit(Exit how) {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  std::string priv;
+  if (how == Exit::internal) krpger(0);
+  if (m.log_reported == 0) lifecycle::krlfrp(priv);
+  if (how == Exit::callee)
+    peret("FXPROG");
+  else
+    peretm("FXPROG", err);
+  close_data_files();
+  close_nondata_files();
+  lifecycle::krstop(err);
+}
+
+}  // namespace driver

@@ -1,0 +1,250 @@
+// The main program: start-up (program presets, the run services, the
+// command-line program options, the program-options step, the Command file,
+// the Auxiliary files and the tables sized from them), then the run set-up
+// (setup.cpp), the passes and the end of the run (endrun.cpp).
+#include "driver/main_program.h"
+
+#include "command_file/debug_options.h"
+#include "command_file/reader.h"
+#include "driver/verdicts.h"
+#include "lifecycle/startup.h"
+#include "run_files/nondata.h"
+#include "services/clock.h"
+#include "services/cmdline.h"
+#include "services/debugopt.h"
+#include "services/errors.h"
+#include "services/message.h"
+#include "services/settings.h"
+#include "sparse/shared.h"
+#include "tables/fxmnz.h"
+#include "tables/krcm.h"
+#include "tables/krhmem.h"
+#include "tables/memory.h"
+#include "tables/pvinc1.h"
+#include "tables/pvinc5.h"
+#include "tables/sizing.h"
+#include "tables/stores.h"
+
+namespace driver {
+
+using namespace services;
+
+MainState fxmain;
+
+namespace {
+
+// The program presets: every setting the run reads starts from a known
+// value, whatever ran before in this process.
+void presets(const ProgramEntry& entry) {
+  auto& m = fxmain;
+  m.reset();
+  m.root = kr::pad(entry.root, 512);
+  m.root2 = m.root;
+  m.caller = "fx";
+  run_files::reset_run_file_state();
+  command_file::fxipfl();
+  command_file::reset_option_state();
+  tables::fxincf.init = 1;
+  tables::fxincf.value = 0.0f;
+  tables::fxmemwf.reset();
+  tables::fxnzbg.reset();
+  tables::fxpostsim1.reset();
+  tables::psimmod1.reset();
+  sparse::dxwens.reset();
+  fxlowacc.reset();
+  krdebg.reset();
+  krbas1.mxothw = kLocalDimOtherWords;
+}
+
+bool failed(const std::string& err) { return iserr(err); }
+
+// The Command file: the store sized from the counting pass, then filled and
+// checked; the debug options it sets.
+Exit command_file_step() {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  tables::kralcm('p', 1, 1, err);
+  if (failed(err)) return Exit::callee;
+  if (m.opt.cmf == 0) return Exit::none;
+  auto& cm = tables::krcm;
+  command_file::fxrcmf(m.opt.cmfunit, cm, 1, krdebg.debg, err);
+  if (!failed(err)) tables::kralcm('d', cm.ncmst, cm.cmst(1), err);
+  if (!failed(err)) command_file::fxrcmf(m.opt.cmfunit, cm, 0, krdebg.debg, err);
+  if (!failed(err)) command_file::cmdbop(cm, kDebugSwitches, krdebg.debg, err);
+  return failed(err) ? Exit::callee : Exit::none;
+}
+
+// The command-line switches that act once the option statements are in:
+// each with its message, then the one combination they refuse.
+Exit command_line_switches() {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  if (m.cl.tr) {
+    m.ro.lu_transpose = 1;
+    krto("[Will LU decompose transpose (command line)]", err);
+  }
+  if (!failed(err) && m.cl.shm) {
+    tables::fxmemwf.master = 1;
+    krto("[Will share memory (command line)]", err);
+  }
+  if (!failed(err) && m.cl.m28) {
+    m.opt.ma48 = 0;
+    krto("[Will use MA28 (command line)]", err);
+  }
+  if (!failed(err) && m.cl.nosim) {
+    m.opt.nsm = 1;
+    krto("[Not doing a simulation (command line)]", err);
+  }
+  if (failed(err)) return Exit::callee;
+  if (m.ro.lu_transpose != 0 && m.opt.ma48 == 0) {
+    krto2("\\n \\%\\% Sorry. You cannot LU decompose the tranpose %t", "\\n   when using the MA28 routines.",
+          "of the LHS Matrix", "", 0, 0, err);
+    if (failed(err)) return Exit::callee;
+    seterr(err, "E-Cannot LU decomp tranpose if using MA28");
+    return Exit::own;
+  }
+  return Exit::none;
+}
+
+// The tables whose sizes the Auxiliary Statement file gives, each with
+// room for the extra statements and at least 1.
+Exit allocate_tables() {
+  auto& m = fxmain;
+  const auto& h = m.ax;
+  const auto& x = m.extra;
+  std::string& err = m.err;
+  auto at_least_1 = [](long long n) { return int(n < 1 ? 1 : n); };
+  const bool eq = h.L[2];
+  using namespace tables;
+  allcmv(at_least_1(h.NCSMVC), err);
+  if (!failed(err)) allig(at_least_1(x.nexig + h.NUMIG + 100LL), err);
+  if (!failed(err)) allrig(at_least_1(2LL * x.nexst + h.NCSRIG + x.nexwr + x.nexds), err);
+  if (!failed(err)) allst('p', at_least_1(x.nexst + h.NUMST + 50LL), err);
+  if (!failed(err)) allss('p', at_least_1(x.nexss + h.NUMSS + 50LL), err);
+  if (!failed(err)) allcs(at_least_1(h.NUMCS), err);
+  if (failed(err)) return Exit::callee;
+  try {
+    pvinc1.cspos.assign(std::size_t(pvinc1.MMNCS), 0);
+  } catch (const std::bad_alloc&) {
+    kraerr(1, err);
+    return Exit::own;
+  }
+  allcss(at_least_1(h.NCSSTN), err);
+  if (!failed(err)) allwr(at_least_1(x.nexwr + (long long)h.NUMWR), err);
+  if (!failed(err)) alltr(at_least_1(x.nextr + (long long)h.NUMTR), err);
+  if (!failed(err)) allrd(at_least_1(h.NUMRD), err);
+  if (!failed(err)) allfl(at_least_1(h.NUMFL + x.nexfl + 3LL), err);
+  if (!failed(err)) allvc(eq ? at_least_1(h.NUMVC) : 1, err);
+  if (!failed(err)) allvcs(eq ? at_least_1(h.NVCSTN) : 1, err);
+  if (!failed(err)) alleq(eq ? at_least_1(h.NUMEQ) : 1, err);
+  if (!failed(err)) alleqs(eq ? at_least_1(h.NEQSTN) : 1, err);
+  if (!failed(err)) allcvc(eq ? at_least_1(h.NCVC) : 1, err);
+  if (!failed(err)) allbvc(eq ? at_least_1(h.NUMBVC) : 1, err);
+  if (!failed(err)) allcvs(h.L[5] ? at_least_1(h.NCVCSTN) : 1, err);
+  if (!failed(err)) allbvs(h.L[5] ? at_least_1(h.NBVCSTN) : 1, err);
+  if (!failed(err)) fxalcp('p', at_least_1(h.NUMCP), err);
+  if (!failed(err)) allsmv('p', 100, err);
+  return failed(err) ? Exit::callee : Exit::none;
+}
+
+}  // namespace
+
+Exit startup(const ProgramEntry& entry) {
+  auto& m = fxmain;
+  presets(entry);
+  std::string& err = m.err;
+
+  lifecycle::krstrt(entry.identification, 0, "FXPROG", 34000, err);
+  if (failed(err)) return Exit::callee;
+  if (krbas1.cllog || krbas1.cllon) {
+    m.log_reported = 1;
+    m.templog = 0;
+  }
+  if (krbas1.mxothw > kLocalDimOtherWords) {
+    seterr(err, "E-LocalDimOtherWords too small");
+    return Exit::internal;
+  }
+  program_options(m.cl, err);
+  if (failed(err)) return Exit::own;
+
+  m.opt.progid = kr::pad(entry.identification, 70);
+  command_file::fxcop(m.caller, m.opt, err);
+  if (failed(err)) return Exit::callee;
+  m.templog = m.opt.templog;
+  if (m.opt.nwt != 0) command_file::newtl.w[1] = command_file::newtl.w[2] = 1;
+
+  if (Exit e = command_file_step(); e != Exit::none) return e;
+  if (debug_on(95)) {
+    float mb = 0.0f;
+    tables::krhmem("at the start", mb, err);
+    if (failed(err)) return Exit::callee;
+  }
+  extra_statements::fxcexs(m.opt.cmf != 0, tables::krcm, m.extra, err);
+  if (failed(err)) return Exit::callee;
+
+  // A generated program: the executors place elements and coefficient
+  // values in the run-time stores.
+  tables::fxprei.word1 = 1;
+  tables::fxprei.prelim = tables::fxprei.didpre = false;
+  tables::fxtpri.runtcs = true;
+  tables::fxtpei.runtel = true;
+  tables::fxtpsi.pgd = true;
+  tables::fxtpei.pgd = tables::fxtpri.runtcs && tables::fxtpei.runtel && tables::fxtpsi.pgd;
+
+  auto& af = run_files::fxaxf;
+  af.axsname = af.axtname = kr::pad(entry.root, 512);
+  run_files::fxoaxf(m.caller, af.axsname, af.axtname, af.axsun, af.axtun, af.axs_opened, af.axt_opened, m.opt.cmf,
+                    tables::krcm, err);
+  if (failed(err)) return Exit::callee;
+  run_files::fxun1.w[8] = af.axsun;
+  run_files::fxun1.w[9] = af.axtun;
+
+  if (m.opt.cmf != 0) {
+    command_file::fxopcf(m.caller, m.opt, tables::krcm, m.opt.progid, m.ro, err);
+    if (failed(err)) return Exit::callee;
+    // A log statement has taken over the temporary log.
+    m.templog = m.opt.templog;
+  }
+  if (Exit e = command_line_switches(); e != Exit::none) return e;
+
+  m.cpflag = m.ro.cp_approx_run == 0 ? 0 : 1;
+  m.cpflag_copy = m.cpflag;
+  krsrnd(0, m.ro.randomize);
+  krcpu(m.cpu_start, err);
+  if (failed(err)) return Exit::callee;
+
+  run_files::fxraxs(af.axsun, run_files::kAxsVersion, m.ax, m.cpflag, err);
+  if (failed(err)) return Exit::callee;
+  m.numst0 = m.ax.NUMST;
+  m.numss0 = m.ax.NUMSS;
+  m.simulation0 = m.ax.L[5];
+
+  if (Exit e = allocate_tables(); e != Exit::none) return e;
+  auto& p5 = tables::pvinc5;
+  p5.NUMFL = m.ax.NUMFL;
+  run_files::fxiafs(p5.MMNFL, p5.afs, p5.fltempcopy, err);
+  if (failed(err)) return Exit::callee;
+  m.file_tables_ready = 1;
+  run_files::fxslc1.open = run_files::fxslc1.complete = 0;
+
+  // A low-memory model cannot keep its coefficients in the run-time stores.
+  if (m.ax.L[7] && tables::fxtpri.runtcs) {
+    seterr(err, "E-LOWMEM and RUNTSS incompatible");
+    return Exit::own;
+  }
+  return Exit::none;
+}
+
+void fxprog(const ProgramEntry& entry) {
+  Exit e = startup(entry);
+  if (e == Exit::none) e = run_setup(entry);
+  if (e != Exit::none) error_exit(e);
+
+  // The subintervals, cycles and passes of the run go here: in each pass
+  // the pass loop calls entry.sequencers in order. Nothing of them runs in
+  // this build, so the run goes from its set-up straight to its end.
+
+  normal_end();
+}
+
+}  // namespace driver

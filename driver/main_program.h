@@ -1,0 +1,124 @@
+// The main program that every model program runs: start-up and the Command
+// file, the run set-up, the passes, the end of the run and its error exits.
+// A program supplies its own entry points (its identification, its
+// statement sequencers and its small routines) and calls fxprog from main;
+// fxprog never returns: every run ends in the end-of-run sequence with exit
+// code 0 or 1.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_file/optstmts.h"
+#include "command_file/progopts.h"
+#include "extra_statements/counting.h"
+#include "run_files/auxfiles.h"
+#include "run_files/closefiles.h"
+#include "run_files/nondata.h"
+#include "run_files/runplan.h"
+#include "run_files/solmethod.h"
+
+namespace driver {
+
+// The run state that the passes hand to the program's statement sequencers
+// (declared by the pass loop).
+struct PassState;
+// One statement sequencer of a program.
+using Sequencer = void (*)(PassState& state, std::string& err);
+
+// What a program gives the main program.
+struct ProgramEntry {
+  std::string root;            // program name without extension, e.g. "ledora"
+  std::string identification;  // "<name date (a FENRO-generated program)>", 70 characters at most
+  std::string created;         // creation time, as written on its Auxiliary files (40 characters)
+  std::vector<Sequencer> sequencers;          // in the order each pass calls them
+  std::function<void(std::string&)> ssdauc;   // the program's small routines the passes call
+  std::function<void(std::string&)> ssvfts;
+};
+
+// The command-line program options (words given after "-cmf <file>").
+struct CommandLineOptions {
+  int si = 0, si_value = 0;
+  int meth = 0;
+  std::string meth_value = std::string(6, ' ');
+  int shm = 0, aa = 0;
+  int ap = 0;
+  float ap_value = 0.0f;
+  int af = 0, af_value = 0;
+  int ac = 0;
+  std::string ac_value = std::string(10, ' ');
+  int aaflsi = 0, aaflsi_value = 0, aaflsia = 0, aaflsia_value = 0, aafllast = 0;
+  int csifludexsi = 0, csifludexsi_value = 0;
+  int csiflud = 0, csiflud_ksint = 0, csiflud_kmstsl = 0;
+  int tr = 0, m28 = 0, nosim = 0, nps = 0, udc = 0;
+  int steps = 0;
+  std::string steps_value = std::string(40, ' ');
+  int msc = 0;
+  std::string msc_value = std::string(6, ' ');
+};
+
+// The most extra words the main program takes from the command line.
+constexpr int kLocalDimOtherWords = 15;
+
+// Reads the extra words of the command line (services::krbas1) as program
+// options, applying them in order and setting the debug switches asked
+// for; the first refusal ends with its "E-" text (own error, no traceback).
+void program_options(CommandLineOptions& cl, std::string& err);
+
+// The main program's own state, kept for the whole run.
+struct MainState {
+  std::string err;                 // the run's error text
+  std::string caller = "fx";       // caller code
+  std::string root, root2;         // program file root and its copy (512 characters)
+  CommandLineOptions cl;
+  extra_statements::ExtraCounts extra;
+  run_files::fxaxs_t ax;           // the model's counts and flags as read
+  int numst0 = 0, numss0 = 0;      // copies of the model's own counts
+  bool simulation0 = false;
+  command_file::ProgramOptions opt;
+  command_file::RunOptions ro;
+  run_files::SolutionMethod sm;
+  run_files::RunFiles files;
+  run_files::RunFlags flags;
+  run_files::PlanCounts counts;
+  run_files::CloseRun close;
+  int cpflag = 1;                  // complementarity processing
+  int cpflag_copy = 1;
+  float cpu_start = 0.0f;
+  std::string axt_time = std::string(40, ' ');
+  // Start-up bookkeeping.
+  int log_reported = 0;
+  int templog = 1, keep_templog = 0;
+  int file_tables_ready = 0;
+  int el2un = 0;                   // the element file's unit
+  int closure = 0, shocks = 0, shock_levels = 0;
+  int outer_loops = 1;             // cycles of the subinterval
+  int newton_found = 0, newton_var = -1;
+  int dolevl = 1;                  // levels results
+  char approx_subtotal = ' ';      // the approximate-run subtotal choice
+  int nsubto = 0;
+  std::array<int, 3> start_mmnz{};  // first sizes of the matrix store ("start with" statements)
+  int nondata_closed = 0;          // the non-data files have had their last step
+  double sub_start = 0.0, sub_length = 1.0, sub_end = 1.0;
+  void reset() { *this = MainState{}; }
+};
+extern MainState fxmain;
+
+// The three ways out of the main program after a failure.
+enum class Exit { none, callee, own, internal };
+
+// The sections of the main program, in the order fxprog runs them; each
+// returns how it ended. They work on fxmain.
+Exit startup(const ProgramEntry& entry);
+Exit run_setup(const ProgramEntry& entry);
+// The end of the run: the normal end after the passes, or the error exit.
+[[noreturn]] void normal_end();
+[[noreturn]] void error_exit(Exit how);
+
+// The main program: start-up, run set-up, passes, end of run.
+[[noreturn]] void fxprog(const ProgramEntry& entry);
+
+}  // namespace driver

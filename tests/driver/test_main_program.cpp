@@ -1,0 +1,202 @@
+// The main program run as a real process: a small model program on the
+// driver, copied into a temporary directory beside the Auxiliary files the
+// run-files writer makes for it, with its Command file and data files.
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+#include "../run_files/ax_fixture.h"
+#include "kr_test.h"
+#include "run_files/ax_writer.h"
+#include "run_process.h"
+
+namespace {
+
+using drvtest::has_flat;
+using drvtest::has_line;
+using drvtest::Outcome;
+using drvtest::tail;
+
+const char* const kOk = "  (The program has completed without error.)";
+const char* const kFail = "  (The program terminated with an error.)";
+
+class MainProgram : public axtest::AxTest {
+ protected:
+  std::string temp;
+  std::string prog;
+
+  void SetUp() override {
+    axtest::AxTest::SetUp();
+    temp = dir.file("tmp");
+    std::filesystem::create_directory(temp);
+    prog = dir.file("drvtest");
+    std::filesystem::copy_file(KR_DRVTEST, prog);
+    write_model(axtest::small_model());
+    axtest::ints_file("in.har", "VAL1", {1, 2, 3});
+  }
+
+  void write_model(const run_files::AxModel& m) {
+    std::string err;
+    krtest::capture([&] { run_files::write_aux_files(m, dir.file("drvtest"), err); });
+    ASSERT_EQ(err, "");
+    axtest::restart_run();
+  }
+
+  Outcome run(const std::vector<std::string>& args) { return drvtest::run(prog, args, temp); }
+
+  // A run with the Command file run.cmf holding text.
+  Outcome run_cmf(const std::string& text, std::vector<std::string> extra = {}) {
+    krtest::write_file("run.cmf", text);
+    std::vector<std::string> args = {"-cmf", "run.cmf"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(args);
+  }
+};
+
+const char* const kCmf =
+    "file INPUT = in.har ;\n"
+    "file OUTPUT = out.har ;\n"
+    "log file = run.log ;\n";
+
+}  // namespace
+
+// The whole road of a run without passes: start-up, Command file,
+// Auxiliary files, banner and actions, Display and data files, the end.
+TEST_F(MainProgram, CleanRunEndsWithoutError) {
+  Outcome r = run_cmf(kCmf);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(tail(r.lines, 4), (std::vector<std::string>{"  ", kOk, "  ", " (Output has also been written to log file 'run.log'.)"}))
+      << r.out;
+  for (const char* line : {" <drvtest 14-DEC-2026 (a FENRO-generated program)>", " file INPUT = in.har ;",
+                           " ++++++++++++++++++++++++++++++++++++++++++++++++++",
+                           "  This program was written by the KORIMAT program FENRO", "  'small.inf'",
+                           "  This run of the FENRO-generated program", "      o can produce 1 DISPLAYs",
+                           "      o can carry out 2 WRITEs", "  (Data file with logical name 'INPUT')",
+                           "  (Data file with logical name 'OUTPUT')", " (Opened new file 'run.dis'.)"})
+    EXPECT_TRUE(has_line(r.lines, line)) << line << "\n" << r.out;
+  EXPECT_FALSE(has_line(r.lines, "   (ERROR RETURN FROM ROUTINE: FXPROG)"));
+  EXPECT_TRUE(std::filesystem::exists("run.dis"));
+  EXPECT_TRUE(std::filesystem::exists("out.har"));
+  // The log file holds the run from its banner to its verdict.
+  const std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
+  ASSERT_GT(log.size(), 10u) << krtest::read_file("run.log");
+  EXPECT_TRUE(has_line(log, "  <drvtest 14-DEC-2026 (a FENRO-generated program)>"));
+  EXPECT_TRUE(has_line(log, "      o can carry out 2 WRITEs"));
+  EXPECT_TRUE(has_line(log, kOk));
+  EXPECT_TRUE(std::regex_match(log.back(), std::regex("  This run ended at .*")));
+  // The temporary log is gone, and so is the element file.
+  EXPECT_EQ(drvtest::files_in(temp), 0u);
+  EXPECT_FALSE(std::filesystem::exists("run.el2"));
+}
+
+// The program options of the command line: each refusal with its own text,
+// the traceback of the main program and exit code 1; accepted words with
+// their messages.
+TEST_F(MainProgram, CommandLineOptions) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string error;    // empty: accepted
+    std::string message;  // a line the run writes (empty: none looked for)
+  };
+  const Case cases[] = {
+      {{"-SI=2"}, "", ""},
+      {{"-si=0"}, "E-si string not a positive integer", ""},
+      {{"-si"}, "E-si string not a positive integer", ""},
+      {{"-si=x"}, "E-si string not a positive integer", ""},
+      {{"-deb=0"}, "E-\"-deb=\" value out of range", ""},
+      {{"-deb=201"}, "E-\"-deb=\" value out of range", ""},
+      {{"-deb=x"}, "E-deb string not a positive integer", ""},
+      {{"-deb=200"}, "", " [DEBG(200) set (from command line)]"},
+      {{"-csifludexsi=3"}, "", "  [CSIFLUDEXSI set to 3 (command line)]"},
+      {{"-csiflud=3,4"}, "", "  [CSIFLUD set to KSINT=3, KMSTSL=4 (command line)]"},
+      {{"-csiflud=3"}, "E-Expect two integers after \"-csiflud=\"", ""},
+      {{"-csiflud=3,4,5"}, "E-Expect two integers after \"-csiflud=\"", ""},
+      {{"-aaflsib=2"}, "E-Unexpected AAFLSI word:aaflsib", ""},
+      {{"-aaflsi"}, "E-aaflsi string not a positive integer", ""},
+      {{"-ap=x"}, "E-ap string not a positive integer", ""},
+      {{"-tr", "-m28"}, "E-Cannot LU decomp tranpose if using MA28",
+       "  %% Sorry. You cannot LU decompose the tranpose of the LHS Matrix"},
+      {{"-xyz=1"}, "E-Unexpected option on command line: xyz", ""},
+      {{"stray"}, "E-Found unknown options on command line", ""},
+      {{"-nosim", "stray"}, "E-Found unknown options on command line", ""},
+      {{"-nosim"}, "", " [Not doing a simulation (command line)]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    Outcome r = run_cmf(kCmf, c.words);
+    if (!c.message.empty()) EXPECT_TRUE(has_line(r.lines, c.message)) << r.out;
+    if (c.error.empty()) {
+      EXPECT_EQ(r.code, 0) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has_line(r.lines, "   (ERROR RETURN FROM ROUTINE: FXPROG)")) << r.out;
+    EXPECT_TRUE(has_line(r.lines, "   (" + c.error + ")")) << r.out;
+    EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
+  }
+  // The messages of both switches come before the refusal.
+  Outcome both = run_cmf(kCmf, {"-tr", "-m28"});
+  EXPECT_TRUE(has_line(both.lines, " [Will LU decompose transpose (command line)]")) << both.out;
+  EXPECT_TRUE(has_line(both.lines, " [Will use MA28 (command line)]")) << both.out;
+
+  // Program options without a Command file are refused before any is read.
+  Outcome r = run({"-deb=0"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(has_line(r.lines, "   (E-Options on command line allowed only if also have \"-cmf\")")) << r.out;
+}
+
+// A model with nothing to do stops once it has said so.
+TEST_F(MainProgram, NothingToDo) {
+  // The model without its WRITE and DISPLAY statements (and the range
+  // check that follows the last of them).
+  run_files::AxModel m = axtest::small_model();
+  std::erase_if(m.statements, [](const run_files::AxStatement& s) { return s.kind == "wr" || s.kind == "ds"; });
+  m.range_checks.clear();
+  m.L[1] = m.L[8] = false;
+  write_model(m);
+  Outcome r = run_cmf(kCmf);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "      o can carry out no actions (as yet)")) << r.out;
+  const std::vector<std::string> end = {"   (ERROR RETURN FROM ROUTINE: FBCDPD)", "   (E-No actions to carry out)",
+                                        "   (ERROR RETURN FROM ROUTINE: FXPROG)"};
+  const auto at = std::search(r.lines.begin(), r.lines.end(), end.begin(), end.end());
+  ASSERT_NE(at, r.lines.end()) << r.out;
+  EXPECT_EQ(tail(r.lines, 4), (std::vector<std::string>{"  ", kFail, "  ", " (Output has also been written to log file 'run.log'.)"}))
+      << r.out;
+  // Nothing was created for the outputs.
+  EXPECT_FALSE(std::filesystem::exists("out.har"));
+}
+
+// A failure before the file tables are ready: no data file is closed, the
+// last step of the non-data files still runs.
+TEST_F(MainProgram, FailureBeforeTheFileTables) {
+  std::filesystem::remove(dir.file("drvtest.axt"));
+  Outcome r = run_cmf(kCmf);
+  EXPECT_EQ(r.code, 1) << r.out;
+  const std::vector<std::string> end = {"   (ERROR RETURN FROM ROUTINE: FXOAXF)", "   (ERROR RETURN FROM ROUTINE: FXPROG)"};
+  EXPECT_NE(std::search(r.lines.begin(), r.lines.end(), end.begin(), end.end()), r.lines.end()) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "Inputs have been taken from the Command file")) << r.out;
+  // No data file was named, so none was opened or closed.
+  EXPECT_FALSE(has_line(r.lines, "  (Data file with logical name 'INPUT')")) << r.out;
+  EXPECT_EQ(tail(r.lines, 3), (std::vector<std::string>{"  ", kFail, "  "})) << r.out;
+}
+
+// An output must never be a file the run reads or writes otherwise: it is
+// refused before anything is opened for writing, and the file is unchanged.
+TEST_F(MainProgram, OutputThatIsAFileOfTheRun) {
+  const std::string axs = krtest::read_file(dir.file("drvtest.axs"));
+  for (const std::string& name : {std::string("drvtest.axs"), dir.file("drvtest.axt"), std::string("run.log")}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove("run.log");
+    Outcome r = run_cmf("file INPUT = in.har ;\nfile OUTPUT = " + name + " ;\nlog file = run.log ;\n");
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has_line(r.lines, "   (E-Data file is same as for another file)")) << r.out;
+  }
+  EXPECT_EQ(krtest::read_file(dir.file("drvtest.axs")), axs);
+  // The Command file itself, closed once it has been read.
+  const std::string cmf = "file INPUT = in.har ;\nfile OUTPUT = run.cmf ;\n";
+  Outcome r = run_cmf(cmf);
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "   (E-Data file is same as for another file)")) << r.out;
+  EXPECT_EQ(krtest::read_file("run.cmf"), cmf);
+}
