@@ -4,6 +4,14 @@
 #include <vector>
 
 #include "extra_statements/filestmt.h"
+#include "services/cmdline.h"
+#include "header_array/ha_write2d.h"
+#include "lifecycle/openfile.h"
+#include "run_files/datafiles.h"
+#include "run_files/filenames.h"
+#include "services/fio.h"
+#include "services/settings.h"
+#include "services/units.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 #include "xs_fixture.h"
@@ -157,6 +165,85 @@ TEST_F(FileStatements, AFullTableIsAParameterProblem) {
   const Outcome o = check("xfile f ;");
   EXPECT_EQ(o.err, "E-Parameter value problem");
   EXPECT_TRUE(krtest::has(o.out, "(Parameter problem with 'MMNFL'.)")) << o.out;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace extra_statements;
+
+// A file added by xfile is an ordinary logical file for the rest of the run:
+// once the FILE driver has marked it used (flsm 1, not updated), the opening
+// of the data files opens or creates it by its actual name, as it does the
+// model's own files.
+class FileStatementsOpened : public xstest::XsTest {
+ protected:
+  void SetUp() override {
+    XsTest::SetUp();
+    run_files::dfunits.reset();
+    run_files::niouf.reset();
+    run_files::forget_outputs();
+    services::krbas1 = services::krbas1_t{};
+    services::krscmf(0);
+    services::krsrec(0);
+    services::krsrpt(0, 0);
+    services::krsefo(0);
+    services::krseci(0);
+    std::string err;
+    services::krscmp(err);
+    services::krseha("off", err);
+    char policy = 'd', occurred = 'n';
+    services::krdphs('s', policy, occurred, 0, err);
+    tables::allfl(4, err);
+  }
+  void TearDown() override {
+    services::fio::close_all();
+    XsTest::TearDown();
+  }
+  // Adds the file of statement text to the table as the FILE driver does.
+  void add(const std::string& text) {
+    int eot = 0, fileno = 0;
+    std::string info, err;
+    check_statement(text, [&] { fbsfl(eot, fileno, info, ctx, err); });
+    ASSERT_EQ(err, "");
+    ASSERT_GT(fileno, 0) << text;
+    tables::pvinc5.flsm(fileno) = 1;
+    tables::pvinc5.fludst(fileno) = 'n';
+  }
+};
+
+TEST_F(FileStatementsOpened, NewAndOldFilesAreOpenedByTheirActualNames) {
+  krtest::TempDir dir;
+  std::string err;
+  {
+    // An existing Header Array file for the old one.
+    int u = 0, ok = 0;
+    services::krunit("new", u, err);
+    lifecycle::opflpn(u, "base.har", "new", "header", ok, err);
+    ASSERT_EQ(ok, 1);
+    header_array::putiv(u, "ABCD", std::vector<int>{7}, 1, 1, 1, "test array", err);
+    services::fio::close(u, false);
+    services::krunit("end", u, err);
+    ASSERT_EQ(err, "");
+  }
+  add("xfile base \"base.har\" ;");
+  add("xfile (new) views \"views.har\" #Summary views# ;");
+  add("xfile (new, text) table \"table.txt\" ;");
+  run_files::DataFilePlan plan;
+  plan.writes_done = 1;
+  plan.progid = "test program";
+  const std::string out = krtest::capture([&] { run_files::fxoadf(plan, err); });
+  ASSERT_EQ(err, "") << out;
+  auto& t = tables::pvinc5;
+  EXPECT_EQ(kr::rtrim(t.afn(1, 1)), "base.har");
+  EXPECT_EQ(t.afs(1, 1), 'k');
+  EXPECT_EQ(t.afs(2, 1), 'd');
+  EXPECT_EQ(t.afs(3, 1), 'd');
+  EXPECT_TRUE(krtest::has(out, "(Data file with logical name 'views')")) << out;
+  // The new files were created, each with its creation information.
+  EXPECT_EQ(krtest::read_file(dir.file("views.har")).substr(4, 2), "XX");
+  EXPECT_FALSE(krtest::read_file(dir.file("table.txt")).empty());
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "extra_statements/scratch.h"
 #include "extra_statements/subsetstmt.h"
+#include "services/errors.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 #include "xs_fixture.h"
@@ -199,6 +201,28 @@ TEST_F(SubsetStatements, DifferentStems) {
   const Outcome o = check("xsubset somet is subset of allt ;");
   EXPECT_EQ(o.semantic, 1);
   EXPECT_TRUE(krtest::has(o.out, " The sets have different intertemporal elements stems.")) << o.out;
+}
+
+TEST_F(SubsetStatements, ElementsFromTheElementNameFile) {
+  krtest::TempDir dir;
+  auto& el = tables::pvinc3;
+  units1.elfun = direct_file("elements.tmp", 12);
+  std::string err;
+  for (int k = 1; k <= el.TPSTEL; ++k) {
+    fbptrc(units1.elfun, k, el.stel(k), err);
+    el.stel(k) = std::string(12, ' ');
+  }
+  ASSERT_EQ(err, "");
+  Outcome o = check("xsubset trad is subset of com ;");
+  EXPECT_EQ(o.syntax + o.semantic, 0) << o.out;
+  EXPECT_EQ(o.found.relno, 1);
+  o = check("xsubset bad is subset of com ;");
+  xstest::expect_reports(o, 0, 1, {" Element 'oil' of the first set is not in this set."});
+  // A record the file does not hold is a read failure.
+  tables::pvinc5.elad(3) = 200;
+  o = check("xsubset bad is subset of com ;");
+  EXPECT_TRUE(services::iserr(o.err));
+  EXPECT_TRUE(krtest::has(o.out, "(ERROR RETURN FROM ROUTINE: FBSSS)")) << o.out;
 }
 
 TEST_F(SubsetStatements, AFullTableIsAParameterProblem) {
