@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "extra_statements/filestmt.h"
-#include "services/cmdline.h"
 #include "header_array/ha_write2d.h"
 #include "lifecycle/openfile.h"
 #include "run_files/datafiles.h"
@@ -182,19 +181,13 @@ class FileStatementsOpened : public xstest::XsTest {
   void SetUp() override {
     XsTest::SetUp();
     run_files::dfunits.reset();
-    run_files::niouf.reset();
     run_files::forget_outputs();
-    services::krbas1 = services::krbas1_t{};
+    // No Command file and no Report file; the compiler code that opening
+    // files needs, as start-up sets it.
     services::krscmf(0);
-    services::krsrec(0);
     services::krsrpt(0, 0);
-    services::krsefo(0);
-    services::krseci(0);
     std::string err;
     services::krscmp(err);
-    services::krseha("off", err);
-    char policy = 'd', occurred = 'n';
-    services::krdphs('s', policy, occurred, 0, err);
     tables::allfl(4, err);
   }
   void TearDown() override {
