@@ -9,14 +9,14 @@ namespace extra_statements {
 using services::iserr;
 using services::peret;
 
-namespace {
-
 bool is_keyword(std::string_view text, char kind, std::string_view keyword, std::string& err) {
   if (kind != 'n') return false;
   int eq = 0;
   services::iccheq(text, keyword, eq, err);
   return eq == 1;
 }
+
+namespace {
 
 bool all_blank(std::string_view s) { return kr::rtrim(s).empty(); }
 

@@ -22,6 +22,9 @@ struct FileTable {
   const kr::Vec1<char>* kind = nullptr;
 };
 
+// Whether a token of kind "n" is the keyword, any case, at its full length.
+bool is_keyword(std::string_view text, char kind, std::string_view keyword, std::string& err);
+
 // mismatch 0 when the token is the name keyword (any case); otherwise 1, a
 // syntax error and " Expecting '<keyword>'.".
 void fbsxw(std::string_view text, char kind, const RepCtx& ctx, std::string_view keyword, int& mismatch,

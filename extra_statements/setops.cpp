@@ -66,11 +66,11 @@ void add_relation(int small, int big, std::string& err) {
 
 }  // namespace
 
-std::vector<std::string> set_elements(int s, std::string& err) {
-  return stored_elements(tables::pvinc5.elad(s), tables::pvinc5.szub(s), err);
+std::vector<std::string> set_elements(int s, std::string& err, std::string_view caller) {
+  return stored_elements(tables::pvinc5.elad(s), tables::pvinc5.szub(s), err, caller);
 }
 
-std::vector<std::string> stored_elements(int first, int size, std::string& err) {
+std::vector<std::string> stored_elements(int first, int size, std::string& err, std::string_view caller) {
   std::vector<std::string> out;
   out.reserve(std::size_t(size > 0 ? size : 0));
   std::string rec(kWidth, ' ');
@@ -78,7 +78,7 @@ std::vector<std::string> stored_elements(int first, int size, std::string& err) 
     if (units1.elfun != 0) {
       fbgtrc(units1.elfun, first + j, rec, err);
       if (iserr(err)) {
-        peret("FBSST");
+        peret(caller);
         return {};
       }
       out.push_back(rec);

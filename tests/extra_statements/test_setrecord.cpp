@@ -4,15 +4,13 @@
 
 #include "engine/setrec.h"
 #include "extra_statements/setrecord.h"
-#include "services/fio.h"
-#include "services/units.h"
 #include "xs_fixture.h"
 
 namespace {
 
 using namespace extra_statements;
 using krtest::framed;
-using krtest::le32;
+using xstest::i4;
 
 class SetRecord : public xstest::XsTest {
  protected:
@@ -25,21 +23,12 @@ class SetRecord : public xstest::XsTest {
   }
   // The bytes of the file after the records of set k.
   std::string written(int k, char postsim, const SetStatement& s) {
-    krtest::TempDir dir;
     std::string err;
-    int unit = 0;
-    services::krunit("new", unit, err);
-    services::fio::OpenSpec spec;
-    spec.name = "run.exs";
-    spec.form = services::fio::Form::unformatted;
-    spec.status = "new";
-    EXPECT_EQ(services::fio::open(unit, spec), 0);
-    fbcdst(unit, k, postsim, stnm, szub, stelst, sttp, s, false, err);
+    const std::string bytes =
+        exs_bytes([&](int unit) { fbcdst(unit, k, postsim, stnm, szub, stelst, sttp, s, false, err); });
     EXPECT_EQ(err, "");
-    services::fio::close(unit);
-    return krtest::read_file(dir.file("run.exs"));
+    return bytes;
   }
-  static std::string i4(int v) { return le32(std::uint32_t(v)); }
   kr::Vec1<std::string> stnm;
   kr::Vec1<int> szub;
   kr::Vec1<char> stelst, sttp;

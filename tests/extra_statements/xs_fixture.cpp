@@ -2,6 +2,7 @@
 
 #include "services/direct.h"
 #include "services/errors.h"
+#include "services/fio.h"
 #include "services/units.h"
 #include "cm_store.h"
 #include "tables/pvinc5.h"
@@ -60,6 +61,45 @@ void XsTest::add_set(const char* name, char status, const std::vector<std::strin
   m.sttp(n) = 'n';
   m.stpostsim(n) = 'n';
   for (const auto& e : elems) el.stel(++el.TPSTEL) = kr::pad(e, 12);
+}
+
+Checked XsTest::check_statement(const std::string& text, const std::function<void()>& checker) {
+  use({text});
+  extra_statements::pflgl.noerr = true;
+  extra_statements::fbsdl.valid = true;
+  Checked c;
+  c.out = krtest::capture([&] {
+    extra_statements::Token keyword;
+    std::string err;
+    extra_statements::fbsnt2(keyword, ctx, err);
+    EXPECT_EQ(err, "");
+    checker();
+  });
+  c.syntax = krtest::count_of(c.out, "%% Syntax error");
+  c.semantic = krtest::count_of(c.out, "%% Semantic error");
+  return c;
+}
+
+void expect_reports(const Checked& c, int syntax, int semantic, const std::vector<std::string>& messages) {
+  EXPECT_EQ(c.syntax, syntax) << c.out;
+  EXPECT_EQ(c.semantic, semantic) << c.out;
+  EXPECT_FALSE(extra_statements::pflgl.noerr);
+  for (const auto& m : messages) EXPECT_TRUE(krtest::has(c.out, m)) << m << "\n" << c.out;
+}
+
+std::string XsTest::exs_bytes(const std::function<void(int unit)>& write) {
+  krtest::TempDir dir;
+  std::string err;
+  int unit = 0;
+  services::krunit("new", unit, err);
+  services::fio::OpenSpec spec;
+  spec.name = "run.exs";
+  spec.form = services::fio::Form::unformatted;
+  spec.status = "new";
+  EXPECT_EQ(services::fio::open(unit, spec), 0);
+  write(unit);
+  services::fio::close(unit);
+  return krtest::read_file(dir.file("run.exs"));
 }
 
 void XsTest::restart() { extra_statements::fbsdi.pos = cm.cmst(ctx.stmt) - 1; }

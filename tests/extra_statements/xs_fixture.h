@@ -2,6 +2,8 @@
 // statements under test, a clean checker state, and the tokens of a text.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,20 @@
 #include "tables/krcm.h"
 
 namespace xstest {
+
+// A 4-byte integer as an unformatted record holds it.
+inline std::string i4(int v) { return krtest::le32(std::uint32_t(v)); }
+
+// What a statement checker wrote: the terminal output and the number of
+// syntax and semantic error reports in it.
+struct Checked {
+  std::string out;
+  int syntax = 0, semantic = 0;
+};
+
+// The reports of a refused statement: so many syntax and semantic errors,
+// each message somewhere in the output, and the no-errors flag cleared.
+void expect_reports(const Checked& c, int syntax, int semantic, const std::vector<std::string>& messages);
 
 // A test whose checker state and tables start clean, with semantic checks
 // on (as the pass sets them).
@@ -35,6 +51,12 @@ class XsTest : public krtest::RunTest {
   // Allocates the set table for sets, six subsets and ten statements, and an
   // empty element store of elements names.
   void make_tables(int sets, int elements);
+  // Makes text the statement in hand, reads its keyword as the pass does,
+  // then runs the checker with the statement-valid and no-errors flags set.
+  Checked check_statement(const std::string& text, const std::function<void()>& checker);
+  // The bytes that write() puts on a new unformatted file "run.exs" in a
+  // temporary directory, open on a unit taken from the unit table.
+  static std::string exs_bytes(const std::function<void(int unit)>& write);
 
   tables::krcm_t cm;
   extra_statements::RepCtx ctx;

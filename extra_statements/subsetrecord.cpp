@@ -1,0 +1,104 @@
+#include "extra_statements/subsetrecord.h"
+
+#include "extra_statements/checker.h"
+#include "extra_statements/lookups.h"
+#include "services/errors.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+#include "tables/pvinc5.h"
+
+namespace extra_statements {
+
+using services::iserr;
+using services::peret;
+
+namespace {
+
+constexpr std::string_view kName = "FBCDSS";
+constexpr int kPath = 200;
+
+void write(int unit, const services::fio::RecWriter& w, std::string& err) {
+  const int status = services::fio::write_record(unit, w.b);
+  if (status == 0) return;
+  services::krwerr(unit, status, err);
+  services::peretm(kName, err);
+}
+
+}  // namespace
+
+void fbcdss(int unit, const SubsetRecord& r, char postsim, bool codegen, std::string& err) {
+  if (codegen) {
+    fbcdsc(err);
+    return peret(kName);
+  }
+  namespace fio = services::fio;
+  const auto& t = tables::pvinc5;
+  const int q = r.q;
+  if (q < 1 || q > t.NUMSS) return xs_internal(err, "E-Unexpected subset number", kName);
+  const int S = t.ssltsn(q), B = t.ssbgsn(q);
+  if (S < 1 || S > t.NUMST || B < 1 || B > t.NUMST) return xs_internal(err, "E-Unexpected set number", kName);
+  const std::string ps(1, postsim);
+
+  // Everything is settled before the first record is written, so that a
+  // relation that cannot be written leaves no part of itself on the file.
+  fio::RecWriter body;
+  body.text("    ");
+  if (r.kind == 'C') {
+    if (r.ops[0] != -100 || r.ops[1] != -100) return xs_internal(err, "E-Unexpected STISECN values", kName);
+    services::tsteqi(r.ops[2], B, "E 1 765", err);
+    if (iserr(err)) return xs_internal(err, std::string(err), kName);
+    const int X = r.ops[3];
+    int is = 0, depth = 0;
+    kr::Vec1<int> path(kPath, 0);
+    fbsmis(X, B, postsim == 'n' ? 1 : 0, nssbfi.nss, t.ssltsn, t.ssbgsn, is, depth, kPath,
+           "DSSDEC declared locally in FBCDSS", 0, path, err);
+    if (iserr(err)) return peret(kName);
+    if (is == 0) return xs_internal(err, "E-Not subset", kName);
+    body.i32(B);
+    body.i32(X);
+    body.i32(depth);
+    for (int k = 1; k <= depth; ++k) body.i32(path(k));
+    body.text(t.stnm(S), 12);
+    body.text(t.stnm(B), 12);
+    body.text(ps);
+  } else if (t.sttp(S) == 'n' && t.sttp(B) == 'n') {
+    const bool numbers = r.kind == 'n';
+    body.i32(q);
+    body.i32(S);
+    body.i32(B);
+    body.text(std::string(1, r.kind));
+    body.i32(numbers ? r.fileno : 0);
+    body.text(numbers ? kr::pad(r.header, 4) : std::string(4, ' '));
+    body.text(t.stnm(S), 12);
+    body.text(t.stnm(B), 12);
+    body.text(ps);
+  } else if (t.sttp(S) == 'i' && t.sttp(B) == 'i') {
+    if (t.stelst(S) != t.stelst(B)) return xs_internal(err, "E-Expected ELST equal", kName);
+    body.i32(q);
+    body.i32(S);
+    body.i32(B);
+    body.text(std::string(1, t.stelst(S)));
+    body.text(t.stnm(S), 12);
+    body.text(t.stnm(B), 12);
+    body.text(ps);
+  } else {
+    return xs_internal(err, "E-Subset relation between sets of different types", kName);
+  }
+
+  fio::RecWriter head;
+  head.text("    ");
+  head.text("ss");
+  write(unit, head, err);
+  if (iserr(err)) return;
+  fio::RecWriter select;
+  select.text("    ");
+  select.i32(q);
+  select.text(std::string(1, t.sttp(S)));
+  select.i32(S);
+  select.text(std::string(1, r.kind));
+  write(unit, select, err);
+  if (iserr(err)) return;
+  write(unit, body, err);
+}
+
+}  // namespace extra_statements
