@@ -7,20 +7,9 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
+#include "engine/display.h"
 
-// The Display-file settings of the run. The page and line numbers and the
-// number of decimals are updated by the Display writer.
-struct DisplaySettings {
-  int width = 80;        // page width
-  int lines = 60;        // lines per page
-  int decimals = 2;
-  bool new_page = false;  // every coefficient starts a new page
-  bool dsp_switch = false;
-  bool further = false;   // passed on to the table writer
-  int page = 0;           // running page number
-  int line = 0;           // running line number
-};
+namespace engine {
 
 // What stays the same for the statements of a run: the units, the number of
 // logical files and the record settings.

@@ -157,7 +157,7 @@ TEST_F(RwdTest, MappingValueOutsideItsCodomainIsRefusedByName) {
   }
 }
 
-TEST_F(RwdTest, DISABLED_IntegerCoefficientOverThreeSetsToATextFile) {
+TEST_F(RwdTest, IntegerCoefficientOverThreeSetsToATextFile) {
   AxStatement whole = stmt("wr", 4, {1, 2, 2}, 3, "    ", 'i');
   load_model(with({whole}));
   pass.fstpas = true;
@@ -169,7 +169,7 @@ TEST_F(RwdTest, DISABLED_IntegerCoefficientOverThreeSetsToATextFile) {
   EXPECT_TRUE(has(krtest::read_file(file_name(3)), "12")) << krtest::read_file(file_name(3));
 }
 
-TEST_F(RwdTest, DISABLED_IntegerCoefficientOverThreeSetsWithAFixedElementIsRefused) {
+TEST_F(RwdTest, IntegerCoefficientOverThreeSetsWithAFixedElementIsRefused) {
   load_model(with({fixed(stmt("wr", 4, {1, 2, 2}, 3, "    ", 'i'), {1, 0, 0})}));
   pass.fstpas = true;
   tables::fxprei.prelim = false;
@@ -219,7 +219,7 @@ TEST_F(RwdTest, TextReadOfAWholeCoefficientAndOfOneElement) {
   EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{1, 2, -1, 4, 5, -2}));
 }
 
-TEST_F(RwdTest, DISABLED_DoOrIgnoreRules) {
+TEST_F(RwdTest, DoOrIgnoreRules) {
   struct Case {
     const char* what;
     const char* kind;
@@ -260,7 +260,7 @@ TEST_F(RwdTest, DISABLED_DoOrIgnoreRules) {
   }
 }
 
-TEST_F(RwdTest, DISABLED_WriteToTheTerminalActsInALaterPass) {
+TEST_F(RwdTest, WriteToTheTerminalActsInALaterPass) {
   load_model(with({stmt("wr", 2, {1}, -1, "    ")}));
   tables::fxprei.prelim = false;
   pass.pass = 2;
