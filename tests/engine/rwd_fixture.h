@@ -5,6 +5,8 @@
 // and the data files in a temporary directory.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -155,6 +157,11 @@ class RwdTest : public axtest::AxTest {
     const std::string root = dir.file("rwd");
     run_files::write_aux_files(m, root, err);
     ASSERT_EQ(err, "");
+    if (patch) {
+      std::vector<std::string> recs = axtest::records_of(root + ".axs");
+      patch(recs);
+      axtest::write_records(root + ".axs", recs);
+    }
     axtest::Loaded L = axtest::load(root);
     ASSERT_EQ(L.err, "") << L.out;
     tables::pvinc5_t& t = tables::pvinc5;
@@ -171,6 +178,21 @@ class RwdTest : public axtest::AxTest {
       for (const auto& e : el) tables::pvinc3.stel(++at) = kr::pad(e, 12);
     }
     tables::pvinc3.TPSTEL = at;
+    // Subset maps as the SUBSET statements leave them: the position of each
+    // element of the small set in the big one.
+    int maps = 0;
+    for (const auto& ss : m.subsets) maps += int(m.sets[std::size_t(ss.small - 1)].elements.size());
+    tables::allssm('p', maps > 0 ? maps : 1, err);
+    ASSERT_EQ(err, "");
+    int pos = 0;
+    for (int k = 1; k <= int(m.subsets.size()); ++k) {
+      const auto& ss = m.subsets[std::size_t(k - 1)];
+      const auto& small = m.sets[std::size_t(ss.small - 1)].elements;
+      const auto& big = m.sets[std::size_t(ss.big - 1)].elements;
+      t.ssmpst(k) = pos + 1;
+      t.ssios(k) = 0;
+      for (const auto& e : small) tables::pvinc6.ssmp(++pos) = int(std::find(big.begin(), big.end(), e) - big.begin()) + 1;
+    }
     for (int i = 1; i <= t.NUMIG; ++i) t.doig(i) = 'y';
     for (int f = 1; f <= int(m.files.size()); ++f)
       t.afn(f, 1) = kr::pad(dir.file(std::string(kr::rtrim(m.files[std::size_t(f - 1)].lname)) + (f == 3 || f == 4 ? ".txt" : ".har")), 512);
@@ -194,6 +216,9 @@ class RwdTest : public axtest::AxTest {
     ASSERT_EQ(err, "");
     tables::fxprei.prelim = true;
   }
+
+  // Changes the records of the statement file before it is loaded.
+  std::function<void(std::vector<std::string>&)> patch;
 
   static std::string file_name(int f) { return std::string(kr::rtrim(tables::pvinc5.afn(f, 1))); }
 
@@ -248,6 +273,54 @@ class RwdTest : public axtest::AxTest {
       header_array::put7r(unit, header, v, d, {1, 1, 1, 1, 1, 1, 1}, d, lname, 1024, 0, err);
     });
     ASSERT_EQ(err, "");
+    services::fio::close(unit);
+    services::krunit("end", unit, err);
+  }
+
+  // A real array with set and element labels: one set per argument with
+  // its elements.
+  struct Labelled {
+    std::string header;
+    std::vector<float> v;
+    std::vector<std::pair<std::string, std::vector<std::string>>> sets;
+    std::string lname;
+    std::string coef;
+  };
+  // A new Header Array file of labelled arrays.
+  void write_labelled(const std::string& name, const std::vector<Labelled>& arrays) {
+    std::string err;
+    int unit = 0, ok = 0;
+    services::krunit("new", unit, err);
+    lifecycle::opflpn(unit, name, "new", "header", ok, err);
+    ASSERT_EQ(ok, 1);
+    for (const Labelled& a : arrays) {
+      header_array::Dims7 d{1, 1, 1, 1, 1, 1, 1};
+      std::vector<std::string> names, elements;
+      std::string codes;
+      std::vector<int> per, elad;
+      for (std::size_t i = 0; i < a.sets.size(); ++i) {
+        d[i] = int(a.sets[i].second.size());
+        names.push_back(kr::pad(a.sets[i].first, 12));
+        codes += 'k';
+        per.push_back(d[i]);
+        elad.push_back(int(elements.size()) + 1);
+        for (const auto& e : a.sets[i].second) elements.push_back(kr::pad(e, 12));
+      }
+      header_array::LabelsOut L;
+      L.flag_dim = 1;
+      L.acdim = int(a.sets.size());
+      L.coef_name = kr::pad(a.coef, 12);
+      L.flag_elements = 1;
+      L.set_names = names;
+      L.codes = codes;
+      L.per_dim = per;
+      L.elad = elad;
+      L.elements = elements;
+      krtest::capture([&] {
+        header_array::put7re(unit, a.header, a.v, d, {1, 1, 1, 1, 1, 1, 1}, d, &L, a.lname, 1024, 0, err);
+      });
+      ASSERT_EQ(err, "");
+    }
     services::fio::close(unit);
     services::krunit("end", unit, err);
   }
