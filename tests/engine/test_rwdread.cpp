@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "command_file/progopts.h"
+#include "engine/labelread.h"
+#include "header_array/ha_blocks7.h"
 #include "header_array/ha_find.h"
 #include "rwd_fixture.h"
 #include "services/settings.h"
@@ -184,6 +186,64 @@ TEST_F(ReadTest, TerminalReadIsKeptOnTheTerminalDataFile) {
   ASSERT_EQ(exec(7), "") << out;
   EXPECT_EQ(rwdtest::reals[2], (std::vector<float>{0.25f, 0.5f, 0.75f}));
   EXPECT_EQ(kr::rtrim(tables::pvinc1.rdlnm(7)), "Read number 0007 from terminal");
+}
+
+// The values saved in the updated-value store: the coefficient's number
+// times ten for each value.
+void saved(int, const kr::Vec1<int>&, int csno, std::span<float> u, std::string&) {
+  for (std::size_t k = 0; k < rwdtest::reals[csno].size(); ++k) u[k] = float(10 * (k + 1));
+}
+
+// A later pass: READs with RD1ST 'y' put back what was saved; only the part
+// the statement names changes.
+TEST_F(ReadTest, LaterPassRestoresTheNamedPartFromTheSavedValues) {
+  AxStatement r = fixed(stmt("rd", 1, {1, 2}, 1, "VAL1"), {2, 0});
+  r.rwd.rd1st = 'y';
+  load_model(with({r}));
+  engine::fxstor.ctu = saved;
+  tables::fxprei.prelim = false;
+  pass.pass = 2;
+  pass.report = true;
+  ASSERT_EQ(exec(), "") << out;
+  EXPECT_TRUE(has(out, "Reading 'V")) << out;
+  EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{1, 20, 3, 4, 50, 6}));
+}
+
+// Values kept on the work file: the whole coefficient is read into a
+// restore array that is given its storage, takes the saved part and is
+// written back.
+TEST_F(ReadTest, LaterPassRestoresValuesOnTheWorkFile) {
+  for (char actp : {'c', 's'}) {
+    AxStatement r = actp == 'c' ? fixed(stmt("rd", 1, {1, 2}, 1, "VAL1"), {2, 0}) : stmt("rd", 1, {1, 2}, 1, "VAL1");
+    r.rwd.rd1st = 'y';
+    r.rwd.csow = true;
+    load_model(with({r}));
+    engine::fxstor.ctu = saved;
+    std::string err;
+    services::krunit("new", run.owunit, err);
+    services::fio::OpenSpec spec;
+    spec.name = dir.file("work.dat");
+    spec.form = services::fio::Form::direct;
+    spec.status = "replace";
+    spec.recl = 4 * 100;
+    ASSERT_EQ(services::fio::open(run.owunit, spec), 0);
+    run.ow_rec = 100;
+    const header_array::Dims7 d{3, 2, 1, 1, 1, 1, 1}, one{1, 1, 1, 1, 1, 1, 1};
+    const std::vector<float> v{1, 2, 3, 4, 5, 6};
+    header_array::wr7rm(run.owunit, "dir", "", 1, d, v, one, d, 100, err);
+    ASSERT_EQ(err, "");
+    tables::fxprei.prelim = false;
+    pass.pass = 2;
+    ASSERT_EQ(exec(), "") << actp << out;
+    std::vector<float> back(6, 0.0f);
+    engine::r7rdc(run.owunit, 1, d, back, one, d, err);
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(back, actp == 'c' ? (std::vector<float>{1, 20, 3, 4, 50, 6}) : (std::vector<float>{10, 20, 30, 40, 50, 60}))
+        << actp;
+    services::fio::close_all();
+    axtest::restart_run();
+    open = engine::OpenFiles{};
+  }
 }
 
 }  // namespace
