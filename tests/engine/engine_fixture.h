@@ -154,6 +154,16 @@ class EngineTest : public krtest::RunTest {
   std::string output_;
 };
 
+// Opens an unformatted file (a Header Array file) on a unit; the status of
+// the opening.
+inline int open_unformatted(int unit, const std::string& path, const char* status) {
+  services::fio::OpenSpec s;
+  s.name = path;
+  s.form = services::fio::Form::unformatted;
+  s.status = status;
+  return services::fio::open(unit, s);
+}
+
 // A SET record with the fields most sets use.
 inline engine::SetRecord set_rec(int setno, const std::string& name, int szub0, char setcnd, char elst, int set1 = 0,
                                  int set2 = 0) {

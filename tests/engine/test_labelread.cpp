@@ -49,11 +49,7 @@ class LabelReadTest : public EngineTest {
   // Writes the arrays to a new Header Array file, each at its header, and
   // opens it for reading on kUnit.
   void write_file(const std::vector<std::pair<std::string, FileArray>>& arrays) {
-    fio::OpenSpec s;
-    s.name = dir_.file("in.har");
-    s.form = fio::Form::unformatted;
-    s.status = "replace";
-    ASSERT_EQ(fio::open(kUnit, s), 0);
+    ASSERT_EQ(enginetest::open_unformatted(kUnit, dir_.file("in.har"), "replace"), 0);
     std::string err;
     krtest::capture([&] {
       for (const auto& [head, a] : arrays) {
@@ -93,8 +89,7 @@ class LabelReadTest : public EngineTest {
     });
     ASSERT_EQ(err, "");
     fio::close(kUnit);
-    s.status = "old";
-    ASSERT_EQ(fio::open(kUnit, s), 0);
+    ASSERT_EQ(enginetest::open_unformatted(kUnit, dir_.file("in.har"), "old"), 0);
   }
 
   // What the model expects: coefficient name, sets and fixed elements.
