@@ -49,6 +49,34 @@ bool passed(std::string& err) {
   return false;
 }
 
+std::span<float> rwork() {
+  kr::Vec1<float>& v = header_array::krrwk.rwork;
+  return {v.data(), std::size_t(v.size())};
+}
+
+std::span<int> iwork() {
+  kr::Vec1<int>& v = header_array::kriwk.iwork;
+  return {v.data(), std::size_t(v.size())};
+}
+
+header_array::Dims7 at_least_one(const header_array::Dims7& d) {
+  header_array::Dims7 e = d;
+  for (int& x : e) x = x > 1 ? x : 1;
+  return e;
+}
+
+text_output::TextLabels text_labels(const Work& w) {
+  const tables::pvinc5_t& s = tables::pvinc5;
+  text_output::TextLabels tl;
+  tl.coef = std::string(kr::rtrim(w.sname));
+  for (int i = 0; i < w.s.nind; ++i) tl.aset[std::size_t(i + 1)] = w.s.argset[std::size_t(i)];
+  tl.sets.stnm = std::span<const std::string>(s.stnm.data(), std::size_t(s.stnm.size()));
+  tl.sets.stelst = std::string_view(s.stelst.data(), std::size_t(s.stelst.size()));
+  tl.sets.elad = std::span<const int>(s.elad.data(), std::size_t(s.elad.size()));
+  tl.sets.stel = std::span<const std::string>(tables::pvinc3.stel.data(), std::size_t(tables::pvinc3.stel.size()));
+  return tl;
+}
+
 std::string four_digits(int n) {
   char b[16];
   std::snprintf(b, sizeof b, "%04d", n);

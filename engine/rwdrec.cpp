@@ -32,6 +32,14 @@ bool short_record(int unit, std::string& err) {
   return false;
 }
 
+// A count that must equal another (check code `code`).
+bool same_count(int a, int b, std::string_view code, std::string& err) {
+  services::tsteqi(a, b, code, err);
+  if (!iserr(err)) return true;
+  services::peretm(kName, err);
+  return false;
+}
+
 char letter(fio::RecReader& q) {
   const std::string t = q.text(1);
   return t.empty() ? ' ' : t[0];
@@ -143,23 +151,18 @@ bool long_name_record(int unit, Statement& s, std::string& err) {
   return true;
 }
 
-bool element_record(int unit, Statement& s, std::string& err) {
+// The element record ('c': the fixed elements) or the subset-argument
+// record ('S': fixed elements, statement sets, map counts and maps).
+bool argument_record(int unit, Statement& s, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_rec(unit, rec, err)) return false;
   fio::RecReader q(rec);
   q.text(4);
   for (int i = 0; i < s.nind; ++i) s.ieint[std::size_t(i)] = q.i32();
-  q.i32();
-  if (!q.ok()) return short_record(unit, err);
-  return true;
-}
-
-bool subset_record(int unit, Statement& s, std::string& err) {
-  std::vector<unsigned char> rec;
-  if (!read_rec(unit, rec, err)) return false;
-  fio::RecReader q(rec);
-  q.text(4);
-  for (int i = 0; i < s.nind; ++i) s.ieint[std::size_t(i)] = q.i32();
+  if (s.actp == 'c') {
+    q.i32();
+    return q.ok() || short_record(unit, err);
+  }
   for (int i = 0; i < s.nind; ++i) s.ssarg[std::size_t(i)] = q.i32();
   for (int i = 0; i < s.nind; ++i) s.nssmap[std::size_t(i)] = q.i32();
   s.mxmpsk = q.i32();
@@ -179,11 +182,7 @@ bool subset_record(int unit, Statement& s, std::string& err) {
     sum += std::abs(std::int64_t(s.nssmap[k]));
   }
   if (sum > kMaxMaps) sum = kMaxMaps + 1;
-  services::tsteqi(int(sum), s.mxmpsk, "E 1 123", err);
-  if (iserr(err)) {
-    services::peretm(kName, err);
-    return false;
-  }
+  if (!same_count(int(sum), s.mxmpsk, "E 1 123", err)) return false;
   // Every entry names a subset: a map step or an offset step.
   for (int e : s.sslist)
     if (!subset_ok(e)) return internal("E-Unexpected SSLIST", err);
@@ -196,12 +195,7 @@ bool subset_record(int unit, Statement& s, std::string& err) {
       for (int j = k; j < k + s.nssmap[a]; ++j) s.sslist[std::size_t(j)] = t.ssmpst(s.sslist[std::size_t(j)]) - 1;
     k += std::abs(s.nssmap[a]);
   }
-  services::tsteqi(k, s.mxmpsk, "E 1 154", err);
-  if (iserr(err)) {
-    services::peretm(kName, err);
-    return false;
-  }
-  return true;
+  return same_count(k, s.mxmpsk, "E 1 154", err);
 }
 
 }  // namespace
@@ -217,10 +211,10 @@ bool read_statement(int unit, int numfl, Statement& s, std::string& err) {
       return true;
     case 'c':
       for (int i = 0; i < s.nind; ++i) s.ssarg[std::size_t(i)] = s.argset[std::size_t(i)];
-      if (!element_record(unit, s, err)) return false;
+      if (!argument_record(unit, s, err)) return false;
       break;
     case 'S':
-      if (!subset_record(unit, s, err)) return false;
+      if (!argument_record(unit, s, err)) return false;
       break;
     default:
       return internal("E-Unexpected ACTP", err);

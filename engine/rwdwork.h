@@ -11,6 +11,7 @@
 
 #include "engine/rwdexec.h"
 #include "header_array/ha_common.h"
+#include "text_output/tx_real_arrays.h"
 
 namespace engine::rwd {
 
@@ -160,6 +161,13 @@ bool write_all_sets(Work& w, std::string& err);
 
 // The READ number as the header of the terminal-data file: four digits.
 std::string four_digits(int n);
+
+// The work arrays of the statement, the counts with 0 raised to 1, and the
+// labels of a text file (the statement's short name and argument sets).
+std::span<float> rwork();
+std::span<int> iwork();
+header_array::Dims7 at_least_one(const header_array::Dims7& d);
+text_output::TextLabels text_labels(const Work& w);
 
 // The product of counts (at least 1).
 std::int64_t product(const header_array::Dims7& d);

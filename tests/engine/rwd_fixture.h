@@ -122,6 +122,43 @@ inline AxStatement stmt(const char* kind, int csno, std::vector<int> argsets, in
   return s;
 }
 
+// A model of the base tables with these statements.
+inline AxModel with(std::vector<AxStatement> statements) {
+  AxModel m = base_model();
+  m.statements = std::move(statements);
+  return m;
+}
+
+// The statement with arguments fixed at these elements (0: the whole set).
+inline AxStatement fixed(AxStatement s, std::vector<int> ieint) {
+  s.rwd.actp = 'c';
+  s.rwd.ieint = std::move(ieint);
+  return s;
+}
+
+// A statement of V over (SUB, REG): the first argument through the map of
+// subset 1.
+inline AxStatement over_sub(AxStatement s) {
+  s.rwd.actp = 'S';
+  s.rwd.ieint = {0, 0};
+  s.rwd.ssarg = {3, 2};
+  s.rwd.nssmap = {1, 0};
+  s.rwd.sslist = {1};
+  return s;
+}
+
+// The WRITE of the mapping M (coefficient 5) from SUB to REG, as names, to
+// the Header Array output at "MAPP".
+inline AxStatement mapping_write() {
+  AxStatement map = stmt("wr", 5, {3}, 2, "MAPP", 'i');
+  map.rwd.mapping = true;
+  map.rwd.mpform = 'c';
+  map.rwd.mpname = "M";
+  map.rwd.mpdom = 3;
+  map.rwd.mpcod = 2;
+  return map;
+}
+
 class RwdTest : public axtest::AxTest {
  protected:
   void SetUp() override {
@@ -219,6 +256,15 @@ class RwdTest : public axtest::AxTest {
 
   // Changes the records of the statement file before it is loaded.
   std::function<void(std::vector<std::string>&)> patch;
+
+  // The first pass of the first subinterval, where READs act and check the
+  // labels on the file and WRITEs to files act.
+  void first_pass() {
+    tables::fxprei.prelim = false;
+    tables::fxprei.didpre = true;
+    pass.fstpas = true;
+    pass.pass = 1;
+  }
 
   static std::string file_name(int f) { return std::string(kr::rtrim(tables::pvinc5.afn(f, 1))); }
 

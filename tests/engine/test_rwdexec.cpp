@@ -6,28 +6,12 @@
 #include "header_array/ha_write2d.h"
 #include "rwd_fixture.h"
 
-using rwdtest::AxModel;
-using rwdtest::AxStatement;
-using rwdtest::base_model;
-using rwdtest::RwdTest;
-using rwdtest::stmt;
+
+using namespace rwdtest;
 
 namespace {
 
 using krtest::has;
-
-// A model of the base tables with these statements.
-AxModel with(std::vector<AxStatement> statements) {
-  AxModel m = base_model();
-  m.statements = std::move(statements);
-  return m;
-}
-
-AxStatement fixed(AxStatement s, std::vector<int> ieint) {
-  s.rwd.actp = 'c';
-  s.rwd.ieint = std::move(ieint);
-  return s;
-}
 
 AxStatement named(AxStatement s, const char* longname) {
   s.rwd.longname = longname;
@@ -36,9 +20,7 @@ AxStatement named(AxStatement s, const char* longname) {
 
 TEST_F(RwdTest, WriteToHeaderArrayCarriesLabelsAndTheCoefficientLabelAsLongName) {
   load_model(with({stmt("wr", 1, {1, 2}, 2, "OUTV")}));
-  pass.fstpas = true;
-  tables::fxprei.prelim = false;
-  pass.pass = 1;
+  first_pass();
   ASSERT_EQ(exec(), "") << out;
   EXPECT_TRUE(iswr);
   EXPECT_EQ(wrno, 1);
@@ -69,9 +51,7 @@ TEST_F(RwdTest, DefaultAndBlankLongNames) {
   std::vector<AxStatement> all;
   for (const Case& c : cases) all.push_back(c.s);
   load_model(with(all));
-  pass.fstpas = true;
-  tables::fxprei.prelim = false;
-  pass.pass = 1;
+  first_pass();
   ASSERT_EQ(exec(int(cases.size())), "") << out;
   close_data();
   for (const Case& c : cases) {
@@ -87,16 +67,9 @@ TEST_F(RwdTest, DefaultAndBlankLongNames) {
 }
 
 TEST_F(RwdTest, StatementThatDoesNotActConsumesItsRecords) {
-  AxStatement map = stmt("wr", 5, {3}, 2, "MAPP", 'i');
-  map.rwd.mapping = true;
-  map.rwd.mpform = 'c';
-  map.rwd.mpname = "M";
-  map.rwd.mpdom = 3;
-  map.rwd.mpcod = 2;
+  const AxStatement map = mapping_write();
   load_model(with({map, fixed(stmt("wr", 1, {1, 2}, 2, "OUTC"), {1, 0}), stmt("wr", 2, {1}, 2, "OUTW")}));
-  pass.fstpas = true;
-  tables::fxprei.prelim = false;
-  pass.pass = 1;
+  first_pass();
   tables::pvinc5.doig(1) = 'n';
   tables::pvinc5.doig(2) = 'n';
   ASSERT_EQ(exec(), "") << out;
@@ -112,16 +85,9 @@ TEST_F(RwdTest, StatementThatDoesNotActConsumesItsRecords) {
 }
 
 TEST_F(RwdTest, MappingWrittenAsNamesAndItsDefaultLongName) {
-  AxStatement map = stmt("wr", 5, {3}, 2, "MAPP", 'i');
-  map.rwd.mapping = true;
-  map.rwd.mpform = 'c';
-  map.rwd.mpname = "M";
-  map.rwd.mpdom = 3;
-  map.rwd.mpcod = 2;
+  const AxStatement map = mapping_write();
   load_model(with({map}));
-  pass.fstpas = true;
-  tables::fxprei.prelim = false;
-  pass.pass = 1;
+  first_pass();
   ASSERT_EQ(exec(), "") << out;
   close_data();
   std::string err;
@@ -138,17 +104,10 @@ TEST_F(RwdTest, MappingWrittenAsNamesAndItsDefaultLongName) {
 }
 
 TEST_F(RwdTest, MappingValueOutsideItsCodomainIsRefusedByName) {
-  AxStatement map = stmt("wr", 5, {3}, 2, "MAPP", 'i');
-  map.rwd.mapping = true;
-  map.rwd.mpform = 'c';
-  map.rwd.mpname = "M";
-  map.rwd.mpdom = 3;
-  map.rwd.mpcod = 2;
+  const AxStatement map = mapping_write();
   for (int bad : {0, 3}) {
     load_model(with({map}));
-    pass.fstpas = true;
-    tables::fxprei.prelim = false;
-    pass.pass = 1;
+    first_pass();
     rwdtest::ints[5] = {1, bad};
     EXPECT_EQ(exec(), "E-Mapping value out of range") << bad;
     EXPECT_TRUE(has(out, "Mapping 'M' has the value " + std::to_string(bad))) << out;
@@ -160,9 +119,7 @@ TEST_F(RwdTest, MappingValueOutsideItsCodomainIsRefusedByName) {
 TEST_F(RwdTest, IntegerCoefficientOverThreeSetsToATextFile) {
   AxStatement whole = stmt("wr", 4, {1, 2, 2}, 3, "    ", 'i');
   load_model(with({whole}));
-  pass.fstpas = true;
-  tables::fxprei.prelim = false;
-  pass.pass = 1;
+  first_pass();
   ASSERT_EQ(exec(), "") << out;
   EXPECT_TRUE(has(out, " !  [Writing values of this integer coefficient as real numbers.]")) << out;
   close_data();
@@ -171,9 +128,7 @@ TEST_F(RwdTest, IntegerCoefficientOverThreeSetsToATextFile) {
 
 TEST_F(RwdTest, IntegerCoefficientOverThreeSetsWithAFixedElementIsRefused) {
   load_model(with({fixed(stmt("wr", 4, {1, 2, 2}, 3, "    ", 'i'), {1, 0, 0})}));
-  pass.fstpas = true;
-  tables::fxprei.prelim = false;
-  pass.pass = 1;
+  first_pass();
   EXPECT_EQ(exec(), "E-Only simple write of int coeff of dim 3 plus allowed");
 }
 

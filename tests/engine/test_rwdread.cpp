@@ -11,11 +11,8 @@
 #include "rwd_fixture.h"
 #include "services/settings.h"
 
-using rwdtest::AxModel;
-using rwdtest::AxStatement;
-using rwdtest::base_model;
-using rwdtest::RwdTest;
-using rwdtest::stmt;
+
+using namespace rwdtest;
 
 namespace {
 
@@ -24,39 +21,7 @@ using krtest::has;
 const std::vector<std::string> kCom = {"food", "manu", "serv"};
 const std::vector<std::string> kReg = {"north", "south"};
 
-AxModel with(std::vector<AxStatement> statements) {
-  AxModel m = base_model();
-  m.statements = std::move(statements);
-  return m;
-}
-
-AxStatement fixed(AxStatement s, std::vector<int> ieint) {
-  s.rwd.actp = 'c';
-  s.rwd.ieint = std::move(ieint);
-  return s;
-}
-
-// V over (SUB, REG): the first argument through the map of subset 1.
-AxStatement over_sub(AxStatement s) {
-  s.rwd.actp = 'S';
-  s.rwd.ieint = {0, 0};
-  s.rwd.ssarg = {3, 2};
-  s.rwd.nssmap = {1, 0};
-  s.rwd.sslist = {1};
-  return s;
-}
-
-class ReadTest : public RwdTest {
- protected:
-  // The first pass of the first subinterval, where READs act and check the
-  // labels on the file.
-  void first_pass() {
-    tables::fxprei.prelim = false;
-    tables::fxprei.didpre = true;
-    pass.fstpas = true;
-    pass.pass = 1;
-  }
-};
+using ReadTest = RwdTest;
 
 TEST_F(ReadTest, WholeFixedAndSubsetReadsFillTheRightValues) {
   write_labelled(dir.file("INPUT.har"),

@@ -4,11 +4,8 @@
 
 #include "rwd_fixture.h"
 
-using rwdtest::AxModel;
-using rwdtest::AxStatement;
-using rwdtest::base_model;
-using rwdtest::RwdTest;
-using rwdtest::stmt;
+
+using namespace rwdtest;
 
 namespace {
 
@@ -33,15 +30,8 @@ struct Patch {
 };
 
 AxStatement statement(const Patch& p) {
-  AxStatement s = stmt(p.kind, 1, {1, 2}, std::string(p.kind) == "rd" ? 3 : 2, "VAL1");
-  if (p.record == 3) {
-    s.rwd.actp = 'S';
-    s.rwd.ieint = {0, 0};
-    s.rwd.ssarg = {3, 2};
-    s.rwd.nssmap = {1, 0};
-    s.rwd.sslist = {1};
-  }
-  return s;
+  const AxStatement s = stmt(p.kind, 1, {1, 2}, std::string(p.kind) == "rd" ? 3 : 2, "VAL1");
+  return p.record == 3 ? over_sub(s) : s;
 }
 
 TEST_F(RwdTest, IndexFieldsAreCheckedAsTheyAreRead) {
@@ -83,10 +73,7 @@ TEST_F(RwdTest, IndexFieldsAreCheckedAsTheyAreRead) {
 }
 
 TEST_F(RwdTest, SubsetRecordWithMoreThanSixtyMapsFailsAfterItIsRead) {
-  AxStatement s = stmt("rd", 1, {1, 2}, 3, "VAL1");
-  s.rwd.actp = 'S';
-  s.rwd.ieint = {0, 0};
-  s.rwd.ssarg = {3, 2};
+  AxStatement s = over_sub(stmt("rd", 1, {1, 2}, 3, "VAL1"));
   s.rwd.nssmap = {61, 0};
   s.rwd.sslist = std::vector<int>(61, 1);
   AxModel m = base_model();

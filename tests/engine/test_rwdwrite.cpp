@@ -6,30 +6,12 @@
 #include "header_array/ha_get.h"
 #include "rwd_fixture.h"
 
-using rwdtest::AxModel;
-using rwdtest::AxStatement;
-using rwdtest::base_model;
-using rwdtest::RwdTest;
-using rwdtest::stmt;
+
+using namespace rwdtest;
 
 namespace {
 
 using krtest::has;
-
-AxModel with(std::vector<AxStatement> statements) {
-  AxModel m = base_model();
-  m.statements = std::move(statements);
-  return m;
-}
-
-AxStatement over_sub(AxStatement s) {
-  s.rwd.actp = 'S';
-  s.rwd.ieint = {0, 0};
-  s.rwd.ssarg = {3, 2};
-  s.rwd.nssmap = {1, 0};
-  s.rwd.sslist = {1};
-  return s;
-}
 
 AxStatement set_write(int set, char cstp, int flno, char form, const char* head) {
   AxStatement s = stmt("wr", -set, {}, flno, head, cstp);
@@ -40,11 +22,6 @@ AxStatement set_write(int set, char cstp, int flno, char form, const char* head)
 
 class WriteTest : public RwdTest {
  protected:
-  void first_pass() {
-    tables::fxprei.prelim = false;
-    pass.fstpas = true;
-    pass.pass = 1;
-  }
   // A Display file on a unit of its own.
   void display_file() {
     std::string err;
