@@ -479,9 +479,8 @@ bool one_statement(Work& w, bool& iswr, int& wrno, std::string& err) {
   w.sepmode = (s.txsep == ',' && (s.txoo == "sso" || s.txoo == "sse")) ? ':' : ',';
   if (!acts(w)) return true;
   if (w.caller == "fx" && !prepare_fx(w, err)) return false;
-  if (!element_count(w, err)) return false;
-  if (!positions(w, err)) return false;
   const bool ok = [&] {
+    if (!element_count(w, err) || !positions(w, err)) return false;
     if (!postsim_pass() && !w.pass.fstpas && w.rd && !tables::fxprei.prelim) {
       if (!describe_args(w, err)) return false;
       if (!restore_read(w, err)) return false;

@@ -132,6 +132,13 @@ TEST_F(RwdTest, IntegerCoefficientOverThreeSetsWithAFixedElementIsRefused) {
   EXPECT_EQ(exec(), "E-Only simple write of int coeff of dim 3 plus allowed");
 }
 
+TEST_F(RwdTest, IntegerCoefficientOverThreeSetsCannotBeRead) {
+  krtest::write_file(dir.file("TEXTIN.txt"), "12 integer ;\n1 2 3 4 5 6 7 8 9 10 11 12\n");
+  load_model(with({stmt("rd", 4, {1, 2, 2}, 4, "    ", 'i')}));
+  EXPECT_EQ(exec(), "E-Int coeffs read must have dim at most 2 here") << out;
+  EXPECT_EQ(rwdtest::ints[4][0], 1);
+}
+
 TEST_F(RwdTest, IntegerReadFromHeaderArrayFillsTheCoefficient) {
   {
     std::string err;

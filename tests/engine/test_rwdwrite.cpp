@@ -50,6 +50,19 @@ TEST_F(WriteTest, DisplayWritesItsPageToTheDisplayFile) {
   EXPECT_TRUE(has(page, "serv")) << page;
 }
 
+TEST_F(WriteTest, DisplayOfAnIntegerCoefficientOverASubset) {
+  AxStatement d = over_sub(stmt("ds", 3, {1, 2}, 0, "    ", 'i'));
+  load_model(with({d}));
+  display_file();
+  first_pass();
+  rwdtest::ints[3] = {1, 222, 333, 4, 555, 666};
+  ASSERT_EQ(exec(), "") << out;
+  const std::string page = display_text();
+  EXPECT_TRUE(has(page, "Display of the N(SUB,REG) part of")) << page;
+  EXPECT_TRUE(has(page, "666")) << page;
+  EXPECT_FALSE(has(page, " 4 ")) << page;
+}
+
 TEST_F(WriteTest, DisplayDoesNotActInThePreliminaryPass) {
   load_model(with({stmt("ds", 1, {1, 2}, 0, "    ")}));
   display_file();
