@@ -153,6 +153,32 @@ TEST_F(ReadTest, TerminalReadIsKeptOnTheTerminalDataFile) {
   EXPECT_EQ(kr::rtrim(tables::pvinc1.rdlnm(7)), "Read number 0007 from terminal");
 }
 
+// The interpreter in the preliminary pass: each coefficient read gets the
+// next free block of the real store, and the values land there.
+TEST_F(ReadTest, InterpreterGivesEachCoefficientTheNextBlockOfTheStore) {
+  krtest::write_file(dir.file("TEXTIN.txt"), "3 real ;\n0.5 1.5 2.5\n3 real ;\n7 8 9\n");
+  load_model(with({stmt("rd", 2, {1}, 4, "    "), stmt("rd", 6, {}, 4, "    ")}));
+  std::string err;
+  tables::allrcm('p', 2, err);
+  ASSERT_EQ(err, "");
+  tables::pvinc1.cswkst(2) = 0;
+  tables::pvinc1.cswkst(6) = 0;
+  std::string e1, e2;
+  out = krtest::capture([&] {
+    engine::fxscrs("pv", 1, run, pass, open, iswr, wrno, e1);
+    engine::fxscrs("pv", 1, run, pass, open, iswr, wrno, e2);
+  });
+  EXPECT_EQ(e1, "") << out;
+  EXPECT_NE(e2, "") << out;  // a scalar is not 3 values
+  EXPECT_EQ(tables::pvinc1.cswkst(2), 1);
+  EXPECT_EQ(tables::pvinc1.cswkst(6), 4);
+  EXPECT_EQ(tables::fxtpri.tprcm, 4);
+  ASSERT_GE(tables::pvinc4.rcmem.size(), 4);
+  EXPECT_EQ(tables::pvinc4.rcmem(3), 2.5f);
+  // The interpreter's READ leaves the generated program's coefficient alone.
+  EXPECT_EQ(rwdtest::reals[2], (std::vector<float>{7, 8, 9}));
+}
+
 // The values saved in the updated-value store: the coefficient's number
 // times ten for each value.
 void saved(int, const kr::Vec1<int>&, int csno, std::span<float> u, std::string&) {
