@@ -1,0 +1,240 @@
+// READ statements from Auxiliary files: real coefficients from Header Array
+// files whole, with a fixed element and through subset maps, the check of
+// the labels on the file, the long names READs leave for WRITEs, and the
+// terminal-data file.
+#include <gtest/gtest.h>
+
+#include "command_file/progopts.h"
+#include "engine/labelread.h"
+#include "header_array/ha_blocks7.h"
+#include "header_array/ha_find.h"
+#include "rwd_fixture.h"
+#include "services/settings.h"
+
+
+using namespace rwdtest;
+
+namespace {
+
+using krtest::has;
+
+const std::vector<std::string> kCom = {"food", "manu", "serv"};
+const std::vector<std::string> kReg = {"north", "south"};
+
+using ReadTest = RwdTest;
+
+TEST_F(ReadTest, WholeFixedAndSubsetReadsFillTheRightValues) {
+  write_labelled(dir.file("INPUT.har"),
+                 {{"VAL1", {10, 20, 30, 40, 50, 60}, {{"COM", kCom}, {"REG", kReg}}, "Base values", "V"},
+                  {"VSUB", {-1, -2, -3, -4}, {{"SUB", {"manu", "serv"}}, {"REG", kReg}}, "Part", "V"},
+                  {"VONE", {7, 8}, {{"REG", kReg}}, "One row", "V"}});
+  load_model(with({stmt("rd", 1, {1, 2}, 1, "VAL1"), over_sub(stmt("rd", 1, {1, 2}, 1, "VSUB")),
+                   fixed(stmt("rd", 1, {1, 2}, 1, "VONE"), {1, 0})}));
+  first_pass();
+  ASSERT_EQ(exec(), "") << out;
+  EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{10, 20, 30, 40, 50, 60}));
+  EXPECT_EQ(kr::rtrim(tables::pvinc1.rdlnm(1)), "Base values");
+  ASSERT_EQ(exec(), "") << out;
+  EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{10, -1, -2, 40, -3, -4}));
+  ASSERT_EQ(exec(), "") << out;
+  EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{7, -1, -2, 8, -3, -4}));
+}
+
+TEST_F(ReadTest, SubsetReadOfAnArrayOfOtherSizesFails) {
+  write_labelled(dir.file("INPUT.har"),
+                 {{"VSUB", {1, 2, 3, 4, 5, 6}, {{"COM", kCom}, {"REG", kReg}}, "Whole", "V"}});
+  load_model(with({over_sub(stmt("rd", 1, {1, 2}, 1, "VSUB"))}));
+  first_pass();
+  EXPECT_EQ(exec(), "E-Size mismatch") << out;
+  EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ReadTest, CheckOnReadUsesTheOptionSettingsInTheFirstSubintervalOnly) {
+  struct Case {
+    std::string letters;
+    int subint;
+    char verdict;  // ' ' nothing, 'W' a warning, 'E' an error
+  };
+  const Case cases[] = {{"wynn", 1, 'W'}, {"wfnn", 1, 'E'}, {"nnnn", 1, ' '}, {"wfnn", 2, ' '}};
+  for (const Case& c : cases) {
+    write_labelled(dir.file("INPUT.har"),
+                   {{"VAL1", {1, 1, 1, 1, 1, 1}, {{"COM", {"food", "manu", "oil"}}, {"REG", kReg}}, "Base", "V"}});
+    load_model(with({stmt("rd", 1, {1, 2}, 1, "VAL1")}));
+    command_file::fxchel.letters = c.letters;
+    first_pass();
+    pass.subint = c.subint;
+    const std::string err = exec();
+    EXPECT_EQ(err.empty() ? ' ' : err[0], c.verdict) << c.letters << c.subint << out;
+    if (c.verdict != ' ') EXPECT_TRUE(has(out, "VAL1")) << out;
+    close_data();
+    services::fio::close_all();
+    axtest::restart_run();
+    command_file::fxchel.reset();
+  }
+}
+
+TEST_F(ReadTest, WriteReusesTheLongNameOfAReadOverTheSameSets) {
+  write_labelled(dir.file("INPUT.har"),
+                 {{"VAL1", {1, 2, 3, 4, 5, 6}, {{"COM", kCom}, {"REG", kReg}}, "Flows read from the base", "V"},
+                  {"VONE", {7, 8}, {{"REG", kReg}}, "Only food", "V"},
+                  {"WVAL", {1, 2, 3}, {{"COM", kCom}}, "", "W"}});
+  // W is read with a blank long name; the WRITE of W then builds its own.
+  AxStatement rw = stmt("rd", 2, {1}, 1, "WVAL");
+  load_model(with({stmt("rd", 1, {1, 2}, 1, "VAL1"), stmt("wr", 1, {1, 2}, 2, "OUT1"),
+                   fixed(stmt("rd", 1, {1, 2}, 1, "VONE"), {1, 0}), rw, stmt("wr", 2, {1}, 2, "OUTW")}));
+  first_pass();
+  ASSERT_EQ(exec(5), "") << out;
+  close_data();
+  EXPECT_EQ(kr::rtrim(read_real(file_name(2), "OUT1").lname), "Flows read from the base");
+  EXPECT_EQ(kr::rtrim(read_real(file_name(2), "OUTW").lname), "W(COM)");
+}
+
+TEST_F(ReadTest, ReadWithAFixedElementDoesNotLendItsLongNameToAWholeWrite) {
+  write_labelled(dir.file("INPUT.har"), {{"VONE", {7, 8}, {{"REG", kReg}}, "Only food", "V"}});
+  load_model(with({fixed(stmt("rd", 1, {1, 2}, 1, "VONE"), {1, 0}), stmt("wr", 1, {1, 2}, 2, "OUT1")}));
+  first_pass();
+  ASSERT_EQ(exec(2), "") << out;
+  close_data();
+  EXPECT_EQ(kr::rtrim(read_real(file_name(2), "OUT1").lname), "Value flows");
+}
+
+TEST_F(ReadTest, TextReadWithTheSpreadsheetLayoutFailsAfterReading) {
+  krtest::write_file(dir.file("TEXTIN.txt"), "3 real ;\n0.5 1.5 2.5\n");
+  AxStatement r = stmt("rd", 2, {1}, 4, "    ");
+  r.rwd.txoo = "sse";
+  load_model(with({r}));
+  EXPECT_EQ(exec(), "E-Unexpected TXOO") << out;
+}
+
+// READ number 7 at the terminal: the values typed in the preliminary pass
+// are kept at header "0007" and read from there in the first pass.
+TEST_F(ReadTest, TerminalReadIsKeptOnTheTerminalDataFile) {
+  std::vector<AxStatement> all;
+  for (int k = 0; k < 6; ++k) all.push_back(stmt("rd", 2, {1}, 1, "NONE"));
+  all.push_back(stmt("rd", 2, {1}, -1, "    "));
+  load_model(with(all));
+  for (int k = 1; k <= 6; ++k) tables::pvinc5.doig(k) = 'n';
+  std::string err;
+  int rdt = 0, ok = 0;
+  services::krunit("new", rdt, err);
+  krtest::capture([&] { lifecycle::opflpn(rdt, dir.file("run.rdt"), "new", "header", ok, err); });
+  ASSERT_EQ(ok, 1);
+  run_files::rdti.unit = rdt;
+  int sti = 0;
+  krtest::write_file(dir.file("answers.sti"), "0.25 0.5 0.75\n");
+  services::krunit("new", sti, err);
+  services::fio::OpenSpec spec;
+  spec.name = dir.file("answers.sti");
+  spec.status = "old";
+  ASSERT_EQ(services::fio::open(sti, spec), 0);
+  services::krssti('u', sti, err);
+  ASSERT_EQ(err, "");
+  ASSERT_EQ(exec(7), "") << out;
+  EXPECT_EQ(rwdtest::reals[2], (std::vector<float>{0.25f, 0.5f, 0.75f}));
+  services::fio::close(rdt);
+  const Array a = read_real(dir.file("run.rdt"), "0007");
+  ASSERT_EQ(a.err, "");
+  EXPECT_EQ(kr::rtrim(a.lname), "Read number 0007 from terminal");
+  EXPECT_EQ(a.v[2], 0.75f);
+
+  // The first pass: nothing is asked at the terminal.
+  krtest::capture([&] { lifecycle::opflpn(rdt, dir.file("run.rdt"), "old", "header", ok, err); });
+  ASSERT_EQ(ok, 1);
+  std::string buf(4, ' ');
+  services::posfil(run.stunit, "BCBC", buf, err);
+  ASSERT_EQ(err, "");
+  rwdtest::reals[2] = {0, 0, 0};
+  tables::fxprei.prelim = false;
+  tables::fxprei.didpre = true;
+  pass.fstpas = true;
+  pass.pass = 1;
+  ASSERT_EQ(exec(7), "") << out;
+  EXPECT_EQ(rwdtest::reals[2], (std::vector<float>{0.25f, 0.5f, 0.75f}));
+  EXPECT_EQ(kr::rtrim(tables::pvinc1.rdlnm(7)), "Read number 0007 from terminal");
+}
+
+// The interpreter in the preliminary pass: each coefficient read gets the
+// next free block of the real store, and the values land there.
+TEST_F(ReadTest, InterpreterGivesEachCoefficientTheNextBlockOfTheStore) {
+  krtest::write_file(dir.file("TEXTIN.txt"), "3 real ;\n0.5 1.5 2.5\n3 real ;\n7 8 9\n");
+  load_model(with({stmt("rd", 2, {1}, 4, "    "), stmt("rd", 6, {}, 4, "    ")}));
+  std::string err;
+  tables::allrcm('p', 2, err);
+  ASSERT_EQ(err, "");
+  tables::pvinc1.cswkst(2) = 0;
+  tables::pvinc1.cswkst(6) = 0;
+  std::string e1, e2;
+  out = krtest::capture([&] {
+    engine::fxscrs("pv", 1, run, pass, open, iswr, wrno, e1);
+    engine::fxscrs("pv", 1, run, pass, open, iswr, wrno, e2);
+  });
+  EXPECT_EQ(e1, "") << out;
+  EXPECT_NE(e2, "") << out;  // a scalar is not 3 values
+  EXPECT_EQ(tables::pvinc1.cswkst(2), 1);
+  EXPECT_EQ(tables::pvinc1.cswkst(6), 4);
+  EXPECT_EQ(tables::fxtpri.tprcm, 4);
+  ASSERT_GE(tables::pvinc4.rcmem.size(), 4);
+  EXPECT_EQ(tables::pvinc4.rcmem(3), 2.5f);
+  // The interpreter's READ leaves the generated program's coefficient alone.
+  EXPECT_EQ(rwdtest::reals[2], (std::vector<float>{7, 8, 9}));
+}
+
+// The values saved in the updated-value store: the coefficient's number
+// times ten for each value.
+void saved(int, const kr::Vec1<int>&, int csno, std::span<float> u, std::string&) {
+  for (std::size_t k = 0; k < rwdtest::reals[csno].size(); ++k) u[k] = float(10 * (k + 1));
+}
+
+// A later pass: READs with RD1ST 'y' put back what was saved; only the part
+// the statement names changes.
+TEST_F(ReadTest, LaterPassRestoresTheNamedPartFromTheSavedValues) {
+  AxStatement r = fixed(stmt("rd", 1, {1, 2}, 1, "VAL1"), {2, 0});
+  r.rwd.rd1st = 'y';
+  load_model(with({r}));
+  engine::fxstor.ctu = saved;
+  tables::fxprei.prelim = false;
+  pass.pass = 2;
+  pass.report = true;
+  ASSERT_EQ(exec(), "") << out;
+  EXPECT_TRUE(has(out, "Reading 'V")) << out;
+  EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{1, 20, 3, 4, 50, 6}));
+}
+
+// Values kept on the work file: the whole coefficient is read into a
+// restore array that is given its storage, takes the saved part and is
+// written back.
+TEST_F(ReadTest, LaterPassRestoresValuesOnTheWorkFile) {
+  for (char actp : {'c', 's'}) {
+    AxStatement r = actp == 'c' ? fixed(stmt("rd", 1, {1, 2}, 1, "VAL1"), {2, 0}) : stmt("rd", 1, {1, 2}, 1, "VAL1");
+    r.rwd.rd1st = 'y';
+    r.rwd.csow = true;
+    load_model(with({r}));
+    engine::fxstor.ctu = saved;
+    std::string err;
+    services::krunit("new", run.owunit, err);
+    services::fio::OpenSpec spec;
+    spec.name = dir.file("work.dat");
+    spec.form = services::fio::Form::direct;
+    spec.status = "replace";
+    spec.recl = 4 * 100;
+    ASSERT_EQ(services::fio::open(run.owunit, spec), 0);
+    run.ow_rec = 100;
+    const header_array::Dims7 d{3, 2, 1, 1, 1, 1, 1}, one{1, 1, 1, 1, 1, 1, 1};
+    const std::vector<float> v{1, 2, 3, 4, 5, 6};
+    header_array::wr7rm(run.owunit, "dir", "", 1, d, v, one, d, 100, err);
+    ASSERT_EQ(err, "");
+    tables::fxprei.prelim = false;
+    pass.pass = 2;
+    ASSERT_EQ(exec(), "") << actp << out;
+    std::vector<float> back(6, 0.0f);
+    engine::r7rdc(run.owunit, 1, d, back, one, d, err);
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(back, actp == 'c' ? (std::vector<float>{1, 20, 3, 4, 50, 6}) : (std::vector<float>{10, 20, 30, 40, 50, 60}))
+        << actp;
+    services::fio::close_all();
+    axtest::restart_run();
+    open = engine::OpenFiles{};
+  }
+}
+
+}  // namespace
