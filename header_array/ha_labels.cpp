@@ -6,6 +6,7 @@
 #include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
 #include "header_array/ha_read2d.h"
+#include "header_array/ha_write2d.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -187,6 +188,79 @@ void rdhase(int unit, std::span<const int> sizes, int store, LabelsIn& L, int ca
   rdhset(unit, sizes, store, L, capacity, err);
   if (!iserr(err)) rdhseb(unit, sizes, store, L, capacity, err);
   if (iserr(err)) return peret("RDHASE");
+}
+
+bool check_labels(const LabelsOut& L, const Dims7& d, std::vector<int>& marked, std::vector<std::string>& singles,
+                  std::string& err) {
+  if (L.acdim < 0 || L.acdim > 7) {
+    seterr(err, "E-Unexpected ACDIM");
+    return false;
+  }
+  const std::size_t ac = std::size_t(L.acdim);
+  if (L.set_names.size() < ac || L.codes.size() < ac || L.per_dim.size() < ac || L.elad.size() < ac) {
+    seterr(err, "E-Unexpected ACDIM");
+    return false;
+  }
+  if (L.flag_dim != 0) {
+    for (int k = L.acdim; k < 7; ++k)
+      if (d[std::size_t(k)] > 1) {
+        seterr(err, "E-ACDIM,ARDIM problem");
+        return false;
+      }
+  }
+  if (L.flag_elements == 0) return true;
+  const int list = int(L.elements.size());
+  for (int i = 0; i < L.acdim; ++i) {
+    const char c = L.codes[std::size_t(i)];
+    if (c == 'k') {
+      bool seen = false;
+      for (int j = 0; j < i && !seen; ++j)
+        seen = L.codes[std::size_t(j)] == 'k' && kr::same_text_nocase(L.set_names[std::size_t(j)], L.set_names[std::size_t(i)]);
+      if (!seen) marked.push_back(i);
+    } else if (c == 'e') {
+      const int e = L.elad[std::size_t(i)];
+      if (e < 1 || e > list) {
+        seterr(err, "E-Unexpected ELAD");
+        return false;
+      }
+      singles.push_back(L.elements[std::size_t(e - 1)]);
+    } else if (c != 'u') {
+      seterr(err, "E-Unexpected STELST " + std::string(1, c));
+      return false;
+    }
+  }
+  int mr = mmrl("mmrlch", err);
+  for (int i : marked) {
+    if (iserr(err) || !xmpwcb_fits(L.elements.size(), 12, L.elad[std::size_t(i)], d[std::size_t(i)], 12, mr, err))
+      return false;
+  }
+  return true;
+}
+
+bool write_labels(int unit, const LabelsOut& L, const Dims7& d, const std::vector<int>& marked,
+                  const std::vector<std::string>& singles, std::string& err) {
+  fio::RecWriter w;
+  w.text(kBlanks4);
+  w.i32(int(marked.size()));
+  w.i32(L.flag_dim != 0 ? 1 : 0);
+  w.i32(L.acdim);
+  w.text(L.coef_name, 12);
+  w.i32(L.flag_elements != 0 ? 1 : 0);
+  for (int i = 0; i < L.acdim; ++i) w.text(L.set_names[std::size_t(i)], 12);
+  for (int i = 0; i < L.acdim; ++i) w.text(std::string(1, L.codes[std::size_t(i)]), 1);
+  for (int i = 0; i < L.acdim; ++i) w.i32(L.per_dim[std::size_t(i)]);
+  w.i32(int(singles.size()));
+  for (const std::string& s : singles) w.text(s, 12);
+  if (!write_rec(unit, w.b, err)) return false;
+  int mr = mmrl("mmrlch", err);
+  int groups = 0;
+  for (int i : marked) {
+    if (iserr(err)) return false;
+    xmpwcb(unit, L.elements, 12, L.elad[std::size_t(i)], d[std::size_t(i)], 12, mr, kBlanks4, err);
+    ++groups;
+  }
+  if (!iserr(err)) tsteqi(groups, int(marked.size()), "E 1 160", err);
+  return !iserr(err);
 }
 
 }  // namespace header_array

@@ -1,5 +1,5 @@
-// Reading the set and element labels of "RE" arrays: the label record and
-// the element-name records that follow it.
+// The set and element labels of "RE" arrays: the label record and the
+// element-name records that follow it, read and written.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "header_array/ha_common.h"
 
 namespace header_array {
 
@@ -46,5 +48,28 @@ void rdhset(int unit, std::span<const int> sizes, int store, LabelsIn& L, int ca
 void rdhseb(int unit, std::span<const int> sizes, int store, LabelsIn& L, int capacity, std::string& err);
 // rdhset then rdhseb: the whole label part of an "RE" array.
 void rdhase(int unit, std::span<const int> sizes, int store, LabelsIn& L, int capacity, std::string& err);
+
+// Writing: the set and element labels of an "RE" array, one entry per
+// dimension 1 .. ACDIM in set_names, codes, per_dim and elad.
+struct LabelsOut {
+  int flag_dim = 0;
+  int acdim = 0;
+  std::string coef_name;                  // 12 characters
+  int flag_elements = 0;
+  std::span<const std::string> set_names;
+  std::string_view codes;                 // "k", "e" or "u" per dimension
+  std::span<const int> per_dim;
+  std::span<const int> elad;              // position in `elements` per dimension
+  std::span<const std::string> elements;  // the element-name list
+};
+
+// The label checks made before anything of an array is written; marks the
+// "k" dimensions that open a new set and collects the single-element names.
+// False with err set.
+bool check_labels(const LabelsOut& L, const Dims7& d, std::vector<int>& marked, std::vector<std::string>& singles,
+                  std::string& err);
+// The label record and one group of element names per marked dimension.
+bool write_labels(int unit, const LabelsOut& L, const Dims7& d, const std::vector<int>& marked,
+                  const std::vector<std::string>& singles, std::string& err);
 
 }  // namespace header_array

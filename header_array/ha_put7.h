@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "header_array/ha_common.h"
+#include "header_array/ha_labels.h"
 
 namespace header_array {
 
@@ -19,20 +20,6 @@ struct ha_sparse_switches_t {
   void reset() { *this = ha_sparse_switches_t{}; }
 };
 extern ha_sparse_switches_t ha_sparse_switches;
-
-// The set and element labels of an "RE" array to write (one entry per
-// dimension 1 .. ACDIM in set_names, codes, per_dim and elad).
-struct LabelsOut {
-  int flag_dim = 0;
-  int acdim = 0;
-  std::string coef_name;                  // 12 characters
-  int flag_elements = 0;
-  std::span<const std::string> set_names;
-  std::string_view codes;                 // "k", "e" or "u" per dimension
-  std::span<const int> per_dim;
-  std::span<const int> elad;              // position in `elements` per dimension
-  std::span<const std::string> elements;  // the element-name list
-};
 
 // Writes the block (first indices F, counts d) of a (declared extents D).
 // labels non-null: "RE" with a label record; null: "RL". Every argument is

@@ -31,7 +31,7 @@
 //   17-    the items (strings at their length; for "2I"/"2R" blocks the
 //          values, see ha_write2d.cpp)
 //
-// Label record of "RE"     (write_labels, ha_put7.cpp / rdhse, ha_labels.cpp)
+// Label record of "RE"     (write_labels / rdhse, ha_labels.cpp)
 //   four blanks, the number of name groups that follow, the dimension
 //   flag, ACDIM, the coefficient name (12), the element flag, ACDIM set
 //   names (12 each), ACDIM status letters ("k", "e", "u"), ACDIM sizes,
