@@ -191,8 +191,8 @@ void plan(std::string& err) {
   engine::fxrftd(in, err);
 }
 
-// The extra statements of the Command file, read back from the EXS file
-// until its "dn" record.
+}  // namespace
+
 Exit extra_statements(std::string& err) {
   auto& p = fxpass;
   const int unit = run_files::fxun1.w[26];
@@ -242,6 +242,8 @@ Exit extra_statements(std::string& err) {
     }
   }
 }
+
+namespace {
 
 // "[CPU for %t is %r seconds.]" to the terminal.
 void cpu_line(std::string_view what, float seconds, std::string& err) {
