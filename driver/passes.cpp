@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_file/optstmts.h"
+#include "driver/simsetup.h"
 #include "engine/frame.h"
 #include "engine/plan.h"
 #include "engine/setexec.h"
@@ -264,6 +265,13 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
   ++p.kstepa;
   const bool sim = simulating();
 
+  if (prelim && m.files.usoebc == 0) {
+    auto& c = tables::pvinc1;
+    auto& t = tables::pvinc5;
+    fxbpre(tables::fxtpri.tprcm, tables::fxtpri.tpicm, c.MMNCS, c.NUMCS, c.cssmch, c.cswkst, c.csnind, c.csdim,
+           tables::fxtpsi.tpssmp, t.MMNSS, t.NUMSS, t.ssmpst, err);
+    if (failed(err)) return Exit::callee;
+  }
   if (prelim) {
     tables::allrcm('p', 1, err);
     if (!failed(err)) tables::allicm('p', 1, err);
