@@ -314,7 +314,7 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
   }
   p.fststp = (p.kstepa == 1 && p.kmstsl == 1) ? 1 : 0;
   p.rdfsno = (prelim || p.kstepa == 1) ? 1 : (p.kstepa % 2 == 0 ? 3 : 4);
-  p.wrfsno = (p.counter <= 1 && p.kmstsl == 1 && m.files.usoebc == 0) ? 1 : 0;
+  p.wrfsno = (p.kstepa == 1 && p.kmstsl == 1 && m.files.usoebc == 0) ? 1 : 0;
   run_files::dfunits.rdfsno = p.rdfsno;
   run_files::dfunits.wrfsno = p.wrfsno;
   services::krseha(p.echo != 0 ? "on" : "off", err);
@@ -346,6 +346,11 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     if (failed(err)) return Exit::callee;
   }
 
+  // The statements of the model, then the extra statements. The range
+  // checks see the pass counter (0 in the preliminary pass).
+  p.range.kpass = p.counter;
+  p.range.kmstsl = p.kmstsl;
+  p.range.ksint = p.nsbeg;
   // The statements of the model, then the extra statements.
   for (Sequencer s : entry.sequencers) {
     s(ex, err);

@@ -272,6 +272,10 @@ TEST_F(MainProgram, PreliminaryAndMainPass) {
     EXPECT_TRUE(has_line(r.lines, line)) << line << "\n" << r.out;
   EXPECT_LT(where(r.lines, " Set 'COM'")[0], memory[0]);
   EXPECT_GT(where(r.lines, " Reading 'V1'")[0], main[0]);
+  // The range check of initial values is made once, in the main pass.
+  const auto check = where(r.lines, "(Checking that values of 'TOT' are in the required range.)");
+  ASSERT_EQ(check.size(), 1u) << r.out;
+  EXPECT_GT(check[0], main[0]);
   const std::string out = krtest::read_file("out.har");
   EXPECT_NE(out.find("OUT1"), std::string::npos);
   EXPECT_NE(out.find("OUT2"), std::string::npos);
