@@ -330,7 +330,8 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
   if (first_main || prelim || p.plankp == 0 || (p.xpass != 0 && m.files.doudc != 0)) {
     plan(err);
     if (failed(err)) return Exit::callee;
-    if (!prelim && !first_main && !(m.opt.nwt != 0)) p.plankp = 1;
+    const bool newton = m.opt.nwt != 0 || command_file::newtrptlog.w[3] != 0;
+    if (!prelim && !first_main && (m.ax.NUMCP > 0 || !newton)) p.plankp = 1;
   }
 
   std::string buffer(4, ' ');
