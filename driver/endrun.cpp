@@ -3,6 +3,7 @@
 // error exits every failure of the main program goes through. Both end in
 // lifecycle::krstop, which writes the verdict and exits.
 #include "driver/main_program.h"
+#include "driver/passes.h"
 
 #include "command_file/progopts.h"
 #include "driver/verdicts.h"
@@ -94,22 +95,7 @@ void normal_end() {
 
   // The memory the run used, when it solved equations.
   if (m.flags.simulation || m.flags.eq_without_sim != 0) {
-    const auto& nz = tables::fxmnz;
-    const auto& big = tables::fxnzbg;
-    tables::tmem_in in;
-    in.autoacc = m.sm.automatic_accuracy != 0;
-    in.nsubint = m.sm.subintervals;
-    in.sim = m.flags.simulation;
-    in.eqfile = m.flags.eq_without_sim != 0;
-    in.mmnz = nz.MMNZ;
-    in.mmnz1 = nz.MMNZ1;
-    in.mmnz2 = nz.MMNZ2;
-    const bool shared = tables::fxmemwf.master != 0;
-    in.share_mmnz = shared ? big.mmnz : nz.MMNZ;
-    in.share_mmnz1 = shared ? big.mmnz1 : nz.MMNZ1;
-    in.share_mmnz2 = shared ? big.mmnz2 : nz.MMNZ2;
-    in.ma48 = m.opt.ma48 != 0;
-    in.lhsnzbig = big.lhsnzbig;
+    const tables::tmem_in in = tmem_input();
     tables::fxtmem(in, err);
     if (iserr(err)) error_exit(Exit::callee);
   }

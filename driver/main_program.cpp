@@ -3,6 +3,7 @@
 // the Auxiliary files and the tables sized from them), then the run set-up
 // (setup.cpp), the passes and the end of the run (endrun.cpp).
 #include "driver/main_program.h"
+#include "driver/passes.h"
 
 #include "command_file/debug_options.h"
 #include "command_file/reader.h"
@@ -240,10 +241,8 @@ void fxprog(const ProgramEntry& entry) {
   if (e == Exit::none) e = run_setup(entry);
   if (e != Exit::none) error_exit(e);
 
-  // The subintervals, cycles and passes of the run go here: in each pass
-  // the pass loop calls entry.sequencers in order. Nothing of them runs in
-  // this build, so the run goes from its set-up straight to its end.
-
+  e = run_passes(entry);
+  if (e != Exit::none) error_exit(e);
   normal_end();
 }
 

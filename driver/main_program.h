@@ -8,12 +8,14 @@
 
 #include <array>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
+#include "engine/sequencer.h"
 #include "extra_statements/counting.h"
 #include "run_files/auxfiles.h"
 #include "run_files/closefiles.h"
@@ -23,11 +25,9 @@
 
 namespace driver {
 
-// The run state that the passes hand to the program's statement sequencers
-// (declared by the pass loop).
-struct PassState;
-// One statement sequencer of a program.
-using Sequencer = void (*)(PassState& state, std::string& err);
+// One statement sequencer of a program: it runs its statements with the
+// executors the passes give it; the pass state is in the table modules.
+using Sequencer = void (*)(const engine::Executors& ex, std::string& err);
 
 // What a program gives the main program.
 struct ProgramEntry {
@@ -37,6 +37,12 @@ struct ProgramEntry {
   std::vector<Sequencer> sequencers;          // in the order each pass calls them
   std::function<void(std::string&)> ssdauc;   // the program's small routines the passes call
   std::function<void(std::string&)> ssvfts;
+  // The program's storage: adds the allocation step to the driver's
+  // executors (none: the executors as they are).
+  std::function<engine::Executors(engine::Executors)> storage;
+  // The values of coefficient csno, for its range checks (none: a range
+  // check is an internal error).
+  std::function<std::span<const float>(int csno)> values;
 };
 
 // The command-line program options (words given after "-cmf <file>").

@@ -6,6 +6,10 @@
 #include <regex>
 
 #include "../run_files/ax_fixture.h"
+#include "header_array/ha_write2d.h"
+#include "lifecycle/openfile.h"
+#include "services/fio.h"
+#include "services/units.h"
 #include "kr_test.h"
 #include "run_files/ax_writer.h"
 #include "run_process.h"
@@ -20,6 +24,16 @@ using drvtest::tail;
 const char* const kOk = "  (The program has completed without error.)";
 const char* const kFail = "  (The program terminated with an error.)";
 
+// The small model with the elements of every set fixed: the sequencer of the
+// test program follows its statements.
+run_files::AxModel model() {
+  run_files::AxModel m = axtest::small_model();
+  m.sets[1].elst = 'f';
+  m.sets[1].elements = {"trade", "transport", "food", "mfg"};
+  m.statements[3].set.elst = 'f';
+  return m;
+}
+
 class MainProgram : public axtest::AxTest {
  protected:
   std::string temp;
@@ -31,8 +45,25 @@ class MainProgram : public axtest::AxTest {
     std::filesystem::create_directory(temp);
     prog = dir.file("drvtest");
     std::filesystem::copy_file(KR_DRVTEST, prog);
-    write_model(axtest::small_model());
-    axtest::ints_file("in.har", "VAL1", {1, 2, 3});
+    write_model(model());
+    write_input({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+  }
+
+  // The input of the small model: the names of COM (header "H2") and the
+  // values of V1(COM,REG) (header "VAL1", 4 x 3).
+  void write_input(const std::vector<float>& v1) {
+    std::string err;
+    int unit = 0, ok = 0;
+    services::krunit("new", unit, err);
+    lifecycle::opflpn(unit, "in.har", "new", "header", ok, err);
+    const std::vector<std::string> com = {"trade", "transport", "food", "mfg"};
+    krtest::capture([&] {
+      header_array::putcv(unit, "H2  ", com, 12, 1, 4, 12, "Commodities", err);
+      header_array::putrm(unit, "VAL1", v1, 4, 3, 4, 3, "Value flows", err);
+    });
+    services::fio::close(unit);
+    services::krunit("end", unit, err);
+    ASSERT_EQ(err, "");
   }
 
   void write_model(const run_files::AxModel& m) {
@@ -199,4 +230,84 @@ TEST_F(MainProgram, OutputThatIsAFileOfTheRun) {
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_TRUE(has_line(r.lines, "   (E-Data file is same as for another file)")) << r.out;
   EXPECT_EQ(krtest::read_file("run.cmf"), cmf);
+}
+
+namespace {
+
+// The positions of the lines that hold text, in order.
+std::vector<std::size_t> where(const std::vector<std::string>& lines, const std::string& text) {
+  std::vector<std::size_t> at;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(text) != std::string::npos) at.push_back(i);
+  return at;
+}
+
+const char* const kPrelim = "--->  Beginning the preliminary pass (aimed at sets and subsets).";
+const char* const kMain = "--->  Beginning the reads, formulas (etc).";
+const char* const kMemory = "Total memory used so far for all arrays is approximately";
+
+}  // namespace
+
+// A run without a simulation: the preliminary pass and the main pass, the
+// sequencer called once in each, the sizing between them, the outputs
+// written and the run ended cleanly.
+TEST_F(MainProgram, PreliminaryAndMainPass) {
+  Outcome r = run_cmf(kCmf);
+  EXPECT_EQ(r.code, 0) << r.out;
+  const auto prelim = where(r.lines, kPrelim), main = where(r.lines, kMain), memory = where(r.lines, kMemory);
+  ASSERT_EQ(prelim.size(), 1u) << r.out;
+  ASSERT_EQ(main.size(), 1u) << r.out;
+  ASSERT_EQ(memory.size(), 1u) << r.out;
+  EXPECT_LT(prelim[0], memory[0]);
+  EXPECT_LT(memory[0], main[0]);
+  const auto seq_prelim = where(r.lines, "[drvtest sequencer: preliminary pass]");
+  const auto seq_main = where(r.lines, "[drvtest sequencer: main pass]");
+  ASSERT_EQ(seq_prelim.size(), 1u);
+  ASSERT_EQ(seq_main.size(), 1u);
+  EXPECT_LT(prelim[0], seq_prelim[0]);
+  EXPECT_LT(seq_prelim[0], memory[0]);
+  EXPECT_LT(main[0], seq_main[0]);
+  // The sets in the preliminary pass, the read and writes in the main pass.
+  for (const char* line : {" Set 'COM'", "   [Set has size 4.]", " Reading 'V1'", " Writing 'V2'", " Writing 'V1'"})
+    EXPECT_TRUE(has_line(r.lines, line)) << line << "\n" << r.out;
+  EXPECT_LT(where(r.lines, " Set 'COM'")[0], memory[0]);
+  EXPECT_GT(where(r.lines, " Reading 'V1'")[0], main[0]);
+  // The range check of initial values is made once, in the main pass.
+  const auto check = where(r.lines, "(Checking that values of 'TOT' are in the required range.)");
+  ASSERT_EQ(check.size(), 1u) << r.out;
+  EXPECT_GT(check[0], main[0]);
+  const std::string out = krtest::read_file("out.har");
+  EXPECT_NE(out.find("OUT1"), std::string::npos);
+  EXPECT_NE(out.find("OUT2"), std::string::npos);
+  EXPECT_EQ(tail(r.lines, 4)[1], kOk);
+}
+
+// A value out of its required range stops the run after the data files of
+// the pass are closed.
+TEST_F(MainProgram, RangeFailureStopsTheRun) {
+  write_input({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -100});
+  Outcome r = run_cmf(kCmf);
+  EXPECT_EQ(r.code, 1) << r.out;
+  const auto msg = where(r.lines, " Values of at least one coefficient are not in the required range.");
+  ASSERT_EQ(msg.size(), 1u) << r.out;
+  ASSERT_LT(msg[0] + 1, r.lines.size());
+  EXPECT_EQ(r.lines[msg[0] + 1], "  (See the earlier message.)");
+  EXPECT_TRUE(has_line(r.lines, "   (E-Coeff out of range)")) << r.out;
+  EXPECT_EQ(where(r.lines, kMain).size(), 1u);
+  EXPECT_TRUE(has_line(r.lines, kFail));
+  // The outputs of the pass were closed complete before the stop.
+  EXPECT_NE(krtest::read_file("out.har").find("OUT2"), std::string::npos);
+}
+
+// Debug option 161 adds one pass to the cycle; the CPU option reports each
+// pass and the whole calculation, counted in passes.
+TEST_F(MainProgram, ExtraPassAndCpuLines) {
+  Outcome r = run_cmf(std::string(kCmf) + "debug options = 161 ;\ncpu = yes ;\n");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(where(r.lines, "[drvtest sequencer: main pass]").size(), 2u) << r.out;
+  EXPECT_EQ(where(r.lines, "[Doing extra pass to get updated coefficient values").size(), 1u) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "    from this solution.]")) << r.out;
+  EXPECT_EQ(where(r.lines, "[CPU for reads, formulas etc is ").size(), 3u) << r.out;
+  const auto all = where(r.lines, "[CPU for all of this 1-step calculation is ");
+  EXPECT_EQ(all.size(), 1u) << r.out;
 }

@@ -1,13 +1,107 @@
 // A small model program on the run driver, for the tests of the main
 // program: its Auxiliary files are written beside it by the tests (the
-// creation time below is theirs). It has no statement sequencers: the runs
-// of these tests end after the run set-up.
+// creation time below is theirs). Its one statement sequencer follows the
+// statements of the tests' small model: the sets REG, COM (read) and MAR,
+// the subset MAR of COM, the coefficients V1(COM,REG), V2(REG) and TOT; V1
+// is read, V2 and TOT are formulas, V2 and V1 are written, TOT displayed and
+// range-checked (TOT >= 0).
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "driver/main_program.h"
+#include "engine/sequencer.h"
+#include "engine/storage.h"
+#include "services/errors.h"
+#include "services/message.h"
+#include "tables/pvinc5.h"
+#include "tables/sizing.h"
+
+namespace {
+
+constexpr int kCoefficients = 3;
+std::array<std::vector<float>, kCoefficients + 1> coef;
+const std::array<std::vector<int>, kCoefficients + 1> kSets = {{{}, {2, 1}, {1}, {}}};
+
+bool known(int csno, std::string& err) {
+  if (csno >= 1 && csno <= kCoefficients) return true;
+  services::seterr(err, "E-Unexpected CSNO");
+  return false;
+}
+
+std::size_t size_of(int csno, const kr::Vec1<int>& ssz) {
+  std::size_t n = 1;
+  for (int s : kSets[std::size_t(csno)]) n *= std::size_t(std::max(ssz(s), 0));
+  return n;
+}
+
+void ctri(int, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int>, std::string& err) {
+  if (!known(csno, err)) return;
+  const auto& c = coef[std::size_t(csno)];
+  for (std::size_t k = 0; k < c.size() && k < rcmem.size() && k < size_of(csno, ssz); ++k) rcmem[k] = c[k];
+}
+
+void ritc(int, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int>, std::string& err) {
+  if (!known(csno, err)) return;
+  auto& c = coef[std::size_t(csno)];
+  for (std::size_t k = 0; k < c.size() && k < rcmem.size() && k < size_of(csno, ssz); ++k) c[k] = rcmem[k];
+}
+
+void ctu(int, const kr::Vec1<int>&, int, std::span<float>, std::string&) {}
+
+// V2(r) = sum over c of V1(c,r); TOT = sum over r of V2(r).
+void formula(const engine::FormulaArgs&, std::string&) {
+  const auto& ssz = tables::pvinc5.ssz;
+  const std::size_t nreg = std::size_t(ssz(1)), ncom = std::size_t(ssz(2));
+  float tot = 0.0f;
+  for (std::size_t r = 0; r < nreg; ++r) {
+    float sum = 0.0f;
+    for (std::size_t c = 0; c < ncom; ++c) sum += coef[1][r * ncom + c];
+    coef[2][r] = sum;
+    tot += sum;
+  }
+  coef[3][0] = tot;
+}
+
+constexpr engine::Step kM00001[] = {
+    engine::set_step(),                  // REG
+    engine::set_step(),                  // COM
+    engine::alloc_step(1), engine::alloc_step(2), engine::alloc_step(3),
+    engine::set_step(),                  // MAR
+    engine::subset_step(1, 3),           // MAR is a subset of COM
+    engine::rwd_step(),                  // read V1
+    engine::formula_step(11, formula, "V2"),
+    engine::rwd_step(),                  // write V2
+    engine::rwd_step(),                  // display TOT
+    engine::rwd_step(),                  // write V1
+    engine::range_step(3),               // TOT >= 0
+};
+engine::SeqOwn own;
+
+// Each call is announced, so that the tests can count the calls per pass.
+void m00001(const engine::Executors& ex, std::string& err) {
+  services::krto1(" [drvtest sequencer: %s]", tables::fxprei.prelim ? "preliminary pass" : "main pass", 0, err);
+  if (!services::iserr(err)) engine::run_sequencer("M00001", kM00001, ex, own, err);
+}
+
+}  // namespace
 
 int main() {
+  engine::fxstor.ctri = ctri;
+  engine::fxstor.ritc = ritc;
+  engine::fxstor.ctu = ctu;
   driver::ProgramEntry entry;
   entry.root = "drvtest";
   entry.identification = "<drvtest 14-DEC-2026 (a FENRO-generated program)>";
   entry.created = "at 10:11:12 on 14-DEC-2026";
+  entry.sequencers = {m00001};
+  entry.storage = [](engine::Executors ex) {
+    ex.alloc = [](int csno, std::string& err) {
+      if (known(csno, err)) coef[std::size_t(csno)].assign(std::max<std::size_t>(size_of(csno, tables::pvinc5.ssz), 1), 0.0f);
+    };
+    return ex;
+  };
+  entry.values = [](int csno) { return std::span<const float>(coef[std::size_t(csno)]); };
   driver::fxprog(entry);
 }

@@ -1,0 +1,474 @@
+// The calculation of a run: one subinterval of cycles, each cycle of passes.
+// A run without a simulation makes one cycle of two passes: the preliminary
+// pass (sets and subsets) and the main pass (reads, formulas, writes,
+// displays, transfers).
+#include "driver/passes.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "command_file/optstmts.h"
+#include "driver/simsetup.h"
+#include "engine/frame.h"
+#include "engine/plan.h"
+#include "engine/setexec.h"
+#include "engine/subset.h"
+#include "run_files/auxfiles.h"
+#include "run_files/closefiles.h"
+#include "run_files/datafiles.h"
+#include "run_files/filenames.h"
+#include "run_files/nondata.h"
+#include "services/clock.h"
+#include "services/constants.h"
+#include "services/debugopt.h"
+#include "services/errors.h"
+#include "services/files.h"
+#include "services/fio.h"
+#include "services/message.h"
+#include "services/settings.h"
+#include "tables/pvinc1.h"
+#include "tables/pvinc5.h"
+#include "tables/sizing.h"
+#include "tables/stores.h"
+
+namespace driver {
+
+PassState fxpass;
+
+using services::iserr;
+
+namespace {
+
+bool failed(const std::string& err) { return iserr(err); }
+
+// The extra pass asked for by debug option 161.
+constexpr int kExtraPassOption = 161;
+
+void take_open_files();
+void give_open_files(int read_file);
+
+// Whether a simulation is done in this run.
+bool simulating() { return fxmain.flags.simulation && fxmain.flags.equations; }
+
+// The range check of coefficient csno: its next check record on the
+// Auxiliary Statement file, tested against the program's values.
+void range_check(const ProgramEntry& entry, int csno, std::string& err) {
+  if (!entry.values) return services::internal_error("E-No values for a range check", "FXPROG", err);
+  engine::fxpcuv("fx", run_files::fxun1.w[8], entry.values(csno), fxpass.range, err);
+}
+
+// The subset statement of the model, of subset number ssno: its kind (the
+// letter on its record) chooses the executor.
+void subset_statement(int ssno, std::string& err) {
+  auto& p = fxpass;
+  const int unit = run_files::fxun1.w[8];
+  // The kind record and the SUBSET record are read to see the kind, then
+  // given back to the executor.
+  std::vector<unsigned char> rec;
+  int status = services::fio::read_record(unit, rec);
+  if (status == 0) status = services::fio::read_record(unit, rec);
+  if (status != 0) return status < 0 ? services::kreofe(unit, err) : services::krrerr(unit, status, err);
+  services::fio::RecReader r(rec);
+  r.text(4);
+  r.i32();
+  const int small = r.i32();
+  r.i32();
+  const std::string kind = r.text(1);
+  services::krbsp(unit, 2, err);
+  if (iserr(err)) return;
+  if (kind == "C")
+    engine::fxssc("fx", unit, false, ssno, small, "SSMP", err);
+  else if (kind == "i")
+    engine::fxiss("fx", unit, ssno, false, err);
+  else {
+    take_open_files();
+    engine::fxniss("fx", unit, ssno, p.rf, false, err);
+    give_open_files(p.rf.file);
+  }
+}
+
+// The logical files open on the two data units are kept in dfunits, which
+// the closing of the data files reads; the executors take them from there
+// and hand them back.
+void take_open_files() {
+  const auto& d = run_files::dfunits;
+  auto& p = fxpass;
+  p.open.read_file = d.lfnord;
+  p.open.write_file = d.lfnowr;
+  p.open.write_form = d.lffowr;
+  p.rf.file = d.lfnord;
+}
+void give_open_files(int read_file) {
+  auto& d = run_files::dfunits;
+  const auto& p = fxpass;
+  d.lfnord = read_file;
+  d.lfnowr = p.open.write_file;
+  d.lffowr = p.open.write_form;
+}
+
+// Puts logical file lfn, in the version the pass reads, on the read unit.
+void open_for_reading(int lfn, engine::ReadUnit& ru, std::string& err) {
+  auto& t = tables::pvinc5;
+  const int ver = fxpass.rdfsno;
+  run_files::fxcfn(t.MMNFL, t.afn, lfn, ver, err);
+  if (iserr(err)) return;
+  int current = ru.file;
+  run_files::fxcofl(kr::rtrim(t.afn(lfn, ver)), ru.unit, current, ' ', 'r', 'h', lfn, ver, t.afs, 0, err);
+  ru.file = current;
+  ru.version = ver;
+}
+
+engine::RwdPass rwd_pass() {
+  const auto& p = fxpass;
+  engine::RwdPass r;
+  r.fstpas = p.fstpas != 0;
+  r.later = p.latpas != 0;
+  r.pass = p.kstepa;
+  r.last_pass = p.npass;
+  r.subint = p.ksint;
+  r.nsubint = fxmain.sm.subintervals;
+  r.rdver = p.rdfsno;
+  r.wrver = p.wrfsno;
+  r.report = p.echo != 0;
+  return r;
+}
+
+void rwd_statement(int& kind, int& stmt, std::string& err) {
+  auto& p = fxpass;
+  bool iswr = false;
+  p.rwd.stunit = run_files::fxun1.w[8];
+  take_open_files();
+  engine::fxscrs("fx", 1, p.rwd, rwd_pass(), p.open, iswr, stmt, err);
+  give_open_files(p.open.read_file);
+  kind = iswr ? 1 : 0;
+}
+
+// The settings of the READ, WRITE and DISPLAY executor for the run.
+void rwd_settings() {
+  auto& m = fxmain;
+  auto& r = fxpass.rwd;
+  r.rdunit = run_files::dfunits.rdun;
+  r.wrunit = run_files::dfunits.wrun;
+  r.dspunit = run_files::fxun1.w[3];
+  r.numfl = tables::pvinc5.NUMFL;
+  std::string err;
+  services::krbnf1("mmrlr", r.ha_rec, err);
+  services::krbnf1("mmrdr", r.ow_rec, err);
+  r.ter_layout = m.opt.twc;
+  r.display.width = m.opt.page_width;
+  r.display.length = m.opt.page_length;
+  r.display.decimals = m.opt.decimals;
+  r.display.new_page = m.opt.new_page_each != 0;
+  r.display.one_row = m.opt.rows_1d != 0;
+  fxpass.rf.unit = run_files::dfunits.rdun;
+  fxpass.rf.open_file = open_for_reading;
+}
+
+// The action plan of the pass.
+void plan(std::string& err) {
+  const auto& m = fxmain;
+  const auto& p = fxpass;
+  engine::PlanInput in;
+  in.table_unit = run_files::fxun1.w[9];
+  in.kpass = p.counter;
+  in.kmstsl = p.kmstsl;
+  in.ksint = p.nsbeg;
+  in.writes = m.flags.writes;
+  in.displays = m.flags.displays;
+  in.assertions = m.flags.assertions;
+  in.displays_all_steps = m.opt.dws1 != 0;
+  in.writes_all_steps = m.opt.dws2 != 0;
+  in.simulation = simulating();
+  in.equations = m.flags.equations;
+  in.startup_sim = m.flags.eq_without_sim != 0;
+  in.other1 = services::debug_on(14);
+  in.other2 = m.files.usoebc != 0;
+  in.all_n = p.fstpas != 0 && (m.files.wrcvl != 0 || run_files::fxslc1.open != 0 || m.closure != 0);
+  in.all_p = p.xpass != 0 && m.files.doudc != 0;
+  in.bound_l = tables::pvinc1.NUCS;
+  in.all_count = m.files.wrcvl != 0;
+  in.levels = m.ro.levels_results != 0 && m.dolevl != 0;
+  in.assertions_letter = command_file::fxbas1.assertions;
+  engine::fxrftd(in, err);
+}
+
+}  // namespace
+
+Exit extra_statements(std::string& err) {
+  auto& p = fxpass;
+  const int unit = run_files::fxun1.w[26];
+  engine::SeqOwn own;
+  for (;;) {
+    p.lstxkd = "??";
+    p.lstxno = -4;
+    std::vector<unsigned char> rec;
+    const int status = services::fio::read_record(unit, rec);
+    if (status < 0) {
+      services::kreofe(unit, err);
+      return Exit::own;
+    }
+    if (status > 0) {
+      services::krrerr(unit, status, err);
+      return Exit::own;
+    }
+    services::fio::RecReader r(rec);
+    r.text(4);
+    const std::string actp = r.text(2);
+    if (actp == "dn") return Exit::none;
+    if (actp == "3t") {
+      bool iswr = false;
+      int wrno = 0;
+      p.rwd.stunit = unit;
+      take_open_files();
+      engine::fxscrs("fx", 1, p.rwd, rwd_pass(), p.open, iswr, wrno, err);
+      give_open_files(p.open.read_file);
+      if (failed(err)) return Exit::callee;
+      p.lstxkd = iswr ? "wr" : "??";
+      if (iswr) p.lstxno = wrno;
+    } else if (actp == "st") {
+      services::krbsp(unit, 1, err);
+      if (failed(err)) return Exit::callee;
+      int setno = 0;
+      take_open_files();
+      engine::fxst("fx", unit, setno, p.fstpas != 0, false, p.rf, err);
+      give_open_files(p.rf.file);
+      if (failed(err)) return Exit::callee;
+      p.lstxno = setno;
+      p.lstxkd = "st";
+    } else {
+      // SUBSET and TRANSFER records of extra statements are not executed:
+      // the run set-up refuses those statements. Anything else is a fault.
+      services::internal_error("E-Unexpected ACTP on extra (EXS) file", "FXPROG", err);
+      return Exit::callee;
+    }
+  }
+}
+
+namespace {
+
+// "[CPU for %t is %r seconds.]" to the terminal.
+void cpu_line(std::string_view what, float seconds, std::string& err) {
+  services::krtog('t', 0, " [CPU for %t is %r seconds.]", "\\x", "\\x", what, "", "", 0, 0, seconds, 0.0f, err);
+}
+
+// One pass of the cycle, steps P1 to P36; done false when the cycle ends
+// at once.
+Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done) {
+  auto& m = fxmain;
+  auto& p = fxpass;
+  std::string& err = m.err;
+  done = false;
+  ++p.counter;
+  tables::fxpostsim1.pass1 = tables::fxpostsim1.pass2 = tables::fxpostsim1.pass3 = false;
+  const bool prelim = p.counter == 0;
+  tables::fxprei.prelim = prelim;
+  ++p.kstepa;
+  const bool sim = simulating();
+
+  if (prelim && m.files.usoebc == 0) {
+    auto& c = tables::pvinc1;
+    auto& t = tables::pvinc5;
+    fxbpre(tables::fxtpri.tprcm, tables::fxtpri.tpicm, c.MMNCS, c.NUMCS, c.cssmch, c.cswkst, c.csnind, c.csdim,
+           tables::fxtpsi.tpssmp, t.MMNSS, t.NUMSS, t.ssmpst, err);
+    if (failed(err)) return Exit::callee;
+  }
+  if (prelim) {
+    tables::allrcm('p', 1, err);
+    if (!failed(err)) tables::allicm('p', 1, err);
+    if (!failed(err)) tables::allrcmps('p', 1, err);
+    if (!failed(err)) tables::allicmps('p', 1, err);
+    if (!failed(err)) tables::allucm('p', 1, err);
+    if (!failed(err)) tables::allcow('p', 1, err);
+    if (!failed(err)) tables::allssm('p', 1, err);
+    if (failed(err)) return Exit::callee;
+  }
+
+  // The pass message.
+  if (prelim) {
+    services::krto1("\\n --->  Beginning the preliminary %s", "pass (aimed at sets and subsets).", 0, err);
+  } else if (p.kmstsl <= m.sm.NMSTSL && p.extrnd == 0) {
+    if (sim)
+      services::krto2("\\n --->  Beginning pass number %i", " of %i-pass calculation.", "", "", p.kstepa,
+                      p.npass_copy, err);
+    else
+      services::krto("\\n --->  Beginning the reads, formulas (etc).", err);
+  }
+  if (failed(err)) return Exit::callee;
+
+  p.latpas = (p.ksint > 1 || p.kstepa > 1) ? 1 : 0;
+  p.fstpas = (p.kstepa == 1 && p.kmstsl == 1 && p.ksint == 1) ? 1 : 0;
+  if (prelim)
+    p.echo = 1;
+  else if (sim)
+    p.echo = ((p.nsbeg == 1 && p.kstepa == 1 && p.kmstsl == 1) || m.flags.echo_all) ? 1 : 0;
+  else
+    p.echo = m.flags.echo_all ? 1 : 0;
+  engine::fxecho.ECHO1 = p.echo;
+  services::krsefo(p.echo);
+
+  if (p.extrnd != 0) {
+    services::krto("\\n ---> Beginning the extrapolation.", err);
+    if (failed(err)) return Exit::callee;
+    done = true;
+    return Exit::none;
+  }
+  p.fststp = (p.kstepa == 1 && p.kmstsl == 1) ? 1 : 0;
+  p.rdfsno = (prelim || p.kstepa == 1) ? 1 : (p.kstepa % 2 == 0 ? 3 : 4);
+  p.wrfsno = (p.kstepa == 1 && p.kmstsl == 1 && m.files.usoebc == 0) ? 1 : 0;
+  run_files::dfunits.rdfsno = p.rdfsno;
+  run_files::dfunits.wrfsno = p.wrfsno;
+  services::krseha(p.echo != 0 ? "on" : "off", err);
+  if (failed(err)) return Exit::callee;
+  if (p.kstepa == 1 && p.kmstsl > 1) {
+    done = true;
+    return Exit::none;
+  }
+
+  // The action plan: computed for the preliminary pass, the first and the
+  // second pass, and kept for the later passes of the cycle.
+  const bool first_main = p.kstepa == 1 && p.kmstsl == 1;
+  if (first_main || prelim || p.plankp == 0 || (p.xpass != 0 && m.files.doudc != 0)) {
+    plan(err);
+    if (failed(err)) return Exit::callee;
+    const bool newton = m.opt.nwt != 0 || command_file::newtrptlog.w[3] != 0;
+    if (!prelim && !first_main && (m.ax.NUMCP > 0 || !newton)) p.plankp = 1;
+  }
+
+  std::string buffer(4, ' ');
+  services::posfil(run_files::fxun1.w[8], "BCBC", buffer, err);
+  if (failed(err)) return Exit::callee;
+  services::krcpu(p.cpu_statements, err);
+  if (failed(err)) return Exit::callee;
+  engine::pvzdi.dzz = engine::pvzdi.dnz = 0.0f;
+  p.lstxkd = "1 ";
+  p.lstxno = 0;
+  if (prelim) {
+    tables::all_smvlst(std::max(1, tables::pvinc1.NUMCS), err);
+    if (failed(err)) return Exit::callee;
+  }
+
+  // The statements of the model, then the extra statements. The range
+  // checks see the pass counter (0 in the preliminary pass).
+  p.range.kpass = p.counter;
+  p.range.kmstsl = p.kmstsl;
+  p.range.ksint = p.nsbeg;
+  // The statements of the model, then the extra statements.
+  for (Sequencer s : entry.sequencers) {
+    s(ex, err);
+    if (failed(err)) return Exit::callee;
+  }
+  if (m.extra.nexig > 0) {
+    services::krrew(run_files::fxun1.w[26], err);
+    if (failed(err)) return Exit::callee;
+    if (Exit e = extra_statements(err); e != Exit::none) return e;
+  }
+
+  if (p.fstpas != 0 && m.flags.equations) {
+    services::internal_error("E-Expect SZENDN  true", "FXPROG", err);
+    return Exit::internal;
+  }
+
+  // The data files of the pass.
+  m.close.automatic_accuracy = m.sm.automatic_accuracy;
+  m.close.extrapolate = m.sm.extrapolate;
+  run_files::fxcdf('c', m.close, err);
+  if (failed(err)) return Exit::callee;
+  services::krcpu(p.cpu_closed, err);
+  if (failed(err)) return Exit::callee;
+  if (m.opt.cpu != 0) {
+    cpu_line("reads, formulas etc", p.cpu_closed - p.cpu_statements, err);
+    if (failed(err)) return Exit::callee;
+  }
+
+  if (p.range.rngok == 0) {
+    services::krto2("\\n Values of at least one coefficient are not in the %s.", "\\n (See the earlier message.)",
+                    "required range", "", 0, 0, err);
+    if (!failed(err)) services::seterr(err, "E-Coeff out of range");
+    return Exit::own;
+  }
+  if (prelim) return size_after_prelim();
+  return Exit::none;
+}
+
+}  // namespace
+
+engine::Executors pass_executors(const ProgramEntry& entry) {
+  engine::Executors ex;
+  ex.set = [](int& setno, std::string& err) {
+    take_open_files();
+    engine::fxst("fx", run_files::fxun1.w[8], setno, fxpass.fstpas != 0, false, fxpass.rf, err);
+    give_open_files(fxpass.rf.file);
+  };
+  ex.subset = subset_statement;
+  ex.rwd = rwd_statement;
+  ex.range = [&entry](int csno, std::string& err) { range_check(entry, csno, err); };
+  return entry.storage ? entry.storage(ex) : ex;
+}
+
+Exit run_passes(const ProgramEntry& entry) {
+  auto& m = fxmain;
+  auto& p = fxpass;
+  std::string& err = m.err;
+  p.reset();
+  p.ksint = p.nsbeg = 1;
+  p.ncycle = m.outer_loops;
+  p.range.rngok = 1;
+  p.range.aa = m.sm.automatic_accuracy != 0;
+  p.range.minsub = m.sm.minimum_subinterval_length;
+  p.range.minfails = m.sm.minimum_subinterval_fails;
+  p.range.sublen = m.sub_length;
+  rwd_settings();
+  const engine::Executors ex = pass_executors(entry);
+  const bool sim = simulating();
+
+  for (p.kmstsl = 1; p.kmstsl <= p.ncycle; ++p.kmstsl) {
+    services::krcpu(p.cpu_cycle, err);
+    if (failed(err)) return Exit::callee;
+    p.extrnd = 0;
+    p.steps = 1;
+    if (!sim) {
+      p.npass = 1;
+    } else if (p.kmstsl == p.ncycle && m.sm.extrapolate != 0) {
+      p.npass = 1;
+      p.extrnd = 1;
+    } else if (m.sm.NMSTSL == 1 && p.kmstsl == 2) {
+      p.npass = 1;
+    } else {
+      p.steps = p.kmstsl <= m.sm.step_counts.size() ? m.sm.step_counts(p.kmstsl) : 1;
+      p.npass = p.steps + (m.sm.method == "gragg " ? 1 : 0);
+    }
+    p.npass_copy = p.npass;
+    const bool has_prelim = p.kmstsl == 1 && p.nsbeg == 1;
+    p.counter = p.kstepa = has_prelim ? -1 : 0;
+    p.xpass = 0;
+    for (;;) {
+      bool ended = false;
+      if (Exit e = one_pass(entry, ex, ended); e != Exit::none) return e;
+      if (ended) break;
+      if (p.counter < p.npass) continue;
+      // The extra pass of debug option 161.
+      if (services::debug_on(kExtraPassOption) && p.extrnd == 0 && p.xpass == 0) {
+        services::krto1("\\n [Doing extra pass to get updated coefficient values\\n%s", "   from this solution.]", 0,
+                        err);
+        if (failed(err)) return Exit::callee;
+        p.xpass = 1;
+        ++p.npass;
+        continue;
+      }
+      break;
+    }
+    float now = 0.0f;
+    services::krcpu(now, err);
+    if (failed(err)) return Exit::callee;
+    if (p.extrnd == 0 && m.opt.cpu != 0) {
+      // Without a simulation the calculation is its passes.
+      const int steps = sim ? p.steps : p.npass_copy;
+      services::krtog('t', 0, " [CPU for all of this %i-step calculation is %r seconds.]", "\\x", "\\x", "", "", "",
+                      steps, 0, now - p.cpu_cycle, 0.0f, err);
+      if (failed(err)) return Exit::callee;
+    }
+  }
+  return Exit::none;
+}
+
+}  // namespace driver
