@@ -452,7 +452,7 @@ class FormulaFixture : public krtest::RunTest {
     for (std::size_t k = 1; k <= 82; ++k) {
       const std::vector<float>& a = ld::ledora_c1.c[k];
       const std::vector<float>& b = ref.c[k];
-      if (a.size() != b.size() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0) {
+      if (a.size() != b.size() || (!a.empty() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0)) {
         out += " C" + std::to_string(k);
         for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
           if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]))

@@ -31,16 +31,17 @@ class LedoraM00002 : public krtest::RunTest {
     tables::allig(330, err);
     tables::allst('p', 22, err);
     tables::allss('p', 10, err);
-    tables::allssm('p', 16, err);
+    tables::allssm('p', 32, err);
     ASSERT_EQ(err, "");
     tables::pvinc5_t& t = tables::pvinc5;
     t.NUMIG = 330;
     t.NUMST = 22;
     t.NUMSS = 10;
     for (int k = 1; k <= 330; ++k) t.doig(k) = 'y';
-    // Two regions, three traded commodities (one margin), every other set of
-    // one element; each map places its elements first.
-    const int sizes[] = {2, 3, 1, 2, 1, 1, 1, 1, 1, 1};
+    // Two regions, three traded commodities (one margin), one capital good,
+    // one endowment, and the sets that hold them; each map places its
+    // elements first.
+    const int sizes[] = {2, 3, 1, 2, 1, 1, 1, 4, 4, 5};
     for (int s = 1; s <= 10; ++s) t.ssz(s) = sizes[s - 1];
     for (const engine::FixedSet& f : ld::fixed_sets()) t.ssz(f.set) = f.size;
     const int small[] = {3, 4, 2, 5, 6, 2, 9, 5, 8, 7};
