@@ -1,0 +1,67 @@
+// The formula routines of ledora run by its second sequencer: s00001 to
+// s00022 build the first national-accounts views (private, investment and
+// government spending, trade, GDP by expenditure, factor income, domestic
+// sales and output values), s00023 to s00044 the rest (net taxes, GDP by
+// source, the capital and current accounts, the export, import and CIF
+// decompositions, output and domestic-sales dispositions). Each works on the
+// coefficient storage in place, inside the engine's formula frame.
+#pragma once
+
+#include <string>
+
+#include "engine/frame.h"
+
+namespace models::ledora {
+
+void s00001(const engine::FormulaArgs& args, std::string& err);
+void s00002(const engine::FormulaArgs& args, std::string& err);
+void s00003(const engine::FormulaArgs& args, std::string& err);
+void s00004(const engine::FormulaArgs& args, std::string& err);
+void s00005(const engine::FormulaArgs& args, std::string& err);
+void s00006(const engine::FormulaArgs& args, std::string& err);
+void s00007(const engine::FormulaArgs& args, std::string& err);
+void s00008(const engine::FormulaArgs& args, std::string& err);
+void s00009(const engine::FormulaArgs& args, std::string& err);
+void s00010(const engine::FormulaArgs& args, std::string& err);
+void s00011(const engine::FormulaArgs& args, std::string& err);
+void s00012(const engine::FormulaArgs& args, std::string& err);
+void s00013(const engine::FormulaArgs& args, std::string& err);
+void s00014(const engine::FormulaArgs& args, std::string& err);
+void s00015(const engine::FormulaArgs& args, std::string& err);
+void s00016(const engine::FormulaArgs& args, std::string& err);
+void s00017(const engine::FormulaArgs& args, std::string& err);
+void s00018(const engine::FormulaArgs& args, std::string& err);
+void s00019(const engine::FormulaArgs& args, std::string& err);
+void s00020(const engine::FormulaArgs& args, std::string& err);
+void s00021(const engine::FormulaArgs& args, std::string& err);
+void s00022(const engine::FormulaArgs& args, std::string& err);
+void s00023(const engine::FormulaArgs& args, std::string& err);
+void s00024(const engine::FormulaArgs& args, std::string& err);
+void s00025(const engine::FormulaArgs& args, std::string& err);
+void s00026(const engine::FormulaArgs& args, std::string& err);
+void s00027(const engine::FormulaArgs& args, std::string& err);
+void s00028(const engine::FormulaArgs& args, std::string& err);
+void s00029(const engine::FormulaArgs& args, std::string& err);
+void s00030(const engine::FormulaArgs& args, std::string& err);
+void s00031(const engine::FormulaArgs& args, std::string& err);
+void s00032(const engine::FormulaArgs& args, std::string& err);
+void s00033(const engine::FormulaArgs& args, std::string& err);
+void s00034(const engine::FormulaArgs& args, std::string& err);
+void s00035(const engine::FormulaArgs& args, std::string& err);
+void s00036(const engine::FormulaArgs& args, std::string& err);
+void s00037(const engine::FormulaArgs& args, std::string& err);
+void s00038(const engine::FormulaArgs& args, std::string& err);
+void s00039(const engine::FormulaArgs& args, std::string& err);
+void s00040(const engine::FormulaArgs& args, std::string& err);
+void s00041(const engine::FormulaArgs& args, std::string& err);
+void s00042(const engine::FormulaArgs& args, std::string& err);
+void s00043(const engine::FormulaArgs& args, std::string& err);
+void s00044(const engine::FormulaArgs& args, std::string& err);
+
+// The one-line formulas that place a regional value in a fixed element of a
+// table: target(r, e) = from(r), or its negation, for every region r (the
+// target's first set is the regions, its second the fixed set).
+void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int target,
+                       int e, int from, bool negate);
+
+}  // namespace models::ledora
