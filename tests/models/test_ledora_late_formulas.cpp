@@ -211,6 +211,43 @@ TEST_F(LedoraLate, RatesTakeTheDefaultsTheSequencerSets) {
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "rwd"), 17);
 }
 
+TEST_F(LedoraLate, DisplayCoefficientsAndRatesReadThroughTheirMaps) {
+  // VOA and VOM differ by position of set 10, so a wrong map shows.
+  for (int p = 1; p <= 6; ++p)
+    for (int i1 = 1; i1 <= 2; ++i1) {
+      c(28, p, i1) = float(p);
+      c(37, p, i1) = float(3 * p);
+    }
+  // VFA by position of set 9: rTF reads it at subset 5's positions 1 and 2.
+  for (int p = 1; p <= 5; ++p) c(27, p, 2, 1) = float(p + 1);
+  c(20, 2, 1) = -0.0f;
+  c(9, 2, 1) = 0.0f;  // rTGD: 0/0, not an error
+  std::string err;
+  run(ld::m00003, err);
+  ASSERT_EQ(err, "");
+  for (int i2 = 1; i2 <= 3; ++i2) {
+    const int p = engine::map(9, engine::map(3, i2));  // 3, 5, 6
+    EXPECT_EQ(c(49, i2, 2, 1), float(p)) << i2;
+    EXPECT_EQ(c(49, i2, 2, 2), float(2 * p)) << i2;
+    EXPECT_EQ(c(48, i2, 1, 2), 4.0f);  // the sum over set 8
+    EXPECT_EQ(c(48, i2, 2, 2), 1.0f);
+    EXPECT_EQ(c(47, i2, 1, 2), kUnset);  // positions 1 and 2: other statements
+    EXPECT_EQ(c(54, p, 1), float(100 * (1.0 / 3.0 - 1)));
+  }
+  EXPECT_EQ(bits(c(47, 2, 3, 1)), bits(-0.0f));  // copied bit for bit
+  EXPECT_EQ(c(55, 1, 2, 1), 100.0f);             // VFA(1) = 2 over 1
+  EXPECT_EQ(c(55, 2, 2, 1), 200.0f);             // VFA(2) = 3 over 1
+  // NVPA and NVGA: the partners, then each term less its partner.
+  EXPECT_EQ(c(52, 3, 2, 1, 1), 1.0f);
+  EXPECT_EQ(bits(c(53, 3, 2, 2, 2)), 0u);
+
+  // An empty set 8: IMPSALESDISP's first piece is 0.
+  tables::pvinc5.ssz(8) = 0;
+  run(ld::m00003, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(bits(c(48, 3, 1, 2)), 0u);
+}
+
 TEST_F(LedoraLate, NonzeroOverZeroInARateStoresEveryElementThenStops) {
   c(16, 2, 3, 1) = 0.0f;  // rTFD: C00005 over C00016
   c(5, 1, 1, 1) = 3.0f;
