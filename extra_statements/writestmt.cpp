@@ -447,6 +447,7 @@ void fbsrwd(std::string_view kind, int& eoi, const RepCtx& ctx, IndexTable& indi
             if (iserr(err)) return peret(kName);
           }
           r.objkind = write_var ? 'v' : objkind;
+          if (objkind == 'S') r.objno = 0;  // all sets name no one object
           services::incpar(t.NUMWR + 1, t.MMNWR, "MMNWR", err);
           if (iserr(err)) return peret(kName);
           r.number = ++t.NUMWR;

@@ -18,7 +18,7 @@ namespace extra_statements {
 
 // What the checker found for one statement.
 struct RwdResult {
-  int objno = 0;       // coefficient; minus the set; -1 all sets; minus a displayed variable
+  int objno = 0;       // coefficient or variable; minus the set; 0 all sets; minus a displayed variable
   char wtype = '?';    // 'a' the whole object, 's' a part of it
   int fileno = 0;      // -1 the terminal
   std::string header;  // 4 characters; "xXaS" for all sets

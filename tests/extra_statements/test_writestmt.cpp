@@ -44,7 +44,7 @@ TEST_F(WriteChecker, AcceptedStatementsAndTheirTokens) {
        {"op BWRIT", "op rv", "op in", "ar 1", "ln 1", "hd AB1", "lg the x", "op EWRIT"}, 1, 'a', 1, "AB1 "},
       {"xwrite (set) com to file out header \"COM\" ;",
        {"op BWRIT", "op st", "op in", "ar -1", "ln 1", "hd COM", "lg", "op EWRIT"}, -1, 'a', 1, "COM "},
-      {"xwrite (allsets) to file OUT2 ;", {"op BWRIT", "ar -1", "ln 4", "hd xXaS", "lg", "op EWRIT"}, -1, '?', 4,
+      {"xwrite (allsets) to file OUT2 ;", {"op BWRIT", "ar -1", "ln 4", "hd xXaS", "lg", "op EWRIT"}, 0, '?', 4,
        "xXaS"},
       {"xwrite (all,c,COM) X(c,\"eu\") to terminal ;",
        {"op BWRIT", "op ALL", "in 1", "st 1", "op rv", "op in", "rv 1", "in 1", "el 1", "st 2", "op EALL", "ln -1",
