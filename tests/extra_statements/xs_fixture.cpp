@@ -89,17 +89,22 @@ void expect_reports(const Checked& c, int syntax, int semantic, const std::vecto
 
 std::string XsTest::exs_bytes(const std::function<void(int unit)>& write) {
   krtest::TempDir dir;
+  const int unit = open_unformatted("run.exs", "new");
+  write(unit);
+  services::fio::close(unit);
+  return krtest::read_file(dir.file("run.exs"));
+}
+
+int XsTest::open_unformatted(const std::string& name, const char* status) {
   std::string err;
   int unit = 0;
   services::krunit("new", unit, err);
   services::fio::OpenSpec spec;
-  spec.name = "run.exs";
+  spec.name = name;
   spec.form = services::fio::Form::unformatted;
-  spec.status = "new";
-  EXPECT_EQ(services::fio::open(unit, spec), 0);
-  write(unit);
-  services::fio::close(unit);
-  return krtest::read_file(dir.file("run.exs"));
+  spec.status = status;
+  EXPECT_EQ(services::fio::open(unit, spec), 0) << name;
+  return unit;
 }
 
 void XsTest::restart() { extra_statements::fbsdi.pos = cm.cmst(ctx.stmt) - 1; }

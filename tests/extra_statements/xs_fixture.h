@@ -54,6 +54,9 @@ class XsTest : public krtest::RunTest {
   // Makes text the statement in hand, reads its keyword as the pass does,
   // then runs the checker with the statement-valid and no-errors flags set.
   Checked check_statement(const std::string& text, const std::function<void()>& checker);
+  // An unformatted file of the current directory opened with the status on
+  // a unit taken from the unit table; returns the unit.
+  static int open_unformatted(const std::string& name, const char* status);
   // The bytes that write() puts on a new unformatted file "run.exs" in a
   // temporary directory, open on a unit taken from the unit table.
   static std::string exs_bytes(const std::function<void(int unit)>& write);
