@@ -359,21 +359,7 @@ void fbsst(int& eot, SetStatement& st, SetFound& found, const CoefTable& coefs, 
     if (iserr(err)) peret(kName);
   };
 
-  while (true) {
-    if (read_next) {
-      fbsnt2(tok, ctx, err);
-      if (iserr(err)) return peret(kName);
-    }
-    read_next = true;
-    if (tok.kind == 'f') {
-      eot = 1;
-      return wrong();
-    }
-    if (tok.kind == 'e') {
-      expecting();
-      if (iserr(err)) peret(kName);
-      return;
-    }
+  while (state_token(tok, read_next, eot, expecting, kName, ctx, err)) {
     const std::string text = tok.text;
     const int pos = fbsdi.pos;
     switch (state) {
