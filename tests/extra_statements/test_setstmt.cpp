@@ -215,6 +215,42 @@ TEST_F(SetStmt, Refusals) {
   }
 }
 
+TEST_F(SetStmt, ReadElementsFromAFile) {
+  kr::Vec1<std::string> fnames(2, kr::pad("", 20)), fstatus(2, "old");
+  kr::Vec1<char> fkind(2, 'h');
+  fnames(1) = kr::pad("base", 20);
+  fnames(2) = kr::pad("out", 20);
+  fstatus(2) = "new";
+  const FileTable files{2, 2, &fnames, &fstatus, &fkind};
+  auto read = [&](const std::string& text) {
+    st = SetStatement{};
+    found = SetFound{};
+    return check_statement(text, [&] {
+      std::string err;
+      fbsst(eot, st, found, coefs, vars, files, 200, ctx, err);
+      EXPECT_EQ(err, "");
+    });
+  };
+  auto out = read("xset S1 MAXIMUM SIZE 50 READ ELEMENTS FROM FILE base HEADER \"SEC\" ;");
+  EXPECT_EQ(out.syntax + out.semantic, 0) << out.out;
+  const auto& m = tables::pvinc5;
+  EXPECT_EQ(found.setno, 6);
+  EXPECT_EQ(m.stelst(6), 'r');
+  EXPECT_EQ(m.szub(6), 50);
+  EXPECT_EQ(st.sizeletter, 'e');
+  EXPECT_EQ(st.fileno, 1);
+  EXPECT_EQ(st.header, "SEC ");
+  out = read("xset S2 SIZE 4 READ ELEMENTS FROM FILE base HEADER \"SEC\" ;");
+  EXPECT_EQ(out.syntax + out.semantic, 0) << out.out;
+  EXPECT_EQ(st.sizeletter, 'f');
+  EXPECT_EQ(m.stelst(7), 'r');
+  out = read("xset S3 READ ELEMENTS FROM FILE out HEADER \"SEC\" ;");
+  xstest::expect_reports(out, 0, 1, {" Wrong file type to read from."});
+  out = read("xset S3 READ ELEMENT FROM FILE base HEADER \"SEC\" ;");
+  xstest::expect_reports(out, 1, 0, {" Expecting 'ELEMENTS'."});
+  EXPECT_EQ(m.NUMST, 7);
+}
+
 TEST_F(SetStmt, EndOfTextAndCondition) {
   run("xset N SIZE");
   EXPECT_EQ(eot, 1);
