@@ -4,6 +4,7 @@
 #include <climits>
 #include <unordered_set>
 
+#include "engine/setrec.h"
 #include "extra_statements/scratch.h"
 #include "services/errors.h"
 #include "services/strings.h"
@@ -62,6 +63,40 @@ void add_relation(int small, int big, std::string& err) {
   const int r = ++m.NUMSS;
   m.ssltsn(r) = small;
   m.ssbgsn(r) = big;
+}
+
+// The names of the product of set1 (elements a) and set2 (elements b),
+// made by the engine's product rule in a store of their own; names that
+// cannot be made distinct are a semantic error at position pos.
+void product_names(int set1, int set2, const std::vector<std::string>& a, const std::vector<std::string>& b,
+                   std::vector<std::string>& out, int pos, const RepCtx& ctx, std::string& err) {
+  const auto& m = tables::pvinc5;
+  const long long na = (long long)a.size(), nb = (long long)b.size();
+  if (na == 0 || nb == 0) return;
+  if (na * nb + na + nb > INT_MAX) {
+    semantic(pos, ctx, " The size of this set would exceed %t.", "\\x", std::to_string(INT_MAX), "", err);
+    return;
+  }
+  kr::Vec1<std::string> store(int(na + nb + na * nb), std::string(kWidth, ' '));
+  for (int i = 0; i < int(na); ++i) store(i + 1) = kr::pad(a[std::size_t(i)], kWidth);
+  for (int j = 0; j < int(nb); ++j) store(int(na) + j + 1) = kr::pad(b[std::size_t(j)], kWidth);
+  int distinct = 1, i1 = 0, j1 = 0;
+  std::string e1, e2;
+  engine::fxelpr(0, store, m.stnm(set1), m.stnm(set2), 1, int(na) + 1, int(na + nb) + 1, int(na), int(nb), distinct,
+                 e1, e2, i1, j1, err);
+  if (iserr(err)) return peret("FBSST");
+  if (distinct == 0) {
+    fbsme2(fbsdi.line, pos, ctx, err);
+    if (iserr(err)) return peret("FBSST");
+    xsmsg(" Unable to allocate names for elements of Set product.",
+          "\\n [Problem occurs with element \"%t\" (number %i) of first",
+          "\\n   set, and element \"%t\" (number %i) of second set.]", kr::rtrim(e1), kr::rtrim(e2), "", i1, j1,
+          err);
+    if (iserr(err)) return peret("FBSST");
+    return;
+  }
+  out.reserve(std::size_t(na * nb));
+  for (int p = int(na + nb) + 1; p <= int(na + nb + na * nb); ++p) out.push_back(store(p));
 }
 
 }  // namespace
@@ -132,6 +167,10 @@ void known_operation(int code, int k, int set1, int set2, int total, int capacit
     case kCodeEquality:
       out = a;
       break;
+    case kCodeProduct:
+      product_names(set1, set2, a, b, out, pos, ctx, err);
+      if (iserr(err)) return;
+      break;
     default:
       xs_internal(err, "unknown set operation", "FBSST");
       return;
@@ -141,7 +180,10 @@ void known_operation(int code, int k, int set1, int set2, int total, int capacit
   m.elad(k) = total + 1;
   m.szub(k) = int(out.size());
   m.stelst(k) = 'f';
-  if (code != kCodeEquality) m.sttp(k) = m.sttp(set1) == m.sttp(set2) ? m.sttp(set1) : 'u';
+  if (code == kCodeProduct)
+    m.sttp(k) = 'n';
+  else if (code != kCodeEquality)
+    m.sttp(k) = m.sttp(set1) == m.sttp(set2) ? m.sttp(set1) : 'u';
 }
 
 void unknown_operation(int code, int k, int set1, int set2, int pos, const RepCtx& ctx, std::string& err) {

@@ -1,5 +1,5 @@
 // The set operations of an xset statement ("-" complement, UNION, "+",
-// INTERSECT, "=" equality) on operands whose elements are known at check
+// INTERSECT, "x" product, "=" equality) on operands whose elements are known at check
 // time, the sizes of the new set when they are not, and the subset
 // relations each operation implies.
 #pragma once
@@ -29,7 +29,8 @@ std::vector<std::string> stored_elements(int first, int size, std::string& err, 
 // and stelst(k) "f" set, and sttp(k) taken from the operands (equality
 // keeps the new set's own). Membership is
 // tested without regard to case; the result keeps set1's order and
-// spelling. A "+" whose operands share elements reports each shared
+// spelling; a product (sttp "n") takes the engine's product names, and
+// names it cannot make distinct are a semantic error at position pos. A "+" whose operands share elements reports each shared
 // element as a semantic error at position pos (the elements are added all
 // the same). Equality copies set1.
 void known_operation(int code, int k, int set1, int set2, int total, int capacity, int pos, const RepCtx& ctx,

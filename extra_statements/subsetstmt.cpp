@@ -179,21 +179,7 @@ void fbsss(int& eot, SubsetFound& out, const RepCtx& ctx, std::string& err) {
     return !iserr(err) && mismatch == 0;
   };
 
-  while (true) {
-    if (read_next) {
-      fbsnt2(tok, ctx, err);
-      if (iserr(err)) return peret(kName);
-    }
-    read_next = true;
-    if (tok.kind == 'f') {
-      eot = 1;
-      return wrong();
-    }
-    if (tok.kind == 'e') {
-      expecting();
-      if (iserr(err)) peret(kName);
-      return;
-    }
+  while (state_token(tok, read_next, eot, expecting, kName, ctx, err)) {
     const std::string_view text = tok.text;
     const bool op = tok.kind == 'o';
     switch (state) {

@@ -240,4 +240,24 @@ void fbsnt2(Token& tok, const RepCtx& ctx, std::string& err) {
   }
 }
 
+bool state_token(Token& tok, bool& read_next, int& eot, const std::function<void()>& expecting,
+                 std::string_view caller, const RepCtx& ctx, std::string& err) {
+  if (read_next) {
+    fbsnt2(tok, ctx, err);
+    if (services::iserr(err)) {
+      services::peret(caller);
+      return false;
+    }
+  }
+  read_next = true;
+  if (tok.kind != 'f' && tok.kind != 'e') return true;
+  if (tok.kind == 'f') {
+    eot = 1;
+    fbsse2(fbsdi.line, fbsdi.pos, ctx, err);
+  }
+  if (!services::iserr(err)) expecting();
+  if (services::iserr(err)) services::peret(caller);
+  return false;
+}
+
 }  // namespace extra_statements

@@ -4,7 +4,9 @@
 // looking ahead.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "extra_statements/checker.h"
 
@@ -33,6 +35,14 @@ void fbsgnc(int& eot, int& eol, char& ch, const RepCtx& ctx, std::string& err);
 
 // Next token of the statement.
 void fbsnt2(Token& tok, const RepCtx& ctx, std::string& err);
+
+// The next token for the state machine of a statement checker: one is read
+// when read_next is set (read_next is then set again). False when the check
+// ends: the end of the text sets eot and is a syntax error followed by the
+// state's expecting text; a token in which an error was found gets the
+// expecting text alone; a read failure is passed on under caller.
+bool state_token(Token& tok, bool& read_next, int& eot, const std::function<void()>& expecting,
+                 std::string_view caller, const RepCtx& ctx, std::string& err);
 
 // Saves the reading position (one level) and restores it.
 void fbssrp();

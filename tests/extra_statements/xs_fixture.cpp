@@ -41,11 +41,11 @@ int XsTest::direct_file(const std::string& name, int recl) {
   return unit;
 }
 
-void XsTest::make_tables(int sets, int elements) {
+void XsTest::make_tables(int sets, int elements, int subsets, int statements) {
   std::string err;
   tables::allst('p', sets, err);
-  tables::allss('p', 6, err);
-  tables::allig(10, err);
+  tables::allss('p', subsets, err);
+  tables::allig(statements, err);
   tables::pvinc3.MMEL = elements;
   tables::pvinc3.stel = kr::Vec1<std::string>(elements, "");
 }

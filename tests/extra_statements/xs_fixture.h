@@ -48,9 +48,10 @@ class XsTest : public krtest::RunTest {
   // the element store (tables::pvinc3, which must have room): status letter,
   // not intertemporal, not Postsim.
   void add_set(const char* name, char status, const std::vector<std::string>& elems);
-  // Allocates the set table for sets, six subsets and ten statements, and an
-  // empty element store of elements names.
-  void make_tables(int sets, int elements);
+  // Allocates the set table for sets, subsets (six unless given) and
+  // statements (ten unless given), and an empty element store of elements
+  // names.
+  void make_tables(int sets, int elements, int subsets = 6, int statements = 10);
   // Makes text the statement in hand, reads its keyword as the pass does,
   // then runs the checker with the statement-valid and no-errors flags set.
   Checked check_statement(const std::string& text, const std::function<void()>& checker);
