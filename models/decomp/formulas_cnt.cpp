@@ -24,13 +24,27 @@ void s00013(const engine::FormulaArgs& a, std::string& err) { vector_sum({"S0001
 void s00014(const engine::FormulaArgs& a, std::string& err) { vector_sum({"S00014", "CNTallgr"}, a, err, 27, 25, 26); }
 
 // The seven columns of CNTalleffkr.
-void s00015(const engine::FormulaArgs& a, std::string& err) { column_copy({"S00015", "CNTalleffkr"}, a, err, 30, 18, 1); }
-void s00016(const engine::FormulaArgs& a, std::string& err) { column_copy({"S00016", "CNTalleffkr"}, a, err, 30, 17, 2); }
-void s00017(const engine::FormulaArgs& a, std::string& err) { column_copy({"S00017", "CNTalleffkr"}, a, err, 30, 21, 3); }
-void s00018(const engine::FormulaArgs& a, std::string& err) { column_copy({"S00018", "CNTalleffkr"}, a, err, 30, 24, 4); }
-void s00019(const engine::FormulaArgs& a, std::string& err) { column_copy({"S00019", "CNTalleffkr"}, a, err, 30, 27, 5); }
-void s00020(const engine::FormulaArgs& a, std::string& err) { column_copy({"S00020", "CNTalleffkr"}, a, err, 30, 28, 6); }
-void s00021(const engine::FormulaArgs& a, std::string& err) { column_copy({"S00021", "CNTalleffkr"}, a, err, 30, 29, 7); }
+void s00015(const engine::FormulaArgs& a, std::string& err) {
+  column_copy({"S00015", "CNTalleffkr"}, a, err, 30, 18, 1);
+}
+void s00016(const engine::FormulaArgs& a, std::string& err) {
+  column_copy({"S00016", "CNTalleffkr"}, a, err, 30, 17, 2);
+}
+void s00017(const engine::FormulaArgs& a, std::string& err) {
+  column_copy({"S00017", "CNTalleffkr"}, a, err, 30, 21, 3);
+}
+void s00018(const engine::FormulaArgs& a, std::string& err) {
+  column_copy({"S00018", "CNTalleffkr"}, a, err, 30, 24, 4);
+}
+void s00019(const engine::FormulaArgs& a, std::string& err) {
+  column_copy({"S00019", "CNTalleffkr"}, a, err, 30, 27, 5);
+}
+void s00020(const engine::FormulaArgs& a, std::string& err) {
+  column_copy({"S00020", "CNTalleffkr"}, a, err, 30, 28, 6);
+}
+void s00021(const engine::FormulaArgs& a, std::string& err) {
+  column_copy({"S00021", "CNTalleffkr"}, a, err, 30, 29, 7);
+}
 
 // OTAX: a copy of C00041.
 void s00022(const engine::FormulaArgs& a, std::string& err) {

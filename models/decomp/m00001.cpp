@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "models/decomp/formulas.h"
 #include "models/decomp/sequencers.h"
 #include "models/decomp/storage.h"
@@ -101,6 +103,8 @@ constexpr engine::Step kM00001[] = {
 
 // The steps that form the structure: up to the SET statement of set 21.
 constexpr std::size_t kStructure = std::size(kM00001) - 18;
+static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001[kStructure - 1].a == 134 &&
+              kM00001[kStructure].kind == engine::StepKind::rwd);
 
 }  // namespace
 
