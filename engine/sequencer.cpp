@@ -47,9 +47,13 @@ bool place_map(int ssno, int litsn, std::string_view name, std::string& err) {
   }
   const char post = t.sspostsim(ssno);
   if (!((prelim && post == 'n') || (pass2 && post == 'y')) || t.ssmpst(ssno) > 0) return true;
-  // A small set not yet sized counts as empty: the count in use never goes
-  // down.
-  const int n = std::max(0, t.ssz(litsn));
+  // A small set not yet formed has a negative size: counting it would shrink
+  // the store in use and make maps overlap.
+  const int n = t.ssz(litsn);
+  if (n < 0) {
+    services::internal_error("E-Subset map of a set not formed", name, err);
+    return false;
+  }
   int& nssmp = tables::fxtpsi.tpssmp;
   t.ssmpst(ssno) = nssmp + 1;
   nssmp += n;

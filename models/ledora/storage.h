@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/coefstore.h"
 #include "engine/frame.h"
 #include "services/kr_types.h"
 
@@ -19,10 +20,8 @@ constexpr int kNumCoefficients = 82;
 
 // Module ledora_c1: the arrays, whether each is allocated, and the extents
 // each was allocated with (index = coefficient number).
-struct ledora_c1_t {
-  std::array<std::vector<float>, kNumCoefficients + 1> c;
-  std::array<bool, kNumCoefficients + 1> allocated{};
-  std::array<std::array<int, 7>, kNumCoefficients + 1> ext{};
+struct ledora_c1_t : engine::CoefArrays {
+  ledora_c1_t() : engine::CoefArrays(kNumCoefficients) {}
   void reset() { *this = ledora_c1_t{}; }
 };
 extern ledora_c1_t ledora_c1;

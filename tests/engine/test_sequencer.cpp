@@ -40,6 +40,8 @@ class SequencerTest : public EngineTest {
     for (int k = 1; k <= 4; ++k) t.doig(k) = 'y';
     t.NUMSS = 3;
     for (int s = 1; s <= 3; ++s) t.sspostsim(s) = 'n';
+    // The sets formed, empty: a map reservation needs its small set formed.
+    for (int s = 1; s <= 3; ++s) t.ssz(s) = 0;
   }
   void TearDown() override {
     journal = nullptr;
@@ -205,13 +207,18 @@ TEST_F(SequencerTest, SubsetMapsArePlacedOnceInTheirPass) {
   EXPECT_EQ(tables::fxtpsi.tpssmp, 8);
   EXPECT_GE(tables::pvinc6.DSSMP, 8);
 
-  // A small set not yet sized takes no room.
+  // A small set not yet formed is an internal error: nothing is placed and
+  // the count in use does not go down.
   tables::fxpostsim1.pass2 = false;
   tables::fxprei.prelim = true;
   t.ssz(1) = -1;
-  run(steps, err);
-  EXPECT_EQ(t.ssmpst(1), 9);
+  calls.clear();
+  const std::string out = run(steps, err);
+  EXPECT_EQ(err, "E-Subset map of a set not formed");
+  EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00003)"), 1) << out;
+  EXPECT_EQ(t.ssmpst(1), -9653);
   EXPECT_EQ(tables::fxtpsi.tpssmp, 8);
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(SequencerTest, StepsOutsideTheTablesAreInternalErrors) {

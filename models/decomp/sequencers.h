@@ -1,0 +1,37 @@
+// The statement sequencers of decomp, each a table of steps run by the
+// engine's sequencer runner, and the words each keeps for its executors.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "engine/sequencer.h"
+
+namespace models::decomp {
+
+// The sequencers' own words, zero at the start of the run (index = sequencer).
+struct seqown_t {
+  std::array<engine::SeqOwn, 7> own{};
+  void reset() { *this = seqown_t{}; }
+};
+extern seqown_t seqown;
+
+// The executors of the driver, with the allocation step given to this
+// program's storage.
+engine::Executors with_storage(engine::Executors ex);
+
+// The first sequencer: the 21 SET and 11 SUBSET statements, the allocation of
+// 133 coefficients, 12 READ, WRITE or DISPLAY statements and the formulas of
+// statements 47 to 69. In the preliminary pass the fixed set sizes and the
+// subset maps the formulas read are checked once, after the last SET
+// statement and before the first formula.
+std::span<const engine::Step> m00001_steps();
+void m00001(const engine::Executors& ex, std::string& err);
+
+// The second sequencer: statements 70 to 154 (21 formulas, 29 READ, WRITE or
+// DISPLAY statements and the zero-divide setting of /pvzdi/ word 4).
+std::span<const engine::Step> m00002_steps();
+void m00002(const engine::Executors& ex, std::string& err);
+
+}  // namespace models::decomp

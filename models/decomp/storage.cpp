@@ -1,0 +1,67 @@
+#include "models/decomp/storage.h"
+
+#include "engine/storage.h"
+#include "models/decomp/decomp_desc.h"
+#include "tables/pvinc5.h"
+
+namespace models::decomp {
+
+decomp_c1_t decomp_c1;
+
+namespace {
+
+constexpr engine::FixedSet kFixed[] = {{11, 7}, {12, 2}, {13, 8}, {14, 4}, {15, 3}, {16, 2},
+                                       {17, 3}, {18, 4}, {19, 2}, {20, 2}, {21, 3}};
+
+// The subset maps that the formulas of the first two sequencers read.
+constexpr engine::MapUse kMaps[] = {{1, 3, 2}, {2, 4, 2}, {3, 2, 8}, {4, 5, 8},
+                                    {5, 6, 9}, {7, 9, 10}, {9, 8, 10}};
+
+std::span<const int> sets_of(int csno) { return models::decomp_desc().coefficients[std::size_t(csno - 1)].sets; }
+
+constexpr engine::CoefShape kShape{kNumCoefficients, sets_of, kFixed};
+
+}  // namespace
+
+std::span<const engine::FixedSet> fixed_sets() { return kFixed; }
+std::span<const engine::MapUse> formula_maps() { return kMaps; }
+
+std::span<const int> coefficient_sets(int csno) {
+  if (csno < 1 || csno > kNumCoefficients) return {};
+  return sets_of(csno);
+}
+
+std::array<int, 7> storage_extents(int csno, const kr::Vec1<int>& ssz) {
+  return engine::storage_extents(kShape, csno, ssz);
+}
+
+void ssctri(int, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int>, std::string& err) {
+  engine::coef_copy(kShape, decomp_c1, true, ssz, csno, rcmem, err);
+}
+
+void ssritc(int, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int>, std::string& err) {
+  engine::coef_copy(kShape, decomp_c1, false, ssz, csno, rcmem, err);
+}
+
+void ssal1c(int csno, int, const kr::Vec1<int>& ssz, std::string& err) {
+  engine::coef_alloc(kShape, decomp_c1, csno, ssz, err);
+}
+
+void ssdaac(std::string&) { engine::coef_free_all(decomp_c1); }
+
+void ssalac(int n, const kr::Vec1<char>& flags, int, const kr::Vec1<int>& ssz, std::string& err) {
+  engine::coef_alloc_flagged(kShape, decomp_c1, n, flags, ssz, err);
+}
+
+void register_storage() {
+  engine::fxstor.ctri = ssctri;
+  engine::fxstor.ritc = ssritc;
+  // The program keeps no updated values: the updated-value copy moves nothing.
+  engine::fxstor.ctu = [](int, const kr::Vec1<int>&, int, std::span<float>, std::string&) {};
+}
+
+engine::FArr coef(int csno) { return engine::coef_view(kShape, decomp_c1, csno); }
+
+void check_after_prelim(std::string& err) { engine::check_storage_once(kShape, kMaps, err); }
+
+}  // namespace models::decomp

@@ -1,0 +1,65 @@
+// The coefficient storage of decomp: one single-precision array per
+// coefficient (C00001 to C00134, first index fastest), allocated, filled,
+// copied out and in by number, and freed, in the storage shape that both
+// programs share. The formula routines read and write the arrays in place;
+// the library reaches them only by number, through the copy procedures
+// registered with the engine.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+
+#include "engine/coefstore.h"
+#include "engine/frame.h"
+#include "services/kr_types.h"
+
+namespace models::decomp {
+
+constexpr int kNumCoefficients = 134;
+
+// Module decomp_c1: the arrays, whether each is allocated, and the extents
+// each was allocated with (index = coefficient number).
+struct decomp_c1_t : engine::CoefArrays {
+  decomp_c1_t() : engine::CoefArrays(kNumCoefficients) {}
+  void reset() { *this = decomp_c1_t{}; }
+};
+extern decomp_c1_t decomp_c1;
+
+// The sets whose sizes the program fixes (sets 11 to 21), with those sizes.
+std::span<const engine::FixedSet> fixed_sets();
+// The argument sets of coefficient csno, first index first.
+std::span<const int> coefficient_sets(int csno);
+// The extents of coefficient csno as the storage takes them.
+std::array<int, 7> storage_extents(int csno, const kr::Vec1<int>& ssz);
+
+// Copies coefficient csno out to rcmem from its first position (icmem is not
+// touched).
+void ssctri(int mmnst, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int> icmem,
+            std::string& err);
+// Copies the first values of rcmem into coefficient csno.
+void ssritc(int mmnst, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int> icmem,
+            std::string& err);
+// Allocates coefficient csno and fills it when the run asks for it; a number
+// outside 1 to 134 does nothing.
+void ssal1c(int csno, int mmnst, const kr::Vec1<int>& ssz, std::string& err);
+// Frees every allocated coefficient.
+void ssdaac(std::string& err);
+// Allocates coefficients 1 to n whose flag is 'n'.
+void ssalac(int n, const kr::Vec1<char>& flags, int mmnst, const kr::Vec1<int>& ssz, std::string& err);
+
+// Makes the copy procedures the ones the engine uses.
+void register_storage();
+
+// Coefficient csno as a formula routine sees it: extents from the current
+// set sizes.
+engine::FArr coef(int csno);
+
+// The checks made once per run in the preliminary pass, once the sets and
+// subsets are formed and before the first formula: the fixed set sizes, and
+// every subset map that a formula of m00001 and m00002 reads.
+void check_after_prelim(std::string& err);
+// The subset maps those formulas read.
+std::span<const engine::MapUse> formula_maps();
+
+}  // namespace models::decomp

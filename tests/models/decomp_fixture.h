@@ -1,0 +1,116 @@
+// A small run of decomp for the tests of its sequencers and formulas: set
+// sizes, subset maps that are not the identity, the tables the sequencers
+// read, and the coefficient storage.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/frame.h"
+#include "kr_test.h"
+#include "models/decomp/decomp_desc.h"
+#include "models/decomp/sequencers.h"
+#include "models/decomp/storage.h"
+#include "tables/fxincp.h"
+#include "tables/pvinc5.h"
+#include "tables/reset.h"
+#include "tables/sizing.h"
+#include "tables/stores.h"
+
+namespace decomptest {
+
+namespace dc = models::decomp;
+
+// Sizes of sets 1 to 10: 2 regions; 3 traded commodities, the second the
+// margin one; 1 capital good; 2 endowments; produced = capital good then the
+// traded ones; demanded = the traded ones then the endowments; non-saving =
+// the capital good then the demanded ones.
+constexpr int kSizes[] = {2, 3, 1, 2, 1, 2, 1, 4, 5, 6};
+
+// The maps of subsets 1 to 11, in that order (positions in the big set).
+inline std::vector<std::vector<int>> default_maps() {
+  return {{2}, {1, 3}, {2, 3, 4}, {1}, {4, 5}, {1, 2, 3}, {2, 3, 4, 5, 6}, {1}, {1, 2, 3, 4}, {6}, {6, 7}};
+}
+
+inline int set_size(int set) {
+  if (set <= 10) return kSizes[set - 1];
+  for (const engine::FixedSet& f : dc::fixed_sets())
+    if (f.set == set) return f.size;
+  return set == 22 ? 2 : 7;
+}
+
+class DecompRun : public krtest::RunTest {
+ protected:
+  void SetUp() override {
+    krtest::RunTest::SetUp();
+    tables::reset_tables();
+    dc::decomp_c1.reset();
+    dc::seqown.reset();
+    engine::pvzdi.reset();
+    engine::fxecho.reset();
+    std::string err;
+    tables::allig(160, err);
+    tables::allst('p', 23, err);
+    tables::allss('p', 13, err);
+    tables::allssm('p', 1, err);
+    ASSERT_EQ(err, "");
+    tables::pvinc5_t& t = tables::pvinc5;
+    t.NUMIG = 160;
+    t.NUMST = 23;
+    t.NUMSS = 13;
+    t.MMNST = 23;
+    for (int k = 1; k <= 160; ++k) t.doig(k) = 'y';
+    const models::ModelDesc& d = models::decomp_desc();
+    for (int s = 1; s <= 13; ++s) {
+      t.sspostsim(s) = 'n';
+      t.ssltsn(s) = d.subsets[std::size_t(s - 1)].small;
+      t.ssbgsn(s) = d.subsets[std::size_t(s - 1)].big;
+    }
+    for (int s = 1; s <= 23; ++s) t.ssz(s) = -1;
+    tables::fxincf.init = 1;
+    tables::fxincf.value = 0.0f;
+  }
+  void TearDown() override {
+    dc::decomp_c1.reset();
+    dc::seqown.reset();
+    engine::pvzdi.reset();
+    engine::fxecho.reset();
+    tables::reset_tables();
+    krtest::RunTest::TearDown();
+  }
+
+  // Every set formed and every map placed as the sequencer would, then every
+  // coefficient allocated and filled with distinct values.
+  void form_all(const std::vector<std::vector<int>>& maps = default_maps()) {
+    tables::pvinc5_t& t = tables::pvinc5;
+    for (int s = 1; s <= 23; ++s) t.ssz(s) = set_size(s);
+    std::string err;
+    int next = 1;
+    for (std::size_t s = 0; s < maps.size(); ++s) {
+      t.ssmpst(int(s) + 1) = next;
+      tables::fxincp(next + int(maps[s].size()), tables::pvinc6.DSSMP, "DSSMP", err);
+      for (int p : maps[s]) tables::pvinc6.ssmp(next++) = p;
+    }
+    ASSERT_EQ(err, "");
+    for (int k = 1; k <= dc::kNumCoefficients; ++k) dc::ssal1c(k, 23, t.ssz, err);
+    ASSERT_EQ(err, "");
+    fill_values();
+  }
+  // Coefficient k, element n (from 0) gets a value with a fraction that
+  // makes sums round: k + n / 7, some negative.
+  static void fill_values() {
+    for (int k = 1; k <= dc::kNumCoefficients; ++k) {
+      std::vector<float>& c = dc::decomp_c1.c[std::size_t(k)];
+      for (std::size_t n = 0; n < c.size(); ++n)
+        c[n] = static_cast<float>((n % 3 == 1 ? -1.0 : 1.0) * (k + double(n) / 7.0));
+    }
+  }
+  static engine::FArr coef(int k) { return dc::coef(k); }
+  static std::vector<float> values(int k) { return dc::decomp_c1.c[std::size_t(k)]; }
+  static bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+  static int map(int s, int x) { return engine::map(s, x); }
+};
+
+}  // namespace decomptest

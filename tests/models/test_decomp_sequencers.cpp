@@ -1,0 +1,282 @@
+// The first two sequencers of decomp with recording stand-ins for the
+// executors and the program's real storage and formulas: their steps against
+// the model's statements, the allocations and map placements of the
+// preliminary pass, the calls of every pass, the zero-divide setting, and the
+// checks made once per run.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <map>
+
+#include "decomp_fixture.h"
+#include "model_tables.h"
+#include "models/decomp/formulas.h"
+
+using krtest::has;
+
+namespace {
+
+using decomptest::DecompRun;
+using decomptest::set_size;
+namespace dc = models::decomp;
+
+class DecompSequencers : public DecompRun {
+ protected:
+  // Stand-ins: the SET executor sizes the set it is given, the SUBSET
+  // executor writes the subset's map where the reservation placed it, the
+  // READ/WRITE/DISPLAY executor records; allocations go to the real storage.
+  // The executor call numbered fail_at fails; a hook may run at each call.
+  engine::Executors recording() {
+    engine::Executors ex;
+    auto hit = [this](const std::string& what, std::string& err) {
+      calls.push_back(what);
+      if (hook) hook(what);
+      if (++count == fail_at) err = "E-stand-in failed";
+    };
+    ex.set = [this, hit](int& setno, std::string& err) {
+      setno = sets_done % 21 + 1;
+      sets_done = setno;
+      if (tables::fxprei.prelim && setno != unformed) tables::pvinc5.ssz(setno) = set_size(setno);
+      hit("set", err);
+    };
+    ex.subset = [this, hit](int ssno, std::string& err) {
+      if (tables::fxprei.prelim) {
+        const std::vector<int>& m = maps[std::size_t(ssno - 1)];
+        for (std::size_t x = 0; x < m.size(); ++x)
+          tables::pvinc6.ssmp(tables::pvinc5.ssmpst(ssno) + int(x)) = m[x];
+      }
+      hit("subset " + std::to_string(ssno), err);
+    };
+    ex.rwd = [hit](int&, int&, std::string& err) { hit("rwd", err); };
+    ex = dc::with_storage(ex);
+    auto alloc = ex.alloc;
+    ex.alloc = [this, alloc](int csno, std::string& err) {
+      allocs.push_back(csno);
+      alloc_after[csno] = sets_done;
+      alloc(csno, err);
+    };
+    return ex;
+  }
+  std::string run1(std::string& err) {
+    return krtest::capture([&] { dc::m00001(recording(), err); });
+  }
+  std::string run2(std::string& err) {
+    return krtest::capture([&] { dc::m00002(recording(), err); });
+  }
+  long calls_of(const std::string& what) const { return std::count(calls.begin(), calls.end(), what); }
+
+ public:
+  std::vector<std::vector<int>> maps = decomptest::default_maps();
+  std::vector<std::string> calls;
+  std::vector<int> allocs;
+  std::map<int, int> alloc_after;
+  std::function<void(const std::string&)> hook;
+  int sets_done = 0;
+  int count = 0;
+  int fail_at = 0;
+  int unformed = 0;
+};
+
+// The kind of step each statement of the model needs.
+std::string kind_of(const modeltest::ModelTables& t, int stmt) {
+  const std::string k = t.kinds.substr(std::size_t(2 * (stmt - 1)), 2);
+  if (k == "st") return "set";
+  if (k == "ss") return "subset";
+  if (k == "fm") return "formula";
+  if (k == "zd") return "zerodiv";
+  return "rwd";
+}
+
+std::string kind_of(const engine::Step& s) {
+  switch (s.kind) {
+    case engine::StepKind::set: return "set";
+    case engine::StepKind::subset: return "subset";
+    case engine::StepKind::formula: return "formula";
+    case engine::StepKind::zerodiv: return "zerodiv";
+    default: return "rwd";
+  }
+}
+
+TEST_F(DecompSequencers, StepsFollowTheModelsStatements) {
+  const modeltest::ModelTables t = modeltest::decomp_tables();
+  const engine::FormulaRoutine routines[] = {
+      dc::s00001, dc::s00002, dc::s00003, dc::s00004, dc::s00005, dc::s00006, dc::s00007, dc::s00008, dc::s00009,
+      dc::s00010, dc::s00011, dc::s00012, dc::s00013, dc::s00014, dc::s00015, dc::s00016, dc::s00017, dc::s00018,
+      dc::s00019, dc::s00020, dc::s00021, dc::s00022, dc::s00023, dc::s00024, dc::s00025, dc::s00026, dc::s00027};
+  for (int seq : {1, 2}) {
+    std::vector<engine::Step> steps;
+    for (const engine::Step& s : seq == 1 ? dc::m00001_steps() : dc::m00002_steps())
+      if (s.kind != engine::StepKind::alloc) steps.push_back(s);
+    std::vector<modeltest::StepRow> rows;
+    for (const modeltest::StepRow& r : t.steps)
+      if (r.seq == seq) rows.push_back(r);
+    ASSERT_EQ(steps.size(), rows.size()) << seq;
+    ASSERT_EQ(steps.size(), seq == 1 ? 50u : 51u);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      EXPECT_EQ(kind_of(steps[i]), kind_of(t, rows[i].stmt)) << seq << " step " << i + 1;
+      if (steps[i].kind == engine::StepKind::formula) {
+        EXPECT_EQ(steps[i].a, rows[i].stmt);
+      }
+    }
+    for (const modeltest::FormulaRow& f : t.formulas) {
+      if (f.seq != seq) continue;
+      const engine::Step& s = steps[std::size_t(f.step - 1)];
+      EXPECT_EQ(s.routine, routines[f.routine - 1]) << f.routine;
+      EXPECT_EQ(s.target, t.coefficients[std::size_t(f.target - 1)].name) << f.routine;
+    }
+  }
+}
+
+TEST_F(DecompSequencers, PreliminaryPassFormsAllocatesAndPlacesMaps) {
+  tables::fxprei.prelim = true;
+  tables::fxtpsi.tpssmp = 3;  // three entries given out before
+  std::string err;
+  const std::string out = run1(err);
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(calls_of("set"), 21);
+  EXPECT_EQ(calls_of("rwd"), 12);
+  for (int s = 1; s <= 11; ++s) EXPECT_EQ(calls_of("subset " + std::to_string(s)), 1) << s;
+  // 133 allocations, ascending within each SET statement's group, each right
+  // after the SET statement of the last of its sets; all but C00121.
+  ASSERT_EQ(allocs.size(), 133u);
+  EXPECT_EQ(std::find(allocs.begin(), allocs.end(), 121), allocs.end());
+  const modeltest::ModelTables t = modeltest::decomp_tables();
+  for (std::size_t i = 0; i < allocs.size(); ++i) {
+    const int k = allocs[i];
+    const std::vector<int>& sets = t.coefficients[std::size_t(k - 1)].sets;
+    EXPECT_EQ(alloc_after[k], *std::max_element(sets.begin(), sets.end())) << k;
+    if (i > 0 && alloc_after[allocs[i - 1]] == alloc_after[k]) {
+      EXPECT_LT(allocs[i - 1], k);
+    }
+    EXPECT_TRUE(dc::decomp_c1.allocated[std::size_t(k)]);
+  }
+  // Maps one after another from the fourth entry, each as long as its own set.
+  const int starts[] = {4, 5, 7, 10, 11, 13, 16, 21, 22, 26, 27};
+  for (int s = 1; s <= 11; ++s) EXPECT_EQ(tables::pvinc5.ssmpst(s), starts[s - 1]) << s;
+  EXPECT_EQ(tables::fxtpsi.tpssmp, 28);
+  EXPECT_GE(tables::pvinc6.DSSMP, 28);
+  // The formulas ran on the maps: BVOA from both, four WELFARE columns.
+  EXPECT_EQ(coef(5).at(map(7, map(5, 1)), 1), 0.0f);  // C00001 is still the fill
+  EXPECT_EQ(dc::decomp_c1.c[14], std::vector<float>(16, 0.0f));
+}
+
+TEST_F(DecompSequencers, LaterPassesOnlyReadStatementsAndRunFormulas) {
+  tables::fxprei.prelim = true;
+  std::string err;
+  run1(err);
+  ASSERT_EQ(err, "");
+  fill_values();
+  const int nssmp = tables::fxtpsi.tpssmp;
+  calls.clear();
+  allocs.clear();
+  tables::fxprei.prelim = false;
+  engine::fxecho.ECHO1 = 1;
+  tables::pvinc5.doig(66) = 'n';
+  const float column5 = coef(14).at(1, 5);
+  const std::string out = run1(err);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(allocs.empty());
+  EXPECT_EQ(tables::fxtpsi.tpssmp, nssmp);
+  EXPECT_EQ(calls_of("set"), 21);
+  EXPECT_EQ(calls_of("rwd"), 12);
+  EXPECT_EQ(calls.size(), 21u + 11u + 12u);
+  EXPECT_EQ(krtest::count_of(out, " Formula for 'BVOA'"), 2) << out;
+  EXPECT_EQ(krtest::count_of(out, " Formula for 'WELFARE'"), 3) << out;
+  EXPECT_NE(coef(14).at(1, 1), coef(6).at(1));  // statement 66 skipped
+  EXPECT_EQ(coef(14).at(2, 4), coef(9).at(2));
+  EXPECT_EQ(coef(14).at(1, 5), column5);  // statement 70 belongs to the second sequencer
+}
+
+TEST_F(DecompSequencers, SecondSequencerCallsAndZeroDivideSetting) {
+  form_all();
+  engine::pvzdi.dzz = 3.0f;
+  engine::pvzdi.dnz = 5.0f;
+  for (int k = 1; k <= 160; ++k) tables::pvinc5.doig(k) = 'n';
+  engine::fxecho.ECHO1 = 1;
+  const std::vector<float> before = values(46);
+  std::string err;
+  std::string out = run2(err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(calls_of("rwd"), 29);
+  EXPECT_EQ(calls.size(), 29u);
+  EXPECT_FALSE(has(out, "Formula for")) << out;
+  EXPECT_EQ(values(46), before);
+  EXPECT_EQ(engine::pvzdi.dzz, 3.0f);
+  EXPECT_EQ(engine::pvzdi.dnz, 0.0f);
+  // In post-simulation pass 2 the setting stores nothing.
+  engine::pvzdi.dnz = 5.0f;
+  tables::fxpostsim1.pass2 = true;
+  run2(err);
+  EXPECT_EQ(engine::pvzdi.dnz, 5.0f);
+  tables::fxpostsim1.pass2 = false;
+  // Flags 'y' with the echo off: every formula, no log line.
+  for (int k = 1; k <= 160; ++k) tables::pvinc5.doig(k) = 'y';
+  engine::fxecho.ECHO1 = 0;
+  out = run2(err);
+  EXPECT_EQ(err, "");
+  EXPECT_FALSE(has(out, "Formula for")) << out;
+  EXPECT_EQ(coef(46).at(map(9, map(4, 1)), 1), coef(5).at(map(9, map(4, 1)), 1));
+  EXPECT_EQ(coef(30).at(2, 3), coef(21).at(2));
+}
+
+TEST_F(DecompSequencers, AnErrorInTheSeventhStepStopsTheSecondSequencer) {
+  form_all();
+  engine::pvzdi.dnz = 5.0f;
+  const std::vector<float> ir = values(21);
+  // The second READ leaves an overflow pending: the check that opens s00011
+  // finds it.
+  hook = [this](const std::string&) {
+    if (calls.size() == 2) std::feraiseexcept(FE_OVERFLOW);
+  };
+  std::string err;
+  const std::string out = run2(err);
+  EXPECT_EQ(err.substr(0, 22), "E-Arithmetic problem -") << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: S00011)")) << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: M00002)")) << out;
+  EXPECT_EQ(calls.size(), 2u);
+  EXPECT_EQ(values(21), ir);
+  EXPECT_EQ(engine::pvzdi.dnz, 5.0f);
+}
+
+TEST_F(DecompSequencers, FirstSequencerStopsAtTheFirstError) {
+  struct Case {
+    const char* what;
+    std::function<void(DecompSequencers&)> spoil;
+    const char* err;
+    std::size_t calls;
+  };
+  const std::vector<Case> cases = {
+      // The third executor call (SET 3) fails: no later allocation or call.
+      {"executor", [](DecompSequencers& f) { f.fail_at = 3; }, "E-stand-in failed", 3},
+      // Set 3 not formed when subset 1's map is reserved.
+      {"unformed set", [](DecompSequencers& f) { f.unformed = 3; }, "E-Subset map of a set not formed", 3},
+      // A map with a position outside its big set: found once, before BVOA.
+      {"bad map", [](DecompSequencers& f) { f.maps[8] = {1, 2, 3, 9}; }, "E-Subset map not usable", 32},
+      // A fixed set of another size: found at its coefficient's allocation.
+      {"fixed set", [](DecompSequencers& f) { f.unformed = 13; tables::pvinc5.ssz(13) = 5; },
+       "E-Unexpected set size", 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    calls.clear();
+    allocs.clear();
+    alloc_after.clear();
+    maps = decomptest::default_maps();
+    count = fail_at = unformed = sets_done = 0;
+    tables::fxprei.prelim = true;
+    c.spoil(*this);
+    std::string err;
+    const std::string out = run1(err);
+    EXPECT_EQ(err, c.err);
+    EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00001)"), 1) << out;
+    EXPECT_EQ(calls.size(), c.calls);
+    if (dc::decomp_c1.allocated[5]) {
+      EXPECT_EQ(dc::decomp_c1.c[5], std::vector<float>(12, 0.0f));
+    }
+  }
+}
+
+}  // namespace
