@@ -225,9 +225,9 @@ TEST_F(DataGen, SizesItCannotUseAreRefused) {
     const char* err;
   };
   const Case cases[] = {
-      {{0, 5, 1, 1, 3}, "E-Each size must lie between 1 and 60"},
-      {{3, 5, 0, 1, 3}, "E-Each size must lie between 1 and 60"},
-      {{3, 5, 1, 1, 61}, "E-Each size must lie between 1 and 60"},
+      {{0, 5, 1, 1, 3}, "E-Each size must lie between 1 and 250"},
+      {{3, 5, 0, 1, 3}, "E-Each size must lie between 1 and 250"},
+      {{3, 5, 1, 1, 251}, "E-Each size must lie between 1 and 250"},
       {{3, 2, 3, 1, 3}, "E-More margin commodities than traded commodities"},
   };
   for (const auto& c : cases) {
