@@ -1,0 +1,210 @@
+// Times the two programs end to end on a generated data base, beside the
+// I/O floor measured in the same run: the time to read the program's input
+// files (from the page cache) and to write as many bytes as its outputs
+// hold. Also the peak memory of each run beside the bytes of the
+// coefficients the program holds.
+//
+//   run_programs [ledora|decomp|both] [regions=160] [traded=65] [runs=5]
+//
+// The programs and their Auxiliary files are taken from the build
+// (build/models/<program>/), the Command file from examples/<program>/.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "models/datagen/database.h"
+#include "models/datagen/write_files.h"
+#include "models/decomp/decomp_desc.h"
+#include "models/ledora/ledora_desc.h"
+#include "services/reset.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The size of each set of the description for the data base of sizes z.
+std::vector<long> set_sizes(const models::ModelDesc& d, const models::datagen::Sizes& z) {
+  std::vector<long> n(d.sets.size() + 1, 0);
+  std::vector<std::vector<std::string>> el(d.sets.size() + 1);
+  for (std::size_t k = 1; k <= d.sets.size(); ++k) {
+    const models::SetDesc& s = d.sets[k - 1];
+    switch (s.how) {
+      case models::SetHow::read: el[k] = models::datagen::set_elements(z, s.name); break;
+      case models::SetHow::fixed: el[k] = s.elements; break;
+      case models::SetHow::complement:
+        for (const auto& e : el[std::size_t(s.set1)])
+          if (std::find(el[std::size_t(s.set2)].begin(), el[std::size_t(s.set2)].end(), e) ==
+              el[std::size_t(s.set2)].end())
+            el[k].push_back(e);
+        break;
+      case models::SetHow::union_of:
+        el[k] = el[std::size_t(s.set1)];
+        for (const auto& e : el[std::size_t(s.set2)])
+          if (std::find(el[k].begin(), el[k].end(), e) == el[k].end()) el[k].push_back(e);
+        break;
+    }
+    n[k] = long(el[k].size());
+  }
+  return n;
+}
+
+long coefficient_bytes(const models::ModelDesc& d, const models::datagen::Sizes& z) {
+  const std::vector<long> n = set_sizes(d, z);
+  long total = 0;
+  for (const models::CoefDesc& c : d.coefficients) {
+    long size = 4;
+    for (int s : c.sets) size *= n[std::size_t(s)];
+    total += size;
+  }
+  return total;
+}
+
+struct Run {
+  double seconds = 0.0;
+  long peak_kb = 0;
+  int code = -1;
+};
+
+Run run_program(const std::string& prog, const std::string& dir) {
+  const Clock::time_point t0 = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    const int out = open("terminal.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(prog.c_str(), prog.c_str(), "-cmf", "run.cmf", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  Run r;
+  int status = 0;
+  rusage ru{};
+  wait4(pid, &status, 0, &ru);
+  r.seconds = seconds_since(t0);
+  r.peak_kb = ru.ru_maxrss;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Reads the files and writes `bytes` bytes to a new file in dir, in pieces
+// of 1 MB, as plain system calls.
+double io_floor(const std::vector<std::string>& inputs, long bytes, const std::string& dir) {
+  std::vector<char> buf(1 << 20, 'x');
+  const Clock::time_point t0 = Clock::now();
+  for (const auto& f : inputs) {
+    const int fd = open(f.c_str(), O_RDONLY);
+    while (fd >= 0 && read(fd, buf.data(), buf.size()) > 0) {
+    }
+    if (fd >= 0) close(fd);
+  }
+  const std::string out = dir + "/floor.out";
+  const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  for (long left = bytes; fd >= 0 && left > 0;) {
+    const long n = std::min<long>(left, long(buf.size()));
+    if (write(fd, buf.data(), std::size_t(n)) != n) break;
+    left -= n;
+  }
+  if (fd >= 0) close(fd);
+  const double t = seconds_since(t0);
+  fs::remove(out);
+  return t;
+}
+
+int bench(const std::string& name, const models::ModelDesc& d, const models::datagen::Sizes& z, int runs) {
+  const std::string prog = std::string(KR_MODELS_DIR) + "/" + name + "/" + name;
+  if (!fs::exists(prog)) {
+    std::printf("%s: not built (%s)\n", name.c_str(), prog.c_str());
+    return 0;
+  }
+  const std::string dir = (fs::temp_directory_path() / ("kr_bench_" + name + "_" + std::to_string(getpid()))).string();
+  fs::create_directories(dir);
+  std::string err;
+  models::datagen::write_data_files(d, dir, z, 1, err);
+  if (!err.empty() && err[0] == 'E') {
+    std::printf("%s: %s\n", name.c_str(), err.c_str());
+    return 1;
+  }
+  fs::copy_file(std::string(KR_EXAMPLES_DIR) + "/" + name + "/run.cmf", dir + "/run.cmf");
+  std::set<std::string> given;
+  std::vector<std::string> inputs = {prog + ".axs", prog + ".axt"};
+  long input_bytes = 0;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    given.insert(e.path().filename().string());
+    inputs.push_back(e.path().string());
+  }
+  for (const auto& f : inputs) input_bytes += long(fs::file_size(f));
+
+  std::vector<double> times, floors;
+  long peak = 0, output_bytes = 0;
+  for (int k = 0; k < runs; ++k) {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (!given.contains(e.path().filename().string())) fs::remove(e.path());
+    const Run r = run_program(prog, dir);
+    if (r.code != 0) {
+      std::printf("%s: the run ended with exit code %d; see %s/terminal.txt\n", name.c_str(), r.code, dir.c_str());
+      return 1;
+    }
+    times.push_back(r.seconds);
+    peak = std::max(peak, r.peak_kb);
+    output_bytes = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+      if (!given.contains(e.path().filename().string()) && e.path().filename() != "terminal.txt")
+        output_bytes += long(fs::file_size(e.path()));
+    floors.push_back(io_floor(inputs, output_bytes, dir));
+  }
+  const double t = median(times), f = median(floors);
+  const double coef_mb = double(coefficient_bytes(d, z)) / 1e6, peak_mb = double(peak) * 1024.0 / 1e6;
+  std::printf("%s at %d regions, %d traded commodities (%d runs)\n", name.c_str(), z.regions, z.traded, runs);
+  std::printf("  time     %8.3f s   median; I/O floor %.3f s (read %.1f MB, write %.1f MB): %.2f x the floor\n", t, f,
+              double(input_bytes) / 1e6, double(output_bytes) / 1e6, f > 0 ? t / f : 0.0);
+  std::printf("  memory   %8.1f MB  peak; coefficients %.1f MB: aim 1.5 x coefficients + 20 MB = %.1f MB\n", peak_mb,
+              coef_mb, 1.5 * coef_mb + 20.0);
+  fs::remove_all(dir);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string which = "both";
+  models::datagen::Sizes z;
+  z.regions = 160;
+  z.traded = 65;
+  z.margins = 3;
+  z.cgds = 1;
+  z.endowments = 5;
+  int runs = 5;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const auto value = [&](const char* key) { return std::atoi(a.c_str() + std::string(key).size()); };
+    if (a.rfind("regions=", 0) == 0) z.regions = value("regions=");
+    else if (a.rfind("traded=", 0) == 0) z.traded = value("traded=");
+    else if (a.rfind("runs=", 0) == 0) runs = std::max(1, value("runs="));
+    else which = a;
+  }
+  services::reset_run_services();  // the settings the Header Array writer needs
+  int rc = 0;
+  if (which == "ledora" || which == "both") rc |= bench("ledora", models::ledora_desc(), z, runs);
+  if (which == "decomp" || which == "both") rc |= bench("decomp", models::decomp_desc(), z, runs);
+  return rc;
+}
