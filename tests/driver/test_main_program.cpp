@@ -150,7 +150,9 @@ TEST_F(MainProgram, CommandLineOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0]);
     Outcome r = run_cmf(kCmf, c.words);
-    if (!c.message.empty()) EXPECT_TRUE(has_line(r.lines, c.message)) << r.out;
+    if (!c.message.empty()) {
+      EXPECT_TRUE(has_line(r.lines, c.message)) << r.out;
+    }
     if (c.error.empty()) {
       EXPECT_EQ(r.code, 0) << r.out;
       continue;
