@@ -1,6 +1,7 @@
 // The options screens of a run as a real process: the program-options
 // screen drawn once and the Command file taken from the command line, and
 // the basic options of the command line applied at start-up.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
