@@ -8,6 +8,7 @@
 #include "options/debugsel.h"
 #include "options_fixture.h"
 #include "lifecycle/logfile.h"
+#include "services/fio.h"
 #include "services/settings.h"
 
 namespace {
@@ -112,6 +113,128 @@ TEST_F(Dialogue, CommandFileAloneSetsBatch) {
   services::krrec(rec, err);
   EXPECT_EQ(rec, 0);
   EXPECT_NE(lifecycle::krtmpl.unit, -1) << "the temporary log stays for the program's own options";
+}
+
+// The menu of the basic options, as start-up's dialogue draws it.
+const char* const kBasicMenu =
+    "  \n"
+    "  \n"
+    "  ++++++++++++++++++++++++++++++++++++++++++++++++++++++++++++\n"
+    "  \n"
+    "  \n"
+    "                    KORIMAT OPTIONS\n"
+    "               ( --> indicates those in effect )\n"
+    "  \n"
+    "       BAT Run in batch              STI Take inputs from a Stored-input file\n"
+    "       BPR Brief prompts             SIF Store inputs on a file\n"
+    "       LOG Output to log file        ASI Add to incomplete Stored-input file\n"
+    "  \n"
+    "  Select an option   :  <opt>      Deselect an option      : -<opt>\n"
+    "  Help for an option : ?<opt>      Help on all options     : ??\n"
+    "  Redisplay options  : /           Finish option selection : Carriage return\n"
+    "  \n";
+
+// The frame: pinned with nothing in effect, and the mark of each state in
+// its own cell.
+TEST_F(OptionsTest, BasicMenuPinnedAndMarked) {
+  std::string err;
+  auto draw = [&](int batch, int brief, char sti, int sif, int log) {
+    return krtest::capture([&] {
+      krdbop("KORIMAT", "top", batch, brief, sti, sif, log, err);
+      krdbop(" ", "bot", batch, brief, sti, sif, log, err);
+    });
+  };
+  EXPECT_EQ(draw(0, 0, 'n', 0, 0), kBasicMenu);
+  ASSERT_EQ(err, "");
+  struct Case {
+    int batch, brief;
+    char sti;
+    int sif, log;
+    const char* row;  // the one row that changes
+  };
+  const Case cases[] = {
+      {1, 0, 'n', 0, 0, "   --> BAT Run in batch              STI Take inputs from a Stored-input file\n"},
+      {0, 0, 'u', 0, 0, "       BAT Run in batch          --> STI Take inputs from a Stored-input file\n"},
+      {0, 1, 'n', 0, 0, "   --> BPR Brief prompts             SIF Store inputs on a file\n"},
+      {0, 0, 'n', 1, 0, "       BPR Brief prompts         --> SIF Store inputs on a file\n"},
+      {0, 0, 'n', 0, 1, "   --> LOG Output to log file        ASI Add to incomplete Stored-input file\n"},
+      {0, 0, 'a', 0, 0, "       LOG Output to log file    --> ASI Add to incomplete Stored-input file\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const std::string out = draw(c.batch, c.brief, c.sti, c.sif, c.log);
+    ASSERT_EQ(err, "");
+    EXPECT_TRUE(krtest::has(out, c.row)) << out;
+    EXPECT_EQ(krtest::count_of(out, "-->"), 2) << out;  // the legend and the one mark
+  }
+  const std::string out = krtest::capture([&] { krdbop(" ", "mid", 0, 0, 'n', 0, 0, err); });
+  EXPECT_EQ(err, "E-Unexpected PART");
+  EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: KRDBOP)")) << out;
+}
+
+// Lines of the menu: an empty first line selects nothing; a leading "+" is
+// part of the code; leading blanks are not skipped.
+TEST_F(Dialogue, WhatALineSelects) {
+  struct Case {
+    const char* answers;
+    const char* state;  // the state line written, or empty for none
+  };
+  const Case cases[] = {
+      {"\n", ""},
+      {"+bat\n\n", " Invalid option\n"},
+      {" bat\n\n", " Invalid option\n"},
+      {"-bat\n\n", " Not running in batch\n"},
+      {"bpr and more\n\n", " Brief prompts\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answers);
+    err.clear();
+    lifecycle::krtlog("Test program", err);  // the dialogue ended the last one
+    int nomenu = 0;
+    const auto out = typed(c.answers, [&] { krcbop("Test program", 0, nomenu, err); });
+    ASSERT_EQ(err, "") << out;
+    EXPECT_EQ(krtest::count_of(out, "KORIMAT OPTIONS"), 1) << out;
+    if (*c.state) {
+      EXPECT_TRUE(krtest::has(out, c.state)) << out;
+    } else {
+      EXPECT_EQ(krtest::count_of(out, "Your selection >"), 1) << out;
+    }
+    int full = 0;
+    services::krfprt(full, err);
+    EXPECT_EQ(full, std::string(c.answers).starts_with("bpr") ? 0 : 1);
+    services::krsfpr(1);
+  }
+}
+
+// "-cmf" for a program that asks for the menu: batch running is set, then
+// the menu is offered with BAT marked.
+TEST_F(Dialogue, CommandFileThenTheMenu) {
+  services::krbas1.clcmf = 1;
+  int nomenu = 0;
+  const auto out = typed("\n", [&] { krcbop("Test program", 1, nomenu, err); });
+  ASSERT_EQ(err, "") << out;
+  EXPECT_TRUE(krtest::has(out, "(Processing command line options.)")) << out;
+  EXPECT_EQ(menus_marks(out), std::vector<std::string>({"BAT"})) << out;
+  EXPECT_LT(out.find("(Processing command line options.)"), out.find("KORIMAT OPTIONS"));
+}
+
+// The Stored-input file of the command line goes into the Report file at
+// the end of the dialogue.
+TEST_F(Dialogue, StoredInputFileInTheReport) {
+  krtest::write_file("in.sti", "rpt\nrun.rpt\n\n");
+  auto& cl = services::krbas1;
+  cl.clsti = 1;
+  cl.stifn = "in.sti";
+  int nomenu = 0;
+  const auto out = typed("", [&] { krcbop("Test program", 1, nomenu, err); });
+  ASSERT_EQ(err, "") << out;
+  int flag = 0, unit = 0;
+  services::krrpt(flag, unit, err);
+  ASSERT_EQ(flag, 1) << out;
+  services::fio::close(unit);
+  const std::string report = krtest::read_file("run.rpt");
+  EXPECT_TRUE(krtest::has(report, "\nRelease = 9.0-002  November 2005>\nSTI file = ")) << report;
+  EXPECT_TRUE(krtest::has(report, "in.sti\n")) << report;
 }
 
 class Debug : public OptionsTest {
