@@ -34,4 +34,14 @@ void m00001(const engine::Executors& ex, std::string& err);
 std::span<const engine::Step> m00002_steps();
 void m00002(const engine::Executors& ex, std::string& err);
 
+// The third sequencer: statements 155 to 229 (28 formulas, 22 READ, WRITE
+// or DISPLAY statements and two zero-divide settings).
+std::span<const engine::Step> m00003_steps();
+void m00003(const engine::Executors& ex, std::string& err);
+
+// The fourth sequencer: statements 250 to 320 (24 formulas, 26 READ, WRITE
+// or DISPLAY statements and two zero-divide settings).
+std::span<const engine::Step> m00004_steps();
+void m00004(const engine::Executors& ex, std::string& err);
+
 }  // namespace models::decomp

@@ -64,6 +64,12 @@ class DecompSequencers : public DecompRun {
   std::string run2(std::string& err) {
     return krtest::capture([&] { dc::m00002(recording(), err); });
   }
+  std::string run3(std::string& err) {
+    return krtest::capture([&] { dc::m00003(recording(), err); });
+  }
+  std::string run4(std::string& err) {
+    return krtest::capture([&] { dc::m00004(recording(), err); });
+  }
   long calls_of(const std::string& what) const { return std::count(calls.begin(), calls.end(), what); }
 
  public:
@@ -103,16 +109,25 @@ TEST_F(DecompSequencers, StepsFollowTheModelsStatements) {
   const engine::FormulaRoutine routines[] = {
       dc::s00001, dc::s00002, dc::s00003, dc::s00004, dc::s00005, dc::s00006, dc::s00007, dc::s00008, dc::s00009,
       dc::s00010, dc::s00011, dc::s00012, dc::s00013, dc::s00014, dc::s00015, dc::s00016, dc::s00017, dc::s00018,
-      dc::s00019, dc::s00020, dc::s00021, dc::s00022, dc::s00023, dc::s00024, dc::s00025, dc::s00026, dc::s00027};
-  for (int seq : {1, 2}) {
+      dc::s00019, dc::s00020, dc::s00021, dc::s00022, dc::s00023, dc::s00024, dc::s00025, dc::s00026, dc::s00027,
+      dc::s00028, dc::s00029, dc::s00030, dc::s00031, dc::s00032, dc::s00033, dc::s00034, dc::s00035, dc::s00036,
+      dc::s00037, dc::s00038, dc::s00039, dc::s00040, dc::s00041, dc::s00042, dc::s00043, dc::s00044, dc::s00045,
+      dc::s00046, dc::s00047, dc::s00048, dc::s00049, dc::s00050, dc::s00051, dc::s00052, dc::s00053, dc::s00054,
+      dc::s00055, dc::s00056, dc::s00057, dc::s00058, dc::s00059, dc::s00060, dc::s00061, dc::s00062, dc::s00063,
+      dc::s00064, dc::s00065, dc::s00066, dc::s00067, dc::s00068, dc::s00069, dc::s00070, dc::s00071, dc::s00072,
+      dc::s00073, dc::s00074, dc::s00075, dc::s00076, dc::s00077, dc::s00078, dc::s00079};
+  const std::span<const engine::Step> all[] = {dc::m00001_steps(), dc::m00002_steps(), dc::m00003_steps(),
+                                               dc::m00004_steps()};
+  const std::size_t counts[] = {50, 51, 52, 52};
+  for (int seq : {1, 2, 3, 4}) {
     std::vector<engine::Step> steps;
-    for (const engine::Step& s : seq == 1 ? dc::m00001_steps() : dc::m00002_steps())
+    for (const engine::Step& s : all[seq - 1])
       if (s.kind != engine::StepKind::alloc) steps.push_back(s);
     std::vector<modeltest::StepRow> rows;
     for (const modeltest::StepRow& r : t.steps)
       if (r.seq == seq) rows.push_back(r);
     ASSERT_EQ(steps.size(), rows.size()) << seq;
-    ASSERT_EQ(steps.size(), seq == 1 ? 50u : 51u);
+    ASSERT_EQ(steps.size(), counts[seq - 1]);
     for (std::size_t i = 0; i < steps.size(); ++i) {
       EXPECT_EQ(kind_of(steps[i]), kind_of(t, rows[i].stmt)) << seq << " step " << i + 1;
       if (steps[i].kind == engine::StepKind::formula) {
@@ -277,6 +292,141 @@ TEST_F(DecompSequencers, FirstSequencerStopsAtTheFirstError) {
       EXPECT_EQ(dc::decomp_c1.c[5], std::vector<float>(12, 0.0f));
     }
   }
+}
+
+// The third and fourth sequencers: their READ, WRITE and DISPLAY calls, log
+// lines, formulas and zero-divide settings in every kind of pass.
+TEST_F(DecompSequencers, ThirdAndFourthSequencersCallsAndLogLines) {
+  struct Case {
+    int seq;
+    long rwd;
+    std::vector<std::pair<std::string, int>> logs;
+  };
+  const Case cases[] = {
+      {3, 22, {{"BOUTAX", 1}, {"UVDM", 1}, {"UVOA", 2}, {"UVOM", 4}, {"UOUTAX", 1}, {"OUTPUT", 4}, {"ATAX", 6},
+               {"STAX", 2}, {"FIRM", 7}}},
+      {4, 26, {{"PRIVATE", 7}, {"GOVT", 7}, {"TTAX", 2}, {"BIMTAX", 1}, {"BEXTAX", 1}, {"UIMTAX", 1},
+               {"UEXTAX", 1}, {"TRADE", 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seq);
+    TearDown();
+    SetUp();
+    form_all();
+    calls.clear();
+    // Every flag 'n': only the executor calls and the zero-divide settings.
+    for (int k = 1; k <= 411; ++k) tables::pvinc5.doig(k) = 'n';
+    engine::fxecho.ECHO1 = 1;
+    engine::pvzdi.dnz = 5.0f;
+    const std::vector<float> firm = values(72), trade = values(105);
+    std::string err;
+    std::string out = c.seq == 3 ? run3(err) : run4(err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(calls_of("rwd"), c.rwd);
+    EXPECT_EQ(long(calls.size()), c.rwd);
+    EXPECT_FALSE(has(out, "Formula for")) << out;
+    EXPECT_EQ(values(72), firm);
+    EXPECT_EQ(values(105), trade);
+    EXPECT_EQ(engine::pvzdi.dnz, 0.0f);
+    // Every flag 'y', the echo on: one log line per formula, the executor
+    // called the same number of times, the tax slices recomputed.
+    for (int k = 1; k <= tables::pvinc5.doig.size(); ++k) tables::pvinc5.doig(k) = 'y';
+    calls.clear();
+    out = c.seq == 3 ? run3(err) : run4(err);
+    EXPECT_EQ(err, "") << out;
+    EXPECT_EQ(calls_of("rwd"), c.rwd);
+    int formulas = 0;
+    for (const auto& [name, n] : c.logs) {
+      EXPECT_EQ(krtest::count_of(out, " Formula for '" + name + "'\n"), n) << name << out;
+      formulas += n;
+    }
+    EXPECT_EQ(krtest::count_of(out, " Formula for '"), formulas);
+    EXPECT_EQ(formulas, c.seq == 3 ? 28 : 24);
+    if (c.seq == 3) {
+      EXPECT_NE(values(72), firm);
+    } else {
+      EXPECT_NE(values(105), trade);
+    }
+    // The echo off: the same work without log lines.
+    engine::fxecho.ECHO1 = 0;
+    out = c.seq == 3 ? run3(err) : run4(err);
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(has(out, "Formula for")) << out;
+  }
+}
+
+TEST_F(DecompSequencers, ZeroDivideSettingsBeforeTheGuardedFormulas) {
+  // UOUTAX and PRIVATE's change at (1,3) each meet one nonzero divided by
+  // zero; in an ordinary pass the setting before them makes the default 0,
+  // in the second and third post-simulation passes the default stands.
+  form_all();
+  coef(55).at(1, 1) = 0.0f;
+  coef(73).at(1, 1) = 0.0f;
+  // UVOM is left as it is: only UOUTAX and OUTPUT's last layer run of the
+  // third sequencer's formulas.
+  for (int k = 155; k <= 229; ++k) tables::pvinc5.doig(k) = k == 177 || k == 183 ? 'y' : 'n';
+  for (int pass : {0, 2, 3}) {
+    SCOPED_TRACE(pass);
+    tables::fxpostsim1.pass2 = pass == 2;
+    tables::fxpostsim1.pass3 = pass == 3;
+    engine::pvzdi.dnz = 5.0f;
+    std::string err;
+    run3(err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(coef(56).at(1, 1), pass == 0 ? 0.0f : 500.0f);
+    EXPECT_EQ(coef(57).at(1, 1, 4), coef(56).at(1, 1));
+    engine::pvzdi.dnz = 7.0f;
+    run4(err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(coef(81).at(1, 1, 1, 3), pass == 0 ? 0.0f : 7.0f);
+    EXPECT_EQ(engine::pvzdi.dnz, pass == 0 ? 0.0f : 7.0f);
+  }
+}
+
+TEST_F(DecompSequencers, ThirdAndFourthSequencersStopAtTheFirstError) {
+  form_all();
+  // A pending overflow makes the first formula of the third sequencer fail:
+  // not even the READ after it is done.
+  const std::vector<float> boutax = values(48);
+  std::feraiseexcept(FE_OVERFLOW);
+  std::string err;
+  std::string out = run3(err);
+  EXPECT_EQ(err.substr(0, 22), "E-Arithmetic problem -") << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: S00028)")) << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: M00003)")) << out;
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(values(48), boutax);
+  // The fourth sequencer's seventh executor call (position 15) fails: after
+  // the first zero-divide setting, before the second; no GOVT formula runs.
+  err.clear();
+  calls.clear();
+  count = 0;
+  fail_at = 7;
+  engine::pvzdi.dnz = 5.0f;
+  hook = [](const std::string&) { engine::pvzdi.dnz = 9.0f; };
+  const std::vector<float> govt = values(90), priv = values(81);
+  out = run4(err);
+  EXPECT_EQ(err, "E-stand-in failed");
+  EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00004)"), 1) << out;
+  EXPECT_EQ(calls.size(), 7u);
+  EXPECT_EQ(engine::pvzdi.dnz, 9.0f);
+  EXPECT_NE(values(81), priv);
+  EXPECT_EQ(values(90), govt);
+  // A strict-guard failure in BIMTAX ends the fourth sequencer there.
+  err.clear();
+  calls.clear();
+  count = fail_at = 0;
+  hook = nullptr;
+  coef(94).at(1, 1, 1) = 1.0f;
+  coef(95).at(1, 1, 1) = 0.0f;
+  const std::vector<float> bextax = values(98);
+  out = run4(err);
+  EXPECT_EQ(err, "E-Unexpected division of nonzero by zero");
+  const std::size_t s72 = out.find("(ERROR RETURN FROM ROUTINE: S00072)");
+  ASSERT_NE(s72, std::string::npos) << out;
+  EXPECT_GT(out.find("(ERROR RETURN FROM ROUTINE: M00004)"), s72) << out;
+  EXPECT_EQ(calls.size(), 21u);
+  EXPECT_EQ(values(98), bextax);
 }
 
 }  // namespace
