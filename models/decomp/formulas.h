@@ -4,7 +4,10 @@
 // ATAX (s00028 to s00041), the other slices of ATAX, STAX and FIRM (s00042
 // to s00055) of the third; PRIVATE and GOVT (s00056 to s00069), TTAX, the
 // import and export tax rates and the first slices of TRADE (s00070 to
-// s00079) of the fourth. Each runs in the engine's formula frame on the arrays of the
+// s00079) of the fourth; the last slices of TRADE, BENDTAX, UENDTAX,
+// PFACTOR, CNTendw, CNTtech and TOT (s00080 to s00099) of the fifth; the
+// last slice of TOT, NETINV, ISBAL and CGDSCOMP (s00100 to s00105) of the
+// sixth. Each runs in the engine's formula frame on the arrays of the
 // program's storage; the action flag and the echo flag come in its arguments.
 #pragma once
 
@@ -93,5 +96,31 @@ void s00076(const engine::FormulaArgs& a, std::string& err);
 void s00077(const engine::FormulaArgs& a, std::string& err);
 void s00078(const engine::FormulaArgs& a, std::string& err);
 void s00079(const engine::FormulaArgs& a, std::string& err);
+void s00080(const engine::FormulaArgs& a, std::string& err);
+void s00081(const engine::FormulaArgs& a, std::string& err);
+void s00082(const engine::FormulaArgs& a, std::string& err);
+void s00083(const engine::FormulaArgs& a, std::string& err);
+void s00084(const engine::FormulaArgs& a, std::string& err);
+void s00085(const engine::FormulaArgs& a, std::string& err);
+void s00086(const engine::FormulaArgs& a, std::string& err);
+void s00087(const engine::FormulaArgs& a, std::string& err);
+void s00088(const engine::FormulaArgs& a, std::string& err);
+void s00089(const engine::FormulaArgs& a, std::string& err);
+void s00090(const engine::FormulaArgs& a, std::string& err);
+void s00091(const engine::FormulaArgs& a, std::string& err);
+void s00092(const engine::FormulaArgs& a, std::string& err);
+void s00093(const engine::FormulaArgs& a, std::string& err);
+void s00094(const engine::FormulaArgs& a, std::string& err);
+void s00095(const engine::FormulaArgs& a, std::string& err);
+void s00096(const engine::FormulaArgs& a, std::string& err);
+void s00097(const engine::FormulaArgs& a, std::string& err);
+void s00098(const engine::FormulaArgs& a, std::string& err);
+void s00099(const engine::FormulaArgs& a, std::string& err);
+void s00100(const engine::FormulaArgs& a, std::string& err);
+void s00101(const engine::FormulaArgs& a, std::string& err);
+void s00102(const engine::FormulaArgs& a, std::string& err);
+void s00103(const engine::FormulaArgs& a, std::string& err);
+void s00104(const engine::FormulaArgs& a, std::string& err);
+void s00105(const engine::FormulaArgs& a, std::string& err);
 
 }  // namespace models::decomp

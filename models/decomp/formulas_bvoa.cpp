@@ -26,6 +26,15 @@ void vector_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::
   });
 }
 
+void region_transpose(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
+                      int operand, int set) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), x = coef(operand);
+    for (int i1 = 1; i1 <= sz(1); ++i1)
+      for (int j = 1; j <= sz(set); ++j) t.at(i1, j) = x.at(j, i1);
+  });
+}
+
 // BVOA at the positions of set 10 that set 6 reaches through set 9: a copy.
 void s00001(const engine::FormulaArgs& a, std::string& err) { endowment_copy({"S00001", "BVOA"}, a, err, 5, 1); }
 

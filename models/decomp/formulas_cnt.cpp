@@ -11,11 +11,7 @@ using engine::sz;
 
 // CNTalldemd: the transpose of C00015, set 1 outermost.
 void s00011(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00011", "CNTalldemd"}, a, err, [](engine::FormulaWork&) {
-    const FArr c15 = coef(15), c16 = coef(16);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i9 = 1; i9 <= sz(9); ++i9) c16.at(i1, i9) = c15.at(i9, i1);
-  });
+  region_transpose({"S00011", "CNTalldemd"}, a, err, 16, 15, 9);
 }
 
 void s00012(const engine::FormulaArgs& a, std::string& err) { vector_sum({"S00012", "CNTallir"}, a, err, 21, 19, 20); }

@@ -18,6 +18,10 @@ void column_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std:
 // target(i1) = x(i1) + y(i1) for i1 over set 1, rounded once at the store.
 void vector_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int x,
                 int y);
+// target(i1, j) = operand(j, i1) for i1 over set 1 (outermost) and j over
+// the given set, bit for bit.
+void region_transpose(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
+                      int operand, int set);
 
 // Output values (set 10, set 1) at the positions that the endowments (set 6)
 // reach through subsets 5 and 7: a copy of operand(i6, i1), bit for bit.
@@ -50,6 +54,7 @@ constexpr Free kNsavReg{10, 0, 1};       // (set 10, set 1)
 constexpr Free kTradReg{2, 0, 1};        // (set 2, set 1)
 constexpr Free kTradProdReg{2, 8, 1};    // (set 2, set 8, set 1)
 constexpr Free kTradRegReg{2, 1, 1};     // (set 2, set 1, set 1)
+constexpr Free kEndwProdReg{6, 8, 1};    // (set 6, set 8, set 1)
 
 // target(.., p, q) = source(.., sp, sq), bit for bit.
 void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
@@ -73,5 +78,12 @@ void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::s
 // A slab of ATAX copied into position 1 of set 18 of a demand tax target:
 // target(i1, i2, i3, #1) = ATAX(i1, #p17, i2, i3), i3 over set 16.
 void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int p17);
+
+// TOT(i1, i2, #p15, 2) = (C00011(i2) * operand(i1, i2)) /z (the sum over
+// set 15 of the sum over set 2 of TOT(k2, i2, k1, 1)), the product's sign
+// changed (and its factors taken the other way round) when negate is set;
+// the guard form is the routine's.
+void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int p15, int operand,
+               bool negate);
 
 }  // namespace models::decomp

@@ -44,4 +44,15 @@ void m00003(const engine::Executors& ex, std::string& err);
 std::span<const engine::Step> m00004_steps();
 void m00004(const engine::Executors& ex, std::string& err);
 
+// The fifth sequencer: statements 321 to 392 (20 formulas, 26 READ, WRITE
+// or DISPLAY statements, and the SET statements of sets 22 and 23, the
+// allocation of C00121 and the SUBSET statements 12 and 13 between them).
+std::span<const engine::Step> m00005_steps();
+void m00005(const engine::Executors& ex, std::string& err);
+
+// The sixth sequencer: statements 393 to 410 (6 formulas, 6 READ, WRITE or
+// DISPLAY statements) and the range check of C00129 that ends every pass.
+std::span<const engine::Step> m00006_steps();
+void m00006(const engine::Executors& ex, std::string& err);
+
 }  // namespace models::decomp

@@ -76,6 +76,12 @@ TEST_F(DecompTaxFormulas, WorkedExamples) {
       {"UEXTAX base first", dc::s00075, {{102, 40.0f}, {40, 50.0f}}, 103, {1, 1, 1, 1, 1}, -25.0f},
       {"TRADE product 1", dc::s00078, {{39, 10.0f}, {104, 30.0f}}, 105, {1, 1, 1, 2, 1}, 3.0f},
       {"TRADE product 2", dc::s00079, {{39, 10.0f}, {104, 30.0f}}, 105, {1, 1, 1, 2, 2}, 3.0f},
+      {"BENDTAX", dc::s00084, {{2, 6.0f}, {43, 4.0f}}, 108, {1, 1, 1, 1, 1}, 50.0f},
+      {"BENDTAX 0/0", dc::s00084, {{2, 0.0f}, {43, 0.0f}}, 108, {1, 1, 1, 1, 1}, 25.0f, 1, -1},
+      {"UENDTAX higher first", dc::s00085, {{53, 3.0f}, {49, 2.0f}}, 109, {1, 1, 1, 1, 1}, 50.0f},
+      {"PFACTOR product", dc::s00087, {{43, 250.0f}, {110, 2.0f}}, 111, {1, 1, 1, 2, 1}, 5.0f},
+      {"TOT sign", dc::s00097, {{126, 2.5f}}, 127, {1, 1, 3, 1, 1}, -2.5f},
+      {"NETINV set 5", dc::s00101, {{5, 7.0f}, {129, 2.0f}}, 130, {1, 1, 1, 1, 1}, 5.0f},
   };
   for (const Example& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,7 +184,17 @@ TEST_F(DecompTaxFormulas, SlicesLandWhereTheyBelongAndNowhereElse) {
       {dc::s00069, 90, {0, 0, 2, 4}},
       {dc::s00070, 93, {0, 0, 0, 1}}, {dc::s00071, 93, {0, 0, 0, 2}},
       {dc::s00076, 105, {0, 0, 0, 1, 1}}, {dc::s00077, 105, {0, 0, 0, 1, 2}}, {dc::s00078, 105, {0, 0, 0, 2, 1}},
-      {dc::s00079, 105, {0, 0, 0, 2, 2}},
+      {dc::s00079, 105, {0, 0, 0, 2, 2}}, {dc::s00080, 105, {0, 0, 0, 3, 1}}, {dc::s00081, 105, {0, 0, 0, 4, 1}},
+      {dc::s00082, 105, {0, 0, 0, 3, 2}}, {dc::s00083, 105, {0, 0, 0, 4, 2}},
+      {dc::s00084, 108, {0, 0, 0}}, {dc::s00085, 109, {0, 0, 0}},
+      {dc::s00086, 111, {0, 0, 0, 1}}, {dc::s00087, 111, {0, 0, 0, 2}}, {dc::s00088, 111, {0, 0, 0, 3}},
+      {dc::s00089, 111, {0, 0, 0, 4}},
+      {dc::s00090, 113, {0, 0}},
+      {dc::s00091, 119, {0, 1}}, {dc::s00092, 119, {0, 2}}, {dc::s00093, 119, {0, 3}}, {dc::s00094, 119, {0, 4}},
+      {dc::s00095, 127, {0, 0, 1, 1}}, {dc::s00096, 127, {0, 0, 2, 1}}, {dc::s00097, 127, {0, 0, 3, 1}},
+      {dc::s00098, 127, {0, 0, 1, 2}}, {dc::s00099, 127, {0, 0, 2, 2}}, {dc::s00100, 127, {0, 0, 3, 2}},
+      {dc::s00101, 130, {0}}, {dc::s00102, 131, {0}},
+      {dc::s00103, 134, {0, 1}}, {dc::s00104, 134, {0, 2}}, {dc::s00105, 134, {0, 3}},
   };
   form_all();
   std::map<int, std::vector<int>> written;  // per target, the times each element was written
@@ -207,11 +223,8 @@ TEST_F(DecompTaxFormulas, SlicesLandWhereTheyBelongAndNowhereElse) {
       }
     }
   }
-  // Together the routines of each target write every element once; TRADE's
-  // other half belongs to the fifth sequencer.
-  for (const auto& [k, w] : written)
-    EXPECT_EQ(std::count(w.begin(), w.end(), 1), long(k == 105 ? w.size() / 2 : w.size())) << k;
-  EXPECT_EQ(std::count(written[105].begin(), written[105].end(), 0), long(written[105].size() / 2));
+  // Together the routines of each target write every element once.
+  for (const auto& [k, w] : written) EXPECT_EQ(std::count(w.begin(), w.end(), 1), long(w.size())) << k;
 }
 
 TEST_F(DecompTaxFormulas, CopiesTakeTheRightSourcesBitForBit) {
@@ -383,6 +396,122 @@ TEST_F(DecompTaxFormulas, EmptySetsLeaveTargetsAlone) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(values(48), boutax);
   EXPECT_EQ(values(72), firm);
+}
+
+// The strict guard in the other routines that use it: the element where a
+// nonzero meets a zero base holds 100 (a rate) or 1 (a share of TOT).
+TEST_F(DecompTaxFormulas, StrictGuardInEveryRoutineThatHasIt) {
+  struct Case {
+    engine::FormulaRoutine routine;
+    const char* name;
+    int num, base, target;
+    float want;
+  };
+  const Case cases[] = {
+      {dc::s00073, "S00073", 97, 97, 98, 100.0f},   // nonzero difference: C00039's fill over C00097 = 0
+      {dc::s00074, "S00074", 99, 100, 101, 100.0f},
+      {dc::s00075, "S00075", 102, 102, 103, 100.0f},
+      {dc::s00084, "S00084", 2, 43, 108, 100.0f},
+      {dc::s00085, "S00085", 53, 49, 109, 100.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dc::decomp_c1.reset();
+    form_all();
+    dc::decomp_c1.c[std::size_t(c.base)][0] = 0.0f;
+    if (c.num != c.base) dc::decomp_c1.c[std::size_t(c.num)][0] = 2.0f;
+    std::string err;
+    const std::string out = run(c.routine, err, 1);
+    EXPECT_EQ(err, "E-Unexpected division of nonzero by zero");
+    EXPECT_TRUE(has(out, std::string("(ERROR RETURN FROM ROUTINE: ") + c.name + ")")) << out;
+    EXPECT_EQ(dc::decomp_c1.c[std::size_t(c.target)][0], c.want);
+    EXPECT_NE(dc::decomp_c1.c[std::size_t(c.target)][1], 100.0f);  // the next element computed as usual
+  }
+}
+
+// The shares of TOT: the double sum over the slices at position 1 of set 20,
+// with the worked examples on one region and two traded commodities.
+TEST_F(DecompTaxFormulas, TermsOfTradeShares) {
+  form_all();
+  tables::pvinc5_t& t = tables::pvinc5;
+  t.ssz(1) = 1;
+  t.ssz(2) = 2;
+  const engine::FArr tot = coef(127);
+  const float parts[3][2] = {{1.0f, 2.0f}, {3.0f, 0.0f}, {0.0f, 0.0f}};
+  for (int k1 = 1; k1 <= 3; ++k1)
+    for (int k2 = 1; k2 <= 2; ++k2) tot.at(k2, 1, k1, 1) = parts[k1 - 1][k2 - 1];
+  coef(11).at(1) = 6.0f;
+  coef(126).at(1, 1) = 2.0f;
+  coef(126).at(2, 1) = 3.0f;
+  coef(124).at(1, 1) = 1.0f;  // 6 * 1 / 6
+  coef(125).at(2, 1) = 0.5f;  // 6 * 0.5 / 6
+  std::string err;
+  run(dc::s00100, err);
+  EXPECT_EQ(tot.at(1, 1, 3, 2), -2.0f);
+  EXPECT_EQ(tot.at(2, 1, 3, 2), -3.0f);
+  run(dc::s00098, err);
+  run(dc::s00099, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(tot.at(1, 1, 1, 2), 1.0f);
+  EXPECT_EQ(tot.at(2, 1, 2, 2), 0.5f);
+  EXPECT_EQ(tot.at(1, 1, 3, 2), -2.0f);  // s00098 and s00099 leave (3, 2) alone
+  // The worked example of the world-price share: 2 * 3 / 12.
+  coef(11).at(1) = 2.0f;
+  coef(124).at(1, 1) = 3.0f;
+  tot.at(1, 1, 3, 1) = 6.0f;
+  run(dc::s00098, err);
+  EXPECT_EQ(tot.at(1, 1, 1, 2), 0.5f);
+  // A zero sum: zero numerators take the zero/zero default, counted; one
+  // nonzero numerator gives 1 and the error, after every element.
+  for (int k1 = 1; k1 <= 3; ++k1)
+    for (int k2 = 1; k2 <= 2; ++k2) tot.at(k2, 1, k1, 1) = 0.0f;
+  tot.at(1, 1, 2, 1) = 5.0f;
+  tot.at(1, 1, 3, 1) = -5.0f;
+  coef(126).at(1, 1) = coef(126).at(2, 1) = 0.0f;
+  engine::pvzdi.dzz = 0.25f;
+  std::string out = run(dc::s00100, err, 1);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(has(out, "(Number of ZERO DIVIDED BY ZERO operations was 2.)")) << out;
+  EXPECT_EQ(tot.at(1, 1, 3, 2), 0.25f);
+  EXPECT_EQ(tot.at(2, 1, 3, 2), 0.25f);
+  coef(126).at(2, 1) = 1.0f;
+  out = run(dc::s00100, err, 1);
+  EXPECT_EQ(err, "E-Unexpected division of nonzero by zero");
+  EXPECT_FALSE(has(out, "DIVIDED BY ZERO")) << out;
+  EXPECT_EQ(tot.at(1, 1, 3, 2), 0.25f);
+  EXPECT_EQ(tot.at(2, 1, 3, 2), 1.0f);
+}
+
+TEST_F(DecompTaxFormulas, NetInvestmentThroughTheCapitalGoodsMaps) {
+  // Subset 4 sends the capital good to position 3 of set 8, subset 9
+  // position 3 to position 6 of set 10.
+  std::vector<std::vector<int>> maps = decomptest::default_maps();
+  maps[3] = {3};
+  maps[8] = {1, 2, 6, 4};
+  form_all(maps);
+  coef(97).at(1, 1, 1) = 0.0f;  // keeps BEXTAX out of it
+  std::string err;
+  for (engine::FormulaRoutine s : {dc::s00101, dc::s00102, dc::s00103}) run(s, err);
+  EXPECT_EQ(err, "");
+  for (int r = 1; r <= 2; ++r) {
+    const float netinv = static_cast<float>(d(static_cast<float>(0.0 + d(coef(5).at(6, r)))) - d(coef(129).at(r)));
+    EXPECT_EQ(coef(130).at(r), netinv);
+    EXPECT_EQ(coef(131).at(r), static_cast<float>(d(netinv) - d(coef(128).at(r))));
+    EXPECT_TRUE(same_bits(coef(134).at(r, 1), coef(131).at(r)));
+  }
+  // No capital goods: NETINV is -C00129.
+  tables::pvinc5.ssz(5) = 0;
+  run(dc::s00101, err);
+  EXPECT_EQ(coef(130).at(2), -coef(129).at(2));
+  // CNTendw is the transpose of C00112; -0 and NaN pass unchanged.
+  coef(112).at(2, 1) = -0.0f;
+  run(dc::s00090, err);
+  for (int i1 = 1; i1 <= 2; ++i1)
+    for (int i2 = 1; i2 <= 2; ++i2) EXPECT_TRUE(same_bits(coef(113).at(i1, i2), coef(112).at(i2, i1)));
+  // TOT's sign change of 0 gives -0.
+  coef(126).at(1, 1) = 0.0f;
+  run(dc::s00097, err);
+  EXPECT_TRUE(same_bits(coef(127).at(1, 1, 3, 1), -0.0f));
 }
 
 }  // namespace
