@@ -24,15 +24,10 @@ using drvtest::tail;
 const char* const kOk = "  (The program has completed without error.)";
 const char* const kFail = "  (The program terminated with an error.)";
 
-// The small model with the elements of every set fixed: the sequencer of the
-// test program follows its statements.
-run_files::AxModel model() {
-  run_files::AxModel m = axtest::small_model();
-  m.sets[1].elst = 'f';
-  m.sets[1].elements = {"trade", "transport", "food", "mfg"};
-  m.statements[3].set.elst = 'f';
-  return m;
-}
+// The small model: REG and MAR have fixed elements, COM between them takes
+// its elements from header "H2" of the input, so the read set is placed
+// before the fixed set that follows it in the element store.
+run_files::AxModel model() { return axtest::small_model(); }
 
 class MainProgram : public axtest::AxTest {
  protected:
