@@ -26,14 +26,17 @@ void vector_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::
   });
 }
 
-// BVOA at the positions of set 10 that set 6 reaches through sets 9: a copy.
-void s00001(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00001", "BVOA"}, a, err, [](engine::FormulaWork&) {
-    const FArr c1 = coef(1), c5 = coef(5);
+void region_transpose(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
+                      int operand, int set) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), x = coef(operand);
     for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i6 = 1; i6 <= sz(6); ++i6) c5.at(map(7, map(5, i6)), i1) = c1.at(i6, i1);
+      for (int j = 1; j <= sz(set); ++j) t.at(i1, j) = x.at(j, i1);
   });
 }
+
+// BVOA at the positions of set 10 that set 6 reaches through set 9: a copy.
+void s00001(const engine::FormulaArgs& a, std::string& err) { endowment_copy({"S00001", "BVOA"}, a, err, 5, 1); }
 
 // BVOA at the positions of set 10 that set 8 reaches: the sum over set 6,
 // then the sum over set 2 of two operands, each added to the partial sum in

@@ -7,16 +7,11 @@ namespace models::decomp {
 
 using engine::FArr;
 using engine::fsum;
-using engine::map;
 using engine::sz;
 
 // CNTalldemd: the transpose of C00015, set 1 outermost.
 void s00011(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00011", "CNTalldemd"}, a, err, [](engine::FormulaWork&) {
-    const FArr c15 = coef(15), c16 = coef(16);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i9 = 1; i9 <= sz(9); ++i9) c16.at(i1, i9) = c15.at(i9, i1);
-  });
+  region_transpose({"S00011", "CNTalldemd"}, a, err, 16, 15, 9);
 }
 
 void s00012(const engine::FormulaArgs& a, std::string& err) { vector_sum({"S00012", "CNTallir"}, a, err, 21, 19, 20); }
@@ -68,48 +63,17 @@ void s00023(const engine::FormulaArgs& a, std::string& err) {
   });
 }
 
-// BVOM at the positions of set 10 that set 6 reaches through set 9.
-void s00024(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00024", "BVOM"}, a, err, [](engine::FormulaWork&) {
-    const FArr c43 = coef(43), c46 = coef(46);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i6 = 1; i6 <= sz(6); ++i6)
-        c46.at(map(7, map(5, i6)), i1) = static_cast<float>(fsum(sz(8), [&](int i8) { return c43(i6, i8, i1); }));
-  });
+// BVOM: at the positions of set 10 that set 6 reaches through set 9; that
+// the traded commodities reach, BVDM plus the sum over the third dimension
+// of C00039 (plus C00045 for the margin commodities); that set 5 reaches,
+// BVOA's.
+void s00024(const engine::FormulaArgs& a, std::string& err) { endowment_sum({"S00024", "BVOM"}, a, err, 46, 43); }
+void s00025(const engine::FormulaArgs& a, std::string& err) {
+  traded_output({"S00025", "BVOM"}, a, err, 1, 3, 46, 44, 39, 45);
 }
-
-// BVOM at the positions of set 10 that subset `sub` (of set 2, over own set
-// `own`) reaches through sets 2 and 8: BVDM plus the sum over the third
-// dimension of C00039, plus C00045 for the margin commodities.
-void bvom_traded(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int sub, int own,
-                 bool with45) {
-  engine::formula(id, a, err, [&](engine::FormulaWork&) {
-    const FArr c39 = coef(39), c44 = coef(44), c45 = coef(45), c46 = coef(46);
-    for (int i1 = 1; i1 <= sz(1); ++i1) {
-      for (int i = 1; i <= sz(own); ++i) {
-        const int p = map(sub, i);
-        const double t = fsum(sz(1), [&](int j1) { return c39(p, i1, j1); });
-        const double v = with45 ? c44(p, i1) + t + c45(i, i1) : c44(p, i1) + t;
-        c46.at(map(9, map(3, p)), i1) = static_cast<float>(v);
-      }
-    }
-  });
+void s00026(const engine::FormulaArgs& a, std::string& err) {
+  traded_output({"S00026", "BVOM"}, a, err, 2, 4, 46, 44, 39, 0);
 }
-
-void s00025(const engine::FormulaArgs& a, std::string& err) { bvom_traded({"S00025", "BVOM"}, a, err, 1, 3, true); }
-void s00026(const engine::FormulaArgs& a, std::string& err) { bvom_traded({"S00026", "BVOM"}, a, err, 2, 4, false); }
-
-// BVOM at the positions of set 10 that set 5 reaches through set 8: BVOA's.
-void s00027(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00027", "BVOM"}, a, err, [](engine::FormulaWork&) {
-    const FArr c5 = coef(5), c46 = coef(46);
-    for (int i1 = 1; i1 <= sz(1); ++i1) {
-      for (int i5 = 1; i5 <= sz(5); ++i5) {
-        const int e = map(9, map(4, i5));
-        c46.at(e, i1) = c5.at(e, i1);
-      }
-    }
-  });
-}
+void s00027(const engine::FormulaArgs& a, std::string& err) { capital_copy({"S00027", "BVOM"}, a, err, 46, 5); }
 
 }  // namespace models::decomp

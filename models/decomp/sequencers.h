@@ -34,4 +34,25 @@ void m00001(const engine::Executors& ex, std::string& err);
 std::span<const engine::Step> m00002_steps();
 void m00002(const engine::Executors& ex, std::string& err);
 
+// The third sequencer: statements 155 to 229 (28 formulas, 22 READ, WRITE
+// or DISPLAY statements and two zero-divide settings).
+std::span<const engine::Step> m00003_steps();
+void m00003(const engine::Executors& ex, std::string& err);
+
+// The fourth sequencer: statements 250 to 320 (24 formulas, 26 READ, WRITE
+// or DISPLAY statements and two zero-divide settings).
+std::span<const engine::Step> m00004_steps();
+void m00004(const engine::Executors& ex, std::string& err);
+
+// The fifth sequencer: statements 321 to 392 (20 formulas, 26 READ, WRITE
+// or DISPLAY statements, and the SET statements of sets 22 and 23, the
+// allocation of C00121 and the SUBSET statements 12 and 13 between them).
+std::span<const engine::Step> m00005_steps();
+void m00005(const engine::Executors& ex, std::string& err);
+
+// The sixth sequencer: statements 393 to 410 (6 formulas, 6 READ, WRITE or
+// DISPLAY statements) and the range check of C00129 that ends every pass.
+std::span<const engine::Step> m00006_steps();
+void m00006(const engine::Executors& ex, std::string& err);
+
 }  // namespace models::decomp

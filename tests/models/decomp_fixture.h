@@ -51,17 +51,17 @@ class DecompRun : public krtest::RunTest {
     engine::pvzdi.reset();
     engine::fxecho.reset();
     std::string err;
-    tables::allig(160, err);
+    tables::allig(411, err);
     tables::allst('p', 23, err);
     tables::allss('p', 13, err);
     tables::allssm('p', 1, err);
     ASSERT_EQ(err, "");
     tables::pvinc5_t& t = tables::pvinc5;
-    t.NUMIG = 160;
+    t.NUMIG = 411;
     t.NUMST = 23;
     t.NUMSS = 13;
     t.MMNST = 23;
-    for (int k = 1; k <= 160; ++k) t.doig(k) = 'y';
+    for (int k = 1; k <= 411; ++k) t.doig(k) = 'y';
     const models::ModelDesc& d = models::decomp_desc();
     for (int s = 1; s <= 13; ++s) {
       t.sspostsim(s) = 'n';

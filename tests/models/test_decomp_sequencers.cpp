@@ -35,7 +35,7 @@ class DecompSequencers : public DecompRun {
       if (++count == fail_at) err = "E-stand-in failed";
     };
     ex.set = [this, hit](int& setno, std::string& err) {
-      setno = sets_done % 21 + 1;
+      setno = sets_done % set_cycle + 1;
       sets_done = setno;
       if (tables::fxprei.prelim && setno != unformed) tables::pvinc5.ssz(setno) = set_size(setno);
       hit("set", err);
@@ -49,6 +49,7 @@ class DecompSequencers : public DecompRun {
       hit("subset " + std::to_string(ssno), err);
     };
     ex.rwd = [hit](int&, int&, std::string& err) { hit("rwd", err); };
+    ex.range = [hit](int csno, std::string& err) { hit("range " + std::to_string(csno), err); };
     ex = dc::with_storage(ex);
     auto alloc = ex.alloc;
     ex.alloc = [this, alloc](int csno, std::string& err) {
@@ -64,6 +65,18 @@ class DecompSequencers : public DecompRun {
   std::string run2(std::string& err) {
     return krtest::capture([&] { dc::m00002(recording(), err); });
   }
+  std::string run3(std::string& err) {
+    return krtest::capture([&] { dc::m00003(recording(), err); });
+  }
+  std::string run4(std::string& err) {
+    return krtest::capture([&] { dc::m00004(recording(), err); });
+  }
+  std::string run5(std::string& err) {
+    return krtest::capture([&] { dc::m00005(recording(), err); });
+  }
+  std::string run6(std::string& err) {
+    return krtest::capture([&] { dc::m00006(recording(), err); });
+  }
   long calls_of(const std::string& what) const { return std::count(calls.begin(), calls.end(), what); }
 
  public:
@@ -73,6 +86,7 @@ class DecompSequencers : public DecompRun {
   std::map<int, int> alloc_after;
   std::function<void(const std::string&)> hook;
   int sets_done = 0;
+  int set_cycle = 21;
   int count = 0;
   int fail_at = 0;
   int unformed = 0;
@@ -103,16 +117,28 @@ TEST_F(DecompSequencers, StepsFollowTheModelsStatements) {
   const engine::FormulaRoutine routines[] = {
       dc::s00001, dc::s00002, dc::s00003, dc::s00004, dc::s00005, dc::s00006, dc::s00007, dc::s00008, dc::s00009,
       dc::s00010, dc::s00011, dc::s00012, dc::s00013, dc::s00014, dc::s00015, dc::s00016, dc::s00017, dc::s00018,
-      dc::s00019, dc::s00020, dc::s00021, dc::s00022, dc::s00023, dc::s00024, dc::s00025, dc::s00026, dc::s00027};
-  for (int seq : {1, 2}) {
+      dc::s00019, dc::s00020, dc::s00021, dc::s00022, dc::s00023, dc::s00024, dc::s00025, dc::s00026, dc::s00027,
+      dc::s00028, dc::s00029, dc::s00030, dc::s00031, dc::s00032, dc::s00033, dc::s00034, dc::s00035, dc::s00036,
+      dc::s00037, dc::s00038, dc::s00039, dc::s00040, dc::s00041, dc::s00042, dc::s00043, dc::s00044, dc::s00045,
+      dc::s00046, dc::s00047, dc::s00048, dc::s00049, dc::s00050, dc::s00051, dc::s00052, dc::s00053, dc::s00054,
+      dc::s00055, dc::s00056, dc::s00057, dc::s00058, dc::s00059, dc::s00060, dc::s00061, dc::s00062, dc::s00063,
+      dc::s00064, dc::s00065, dc::s00066, dc::s00067, dc::s00068, dc::s00069, dc::s00070, dc::s00071, dc::s00072,
+      dc::s00073, dc::s00074, dc::s00075, dc::s00076, dc::s00077, dc::s00078, dc::s00079, dc::s00080, dc::s00081,
+      dc::s00082, dc::s00083, dc::s00084, dc::s00085, dc::s00086, dc::s00087, dc::s00088, dc::s00089, dc::s00090,
+      dc::s00091, dc::s00092, dc::s00093, dc::s00094, dc::s00095, dc::s00096, dc::s00097, dc::s00098, dc::s00099,
+      dc::s00100, dc::s00101, dc::s00102, dc::s00103, dc::s00104, dc::s00105};
+  const std::span<const engine::Step> all[] = {dc::m00001_steps(), dc::m00002_steps(), dc::m00003_steps(),
+                                               dc::m00004_steps(), dc::m00005_steps(), dc::m00006_steps()};
+  const std::size_t counts[] = {50, 51, 52, 52, 50, 12};
+  for (int seq : {1, 2, 3, 4, 5, 6}) {
     std::vector<engine::Step> steps;
-    for (const engine::Step& s : seq == 1 ? dc::m00001_steps() : dc::m00002_steps())
-      if (s.kind != engine::StepKind::alloc) steps.push_back(s);
+    for (const engine::Step& s : all[seq - 1])
+      if (s.kind != engine::StepKind::alloc && s.kind != engine::StepKind::range) steps.push_back(s);
     std::vector<modeltest::StepRow> rows;
     for (const modeltest::StepRow& r : t.steps)
       if (r.seq == seq) rows.push_back(r);
     ASSERT_EQ(steps.size(), rows.size()) << seq;
-    ASSERT_EQ(steps.size(), seq == 1 ? 50u : 51u);
+    ASSERT_EQ(steps.size(), counts[seq - 1]);
     for (std::size_t i = 0; i < steps.size(); ++i) {
       EXPECT_EQ(kind_of(steps[i]), kind_of(t, rows[i].stmt)) << seq << " step " << i + 1;
       if (steps[i].kind == engine::StepKind::formula) {
@@ -121,7 +147,11 @@ TEST_F(DecompSequencers, StepsFollowTheModelsStatements) {
     }
     for (const modeltest::FormulaRow& f : t.formulas) {
       if (f.seq != seq) continue;
-      const engine::Step& s = steps[std::size_t(f.step - 1)];
+      // The tables count the fifth sequencer's allocation as a step, the
+      // first sequencer's allocations not.
+      const std::size_t extra = seq == 5 && f.step > 35 ? 1 : 0;
+      const engine::Step& s = steps[std::size_t(f.step - 1) - extra];
+      EXPECT_EQ(s.a, f.stmt) << f.routine;
       EXPECT_EQ(s.routine, routines[f.routine - 1]) << f.routine;
       EXPECT_EQ(s.target, t.coefficients[std::size_t(f.target - 1)].name) << f.routine;
     }
@@ -277,6 +307,279 @@ TEST_F(DecompSequencers, FirstSequencerStopsAtTheFirstError) {
       EXPECT_EQ(dc::decomp_c1.c[5], std::vector<float>(12, 0.0f));
     }
   }
+}
+
+// The third and fourth sequencers: their READ, WRITE and DISPLAY calls, log
+// lines, formulas and zero-divide settings in every kind of pass.
+TEST_F(DecompSequencers, ThirdAndFourthSequencersCallsAndLogLines) {
+  struct Case {
+    int seq;
+    long rwd;
+    std::vector<std::pair<std::string, int>> logs;
+  };
+  const Case cases[] = {
+      {3, 22, {{"BOUTAX", 1}, {"UVDM", 1}, {"UVOA", 2}, {"UVOM", 4}, {"UOUTAX", 1}, {"OUTPUT", 4}, {"ATAX", 6},
+               {"STAX", 2}, {"FIRM", 7}}},
+      {4, 26, {{"PRIVATE", 7}, {"GOVT", 7}, {"TTAX", 2}, {"BIMTAX", 1}, {"BEXTAX", 1}, {"UIMTAX", 1},
+               {"UEXTAX", 1}, {"TRADE", 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seq);
+    TearDown();
+    SetUp();
+    form_all();
+    calls.clear();
+    // Every flag 'n': only the executor calls and the zero-divide settings.
+    for (int k = 1; k <= 411; ++k) tables::pvinc5.doig(k) = 'n';
+    engine::fxecho.ECHO1 = 1;
+    engine::pvzdi.dnz = 5.0f;
+    const std::vector<float> firm = values(72), trade = values(105);
+    std::string err;
+    std::string out = c.seq == 3 ? run3(err) : run4(err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(calls_of("rwd"), c.rwd);
+    EXPECT_EQ(long(calls.size()), c.rwd);
+    EXPECT_FALSE(has(out, "Formula for")) << out;
+    EXPECT_EQ(values(72), firm);
+    EXPECT_EQ(values(105), trade);
+    EXPECT_EQ(engine::pvzdi.dnz, 0.0f);
+    // Every flag 'y', the echo on: one log line per formula, the executor
+    // called the same number of times, the tax slices recomputed.
+    for (int k = 1; k <= tables::pvinc5.doig.size(); ++k) tables::pvinc5.doig(k) = 'y';
+    calls.clear();
+    out = c.seq == 3 ? run3(err) : run4(err);
+    EXPECT_EQ(err, "") << out;
+    EXPECT_EQ(calls_of("rwd"), c.rwd);
+    int formulas = 0;
+    for (const auto& [name, n] : c.logs) {
+      EXPECT_EQ(krtest::count_of(out, " Formula for '" + name + "'\n"), n) << name << out;
+      formulas += n;
+    }
+    EXPECT_EQ(krtest::count_of(out, " Formula for '"), formulas);
+    EXPECT_EQ(formulas, c.seq == 3 ? 28 : 24);
+    if (c.seq == 3) {
+      EXPECT_NE(values(72), firm);
+    } else {
+      EXPECT_NE(values(105), trade);
+    }
+    // The echo off: the same work without log lines.
+    engine::fxecho.ECHO1 = 0;
+    out = c.seq == 3 ? run3(err) : run4(err);
+    EXPECT_EQ(err, "");
+    EXPECT_FALSE(has(out, "Formula for")) << out;
+  }
+}
+
+TEST_F(DecompSequencers, ZeroDivideSettingsBeforeTheGuardedFormulas) {
+  // UOUTAX and PRIVATE's change at (1,3) each meet one nonzero divided by
+  // zero; in an ordinary pass the setting before them makes the default 0,
+  // in the second and third post-simulation passes the default stands.
+  form_all();
+  coef(55).at(1, 1) = 0.0f;
+  coef(73).at(1, 1) = 0.0f;
+  // UVOM is left as it is: only UOUTAX and OUTPUT's last layer run of the
+  // third sequencer's formulas.
+  for (int k = 155; k <= 229; ++k) tables::pvinc5.doig(k) = k == 177 || k == 183 ? 'y' : 'n';
+  for (int pass : {0, 2, 3}) {
+    SCOPED_TRACE(pass);
+    tables::fxpostsim1.pass2 = pass == 2;
+    tables::fxpostsim1.pass3 = pass == 3;
+    engine::pvzdi.dnz = 5.0f;
+    std::string err;
+    run3(err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(coef(56).at(1, 1), pass == 0 ? 0.0f : 500.0f);
+    EXPECT_EQ(coef(57).at(1, 1, 4), coef(56).at(1, 1));
+    engine::pvzdi.dnz = 7.0f;
+    run4(err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(coef(81).at(1, 1, 1, 3), pass == 0 ? 0.0f : 7.0f);
+    EXPECT_EQ(engine::pvzdi.dnz, pass == 0 ? 0.0f : 7.0f);
+  }
+}
+
+TEST_F(DecompSequencers, ThirdAndFourthSequencersStopAtTheFirstError) {
+  form_all();
+  // A pending overflow makes the first formula of the third sequencer fail:
+  // not even the READ after it is done.
+  const std::vector<float> boutax = values(48);
+  std::feraiseexcept(FE_OVERFLOW);
+  std::string err;
+  std::string out = run3(err);
+  EXPECT_EQ(err.substr(0, 22), "E-Arithmetic problem -") << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: S00028)")) << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: M00003)")) << out;
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(values(48), boutax);
+  // The fourth sequencer's seventh executor call (position 15) fails: after
+  // the first zero-divide setting, before the second; no GOVT formula runs.
+  err.clear();
+  calls.clear();
+  count = 0;
+  fail_at = 7;
+  engine::pvzdi.dnz = 5.0f;
+  hook = [](const std::string&) { engine::pvzdi.dnz = 9.0f; };
+  const std::vector<float> govt = values(90), priv = values(81);
+  out = run4(err);
+  EXPECT_EQ(err, "E-stand-in failed");
+  EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00004)"), 1) << out;
+  EXPECT_EQ(calls.size(), 7u);
+  EXPECT_EQ(engine::pvzdi.dnz, 9.0f);
+  EXPECT_NE(values(81), priv);
+  EXPECT_EQ(values(90), govt);
+  // A strict-guard failure in BIMTAX ends the fourth sequencer there.
+  err.clear();
+  calls.clear();
+  count = fail_at = 0;
+  hook = nullptr;
+  coef(94).at(1, 1, 1) = 1.0f;
+  coef(95).at(1, 1, 1) = 0.0f;
+  const std::vector<float> bextax = values(98);
+  out = run4(err);
+  EXPECT_EQ(err, "E-Unexpected division of nonzero by zero");
+  const std::size_t s72 = out.find("(ERROR RETURN FROM ROUTINE: S00072)");
+  ASSERT_NE(s72, std::string::npos) << out;
+  EXPECT_GT(out.find("(ERROR RETURN FROM ROUTINE: M00004)"), s72) << out;
+  EXPECT_EQ(calls.size(), 21u);
+  EXPECT_EQ(values(98), bextax);
+}
+
+// The fifth sequencer's late group: sets 22 and 23, C00121 allocated once,
+// the maps of subsets 12 and 13 placed in the preliminary pass only.
+TEST_F(DecompSequencers, FifthSequencerLateGroup) {
+  form_all();
+  tables::pvinc5_t& t = tables::pvinc5;
+  dc::decomp_c1.allocated[121] = false;
+  dc::decomp_c1.c[121].clear();
+  t.ssz(22) = t.ssz(23) = -1;
+  set_cycle = 23;
+  sets_done = 21;
+  maps.resize(13);
+  maps[11] = {1, 2, 3, 4, 5};
+  maps[12] = {6, 7};
+  tables::fxtpsi.tpssmp = 20;
+  tables::fxprei.prelim = true;
+  engine::fxecho.ECHO1 = 1;
+  std::string err;
+  std::string out = run5(err);
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(calls_of("rwd"), 26);
+  EXPECT_EQ(calls_of("set"), 2);
+  EXPECT_EQ(calls_of("subset 12"), 1);
+  EXPECT_EQ(calls_of("subset 13"), 1);
+  // SET 22, SET 23, C00121, subset 12, subset 13, in that order, between
+  // the 17th and the 18th READ/WRITE/DISPLAY call.
+  const std::vector<std::string> late(calls.begin() + 17, calls.begin() + 21);
+  EXPECT_EQ(late, (std::vector<std::string>{"set", "set", "subset 12", "subset 13"}));
+  EXPECT_EQ(allocs, std::vector<int>{121});
+  EXPECT_EQ(alloc_after[121], 23);
+  EXPECT_TRUE(dc::decomp_c1.allocated[121]);
+  EXPECT_EQ(t.ssmpst(12), 21);
+  EXPECT_EQ(t.ssmpst(13), 26);
+  EXPECT_EQ(tables::fxtpsi.tpssmp, 27);
+  EXPECT_GE(tables::pvinc6.DSSMP, 27);
+  EXPECT_EQ(tables::pvinc6.ssmp(26), 6);
+  EXPECT_EQ(krtest::count_of(out, " Formula for '"), 20) << out;
+  EXPECT_EQ(krtest::count_of(out, " Formula for 'TOT'"), 5) << out;
+  // A later pass: no allocation, no new place, the SUBSET statements still
+  // called; every flag 'n': no formula, no log line.
+  for (int k = 1; k <= 411; ++k) t.doig(k) = 'n';
+  tables::fxprei.prelim = false;
+  calls.clear();
+  allocs.clear();
+  const std::vector<float> tot = values(127);
+  out = run5(err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(calls.size(), 30u);
+  EXPECT_EQ(calls_of("subset 12") + calls_of("subset 13"), 2);
+  EXPECT_TRUE(allocs.empty());
+  EXPECT_EQ(tables::fxtpsi.tpssmp, 27);
+  EXPECT_EQ(values(127), tot);
+  EXPECT_FALSE(has(out, "Formula for")) << out;
+}
+
+TEST_F(DecompSequencers, FifthSequencerEmptySetAndFailingSet) {
+  form_all();
+  tables::pvinc5_t& t = tables::pvinc5;
+  dc::decomp_c1.allocated[121] = false;
+  set_cycle = 23;
+  sets_done = 21;
+  maps.resize(13);
+  maps[11] = {1, 2, 3, 4, 5};
+  tables::fxtpsi.tpssmp = 20;
+  tables::fxprei.prelim = true;
+  // Set 22 empty: subset 13 gets the next place, the count stays, and the
+  // store has room for one entry there.
+  hook = [](const std::string& what) {
+    if (what == "set" && tables::pvinc5.ssz(22) == 2) tables::pvinc5.ssz(22) = 0;
+  };
+  std::string err;
+  std::string out = run5(err);
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(t.ssz(22), 0);
+  EXPECT_EQ(t.ssmpst(13), 26);
+  EXPECT_EQ(tables::fxtpsi.tpssmp, 25);
+  EXPECT_GE(tables::pvinc6.DSSMP, 26);
+  // The first SET statement fails: nothing after it.
+  TearDown();
+  SetUp();
+  form_all();
+  dc::decomp_c1.allocated[121] = false;
+  set_cycle = 23;
+  sets_done = 21;
+  calls.clear();
+  allocs.clear();
+  count = 0;
+  hook = nullptr;
+  fail_at = 18;
+  tables::fxprei.prelim = true;
+  const std::vector<float> tot = values(127);
+  out = run5(err);
+  EXPECT_EQ(err, "E-stand-in failed");
+  EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00005)"), 1) << out;
+  EXPECT_EQ(calls.size(), 18u);
+  EXPECT_TRUE(allocs.empty());
+  EXPECT_EQ(values(127), tot);
+}
+
+TEST_F(DecompSequencers, SixthSequencerEndsWithTheRangeCheck) {
+  form_all();
+  engine::fxecho.ECHO1 = 1;
+  std::string err;
+  std::string out = run6(err);
+  EXPECT_EQ(err, "") << out;
+  EXPECT_EQ(calls, (std::vector<std::string>{"rwd", "rwd", "rwd", "rwd", "rwd", "rwd", "range 129"}));
+  EXPECT_EQ(krtest::count_of(out, " Formula for 'CGDSCOMP'"), 3) << out;
+  EXPECT_EQ(krtest::count_of(out, " Formula for '"), 6) << out;
+  EXPECT_TRUE(same_bits(coef(134).at(2, 1), coef(131).at(2)));
+  // Every flag 'n': the executor calls and the range check only.
+  for (int k = 1; k <= 411; ++k) tables::pvinc5.doig(k) = 'n';
+  calls.clear();
+  const std::vector<float> netinv = values(130);
+  coef(129).at(1) = 1.0f;
+  out = run6(err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(calls.size(), 7u);
+  EXPECT_EQ(values(130), netinv);
+  EXPECT_FALSE(has(out, "Formula for")) << out;
+  // An error of the range check comes back with the sequencer's line.
+  calls.clear();
+  count = 0;
+  fail_at = 7;
+  out = run6(err);
+  EXPECT_EQ(err, "E-stand-in failed");
+  EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00006)"), 1) << out;
+  // A zero sum under a nonzero numerator in the first formula: nothing after.
+  for (int k = 1; k <= 411; ++k) tables::pvinc5.doig(k) = 'y';
+  calls.clear();
+  err.clear();
+  count = fail_at = 0;
+  for (int k1 = 1; k1 <= 3; ++k1)
+    for (int k2 = 1; k2 <= 3; ++k2) coef(127).at(k2, 1, k1, 1) = 0.0f;
+  out = run6(err);
+  EXPECT_EQ(err, "E-Unexpected division of nonzero by zero");
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: S00100)")) << out;
+  EXPECT_TRUE(calls.empty());
 }
 
 }  // namespace

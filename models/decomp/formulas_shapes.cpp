@@ -1,0 +1,122 @@
+// The shared shapes of decomp's formulas: values placed through the subset
+// maps of set 10, and the slices of the tax coefficients.
+#include "models/decomp/formulas_copy.h"
+#include "models/decomp/storage.h"
+
+namespace models::decomp {
+
+using engine::FArr;
+using engine::fsum;
+using engine::map;
+using engine::sz;
+
+void endowment_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
+                    int operand) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), x = coef(operand);
+    for (int i1 = 1; i1 <= sz(1); ++i1)
+      for (int i6 = 1; i6 <= sz(6); ++i6) t.at(map(7, map(5, i6)), i1) = x.at(i6, i1);
+  });
+}
+
+void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
+                   int operand) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), x = coef(operand);
+    for (int i1 = 1; i1 <= sz(1); ++i1)
+      for (int i6 = 1; i6 <= sz(6); ++i6)
+        t.at(map(7, map(5, i6)), i1) = static_cast<float>(fsum(sz(8), [&](int i8) { return x(i6, i8, i1); }));
+  });
+}
+
+void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int sub, int own,
+                   int target, int dm, int xmd, int st) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), cdm = coef(dm), cxmd = coef(xmd);
+    const FArr cst = coef(st != 0 ? st : target);
+    for (int i1 = 1; i1 <= sz(1); ++i1) {
+      for (int i = 1; i <= sz(own); ++i) {
+        const int p = map(sub, i);
+        const double s = fsum(sz(1), [&](int j1) { return cxmd(p, i1, j1); });
+        const double v = st != 0 ? cdm(p, i1) + s + cst(i, i1) : cdm(p, i1) + s;
+        t.at(map(9, map(3, p)), i1) = static_cast<float>(v);
+      }
+    }
+  });
+}
+
+void capital_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
+                  int operand) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), x = coef(operand);
+    for (int i1 = 1; i1 <= sz(1); ++i1) {
+      for (int i5 = 1; i5 <= sz(5); ++i5) {
+        const int e = map(9, map(4, i5));
+        t.at(e, i1) = x.at(e, i1);
+      }
+    }
+  });
+}
+
+namespace {
+
+// Runs body(ia, ib, ic) over the free dimensions, c outermost; ib is 1 when
+// there is no middle dimension.
+template <class Body>
+void each(const Free& f, Body&& body) {
+  const int nb = f.b != 0 ? sz(f.b) : 1;
+  for (int ic = 1; ic <= sz(f.c); ++ic)
+    for (int ib = 1; ib <= nb; ++ib)
+      for (int ia = 1; ia <= sz(f.a); ++ia) body(ia, ib, ic);
+}
+
+// The element at free indices (ia, ib, ic) and fixed positions p, q.
+float& at(const FArr& c, const Free& f, int ia, int ib, int ic, int p = 1, int q = 1) {
+  return f.b != 0 ? c.at(ia, ib, ic, p, q) : c.at(ia, ic, p, q);
+}
+
+}  // namespace
+
+void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
+                int target, int p, int q, int source, int sp, int sq) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), x = coef(source);
+    each(f, [&](int ia, int ib, int ic) { at(t, f, ia, ib, ic, p, q) = at(x, f, ia, ib, ic, sp, sq); });
+  });
+}
+
+void slice_product(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
+                   int target, int p, int q, int x, int y) {
+  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+    const FArr t = coef(target), cx = coef(x), cy = coef(y);
+    each(f, [&](int ia, int ib, int ic) {
+      const double v = double(at(cx, f, ia, ib, ic)) * double(at(cy, f, ia, ib, ic)) / 100.0;
+      at(t, f, ia, ib, ic, p, q) = static_cast<float>(v);
+    });
+  });
+}
+
+void slice_change(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
+                  int target, int p, int q, int x, int base) {
+  engine::formula(id, a, err, [&](engine::FormulaWork& w) {
+    const FArr t = coef(target), cx = coef(x), cb = coef(base);
+    each(f, [&](int ia, int ib, int ic) {
+      const double b = at(cb, f, ia, ib, ic);
+      const float num = static_cast<float>((double(at(cx, f, ia, ib, ic)) - b) * 100.0);
+      at(t, f, ia, ib, ic, p, q) = static_cast<float>(w.div(num, static_cast<float>(b)));
+    });
+  });
+}
+
+void rate(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f, int target,
+          int x, int y, int base) {
+  engine::formula(id, a, err, [&](engine::FormulaWork& w) {
+    const FArr t = coef(target), cx = coef(x), cy = coef(y), cb = coef(base);
+    each(f, [&](int ia, int ib, int ic) {
+      const float num = static_cast<float>(double(at(cx, f, ia, ib, ic)) - double(at(cy, f, ia, ib, ic)));
+      at(t, f, ia, ib, ic) = static_cast<float>(100.0 * w.div(num, at(cb, f, ia, ib, ic)));
+    });
+  });
+}
+
+}  // namespace models::decomp
