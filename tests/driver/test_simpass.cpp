@@ -13,7 +13,14 @@
 #include "driver/passes.h"
 #include "driver/shocks.h"
 #include "driver/simpass.h"
+// After the driver headers: the test framework brings the signal names.
+#include "bcv_fixture.h"
+#include "header_array/ha_write2d.h"
+#include "header_array/model_sets.h"
+#include "header_array/model_vars.h"
 #include "kr_test.h"
+#include "run_files/nondata.h"
+#include "services/fio.h"
 #include "services/debugopt.h"
 #include "tables/fxmnz.h"
 #include "tables/pvinc1.h"
@@ -557,4 +564,133 @@ TEST_F(SimPass, NothingAtTheEndOfACycleWithoutASimulation) {
   EXPECT_EQ(out, "");
   // Reused files are sized only when asked for.
   EXPECT_EQ(run([] { return driver::reused_files_sizing(driver::ProgramEntry{}, 0, 0); }, out), Exit::none);
+}
+
+namespace {
+
+// The model's set tables before the read-back: nsets sets and nsubsets
+// subsets, with room for no more.
+void model_tables(int nsets, int nsubsets) {
+  std::string err;
+  tables::allst('p', nsets, err);
+  tables::allss('p', nsubsets, err);
+  tables::allssm('p', 1, err);
+  tables::allel('p', 1, err);
+  ASSERT_EQ(err, "");
+  tables::pvinc5.NUMST = nsets;
+  tables::pvinc5.NUMSS = nsubsets;
+}
+
+}  // namespace
+
+TEST_F(SimPass, BcvReadBackFillsTheSetTablesFromTheFile) {
+  krtest::TempDir dir;
+  bcvtest::Bcv().write(dir.file("m.bcv"));
+  run_files::fxun1.w[5] = bcvtest::kUnit;
+  model_tables(2, 0);
+  fxmain.files.usoebc = 1;
+  bool taken = false;
+  std::string out;
+  EXPECT_EQ(run([&] { return driver::bcv_read_back(true, taken); }, out), Exit::none) << fxmain.err << out;
+  EXPECT_TRUE(taken);
+  const auto& t = tables::pvinc5;
+  EXPECT_EQ(t.NUMST, 3);
+  EXPECT_GE(t.MMNST, 3);
+  EXPECT_EQ(t.NUMSS, 1);
+  EXPECT_EQ(tables::fxtpsi.tpssmp, 1);
+  EXPECT_EQ(t.ssz(1), 2);
+  EXPECT_EQ(t.ssz(2), 3);
+  EXPECT_EQ(t.ssz(3), 1);
+  EXPECT_EQ(kr::rtrim(t.stnm(2)), "COM");
+  EXPECT_EQ(t.ssltsn(1), 3);
+  EXPECT_EQ(t.ssbgsn(1), 2);
+  EXPECT_EQ(tables::pvinc6.ssmp(1), 2);
+  EXPECT_EQ(t.elad(3), 6);
+  EXPECT_EQ(kr::rtrim(tables::pvinc3.stel(5)), "c3");
+  services::fio::close(bcvtest::kUnit);
+}
+
+TEST_F(SimPass, BcvReadBackRefusesAFileWithFewerSets) {
+  krtest::TempDir dir;
+  bcvtest::Bcv().write(dir.file("m.bcv"));
+  run_files::fxun1.w[5] = bcvtest::kUnit;
+  model_tables(4, 0);
+  fxmain.files.usoebc = 1;
+  bool taken = false;
+  std::string out;
+  EXPECT_EQ(run([&] { return driver::bcv_read_back(true, taken); }, out), Exit::callee);
+  EXPECT_EQ(fxmain.err, "E-Incompatible BCV file") << out;
+  EXPECT_EQ(tables::pvinc5.NUMST, 4);
+  services::fio::close(bcvtest::kUnit);
+}
+
+namespace {
+
+// A small Equations file ("ha" style) of one condensed variable of two
+// components, nrow rows, three nonzeros and two columns, on unit 61.
+void equations_file(const std::string& name, int nrow) {
+  const int unit = bcvtest::kUnit;
+  bcvtest::write_file(name, [&](std::string& err) {
+    const std::vector<std::string> vcnam = {"x"}, vclb = {"x"}, stnm = {"COM"}, stlb = {"goods"};
+    const std::vector<int> ncp = {2}, nind = {0}, stn = {}, ssz = {2};
+    const std::vector<char> post = {'n'};
+    krtest::capture([&] {
+      header_array::wrvars(unit, "ha", 'c', 1, vcnam, ncp, err);
+      header_array::wrvcal(unit, "ha", 'c', 1, nind, stn, vclb, err);
+      header_array::wrsts(unit, "ha", 1, stnm, ssz, stlb, {}, post, err);
+      header_array::putiv(unit, "NROW", std::vector<int>{nrow}, 1, 1, 1, "rows", err);
+      header_array::putiv(unit, "NONZ", std::vector<int>{1, 2, 3}, 1, 3, 1, "nonzeros", err);
+      header_array::putiv(unit, "CPTR", std::vector<int>{1, 2, 4}, 1, 3, 1, "columns", err);
+      header_array::putcv(unit, "EQNM", std::vector<std::string>{"E_x"}, 15, 1, 1, 15, "equations", err);
+      header_array::putiv(unit, "EQAR", std::vector<int>{1}, 1, 1, 1, "arguments", err);
+    });
+  });
+  run_files::fxun1.w[1] = unit;
+}
+
+}  // namespace
+
+TEST_F(SimPass, ReusedEquationsFileSizesTheNonzeroStore) {
+  krtest::TempDir dir;
+  std::vector<int> allocated;
+  driver::ProgramEntry entry;
+  entry.storage = [&](engine::Executors ex) {
+    ex.alloc = [&](int csno, std::string&) { allocated.push_back(csno); };
+    return ex;
+  };
+  tables::pvinc1.NUMCS = 2;
+  fxmain.files.usoebc = 1;
+  fxmain.ax.NCVC = 1;
+  struct Case {
+    int nrow, mmnrow, mmncol;
+    Exit exit;
+    const char* error;
+    int mmnz;
+  };
+  const std::vector<Case> cases = {
+      {6, 7, 2, Exit::own, "E-Eq file not compatible with Auxiliary files", 0},  // rows differ
+      {7, 7, 3, Exit::own, "E-Eq file not compatible with Auxiliary files", 0},  // columns differ
+      {7, 7, 2, Exit::none, "", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nrow * 100 + c.mmncol);
+    tables::fxmnz.reset();
+    fxmain.err.clear();
+    allocated.clear();
+    equations_file(dir.file("m.eq4"), c.nrow);
+    std::string out;
+    EXPECT_EQ(run([&] { return driver::reused_files_sizing(entry, c.mmnrow, c.mmncol); }, out), c.exit) << out;
+    EXPECT_EQ(fxmain.err, c.error) << out;
+    EXPECT_EQ(allocated, (std::vector<int>{1, 2}));
+    EXPECT_EQ(tables::fxmnz.MMNZ, c.mmnz);
+    EXPECT_EQ(tables::fxmnz.allocated, c.mmnz > 0);
+    if (c.exit != Exit::none) {
+      EXPECT_TRUE(has_line(out, "  Is count mismatch between some features of the")) << out;
+      EXPECT_TRUE(has_line(out, "   Equations file being used and the Auxiliary files.")) << out;
+    } else {
+      EXPECT_EQ(simpass.dxnz2[1], 3);
+      EXPECT_EQ(simpass.dxnz2[2], 3);
+    }
+  }
+  services::fio::close(bcvtest::kUnit);
 }
