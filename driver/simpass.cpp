@@ -530,8 +530,8 @@ Exit reused_files_sizing(const ProgramEntry& entry, int mmnrow, int mmncol) {
   const auto& start = m.start_mmnz;
   auto& d = simpass.dxnz2;
   const bool sim = simulating();
-  const bool approx_only = sim && simpass.cplog1[1] != 0;
-  if (sim && !approx_only) {
+  const bool accurate_run = sim && simpass.cplog1[1] != 0;
+  if (sim && !accurate_run) {
     const int n1 = std::max(int(twice), start[0]), n2 = std::max(int(twice), start[1]),
               n3 = std::max(int(twice), start[2]);
     tables::allmnz2('p', n1, n2, n3, err);
@@ -556,7 +556,7 @@ Exit reused_files_sizing(const ProgramEntry& entry, int mmnrow, int mmncol) {
     d[1] = std::max(d[1], int(nz));
     d[2] = std::max(d[2], int(nz));
   }
-  if (!approx_only) {
+  if (!accurate_run) {
     tables::fxtmem(tmem_input(), err);
     if (failed(err)) return Exit::callee;
   }
@@ -565,6 +565,7 @@ Exit reused_files_sizing(const ProgramEntry& entry, int mmnrow, int mmncol) {
     std::string priv;
     tables::krhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", mb, priv);
   }
+  simpass.nwnz3 = 1;
   return Exit::none;
 }
 

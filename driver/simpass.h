@@ -49,6 +49,7 @@ struct simpass_t {
   int reallocations = 0;
   std::array<int, 4> dxnz2{};
   int orsng = 0;
+  int nwnz3 = 0;                     // /nwnz/ word 3: the nonzero store was sized from an Equations file
   void reset() { *this = simpass_t{}; }
 };
 extern simpass_t simpass;

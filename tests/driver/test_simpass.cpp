@@ -690,6 +690,7 @@ TEST_F(SimPass, ReusedEquationsFileSizesTheNonzeroStore) {
     } else {
       EXPECT_EQ(simpass.dxnz2[1], 3);
       EXPECT_EQ(simpass.dxnz2[2], 3);
+      EXPECT_EQ(simpass.nwnz3, 1);
     }
   }
   services::fio::close(bcvtest::kUnit);
