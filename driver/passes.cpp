@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_file/optstmts.h"
+#include "driver/shocks.h"
 #include "driver/simpass.h"
 #include "driver/simsetup.h"
 #include "engine/frame.h"
@@ -421,6 +422,8 @@ Exit run_passes(const ProgramEntry& entry) {
   auto& p = fxpass;
   std::string& err = m.err;
   p.reset();
+  simpass.reset();
+  shsolcheck.reset();
   p.ksint = p.nsbeg = 1;
   if (Exit e = subinterval_start(entry); e != Exit::none) return e;
   p.ncycle = m.outer_loops;
