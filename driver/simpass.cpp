@@ -89,7 +89,7 @@ void keep_user_settings() {
   s.subtotal_files_saved = {command_file::fxlg1.w[28], command_file::fxlg1.w[29]};
 }
 
-// Step S5: the approximate run of a complementarity simulation, then the
+// The approximate run of a complementarity simulation, then the
 // accurate one; the subtotals go with the run the user asked them for.
 Exit complementarity_start() {
   auto& m = fxmain;

@@ -57,54 +57,60 @@ extern simpass_t simpass;
 // Whether a simulation is done in this run.
 bool simulating();
 
-// Steps S2 to S6, once before the cycles.
+// Once before the cycles: the subinterval message, its fractions, the EWK
+// rewind switch and the complementarity runs with their subtotals.
 Exit subinterval_start(const ProgramEntry& entry);
 
-// Step Y5 at the start of a cycle.
+// At the start of a cycle: the step fraction of an approximate run that
+// redoes steps.
 void cycle_start();
 
-// Step P2: the listing of sets and subset maps of debug option 141, at the
-// start of the pass after the first main pass (FSTPAS still holds 1).
+// The listing of sets and subset maps of debug option 141, at the start of
+// the pass after the first main pass (FSTPAS still holds 1).
 Exit debug_listing();
 
-// Steps P8 to P11, P14, P15 and P17, after the pass message and the echo
-// settings. plan_kept is PLANKP.
+// The steps of a pass after its message and echo settings: EWK rewind,
+// /cplog9/, usual shocks or a Newton correction, the redo message, Newton
+// error reports, the subtotal refusals, the condensed variables of a
+// complementarity run and the subtotal columns. plan_kept is PLANKP.
 Exit simulation_steps(bool prelim, int& plan_kept);
 
-// Step P22 with reused Equations and BCV files: the set and subset tables
-// read back from the BCV file; taken true when they were (the sequencers
-// are then not called).
+// With reused Equations and BCV files, in the preliminary and the first
+// main pass: the set and subset tables read back from the BCV file; taken
+// true when the pass takes them from there (the sequencers are then not
+// called).
 Exit bcv_read_back(bool prelim, bool& taken);
 
-// Step P27: the last SET and SUBSET statements, in the first main pass of
+// The last SET and SUBSET statements, in the first main pass of
 // a model with equations or closure statements.
 Exit last_set_statements();
 
-// Step P31 in the first main pass of a model with equations.
+// The checks of the first main pass of a model with equations.
 Exit simulation_checks();
 
-// Steps P33 and P34: the CVL and SLC files after the first main pass, the
+// The CVL and SLC files after the first main pass, the
 // temporary UDC file after the extra pass; cycle_ends when the extra pass
 // ends the cycle.
 Exit coefficient_value_files(bool& cycle_ends);
 
-// Step E1: whether the next pass of the cycle starts. An approximate run
+// Whether the next pass of the cycle starts. An approximate run
 // that redoes steps goes on while it has not reached the end; a pass that
 // did not move it on stops the run, so the cycle always ends.
 Exit next_pass_due(bool& due);
 
-// Step E3 with a simulation, outside the extrapolation cycle.
+// The shock check at the end of a cycle of a simulation, outside the
+// extrapolation cycle.
 Exit cycle_shock_check();
 
-// Step 18 of the sizing after the preliminary pass, with reused Equations
+// The end of the sizing after the preliminary pass with reused Equations
 // and BCV files: every coefficient allocated, the Equations file's counts
 // checked against the model's and the nonzero store allocated.
 Exit reused_files_sizing(const ProgramEntry& entry, int mmnrow, int mmncol);
 
 // The reports of the normal end that come from the sparse solver and the
-// shock check: advice on compressions and on the sizes of the matrix store
-// (steps 3 and 4), the stop when the matrix was structurally singular (step
-// 10) and the report of a failed shock check (step 14).
+// shock check: advice on compressions and on the sizes of the matrix store,
+// the stop when the matrix was structurally singular, and the report of a
+// failed shock check.
 Exit solver_advice();
 Exit singular_check();
 Exit shock_report();
