@@ -4,6 +4,7 @@
 // lifecycle::krstop, which writes the verdict and exits.
 #include "driver/main_program.h"
 #include "driver/passes.h"
+#include "driver/simpass.h"
 
 #include "command_file/progopts.h"
 #include "driver/verdicts.h"
@@ -92,6 +93,7 @@ void normal_end() {
   }
   close_data_files();
   if (iserr(err)) error_exit(Exit::callee);
+  if (Exit e = solver_advice(); e != Exit::none) error_exit(e);
 
   // The memory the run used, when it solved equations.
   if (m.flags.simulation || m.flags.eq_without_sim != 0) {
@@ -117,6 +119,7 @@ void normal_end() {
     fxface("veryend", "b", m.sm.NMSTSL, m.sm.automatic_accuracy, 0, m.sm.subintervals, kMaxFigures, {}, {}, err);
     if (iserr(err)) error_exit(Exit::callee);
   }
+  if (Exit e = singular_check(); e != Exit::none) error_exit(e);
   close_nondata_files();
   // The residual check's error reaches the verdict unchanged.
   if (m.flags.simulation && m.opt.warn_equations != 0) dxrens(sparse::dxwens.count, err);
@@ -124,6 +127,9 @@ void normal_end() {
     float mb = 0.0f;
     std::string priv;
     tables::krhmem("at the end", mb, priv);
+  }
+  if (!iserr(err)) {
+    if (Exit e = shock_report(); e != Exit::none) error_exit(e);
   }
   lifecycle::krstop(err);
 }

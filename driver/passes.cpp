@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "command_file/optstmts.h"
+#include "driver/shocks.h"
+#include "driver/simpass.h"
 #include "driver/simsetup.h"
 #include "engine/frame.h"
 #include "engine/plan.h"
@@ -46,9 +48,6 @@ constexpr int kExtraPassOption = 161;
 
 void take_open_files();
 void give_open_files(int read_file);
-
-// Whether a simulation is done in this run.
-bool simulating() { return fxmain.flags.simulation && fxmain.flags.equations; }
 
 // The range check of coefficient csno: its next check record on the
 // Auxiliary Statement file, tested against the program's values.
@@ -260,6 +259,7 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
   done = false;
   ++p.counter;
   tables::fxpostsim1.pass1 = tables::fxpostsim1.pass2 = tables::fxpostsim1.pass3 = false;
+  if (Exit e = debug_listing(); e != Exit::none) return e;
   const bool prelim = p.counter == 0;
   tables::fxprei.prelim = prelim;
   ++p.kstepa;
@@ -305,6 +305,7 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     p.echo = m.flags.echo_all ? 1 : 0;
   engine::fxecho.ECHO1 = p.echo;
   services::krsefo(p.echo);
+  if (Exit e = simulation_steps(prelim, p.plankp); e != Exit::none) return e;
 
   if (p.extrnd != 0) {
     services::krto("\\n ---> Beginning the extrapolation.", err);
@@ -323,49 +324,57 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     done = true;
     return Exit::none;
   }
+  // Reused Equations and BCV files: the sets come from the BCV file and
+  // the sequencers are not called.
+  bool from_bcv = false;
+  if (Exit e = bcv_read_back(prelim, from_bcv); e != Exit::none) return e;
+  if (from_bcv && prelim) return size_after_prelim(entry);
+  if (!from_bcv) {
+    // The action plan: computed for the preliminary pass, the first and the
+    // second pass, and kept for the later passes of the cycle.
+    const bool first_main = p.kstepa == 1 && p.kmstsl == 1;
+    if (first_main || prelim || p.plankp == 0 || (p.xpass != 0 && m.files.doudc != 0)) {
+      plan(err);
+      if (failed(err)) return Exit::callee;
+      const bool newton = m.opt.nwt != 0 || command_file::newtrptlog.w[3] != 0;
+      if (!prelim && !first_main && (m.ax.NUMCP > 0 || !newton)) p.plankp = 1;
+    }
 
-  // The action plan: computed for the preliminary pass, the first and the
-  // second pass, and kept for the later passes of the cycle.
-  const bool first_main = p.kstepa == 1 && p.kmstsl == 1;
-  if (first_main || prelim || p.plankp == 0 || (p.xpass != 0 && m.files.doudc != 0)) {
-    plan(err);
+    std::string buffer(4, ' ');
+    services::posfil(run_files::fxun1.w[8], "BCBC", buffer, err);
     if (failed(err)) return Exit::callee;
-    const bool newton = m.opt.nwt != 0 || command_file::newtrptlog.w[3] != 0;
-    if (!prelim && !first_main && (m.ax.NUMCP > 0 || !newton)) p.plankp = 1;
+    services::krcpu(p.cpu_statements, err);
+    if (failed(err)) return Exit::callee;
+    engine::pvzdi.dzz = engine::pvzdi.dnz = 0.0f;
+    p.lstxkd = "1 ";
+    p.lstxno = 0;
+    if (p.fstpas != 0) {
+      if (Exit e = last_set_statements(); e != Exit::none) return e;
+    }
+    if (prelim) {
+      tables::all_smvlst(std::max(1, tables::pvinc1.NUMCS), err);
+      if (failed(err)) return Exit::callee;
+    }
+
+    // The statements of the model, then the extra statements. The range
+    // checks see the pass counter (0 in the preliminary pass).
+    p.range.kpass = p.counter;
+    p.range.kmstsl = p.kmstsl;
+    p.range.ksint = p.nsbeg;
+    // The statements of the model, then the extra statements.
+    for (Sequencer s : entry.sequencers) {
+      s(ex, err);
+      if (failed(err)) return Exit::callee;
+    }
+    if (m.extra.nexig > 0) {
+      services::krrew(run_files::fxun1.w[26], err);
+      if (failed(err)) return Exit::callee;
+      if (Exit e = extra_statements(err); e != Exit::none) return e;
+    }
   }
 
-  std::string buffer(4, ' ');
-  services::posfil(run_files::fxun1.w[8], "BCBC", buffer, err);
-  if (failed(err)) return Exit::callee;
-  services::krcpu(p.cpu_statements, err);
-  if (failed(err)) return Exit::callee;
-  engine::pvzdi.dzz = engine::pvzdi.dnz = 0.0f;
-  p.lstxkd = "1 ";
-  p.lstxno = 0;
-  if (prelim) {
-    tables::all_smvlst(std::max(1, tables::pvinc1.NUMCS), err);
-    if (failed(err)) return Exit::callee;
-  }
-
-  // The statements of the model, then the extra statements. The range
-  // checks see the pass counter (0 in the preliminary pass).
-  p.range.kpass = p.counter;
-  p.range.kmstsl = p.kmstsl;
-  p.range.ksint = p.nsbeg;
-  // The statements of the model, then the extra statements.
-  for (Sequencer s : entry.sequencers) {
-    s(ex, err);
-    if (failed(err)) return Exit::callee;
-  }
-  if (m.extra.nexig > 0) {
-    services::krrew(run_files::fxun1.w[26], err);
-    if (failed(err)) return Exit::callee;
-    if (Exit e = extra_statements(err); e != Exit::none) return e;
-  }
-
-  if (p.fstpas != 0 && m.flags.equations) {
-    services::internal_error("E-Expect SZENDN  true", "FXPROG", err);
-    return Exit::internal;
+  if (p.fstpas != 0) {
+    if (Exit e = simulation_checks(); e != Exit::none) return e;
   }
 
   // The data files of the pass.
@@ -379,6 +388,8 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     cpu_line("reads, formulas etc", p.cpu_closed - p.cpu_statements, err);
     if (failed(err)) return Exit::callee;
   }
+  bool cycle_ends = false;
+  if (Exit e = coefficient_value_files(cycle_ends); e != Exit::none) return e;
 
   if (p.range.rngok == 0) {
     services::krto2("\\n Values of at least one coefficient are not in the %s.", "\\n (See the earlier message.)",
@@ -386,7 +397,8 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     if (!failed(err)) services::seterr(err, "E-Coeff out of range");
     return Exit::own;
   }
-  if (prelim) return size_after_prelim();
+  if (prelim) return size_after_prelim(entry);
+  done = cycle_ends;
   return Exit::none;
 }
 
@@ -410,7 +422,10 @@ Exit run_passes(const ProgramEntry& entry) {
   auto& p = fxpass;
   std::string& err = m.err;
   p.reset();
+  simpass.reset();
+  shsolcheck.reset();
   p.ksint = p.nsbeg = 1;
+  if (Exit e = subinterval_start(entry); e != Exit::none) return e;
   p.ncycle = m.outer_loops;
   p.range.rngok = 1;
   p.range.aa = m.sm.automatic_accuracy != 0;
@@ -438,6 +453,7 @@ Exit run_passes(const ProgramEntry& entry) {
       p.npass = p.steps + (m.sm.method == "gragg " ? 1 : 0);
     }
     p.npass_copy = p.npass;
+    cycle_start();
     const bool has_prelim = p.kmstsl == 1 && p.nsbeg == 1;
     p.counter = p.kstepa = has_prelim ? -1 : 0;
     p.xpass = 0;
@@ -445,9 +461,12 @@ Exit run_passes(const ProgramEntry& entry) {
       bool ended = false;
       if (Exit e = one_pass(entry, ex, ended); e != Exit::none) return e;
       if (ended) break;
-      if (p.counter < p.npass) continue;
+      bool due = false;
+      if (Exit e = next_pass_due(due); e != Exit::none) return e;
+      if (due) continue;
       // The extra pass of debug option 161.
-      if (services::debug_on(kExtraPassOption) && p.extrnd == 0 && p.xpass == 0) {
+      if (services::debug_on(kExtraPassOption) && p.extrnd == 0 && p.xpass == 0 &&
+          (simpass.cplog1[2] == 0 || m.ro.cp_skip_acc_run != 0)) {
         services::krto1("\\n [Doing extra pass to get updated coefficient values\\n%s", "   from this solution.]", 0,
                         err);
         if (failed(err)) return Exit::callee;
@@ -457,6 +476,7 @@ Exit run_passes(const ProgramEntry& entry) {
       }
       break;
     }
+    if (Exit e = cycle_shock_check(); e != Exit::none) return e;
     float now = 0.0f;
     services::krcpu(now, err);
     if (failed(err)) return Exit::callee;

@@ -55,7 +55,7 @@ Exit run_passes(const ProgramEntry& entry);
 Exit extra_statements(std::string& err);
 
 // The sizing and allocation after the preliminary pass.
-Exit size_after_prelim();
+Exit size_after_prelim(const ProgramEntry& entry);
 
 // The input of the total-memory report from the matrix-store sizes.
 tables::tmem_in tmem_input();

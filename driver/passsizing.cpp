@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "driver/passes.h"
+#include "driver/simpass.h"
 #include "services/errors.h"
 #include "tables/fxmnz.h"
 #include "tables/memory.h"
@@ -53,7 +54,7 @@ tables::tmem_in tmem_input() {
   return in;
 }
 
-Exit size_after_prelim() {
+Exit size_after_prelim(const ProgramEntry& entry) {
   auto& m = fxmain;
   std::string& err = m.err;
   auto& p5 = tables::pvinc5;
@@ -139,6 +140,7 @@ Exit size_after_prelim() {
 
   // The stores whose sizes are now known.
   if (condensed) {
+    simpass.mmcomp = std::max(mmcomp, 1);
     tables::allmnr(at_least_1(std::int64_t(mmnrow) + 1, err), err);
     if (!iserr(err)) tables::all_newterr(newton_reports ? at_least_1(std::int64_t(mmnrow) + 2, err) : 1, err);
     if (!iserr(err)) tables::allmnc(at_least_1(std::int64_t(mmncol) + 1, err), err);
@@ -165,7 +167,7 @@ Exit size_after_prelim() {
   if (!iserr(err)) tables::all_sim1(sim1 ? at_least_1(full, err) : 1, err);
   if (!iserr(err)) tables::all_scal(sim1 && m.sm.scale_equations != 0 ? at_least_1(full, err) : 1, err);
   if (iserr(err)) return Exit::callee;
-  return Exit::none;
+  return reused_files_sizing(entry, mmnrow, mmncol);
 }
 
 }  // namespace driver

@@ -308,3 +308,20 @@ TEST_F(MainProgram, ExtraPassAndCpuLines) {
   const auto all = where(r.lines, "[CPU for all of this 1-step calculation is ");
   EXPECT_EQ(all.size(), 1u) << r.out;
 }
+
+// The CVL file asked for by the Command file is written after the main
+// pass, with the model's tables and one header of values per coefficient.
+TEST_F(MainProgram, CoefficientValuesFileAfterTheMainPass) {
+  Outcome r = run_cmf(std::string(kCmf) + "CVL file = yes ;\n");
+  EXPECT_EQ(r.code, 0) << r.out;
+  const auto main = where(r.lines, kMain);
+  const auto writing = where(r.lines, " (Writing the Coefficient Values (CVL) file.)");
+  ASSERT_EQ(main.size(), 1u) << r.out;
+  ASSERT_EQ(writing.size(), 1u) << r.out;
+  EXPECT_LT(main[0], writing[0]);
+  ASSERT_TRUE(std::filesystem::exists("run.cvl")) << r.out;
+  const std::string cvl = krtest::read_file("run.cvl");
+  for (const char* header : {"VRNO", "STNM", "CSNM", "0001"})
+    EXPECT_NE(cvl.find(header), std::string::npos) << header;
+  EXPECT_EQ(tail(r.lines, 4)[1], kOk);
+}
