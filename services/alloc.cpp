@@ -16,6 +16,14 @@ void advise_large_pages(void* p, std::size_t bytes) {
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  // The pages are then made present in one call rather than one trap per
+  // page at first touch; a system that cannot leaves them to the first touch.
+  const std::uintptr_t small = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(p) + small - 1) & ~(small - 1);
+  const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(small - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
+#endif
 }
 
 memcap_t memcap;
