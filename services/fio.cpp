@@ -429,19 +429,63 @@ int read_line(int unit, std::string& line) {
 
 int write_record(int unit, const std::vector<unsigned char>& rec) { return write_record_parts(unit, rec, nullptr, 0); }
 
+namespace {
+// A write at the unit's position: a writing run, with what followed the
+// position cut off first.
+int writing(Conn& c) {
+  if (c.run == Conn::Run::writing) return truncate_here(c);
+  if (int rc = settle(c)) return rc;
+  if (int rc = truncate_here(c)) return rc;
+  return start_run(c, Conn::Run::writing);
+}
+
+// A read at the unit's position: a reading run.
+int reading(Conn& c) {
+  if (c.run != Conn::Run::reading) {
+    if (int rc = settle(c)) return rc;
+    if (int rc = start_run(c, Conn::Run::reading)) return rc;
+  }
+  c.wrote = false;
+  c.maybe_tail = true;
+  return 0;
+}
+}  // namespace
+
+int read_bytes(int unit, unsigned char* p, std::size_t n, std::size_t& got) {
+  got = 0;
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::unformatted) return kWrongAccess;
+  if (int rc = reading(*c)) return rc;
+  return take(*c, p, n, got);
+}
+
+int write_bytes(int unit, const unsigned char* p, std::size_t n) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::unformatted) return kWrongAccess;
+  if (int rc = writing(*c)) return rc;
+  return put(*c, p, n);
+}
+
+int size_of(int unit, std::int64_t& size) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (int rc = write_out(*c)) return rc;
+  if (c->run == Conn::Run::none && std::fflush(c->f) != 0) return io_errno();
+  const long s = file_size(c->f);
+  if (s < 0) return io_errno();
+  size = s;
+  return 0;
+}
+
 int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
                        std::size_t body_n) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
   if (head.size() > 0x7fffffffu || body_n > 0x7fffffffu - head.size()) return kRecordTooLong;
-  if (c->run != Conn::Run::writing) {
-    if (int rc = settle(*c)) return rc;
-    if (int rc = truncate_here(*c)) return rc;
-    if (int rc = start_run(*c, Conn::Run::writing)) return rc;
-  } else if (int rc = truncate_here(*c)) {
-    return rc;
-  }
+  if (int rc = writing(*c)) return rc;
   unsigned char m[4];
   put32(m, std::uint32_t(head.size() + body_n));
   if (int rc = put(*c, m, 4)) return rc;
@@ -460,12 +504,7 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
-  if (c->run != Conn::Run::reading) {
-    if (int rc = settle(*c)) return rc;
-    if (int rc = start_run(*c, Conn::Run::reading)) return rc;
-  }
-  c->wrote = false;
-  c->maybe_tail = true;
+  if (int rc = reading(*c)) return rc;
   unsigned char m[4];
   std::size_t n = 0;
   if (int rc = take(*c, m, 4, n)) return rc;

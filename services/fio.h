@@ -91,6 +91,15 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out);
 // head_n + body_n is kShortRecord (body may then be partly filled).
 int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,
                      std::size_t body_n);
+// The bytes of an unformatted file as they stand, without record markers,
+// for files of another record layout (the layout converter copies them in
+// pieces): n bytes from the unit's position into p, got telling how many
+// (fewer only at the end of the file); n bytes written at the position,
+// cutting off what followed as a record write does.
+int read_bytes(int unit, unsigned char* p, std::size_t n, std::size_t& got);
+int write_bytes(int unit, const unsigned char* p, std::size_t n);
+// Size in bytes of the file on the unit, with everything written to it.
+int size_of(int unit, std::int64_t& size);
 // Byte position of a sequential file (at a record boundary between record
 // reads and writes), and a return to such a position. A position so
 // restored reads on as it did when taken.
