@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -277,9 +278,19 @@ std::uint32_t get32(const unsigned char* p) {
 
 }  // namespace
 
+namespace {
+// What writing runs have collected reaches the files also when the process
+// ends without closing its units, as a stream's buffer would.
+void write_out_all() {
+  for (auto& [u, c] : units()) write_out(c);
+}
+}  // namespace
+
 int open(int unit, const OpenSpec& spec) {
   if (unit < 1 || unit > 299) return kBadUnit;
   if (find(unit)) return kAlreadyConnected;
+  static const bool at_exit = std::atexit(write_out_all) == 0;
+  (void)at_exit;
   errno = 0;
   bool exist = exists(spec.name);
   int flags = spec.read_only ? O_RDONLY : O_RDWR;

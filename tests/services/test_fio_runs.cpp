@@ -3,6 +3,7 @@
 // bytes, the unit's position is right in the middle of a run, and every
 // other operation sees what a run has collected.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -187,4 +188,20 @@ TEST_F(FioRunTest, ListingPastLongRecords) {
   EXPECT_EQ(list[1].lead, "qqqq");
   EXPECT_EQ(list[2].at, std::int64_t(10 + 300008));
   EXPECT_EQ(list[2].lead, "cd");
+}
+
+// A process that ends without closing its units still leaves on the files
+// what its writing runs collected.
+TEST_F(FioRunTest, CollectedRecordsReachTheFileAtExit) {
+  EXPECT_EXIT(
+      {
+        fio::OpenSpec spec;
+        spec.name = "exit.bin";
+        spec.form = fio::Form::unformatted;
+        spec.status = "new";
+        if (fio::open(51, spec) != 0 || fio::write_record(51, Bytes{'e', 'n', 'd'}) != 0) std::exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(krtest::read_file("exit.bin"), krtest::framed("end"));
 }
