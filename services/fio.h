@@ -76,9 +76,10 @@ int skip_record(int unit);
 // skips the rest; lead gets them.
 int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
 // The records of a sequential unformatted file from its start, found by
-// positioned reads of their length markers and first bytes only: where each
-// begins, where the next one begins and its first n bytes (all of it when
-// shorter). The unit's position and buffered data are left as they were.
+// positioned reads of windows of the file that hold their length markers and
+// first bytes (the bodies of long records are passed over unread): where
+// each begins, where the next one begins and its first n bytes (all of it
+// when shorter). The unit's position and buffered data are left as they were.
 // Returns -1 when the whole file was listed undamaged, else a failure status
 // (the entries then end before the damaged record).
 struct RecordStart {
