@@ -1,7 +1,9 @@
 // Reading and writing one large real array (5,000,000 values, a 20 MB
 // Header Array file) beside a plain copy of the same file's bytes to
 // /dev/null, the cost of `cat`. Each array benchmark shows its own time and
-// the copy's time side by side (counters "cat_ms" and "times_cat").
+// the copy's time side by side (counters "cat_ms" and "times_cat", from the
+// mean of the iterations; "best_ms" and "best_times_cat" from the fastest
+// one, the figure to compare on a machine shared with other work).
 //
 // The read is what a run does with a data file: open it old, look for its
 // creation information (which this file, like most data files, does not
@@ -67,10 +69,19 @@ double cat_seconds() {
   return best;
 }
 
-void side_by_side(benchmark::State& state, double total) {
+void side_by_side(benchmark::State& state, double total, double best) {
   const double each = total / double(state.iterations());
   state.counters["cat_ms"] = cat_seconds() * 1e3;
   state.counters["times_cat"] = each / cat_seconds();
+  state.counters["best_ms"] = best * 1e3;
+  state.counters["best_times_cat"] = best / cat_seconds();
+}
+
+// Adds one iteration's time to the total and the best.
+void account(std::chrono::steady_clock::time_point t0, double& total, double& best) {
+  const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  total += s;
+  if (best == 0 || s < best) best = s;
 }
 
 void BM_ReadLargeArray(benchmark::State& state) {
@@ -78,7 +89,7 @@ void BM_ReadLargeArray(benchmark::State& state) {
   const std::vector<float> a = values();
   if (!write_file(a)) return state.SkipWithError("file not written");
   std::vector<float> back(a.size()), work(1);
-  double total = 0;
+  double total = 0, best = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     std::string err, long_name;
@@ -88,10 +99,10 @@ void BM_ReadLargeArray(benchmark::State& state) {
     header_array::LabelsIn labels;
     header_array::fgr7ce(kUnit, "ABCD", back, kDims, kOne, kDims, 0, long_name, 0, labels, work, 1, err);
     services::fio::close(kUnit);
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    account(t0, total, best);
     if (!err.empty() || back != a) state.SkipWithError("array not read back");
   }
-  side_by_side(state, total);
+  side_by_side(state, total, best);
 }
 
 void BM_WriteLargeArray(benchmark::State& state) {
@@ -99,13 +110,13 @@ void BM_WriteLargeArray(benchmark::State& state) {
   const std::vector<float> a = values();
   if (!write_file(a)) return state.SkipWithError("file not written");
   cat_seconds();
-  double total = 0;
+  double total = 0, best = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     if (!write_file(a)) state.SkipWithError("file not written");
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    account(t0, total, best);
   }
-  side_by_side(state, total);
+  side_by_side(state, total, best);
 }
 
 }  // namespace

@@ -10,13 +10,41 @@
 #include <cstdint>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <new>
 
 namespace services::fio {
 
 namespace {
+
+// The bytes of a run: grows without clearing what it adds, since a read
+// ahead overwrites them at once.
+struct RunBuffer {
+  std::unique_ptr<unsigned char[]> p;
+  std::size_t cap = 0, n = 0;
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  unsigned char* data() { return p.get(); }
+  void clear() { n = 0; }
+  void release() { p.reset(), cap = n = 0; }
+  // Room for m bytes in all, the content kept; false when out of memory.
+  bool room(std::size_t m) {
+    if (m <= cap) return true;
+    try {
+      std::unique_ptr<unsigned char[]> q(new unsigned char[m]);
+      if (n) std::memcpy(q.get(), p.get(), n);
+      p = std::move(q);
+      cap = m;
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
+};
 
 struct Conn {
   std::string name;
@@ -38,7 +66,29 @@ struct Conn {
   // and whether the last operation wrote (a read must then reposition first).
   long size = -1;
   bool wrote = false;
+  // Records of unformatted files go through the connection's own buffer, not
+  // the stream's (which is unbuffered for them): a run of reads fills it with
+  // positioned reads that grow while the file is read on, a run of writes
+  // collects records there and sends them in large positioned writes. While
+  // a run is on, `base` + the bytes consumed (reading) or collected (writing)
+  // is the unit's position and the stream is left where the run began; every
+  // other operation first ends the run (settle), which writes out what is
+  // collected and moves the stream to the run's position.
+  enum class Run { none, reading, writing };
+  Run run = Run::none;
+  std::int64_t base = 0;           // file offset of buf[0]
+  RunBuffer buf;                   // bytes read ahead, or collected to write
+  std::size_t at = 0;              // reading: the next unread byte of buf
+  std::size_t ahead = 0;           // reading: size of the next read ahead
 };
+
+// Reads ahead start small after every repositioning, so that a search that
+// reads one small record costs little, and double while the file is read on
+// up to kMaxRun; writes collect up to kMaxRun before they go to the file.
+constexpr std::size_t kFirstFill = std::size_t(16) << 10;
+constexpr std::size_t kMaxRun = std::size_t(1) << 20;
+// The window of the record listing (see list_records).
+constexpr std::size_t kListWindow = std::size_t(256) << 10;
 
 std::uint64_t next_generation() {
   static std::uint64_t g = 0;
@@ -65,6 +115,130 @@ long file_size(std::FILE* f) {
   struct stat st;
   if (fstat(fileno(f), &st) != 0) return -1;
   return long(st.st_size);
+}
+
+int io_errno() { return errno ? errno : EIO; }
+
+// Positioned transfers of a whole range (a short count only at the end of
+// the file, for reads).
+int pread_all(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::size_t& got) {
+  got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd, p + got, n - got, off_t(at + std::int64_t(got)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return io_errno();
+    if (r == 0) break;
+    got += std::size_t(r);
+  }
+  return 0;
+}
+
+int pwrite_all(int fd, const unsigned char* p, std::size_t n, std::int64_t at) {
+  for (std::size_t done = 0; done < n;) {
+    const ssize_t r = ::pwrite(fd, p + done, n - done, off_t(at + std::int64_t(done)));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r < 0 ? io_errno() : EIO;
+    done += std::size_t(r);
+  }
+  return 0;
+}
+
+// The unit's position during a run.
+std::int64_t run_position(const Conn& c) {
+  return c.base + std::int64_t(c.run == Conn::Run::writing ? c.buf.size() : c.at);
+}
+
+// Writes out the records collected by a writing run; the run goes on.
+int write_out(Conn& c) {
+  if (c.run != Conn::Run::writing || c.buf.empty()) return 0;
+  const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
+  c.base += std::int64_t(c.buf.size());
+  c.buf.clear();
+  return rc;
+}
+
+// Ends a run: what is collected is written, the stream is moved to the
+// run's position and the buffer is given back.
+int settle(Conn& c) {
+  if (c.run == Conn::Run::none) return 0;
+  const std::int64_t pos = run_position(c);
+  int rc = write_out(c);
+  c.run = Conn::Run::none;
+  c.buf.release();
+  c.at = 0;
+  if (std::fseek(c.f, long(pos), SEEK_SET) != 0 && rc == 0) rc = io_errno();
+  return rc;
+}
+
+// Starts a run at the stream's position (after settle).
+int start_run(Conn& c, Conn::Run run) {
+  const long pos = std::ftell(c.f);
+  if (pos < 0) return io_errno();
+  c.run = run;
+  c.base = pos;
+  c.buf.clear();
+  c.at = 0;
+  c.ahead = kFirstFill;
+  return 0;
+}
+
+// Reading run: copies the next n bytes of the file to p (fewer only at the
+// end of the file: got tells). Large pieces go straight from the file to p.
+int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
+  got = 0;
+  while (got < n) {
+    if (const std::size_t avail = c.buf.size() - c.at) {
+      const std::size_t k = std::min(avail, n - got);
+      std::memcpy(p + got, c.buf.data() + c.at, k);
+      c.at += k;
+      got += k;
+      continue;
+    }
+    c.base += std::int64_t(c.at);
+    c.buf.clear();
+    c.at = 0;
+    std::size_t r = 0;
+    if (n - got >= c.ahead) {
+      if (int rc = pread_all(fileno(c.f), p + got, n - got, c.base, r)) return rc;
+      c.base += std::int64_t(r);
+      got += r;
+      return 0;
+    }
+    if (!c.buf.room(c.ahead)) return ENOMEM;
+    const int rc = pread_all(fileno(c.f), c.buf.data(), c.ahead, c.base, r);
+    c.buf.n = rc ? 0 : r;
+    if (rc) return rc;
+    if (r == 0) return 0;
+    c.ahead = std::min(2 * c.ahead, kMaxRun);
+  }
+  return 0;
+}
+
+// Reading run: steps over the next n bytes.
+void pass(Conn& c, std::size_t n) {
+  const std::size_t avail = c.buf.size() - c.at;
+  if (n <= avail) {
+    c.at += n;
+    return;
+  }
+  c.base += std::int64_t(c.buf.size() + (n - avail));
+  c.buf.clear();
+  c.at = 0;
+}
+
+// Writing run: adds n bytes after those collected.
+int put(Conn& c, const unsigned char* p, std::size_t n) {
+  if (c.buf.size() + n > kMaxRun)
+    if (int rc = write_out(c)) return rc;
+  if (n >= kMaxRun) {
+    const int rc = pwrite_all(fileno(c.f), p, n, c.base);
+    c.base += std::int64_t(n);
+    return rc;
+  }
+  if (!c.buf.room(std::max(c.buf.size() + n, std::min(2 * c.buf.cap, kMaxRun)))) return ENOMEM;
+  if (n) std::memcpy(c.buf.data() + c.buf.size(), p, n);
+  c.buf.n += n;
+  return 0;
 }
 
 // Sequential writes replace whatever followed the current position.
@@ -104,9 +278,19 @@ std::uint32_t get32(const unsigned char* p) {
 
 }  // namespace
 
+namespace {
+// What writing runs have collected reaches the files also when the process
+// ends without closing its units, as a stream's buffer would.
+void write_out_all() {
+  for (auto& [u, c] : units()) write_out(c);
+}
+}  // namespace
+
 int open(int unit, const OpenSpec& spec) {
   if (unit < 1 || unit > 299) return kBadUnit;
   if (find(unit)) return kAlreadyConnected;
+  static const bool at_exit = std::atexit(write_out_all) == 0;
+  (void)at_exit;
   errno = 0;
   bool exist = exists(spec.name);
   int flags = spec.read_only ? O_RDONLY : O_RDWR;
@@ -136,9 +320,9 @@ int open(int unit, const OpenSpec& spec) {
     ::close(fd);
     return e ? e : EIO;
   }
-  // Records of data files are read and written in large runs, and searches
-  // step over whole records: a large buffer keeps both to few system calls.
-  if (spec.form == Form::unformatted) std::setvbuf(f, nullptr, _IOFBF, std::size_t(1) << 20);
+  // Records of unformatted files are buffered by the connection itself (see
+  // Conn); the stream only holds the position between runs.
+  if (spec.form == Form::unformatted) std::setvbuf(f, nullptr, _IONBF, 0);
   Conn c;
   c.name = spec.name;
   c.path = abs_path(spec.name);
@@ -163,8 +347,8 @@ int open(int unit, const OpenSpec& spec) {
 int close(int unit, bool del) {
   Conn* c = find(unit);
   if (!c) return unit == 0 ? 0 : kNotConnected;
-  int rc = 0;
-  if (std::fclose(c->f) != 0) rc = errno ? errno : EIO;
+  int rc = settle(*c);
+  if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
   // The file opened is deleted even when the current directory has changed
   // since, never another file of the same relative name.
   if (del && std::remove(c->where.c_str()) != 0 && rc == 0) rc = errno ? errno : EIO;
@@ -174,7 +358,10 @@ int close(int unit, bool del) {
 
 void close_all() {
   std::fflush(stdout);
-  for (auto& [u, c] : units()) std::fclose(c.f);
+  for (auto& [u, c] : units()) {
+    settle(c);
+    std::fclose(c.f);
+  }
   units().clear();
 }
 
@@ -253,20 +440,69 @@ int read_line(int unit, std::string& line) {
 
 int write_record(int unit, const std::vector<unsigned char>& rec) { return write_record_parts(unit, rec, nullptr, 0); }
 
+namespace {
+// A write at the unit's position: a writing run, with what followed the
+// position cut off first.
+int writing(Conn& c) {
+  if (c.run == Conn::Run::writing) return truncate_here(c);
+  if (int rc = settle(c)) return rc;
+  if (int rc = truncate_here(c)) return rc;
+  return start_run(c, Conn::Run::writing);
+}
+
+// A read at the unit's position: a reading run.
+int reading(Conn& c) {
+  if (c.run != Conn::Run::reading) {
+    if (int rc = settle(c)) return rc;
+    if (int rc = start_run(c, Conn::Run::reading)) return rc;
+  }
+  c.wrote = false;
+  c.maybe_tail = true;
+  return 0;
+}
+}  // namespace
+
+int read_bytes(int unit, unsigned char* p, std::size_t n, std::size_t& got) {
+  got = 0;
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::unformatted) return kWrongAccess;
+  if (int rc = reading(*c)) return rc;
+  return take(*c, p, n, got);
+}
+
+int write_bytes(int unit, const unsigned char* p, std::size_t n) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::unformatted) return kWrongAccess;
+  if (int rc = writing(*c)) return rc;
+  return put(*c, p, n);
+}
+
+int size_of(int unit, std::int64_t& size) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (int rc = write_out(*c)) return rc;
+  if (c->run == Conn::Run::none && std::fflush(c->f) != 0) return io_errno();
+  const long s = file_size(c->f);
+  if (s < 0) return io_errno();
+  size = s;
+  return 0;
+}
+
 int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
                        std::size_t body_n) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
   if (head.size() > 0x7fffffffu || body_n > 0x7fffffffu - head.size()) return kRecordTooLong;
-  if (int rc = truncate_here(*c)) return rc;
+  if (int rc = writing(*c)) return rc;
   unsigned char m[4];
   put32(m, std::uint32_t(head.size() + body_n));
-  if (std::fwrite(m, 1, 4, c->f) != 4) return errno ? errno : EIO;
-  if (!head.empty() && std::fwrite(head.data(), 1, head.size(), c->f) != head.size()) return errno ? errno : EIO;
-  if (body_n && std::fwrite(body, 1, body_n, c->f) != body_n) return errno ? errno : EIO;
-  if (std::fwrite(m, 1, 4, c->f) != 4) return errno ? errno : EIO;
-  return 0;
+  if (int rc = put(*c, m, 4)) return rc;
+  if (int rc = put(*c, head.data(), head.size())) return rc;
+  if (int rc = put(*c, body, body_n)) return rc;
+  return put(*c, m, 4);
 }
 
 namespace {
@@ -279,45 +515,38 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
-  if (c->wrote) std::fseek(c->f, 0, SEEK_CUR);
-  c->wrote = false;
-  c->maybe_tail = true;
+  if (int rc = reading(*c)) return rc;
   unsigned char m[4];
-  std::size_t n = std::fread(m, 1, 4, c->f);
+  std::size_t n = 0;
+  if (int rc = take(*c, m, 4, n)) return rc;
   if (n == 0) {
-    if (std::ferror(c->f)) return errno ? errno : EIO;
     c->after_eof = true;
     return -1;
   }
   if (n != 4) return kBadRecord;
   std::uint32_t len = get32(m);
-  long pos = std::ftell(c->f);
+  const std::int64_t pos = run_position(*c);
   if (c->size < 0) c->size = file_size(c->f);
   long size = c->size;
-  if (len > 0x7fffffffu || pos < 0 || size < 0 || long(len) + 4 > size - pos) return kBadRecord;
+  if (len > 0x7fffffffu || size < 0 || std::int64_t(len) + 4 > std::int64_t(size) - pos) return kBadRecord;
   if (body && std::size_t(len) < keep + body_n) {
-    if (std::fseek(c->f, long(len) + 4, SEEK_CUR) != 0) return kBadRecord;
+    pass(*c, std::size_t(len) + 4);
     return kShortRecord;
   }
-  const std::size_t take = rec ? std::min<std::size_t>(len, keep) : 0;
+  const std::size_t take_n = rec ? std::min<std::size_t>(len, keep) : 0;
   if (rec) {
-    rec->resize(take);
-    if (take && std::fread(rec->data(), 1, take, c->f) != take) return kBadRecord;
+    rec->resize(take_n);
+    if (int rc = take(*c, rec->data(), take_n, n)) return rc;
+    if (n != take_n) return kBadRecord;
   }
-  const std::size_t took = take + (body ? body_n : 0);
-  if (body && body_n && std::fread(body, 1, body_n, c->f) != body_n) return kBadRecord;
-  // A short step is read past inside the stream buffer; a seek would throw
-  // the buffer away and fill it again from the new position.
-  if (took < len) {
-    static unsigned char scratch[65536];
-    const std::size_t rest = len - took;
-    if (rest <= sizeof scratch) {
-      if (std::fread(scratch, 1, rest, c->f) != rest) return kBadRecord;
-    } else if (std::fseek(c->f, long(rest), SEEK_CUR) != 0) {
-      return kBadRecord;
-    }
+  const std::size_t took = take_n + (body ? body_n : 0);
+  if (body && body_n) {
+    if (int rc = take(*c, body, body_n, n)) return rc;
+    if (n != body_n) return kBadRecord;
   }
-  if (std::fread(m, 1, 4, c->f) != 4 || get32(m) != len) return kBadRecord;
+  pass(*c, len - took);
+  if (int rc = take(*c, m, 4, n)) return rc;
+  if (n != 4 || get32(m) != len) return kBadRecord;
   return 0;
 }
 }  // namespace
@@ -329,41 +558,53 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
+  if (int rc = write_out(*c)) return rc;
   if (c->wrote && std::fflush(c->f) != 0) return errno ? errno : EIO;
   const int fd = fileno(c->f);
   const long size = c->size >= 0 && !c->wrote ? c->size : file_size(c->f);
   if (size < 0) return errno ? errno : EIO;
-  // One positioned read per record, of the trailing marker of the record
-  // before (none for the first) and this record's leading marker and first
-  // bytes; the record bodies are neither read nor copied.
-  std::vector<unsigned char> buf(8 + n);
+  // For each record: the trailing marker of the record before (none for the
+  // first), this record's leading marker and first bytes. They are taken
+  // from a window of the file read by one positioned read. A system call
+  // costs about as much as copying some tens of kilobytes, so the window is
+  // large and holds many records; only after a record longer than a window
+  // is the next window small, so that files of long records are not copied
+  // through.
+  const std::size_t wide = std::max<std::size_t>(kListWindow, 8 + n);
+  const std::size_t narrow = std::max<std::size_t>(4096, 8 + n);
+  RunBuffer buf;
+  if (!buf.room(wide)) return ENOMEM;
+  std::int64_t wfrom = 0;
+  std::size_t wgot = 0;
+  bool have = false;
   std::int64_t at = 0;
   std::uint32_t before = 0;
   for (bool first = true;; first = false) {
     const std::size_t tail = first ? 0 : 4;
     const std::int64_t from = at - std::int64_t(tail);
     const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(tail + 4 + n), size - from));
-    std::size_t got = 0;
-    while (got < want) {
-      const ssize_t r = ::pread(fd, buf.data() + got, want - got, off_t(from + std::int64_t(got)));
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return errno ? errno : EIO;
-      if (r == 0) break;
-      got += std::size_t(r);
+    if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
+      const std::size_t span = before >= kListWindow ? narrow : wide;
+      const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
+      have = true;
+      wfrom = from;
+      if (int rc = pread_all(fd, buf.data(), w, from, wgot)) return rc;
     }
-    if (got < tail || (tail && get32(buf.data()) != before)) {
+    const unsigned char* p = buf.data() + (from - wfrom);
+    const std::size_t got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
+    if (got < tail || (tail && get32(p) != before)) {
       out.pop_back();  // the record before has no sound end
       return kBadRecord;
     }
     if (at == size) return -1;
     if (got < tail + 4) return kBadRecord;
-    const std::uint32_t len = get32(buf.data() + tail);
+    const std::uint32_t len = get32(p + tail);
     if (len > 0x7fffffffu || std::int64_t(len) + 8 > size - at) return kBadRecord;
     RecordStart e;
     e.at = at;
     e.next = at + 8 + std::int64_t(len);
     const std::size_t keep = std::min<std::size_t>({std::size_t(len), n, got - tail - 4});
-    e.lead.assign(reinterpret_cast<const char*>(buf.data() + tail + 4), keep);
+    e.lead.assign(reinterpret_cast<const char*>(p + tail + 4), keep);
     out.push_back(std::move(e));
     before = len;
     at = out.back().next;
@@ -382,6 +623,10 @@ int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead) { retur
 int tell(int unit, std::int64_t& pos) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (c->run != Conn::Run::none) {
+    pos = run_position(*c);
+    return 0;
+  }
   long p = std::ftell(c->f);
   if (p < 0) return errno ? errno : EIO;
   pos = p;
@@ -391,6 +636,7 @@ int tell(int unit, std::int64_t& pos) {
 int seek(int unit, std::int64_t pos) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (int rc = settle(*c)) return rc;
   std::fflush(c->f);
   if (pos < 0 || std::fseek(c->f, long(pos), SEEK_SET) != 0) return errno ? errno : EIO;
   c->maybe_tail = true;
@@ -407,6 +653,7 @@ int rewind(int unit) {
   if (unit == 0) return 0;
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (int rc = settle(*c)) return rc;
   std::fflush(c->f);
   std::rewind(c->f);
   c->maybe_tail = true;
@@ -418,6 +665,7 @@ int backspace(int unit) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form == Form::direct) return kWrongAccess;
+  if (int rc = settle(*c)) return rc;
   std::fflush(c->f);
   c->maybe_tail = true;
   if (c->after_eof) {
@@ -458,6 +706,7 @@ int endfile(int unit) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form == Form::direct) return kWrongAccess;
+  if (int rc = settle(*c)) return rc;
   c->maybe_tail = true;
   int rc = truncate_here(*c);
   if (rc == 0) c->after_eof = true;
@@ -468,6 +717,7 @@ int flush(int unit) {
   if (unit == 0) return std::fflush(stdout) == 0 ? 0 : EIO;
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (int rc = write_out(*c)) return rc;
   return std::fflush(c->f) == 0 ? 0 : (errno ? errno : EIO);
 }
 

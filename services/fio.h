@@ -76,9 +76,10 @@ int skip_record(int unit);
 // skips the rest; lead gets them.
 int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
 // The records of a sequential unformatted file from its start, found by
-// positioned reads of their length markers and first bytes only: where each
-// begins, where the next one begins and its first n bytes (all of it when
-// shorter). The unit's position and buffered data are left as they were.
+// positioned reads of windows of the file that hold their length markers and
+// first bytes (the bodies of long records are passed over unread): where
+// each begins, where the next one begins and its first n bytes (all of it
+// when shorter). The unit's position and buffered data are left as they were.
 // Returns -1 when the whole file was listed undamaged, else a failure status
 // (the entries then end before the damaged record).
 struct RecordStart {
@@ -91,6 +92,15 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out);
 // head_n + body_n is kShortRecord (body may then be partly filled).
 int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,
                      std::size_t body_n);
+// The bytes of an unformatted file as they stand, without record markers,
+// for files of another record layout (the layout converter copies them in
+// pieces): n bytes from the unit's position into p, got telling how many
+// (fewer only at the end of the file); n bytes written at the position,
+// cutting off what followed as a record write does.
+int read_bytes(int unit, unsigned char* p, std::size_t n, std::size_t& got);
+int write_bytes(int unit, const unsigned char* p, std::size_t n);
+// Size in bytes of the file on the unit, with everything written to it.
+int size_of(int unit, std::int64_t& size);
 // Byte position of a sequential file (at a record boundary between record
 // reads and writes), and a return to such a position. A position so
 // restored reads on as it did when taken.

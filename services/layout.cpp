@@ -1,12 +1,7 @@
 #include "services/layout.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <new>
@@ -33,26 +28,24 @@ constexpr std::size_t kChunk = 65536;                // copy buffer
 const char* const kNotVar = "This is not a variable-marker file";
 const char* const kNotFixed = "This is not a fixed-marker file";
 
-int io_status() { return errno != 0 ? errno : EIO; }
-
 // Reads up to n bytes; returns the count read (less than n at end of file
-// or on a read failure, told apart by ferror).
+// or on a read failure, told apart by the stream's status).
 std::size_t read_bytes(ByteStream& s, unsigned char* p, std::size_t n) {
-  errno = 0;
-  return std::fread(p, 1, n, s.f);
+  std::size_t got = 0;
+  s.status = fio::read_bytes(s.unit, p, n, got);
+  return got;
 }
 
 bool write_bytes(ByteStream& s, const unsigned char* p, std::size_t n) {
-  errno = 0;
-  return std::fwrite(p, 1, n, s.f) == n;
+  s.status = fio::write_bytes(s.unit, p, n);
+  return s.status == 0;
 }
 
 // Bytes between the current position and the end of the file.
 long long bytes_left(ByteStream& s) {
-  long pos = std::ftell(s.f);
-  struct stat st;
-  if (pos < 0 || fstat(fileno(s.f), &st) != 0) return -1;
-  return (long long)st.st_size - pos;
+  std::int64_t pos = 0, size = 0;
+  if (fio::tell(s.unit, pos) != 0 || fio::size_of(s.unit, size) != 0) return -1;
+  return (long long)(size - pos);
 }
 
 // A 4-byte little-endian signed length.
@@ -71,17 +64,17 @@ int marker_extra(long long v) {
 struct Streams {
   ByteStream in, out;
   bool in_unit = false, out_unit = false;
+  bool in_open = false, out_open = false;
   bool out_created = false;
   std::string out_name;
 };
 
-// Closes both streams and releases their units; a partial output is deleted.
+// Closes both files and releases their units; a partial output is deleted.
 void finish(Streams& st, bool keep_output) {
-  if (st.in.f) std::fclose(st.in.f);
-  st.in.f = nullptr;
-  if (st.out.f) std::fclose(st.out.f);
-  st.out.f = nullptr;
-  if (st.out_created && !keep_output) fio::remove_file(st.out_name);
+  if (st.in_open) fio::close(st.in.unit);
+  st.in_open = false;
+  if (st.out_open) fio::close(st.out.unit, st.out_created && !keep_output);
+  st.out_open = false;
   std::string priv;
   if (st.in_unit) krunit("end", st.in.unit, priv);
   if (st.out_unit) krunit("end", st.out.unit, priv);
@@ -93,13 +86,15 @@ bool same_file(std::string_view a, std::string_view b) {
   return !ec && eq;
 }
 
-// Creates the file exclusively for writing as a byte stream.
-std::FILE* create_new(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return f;
+// Opens a file on the unit for its bytes as they stand: "old" (read only
+// with read_only) or "new" (created exclusively).
+bool open_bytes(int unit, const std::string& name, const char* status, bool read_only) {
+  fio::OpenSpec spec;
+  spec.name = name;
+  spec.form = fio::Form::unformatted;
+  spec.status = status;
+  spec.read_only = read_only;
+  return fio::open(unit, spec) == 0;
 }
 
 void say(std::string_view tmpl, std::string_view text) {
@@ -134,7 +129,7 @@ void wr_lse(ByteStream& s, std::string_view action, long long value, int& extra,
     b[std::size_t(a == "s" ? i : n - 1 - i)] = byte;
   }
   if (!write_bytes(s, b.data(), std::size_t(n))) {
-    krwerr(s.unit, io_status(), err);
+    krwerr(s.unit, s.status, err);
     return peretm("WR_LSE", err);
   }
 }
@@ -146,8 +141,8 @@ void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_m
   short_marker = 0;
   unsigned char b[4] = {0, 0, 0, 0};
   if (read_bytes(s, b, 1) != 1) {
-    if (std::ferror(s.f)) {
-      krrerr(s.unit, io_status(), err);
+    if (s.status != 0) {
+      krrerr(s.unit, s.status, err);
       return peretm("GET_RL", err);
     }
     eof = 1;
@@ -155,8 +150,8 @@ void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_m
   }
   extra = b[0] % 4;
   if (read_bytes(s, b + 1, std::size_t(extra)) != std::size_t(extra)) {
-    if (std::ferror(s.f)) {
-      krrerr(s.unit, io_status(), err);
+    if (s.status != 0) {
+      krrerr(s.unit, s.status, err);
       return peretm("GET_RL", err);
     }
     short_marker = 1;
@@ -171,12 +166,11 @@ namespace {
 
 // Opens a file that this run created exclusively (and so owns) for writing,
 // emptied; never creates one.
-std::FILE* open_owned(const std::string& name) {
-  int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) ::close(fd);
-  return f;
+bool open_owned(int unit, const std::string& name) {
+  if (!open_bytes(unit, name, "old", false)) return false;
+  if (fio::endfile(unit) == 0) return true;
+  fio::close(unit);
+  return false;
 }
 
 // One run of the converter, in steps: open the files, check the input's
@@ -196,8 +190,8 @@ struct Conversion {
   std::string* err = nullptr;
   std::vector<unsigned char> buf;
 
-  void fail_here(void (*report)(int, int, std::string&), int unit) {
-    report(unit, io_status(), *err);
+  void fail_here(void (*report)(int, int, std::string&), const ByteStream& s) {
+    report(s.unit, s.status, *err);
     peretm("KRTCLF", *err);
     failed = true;
   }
@@ -209,13 +203,8 @@ struct Conversion {
   // Units for both files, the input opened read only and, when converting,
   // the output created. False when the conversion cannot go on.
   bool open_files() {
-    st.in.f = std::fopen(in_name.c_str(), "rb");
-    struct stat sb;
-    if (st.in.f && (fstat(fileno(st.in.f), &sb) != 0 || S_ISDIR(sb.st_mode))) {
-      std::fclose(st.in.f);
-      st.in.f = nullptr;
-    }
-    if (!st.in.f) {
+    st.in_open = open_bytes(st.in.unit, in_name, "old", true);
+    if (!st.in_open) {
       if (!quiet) say("Unable to open old file \\b%t", in_name);
       return false;
     }
@@ -230,8 +219,8 @@ struct Conversion {
       if (!quiet) say("Unable to delete existing version of file \\b%t", st.out_name);
       return false;
     }
-    st.out.f = owned_output ? open_owned(st.out_name) : create_new(st.out_name);
-    if (!st.out.f) {
+    st.out_open = owned_output ? open_owned(st.out.unit, st.out_name) : open_bytes(st.out.unit, st.out_name, "new", false);
+    if (!st.out_open) {
       if (!quiet) say("Unable to open new file \\b%t", st.out_name);
       return false;
     }
@@ -246,11 +235,11 @@ struct Conversion {
     unsigned char b = 0;
     if (var_out) {
       const unsigned char mark = kFileMark;
-      if (!write_bytes(st.out, &mark, 1)) return fail_here(krwerr, st.out.unit), false;
+      if (!write_bytes(st.out, &mark, 1)) return fail_here(krwerr, st.out), false;
     }
     if (var_in) {
       if (read_bytes(st.in, &b, 1) != 1) {
-        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+        if (st.in.status != 0) return fail_here(krrerr, st.in), false;
         reason = kNotVar;
         return false;
       }
@@ -261,10 +250,9 @@ struct Conversion {
       return true;
     }
     if (read_bytes(st.in, &b, 1) == 1) first_was_mark = b == kFileMark;
-    errno = 0;
-    if (std::fseek(st.in.f, 0, SEEK_SET) != 0) {
+    if (const int rc = fio::seek(st.in.unit, 0); rc != 0) {
       std::string priv;
-      krto2("\\n Error rewinding unit %i. IOSTAT=%i.", "\\x", "", "", st.in.unit, io_status(), priv);
+      krto2("\\n Error rewinding unit %i. IOSTAT=%i.", "\\x", "", "", st.in.unit, rc, priv);
       seterr(*err, "E-Rewind error");
       peretm("KRTCLF", *err);
       failed = true;
@@ -293,13 +281,13 @@ struct Conversion {
     }
     unsigned char b4[4];
     const std::size_t got = read_bytes(st.in, b4, 4);
-    if (got == 0 && !std::ferror(st.in.f)) {
+    if (got == 0 && st.in.status == 0) {
       if (test) reason = not_this;
       else result = 1;
       return false;
     }
     if (got != 4) {
-      if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+      if (st.in.status != 0) return fail_here(krrerr, st.in), false;
       reason = not_this;  // the file ends inside a length marker
       return false;
     }
@@ -320,7 +308,7 @@ struct Conversion {
     const std::uint32_t u = std::uint32_t(L);
     const unsigned char m[4] = {(unsigned char)(u & 0xff), (unsigned char)((u >> 8) & 0xff),
                                 (unsigned char)((u >> 16) & 0xff), (unsigned char)((u >> 24) & 0xff)};
-    if (!write_bytes(st.out, m, 4)) return fail_here(krwerr, st.out.unit), false;
+    if (!write_bytes(st.out, m, 4)) return fail_here(krwerr, st.out), false;
     return true;
   }
 
@@ -345,13 +333,13 @@ struct Conversion {
     for (long long done_bytes = 0; done_bytes < L;) {
       const std::size_t n = std::size_t(std::min<long long>(L - done_bytes, (long long)kChunk));
       if (read_bytes(st.in, buf.data(), n) != n) {
-        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+        if (st.in.status != 0) return fail_here(krrerr, st.in), false;
         kreofe(st.in.unit, *err);
         peretm("KRTCLF", *err);
         failed = true;
         return false;
       }
-      if (!write_bytes(st.out, buf.data(), n)) return fail_here(krwerr, st.out.unit), false;
+      if (!write_bytes(st.out, buf.data(), n)) return fail_here(krwerr, st.out), false;
       done_bytes += (long long)n;
     }
     return true;
@@ -364,7 +352,7 @@ struct Conversion {
       const int k = marker_extra(T) + 1;
       unsigned char t[4] = {0, 0, 0, 0};
       if (T > kMaxVarValue || read_bytes(st.in, t, std::size_t(k)) != std::size_t(k)) {
-        if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+        if (st.in.status != 0) return fail_here(krrerr, st.in), false;
         return reason = not_this, false;
       }
       if (t[k - 1] % 4 + 1 != k) return reason = not_this, false;
@@ -375,7 +363,7 @@ struct Conversion {
     }
     unsigned char b4[4];
     if (read_bytes(st.in, b4, 4) != 4) {
-      if (std::ferror(st.in.f)) return fail_here(krrerr, st.in.unit), false;
+      if (st.in.status != 0) return fail_here(krrerr, st.in), false;
       return reason = not_this, false;
     }
     if (le32_value(b4) != L) return reason = not_this, false;
@@ -403,10 +391,9 @@ struct Conversion {
   // bytes reached the disk.
   bool keep_output() {
     bool keep = !failed && result == 1;
-    if (st.out.f && keep) {
-      errno = 0;
-      if (std::fflush(st.out.f) != 0) {
-        krwerr(st.out.unit, io_status(), *err);
+    if (st.out_open && keep) {
+      if (const int rc = fio::flush(st.out.unit); rc != 0) {
+        krwerr(st.out.unit, rc, *err);
         peretm("KRTCLF", *err);
         failed = true;
         keep = false;

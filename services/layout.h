@@ -1,5 +1,5 @@
-// Record layouts of unformatted sequential files, read and written as plain
-// byte streams.
+// Record layouts of unformatted sequential files, read and written as bytes
+// through the record layer.
 //
 // Fixed-marker layout (the own layout of every build this code knows): each
 // record is a 4-byte little-endian length, the data, and the length again.
@@ -12,16 +12,17 @@
 // layout.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace services {
 
-// A file opened as a byte stream on a unit taken from the unit table.
+// A file of another record layout, read or written as bytes (the record
+// layer's read_bytes and write_bytes) on a unit taken from the unit table and
+// connected as an unformatted file; status is that of the last transfer.
 struct ByteStream {
   int unit = 0;
-  std::FILE* f = nullptr;
+  int status = 0;
 };
 
 // Writes a variable-marker layout marker for value: action "s" a leading

@@ -126,6 +126,25 @@ TEST_F(Layout, ConversionBothWaysIsByteExact) {
     EXPECT_EQ(services::krunits.inuse[std::size_t(u - 50)], 0);
 }
 
+// Records longer than the copy's pieces and than a run of the record layer,
+// and many records that cross its runs, come back byte for byte after a
+// conversion both ways; the variable-marker copy has a 3-byte marker for the
+// longest record.
+TEST_F(Layout, LongRecordsConvertInPieces) {
+  std::string fixed = framed("XXCR") + framed(data(1300000, 3)) + framed("");
+  for (int k = 0; k < 300; ++k) fixed += framed(data(20000 + k % 3, k));
+  write_file("long.har", fixed);
+  Outcome o = run("fuj", "long.har", "lah", "long.lah");
+  ASSERT_EQ(o.err, "");
+  EXPECT_EQ(o.result, 1);
+  const std::string var = read_file("long.lah");
+  // The mark, "XXCR" framed, then 4 * 1300000 + 2 = 0x4f5882 in three bytes.
+  EXPECT_EQ(var.substr(0, 10), bytes({253, 0x10}) + "XXCR" + bytes({0x14, 0x82, 0x58, 0x4f}));
+  o = run("lah", "long.lah", "fuj", "back.har");
+  EXPECT_EQ(o.result, 1);
+  EXPECT_EQ(read_file("back.har"), fixed);
+}
+
 TEST_F(Layout, TestsTellTheLayoutOfTheFirstRecord) {
   write_file("fixed.har", fixed_file());
   write_file("var.har", variable_file());
@@ -221,33 +240,42 @@ TEST_F(Layout, ArgumentErrors) {
 }
 
 TEST_F(Layout, MarkersOfTheVariableLayout) {
+  namespace fio = services::fio;
+  auto open_unit = [](const char* status, bool append = false) {
+    fio::OpenSpec spec;
+    spec.name = "m.dat";
+    spec.form = fio::Form::unformatted;
+    spec.status = status;
+    spec.append = append;
+    return fio::open(61, spec);
+  };
   services::ByteStream s;
-  s.f = std::fopen("m.dat", "wb");
-  ASSERT_NE(s.f, nullptr);
+  s.unit = 61;
+  ASSERT_EQ(open_unit("replace"), 0);
   std::string err;
   int extra = -1;
   services::wr_lse(s, "s", 4194304, extra, err);  // four bytes
   EXPECT_EQ(extra, 3);
   services::wr_lse(s, "e", 64, extra, err);
   EXPECT_EQ(extra, 1);
-  std::fclose(s.f);
+  fio::close(61);
   EXPECT_EQ(err, "");
   // 4 * 4194304 + 3 = 0x01000003; 4 * 64 + 1 = 0x0101 reversed.
   EXPECT_EQ(read_file("m.dat"), bytes({0x03, 0x00, 0x00, 0x01, 0x01, 0x01}));
 
-  s.f = std::fopen("m.dat", "rb");
+  ASSERT_EQ(open_unit("old"), 0);
   long long len = 0;
   int eof = -1, shortm = -1;
   services::get_rl(s, len, extra, eof, shortm, err);
   EXPECT_EQ(len, 4194304);
   EXPECT_EQ(extra, 3);
   EXPECT_EQ(eof, 0);
-  std::fclose(s.f);
+  fio::close(61);
 
-  s.f = std::fopen("m.dat", "ab");
+  ASSERT_EQ(open_unit("old", true), 0);
   capture([&] { services::wr_lse(s, "x", 5, extra, err); });
   EXPECT_EQ(err, "E-Unexpected ACTION");
-  std::fclose(s.f);
+  fio::close(61);
 }
 
 TEST_F(Layout, TemporaryNames) {

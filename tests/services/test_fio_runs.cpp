@@ -1,0 +1,207 @@
+// Records of unformatted files read and written in runs through the unit's
+// own buffer: records of every size round the buffer's steps keep their
+// bytes, the unit's position is right in the middle of a run, and every
+// other operation sees what a run has collected.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "kr_test.h"
+#include "services/fio.h"
+
+using krtest::RunTest;
+namespace fio = services::fio;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes pattern(std::size_t n, unsigned seed) {
+  Bytes b(n);
+  for (std::size_t i = 0; i < n; ++i) b[i] = (unsigned char)((i * 131u + seed * 7u + (i >> 9)) & 0xffu);
+  return b;
+}
+std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+class FioRunTest : public RunTest {
+ protected:
+  krtest::TempDir dir;
+
+  void open_file(int unit, const std::string& name, const std::string& status) {
+    fio::OpenSpec spec;
+    spec.name = name;
+    spec.form = fio::Form::unformatted;
+    spec.status = status;
+    ASSERT_EQ(fio::open(unit, spec), 0) << name;
+  }
+};
+
+// Sizes round the first read ahead (16 KiB), many records of a large array
+// (small block records between 20 KB value records, crossing several 1 MiB
+// runs), and one record longer than a whole run.
+std::vector<std::size_t> sizes() {
+  std::vector<std::size_t> s = {0, 1, 3, 16383, 16384, 16385, 70000};
+  for (int k = 0; k < 120; ++k) {
+    s.push_back(72);
+    s.push_back(20008);
+  }
+  s.push_back((std::size_t(1) << 20) + 5);
+  s.push_back(5);
+  return s;
+}
+
+}  // namespace
+
+TEST_F(FioRunTest, RecordsOfEverySizeKeepTheirBytes) {
+  const std::vector<std::size_t> n = sizes();
+  open_file(51, "big.bin", "new");
+  std::string image;
+  for (std::size_t k = 0; k < n.size(); ++k) {
+    const Bytes r = pattern(n[k], unsigned(k));
+    // Every third record from two parts, the body from the caller's memory.
+    if (k % 3 == 1 && n[k] >= 4) {
+      const Bytes head(r.begin(), r.begin() + 4);
+      ASSERT_EQ(fio::write_record_parts(51, head, r.data() + 4, r.size() - 4), 0) << k;
+    } else {
+      ASSERT_EQ(fio::write_record(51, r), 0) << k;
+    }
+    image += krtest::framed(text(r));
+  }
+  ASSERT_EQ(fio::close(51), 0);
+  ASSERT_EQ(krtest::read_file("big.bin"), image);
+
+  // Read back whole, in two parts, by their first bytes, and skipped.
+  open_file(51, "big.bin", "old");
+  for (std::size_t k = 0; k < n.size(); ++k) {
+    const Bytes r = pattern(n[k], unsigned(k));
+    Bytes got;
+    switch (k % 4) {
+      case 0:
+        ASSERT_EQ(fio::read_record(51, got), 0) << k;
+        EXPECT_EQ(got, r) << k;
+        break;
+      case 1: {
+        if (n[k] < 4) {
+          ASSERT_EQ(fio::skip_record(51), 0) << k;
+          break;
+        }
+        Bytes body(n[k] - 4);
+        ASSERT_EQ(fio::read_record_into(51, 4, got, body.data(), body.size()), 0) << k;
+        got.insert(got.end(), body.begin(), body.end());
+        EXPECT_EQ(got, r) << k;
+        break;
+      }
+      case 2:
+        ASSERT_EQ(fio::read_lead(51, 10, got), 0) << k;
+        EXPECT_EQ(got, Bytes(r.begin(), r.begin() + long(std::min<std::size_t>(10, n[k])))) << k;
+        break;
+      default:
+        ASSERT_EQ(fio::skip_record(51), 0) << k;
+    }
+  }
+  Bytes none;
+  EXPECT_EQ(fio::read_record(51, none), -1);
+
+  // The listing finds every record, with windows small and large.
+  std::vector<fio::RecordStart> list;
+  ASSERT_EQ(fio::list_records(51, 6, list), -1);
+  ASSERT_EQ(list.size(), n.size());
+  std::int64_t at = 0;
+  for (std::size_t k = 0; k < n.size(); ++k) {
+    EXPECT_EQ(list[k].at, at) << k;
+    at += std::int64_t(n[k]) + 8;
+    EXPECT_EQ(list[k].next, at) << k;
+    EXPECT_EQ(list[k].lead, text(pattern(std::min<std::size_t>(6, n[k]), unsigned(k))).substr(0, 6)) << k;
+  }
+  ASSERT_EQ(fio::close(51), 0);
+}
+
+// In the middle of a run of writes: the position counts the collected
+// records, the listing and a flush see them, and a read, a backspace or a
+// rewind after them work on the whole file.
+TEST_F(FioRunTest, OperationsInTheMiddleOfARun) {
+  open_file(51, "mid.bin", "new");
+  const std::string a = "first record", b(30000, 'b'), c = "third";
+  std::int64_t pos = -1;
+  ASSERT_EQ(fio::write_record(51, Bytes(a.begin(), a.end())), 0);
+  ASSERT_EQ(fio::tell(51, pos), 0);
+  EXPECT_EQ(pos, std::int64_t(a.size() + 8));
+  ASSERT_EQ(fio::write_record(51, Bytes(b.begin(), b.end())), 0);
+  ASSERT_EQ(fio::write_record(51, Bytes(c.begin(), c.end())), 0);
+  std::vector<fio::RecordStart> list;
+  ASSERT_EQ(fio::list_records(51, 4, list), -1);
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[2].lead, "thir");
+  ASSERT_EQ(fio::flush(51), 0);
+  EXPECT_EQ(krtest::read_file("mid.bin"), krtest::framed(a) + krtest::framed(b) + krtest::framed(c));
+
+  // Back over the last record, then read it again.
+  ASSERT_EQ(fio::backspace(51), 0);
+  Bytes got;
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(text(got), c);
+
+  // From the start: read the first, then a write there cuts what followed,
+  // also the records still only collected by an earlier run.
+  ASSERT_EQ(fio::rewind(51), 0);
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  ASSERT_EQ(fio::tell(51, pos), 0);
+  EXPECT_EQ(pos, std::int64_t(a.size() + 8));
+  ASSERT_EQ(fio::write_record(51, Bytes{'n', 'e', 'w'}), 0);
+  ASSERT_EQ(fio::write_record(51, Bytes(b.begin(), b.end())), 0);
+  ASSERT_EQ(fio::seek(51, pos), 0);
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(text(got), "new");
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got.size(), b.size());
+  EXPECT_EQ(fio::read_record(51, got), -1);
+  ASSERT_EQ(fio::close(51), 0);
+  EXPECT_EQ(krtest::read_file("mid.bin"), krtest::framed(a) + krtest::framed("new") + krtest::framed(b));
+}
+
+// Collected records that cannot be written are reported when they go to the
+// file, at the latest when the unit is flushed or closed.
+TEST_F(FioRunTest, AFailedWriteOfARunIsReported) {
+  fio::OpenSpec spec;
+  spec.name = "/dev/full";
+  spec.form = fio::Form::unformatted;
+  spec.status = "old";
+  if (fio::open(51, spec) != 0) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(fio::write_record(51, Bytes{'x'}), 0);
+  EXPECT_GT(fio::flush(51), 0);
+  ASSERT_EQ(fio::write_record(51, Bytes{'y'}), 0);
+  EXPECT_GT(fio::close(51), 0);
+  EXPECT_FALSE(fio::connected(51));
+}
+
+// The listing after a long record: a damaged marker past the first window
+// ends it with the sound records before.
+TEST_F(FioRunTest, ListingPastLongRecords) {
+  const std::string big(300000, 'q');
+  krtest::write_file("w.bin", krtest::framed("ab") + krtest::framed(big) + krtest::framed("cd") + krtest::framed("ef") +
+                                  krtest::le32(2) + "gh" + krtest::le32(3));
+  open_file(51, "w.bin", "old");
+  std::vector<fio::RecordStart> list;
+  EXPECT_EQ(fio::list_records(51, 4, list), fio::kBadRecord);
+  ASSERT_EQ(list.size(), 4u);
+  EXPECT_EQ(list[1].lead, "qqqq");
+  EXPECT_EQ(list[2].at, std::int64_t(10 + 300008));
+  EXPECT_EQ(list[2].lead, "cd");
+}
+
+// A process that ends without closing its units still leaves on the files
+// what its writing runs collected.
+TEST_F(FioRunTest, CollectedRecordsReachTheFileAtExit) {
+  EXPECT_EXIT(
+      {
+        fio::OpenSpec spec;
+        spec.name = "exit.bin";
+        spec.form = fio::Form::unformatted;
+        spec.status = "new";
+        if (fio::open(51, spec) != 0 || fio::write_record(51, Bytes{'e', 'n', 'd'}) != 0) std::exit(2);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(krtest::read_file("exit.bin"), krtest::framed("end"));
+}
