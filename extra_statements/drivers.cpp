@@ -233,6 +233,12 @@ void fxpe3t(std::string_view caller, std::string_view kind, ExsFile& exs, WriteS
   if (iserr(err)) return peret(kName);
   if (cut_short(eoi, "E-EOF encountered", kName, err) || !pflgl.noerr) return;
 
+  // What the write writes, for the plan of each pass: "c" a coefficient
+  // (then needed), "v" anything else.
+  if (kind == "wr") {
+    if (r.number < 1 || r.number > t.NUMWR) return xs_internal(err, "E-Unexpected write number", kName);
+    t.wrvltp(r.number) = r.objkind == 'c' && r.objno > 0 ? 'c' : 'v';
+  }
   mark_entries(own, r.postsim == 'y' ? 'y' : fbsdc2.block);
   attach_coefficients(own, {r.objno}, kName, err);
   if (iserr(err)) return;
@@ -259,7 +265,7 @@ void fxpe3t(std::string_view caller, std::string_view kind, ExsFile& exs, WriteS
     if (iserr(err)) return peret(kName);
   }
   if (t.NUMIG > own && written != t.NUMSS - nssbfi.nss) return xs_internal(err, "E-expect NUMSS=KSS here", kName);
-  fbcd3t(r.number, exs.unit, kind, r.first, r.postsim, r.label, w.tl, err);
+  fbcd3t(own, exs.unit, kind, r.first, r.postsim, r.label, w.tl, err);
   if (iserr(err)) return peret(kName);
   exs.has_records = true;
 }
