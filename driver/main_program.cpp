@@ -3,6 +3,9 @@
 // the Auxiliary files and the tables sized from them), then the run set-up
 // (setup.cpp), the passes and the end of the run (endrun.cpp).
 #include "driver/main_program.h"
+
+#include <malloc.h>
+
 #include "driver/passes.h"
 
 #include "command_file/debug_options.h"
@@ -236,7 +239,21 @@ Exit startup(const ProgramEntry& entry) {
   return Exit::none;
 }
 
+namespace {
+
+// A run allocates and frees a work array the size of a coefficient for every
+// READ and WRITE. Freed blocks are kept in the process for the next request
+// rather than given back to the system and mapped afresh, whose first touch
+// of every page costs more than the work itself.
+void keep_freed_memory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the allocator takes
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+}
+
+}  // namespace
+
 void fxprog(const ProgramEntry& entry) {
+  keep_freed_memory();
   Exit e = startup(entry);
   if (e == Exit::none) e = run_setup(entry);
   if (e != Exit::none) error_exit(e);

@@ -73,7 +73,7 @@ void coef_alloc(const CoefShape& shape, CoefArrays& a, int csno, const kr::Vec1<
   bool allocated = a.allocated[k];
   if (!services::allocate_step(
           allocated, n * std::int64_t(sizeof(float)),
-          [&] { c.assign(std::size_t(n), fill ? value : 0.0f); }, [&] { c = std::vector<float>(); }, kAl1c, err))
+          [&] { services::fill_array(c, std::size_t(n), fill ? value : 0.0f); }, [&] { c = std::vector<float>(); }, kAl1c, err))
     return;
   a.allocated[k] = allocated;
   a.ext[k] = d;

@@ -118,4 +118,15 @@ void run_sequencer(std::string_view name, std::span<const Step> steps, const Exe
   }
 }
 
+void run_first_sequencer(std::string_view name, std::span<const Step> steps, std::size_t structure,
+                         void (*check)(std::string& err), const Executors& ex, SeqOwn& own, std::string& err) {
+  run_sequencer(name, steps.first(structure), ex, own, err);
+  if (iserr(err)) return;
+  if (tables::fxprei.prelim) {
+    check(err);
+    if (iserr(err)) return services::peret(name);
+  }
+  run_sequencer(name, steps.subspan(structure), ex, own, err);
+}
+
 }  // namespace engine

@@ -69,4 +69,11 @@ struct SeqOwn {
 void run_sequencer(std::string_view name, std::span<const Step> steps, const Executors& ex, SeqOwn& own,
                    std::string& err);
 
+// A program's first sequencer: its first `structure` steps (sets, subsets,
+// allocations), then, in the preliminary pass only, the program's checks of
+// what they gave (check), then the rest of its steps. A failed check ends it
+// with the traceback line of name.
+void run_first_sequencer(std::string_view name, std::span<const Step> steps, std::size_t structure,
+                         void (*check)(std::string& err), const Executors& ex, SeqOwn& own, std::string& err);
+
 }  // namespace engine

@@ -569,7 +569,9 @@ bool final_checks(Work& w, std::string& err) {
   if (!passed_on(err)) return false;
   std::int64_t total = 0;
   for (int s = 1; s <= t.NUMST; ++s) {
-    if (t.stelst(s) != 'k' || (t.ssz(s) < 0 && t.elad(s) <= 0)) continue;
+    // A set whose elements were read or built in this run keeps its status
+    // letter but has a place in the store: it counts by its place.
+    if (!((t.stelst(s) == 'k' && t.ssz(s) >= 0) || t.elad(s) > 0)) continue;
     if (t.elad(s) != total + 1) {
       services::krtog('t', 0, "\\n \\%\\% For set number %i, ELAD is %i but it should be %r.", "\\x", "\\x", "", "",
                       "", s, t.elad(s), float(total + 1), 0.0f, err);

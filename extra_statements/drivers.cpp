@@ -24,14 +24,19 @@ using services::peret;
 
 namespace {
 
-// A statement the text ended inside: when the checker has reported it (the
-// statement is no longer valid) the pass goes on and stops at its end;
-// otherwise the checker and its driver disagree, an internal error.
-bool cut_short(int eot, std::string_view text, std::string_view name, std::string& err) {
-  if (eot == 0) return false;
-  if (!fbsdl.valid) return true;
-  xs_internal(err, text, name);
-  return true;
+// Whether the driver stops after its checker. A statement the text ended
+// inside has been reported by the checker (it is no longer valid): the pass
+// goes on and stops at its end; otherwise the checker and its driver
+// disagree, an internal error. A statement with errors, or any statement
+// after an error in an earlier one, gets no entries or records: the
+// checkers do not enter what they find once the pass has errors, and the
+// run stops at the end of the pass.
+bool stops(int eot, std::string_view text, std::string_view name, std::string& err) {
+  if (eot != 0 && fbsdl.valid) {
+    xs_internal(err, text, name);
+    return true;
+  }
+  return eot != 0 || !fbsdl.valid || !pflgl.noerr;
 }
 
 // Appends the coefficients to the csrig list as the entries of statement
@@ -123,7 +128,7 @@ void fxpefl(const RepCtx& ctx, std::string& err) {
   std::string info;
   fbsfl(eot, fileno, info, ctx, err);
   if (iserr(err)) return peret("FXPEFL");
-  if (cut_short(eot, "E-EOF error", "FXPEFL", err) || !fbsdl.valid) return;
+  if (stops(eot, "E-EOF error", "FXPEFL", err)) return;
   auto& t = tables::pvinc5;
   if (fileno < 1 || fileno > t.NUMFL) return xs_internal(err, "E-Unexpected file number", "FXPEFL");
   t.flsm(fileno) = 1;
@@ -142,7 +147,7 @@ void fxpest(ExsFile& exs, const RepCtx& ctx, std::string& err) {
   const FileTable files{t.MMNFL, t.NUMFL, &t.fllnam, &t.fltyp, &t.flfm};
   fbsst(eot, st, found, coefs.table, vars, files, INT_MAX - 1, ctx, err);
   if (iserr(err)) return peret("FXPEST");
-  if (cut_short(eot, "E-EOF error", "FXPEST", err) || !fbsdl.valid) return;
+  if (stops(eot, "E-EOF error", "FXPEST", err)) return;
   const int k = found.setno;
   if (k < 1 || k > t.NUMST) return xs_internal(err, "E-Unexpected set number", "FXPEST");
 
@@ -195,7 +200,7 @@ void fxpess(ExsFile& exs, const RepCtx& ctx, std::string& err) {
   SubsetFound found;
   fbsss(eot, found, ctx, err);
   if (iserr(err)) return peret("FXPESS");
-  if (cut_short(eot, "E-EOF error", "FXPESS", err) || !fbsdl.valid) return;
+  if (stops(eot, "E-EOF error", "FXPESS", err)) return;
   auto& t = tables::pvinc5;
   const int q = found.relno;
   if (q < 1 || q > t.NUMSS) return xs_internal(err, "E-Unexpected subset number", "FXPESS");
@@ -231,7 +236,7 @@ void fxpe3t(std::string_view caller, std::string_view kind, ExsFile& exs, WriteS
   w.tl.count = 0;
   fbsrwd(kind, eoi, ctx, w.indices, w.active, w.tl, w.ndisp, r, err);
   if (iserr(err)) return peret(kName);
-  if (cut_short(eoi, "E-EOF encountered", kName, err) || !pflgl.noerr) return;
+  if (stops(eoi, "E-EOF encountered", kName, err)) return;
 
   // What the write writes, for the plan of each pass: "c" a coefficient
   // (then needed), "v" anything else.
@@ -274,7 +279,7 @@ void fxpetr(ExsFile& exs, const RepCtx& ctx, std::string& err) {
   int eot = 0, trno = 0;
   fbstr(eot, trno, ctx, err);
   if (iserr(err)) return peret("FXPETR");
-  if (cut_short(eot, "E-EOF error", "FXPETR", err) || !fbsdl.valid) return;
+  if (stops(eot, "E-EOF error", "FXPETR", err)) return;
   const auto& t = tables::pvinc5;
   if (trno < 1 || trno > t.NUMTR) return xs_internal(err, "E-Unexpected transfer number", "FXPETR");
   const int src = t.trfln1(trno);

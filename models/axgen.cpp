@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   }
   services::reset_run_services();  // the start-of-run settings the file opener needs
   std::string err;
-  const run_files::AxModel m = models::to_ax_model(*d, "", err);
+  const run_files::AxModel m = models::to_ax_model(*d, d->created, err);
   if (!services::iserr(err)) run_files::write_aux_files(m, argv[2], err);
   if (services::iserr(err)) {
     std::fprintf(stderr, "%s\n", err.c_str());

@@ -1,10 +1,22 @@
 #include "services/alloc.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
+
+#include <cstdint>
 
 #include "services/errors.h"
 
 namespace services {
+
+void advise_large_pages(void* p, std::size_t bytes) {
+  // Only whole large pages inside the block; the advice is a hint, and a
+  // system without large pages simply keeps small ones.
+  constexpr std::uintptr_t kPage = std::uintptr_t(2) << 20;
+  const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
 
 memcap_t memcap;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "services/errors.h"
 #include "services/kr_types.h"
@@ -126,11 +127,29 @@ std::int64_t element_bytes(const T&) {
 inline std::int64_t element_bytes(const std::string& e) { return text_bytes(1, int(e.size())); }
 
 // The allocation step of a group of one array: n elements, each `preset`.
+// Arrays of several megabytes are asked to sit in large pages where the
+// system offers them: a run touches every page of its arrays once, and on
+// small pages that first touch costs more than the work done with them.
+void advise_large_pages(void* p, std::size_t bytes);
+
+// v becomes n copies of value; a large v is placed (as above) before it is
+// filled.
+template <class T>
+void fill_array(std::vector<T>& v, std::size_t n, const T& value) {
+  constexpr std::size_t kLarge = std::size_t(4) << 20;
+  if (n * sizeof(T) >= kLarge && v.capacity() < n) {
+    std::vector<T>().swap(v);
+    v.reserve(n);
+    advise_large_pages(v.data(), n * sizeof(T));
+  }
+  v.assign(n, value);
+}
+
 template <class T>
 bool alloc_one(kr::Vec1<T>& v, bool& allocated, std::int64_t n, const std::type_identity_t<T>& preset,
                std::string_view name, std::string& err) {
   return allocate_step(
-      allocated, std::int64_t(ext(n)) * element_bytes(preset), [&] { v.assign(ext(n), preset); },
+      allocated, std::int64_t(ext(n)) * element_bytes(preset), [&] { fill_array(v.raw(), ext(n), preset); },
       [&] {
         v.clear();
         allocated = false;

@@ -3,9 +3,7 @@
 #include "models/decomp/formulas.h"
 #include "models/decomp/sequencers.h"
 #include "models/decomp/storage.h"
-#include "services/errors.h"
 #include "tables/pvinc5.h"
-#include "tables/sizing.h"
 
 namespace models::decomp {
 
@@ -111,14 +109,7 @@ static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001
 std::span<const engine::Step> m00001_steps() { return kM00001; }
 
 void m00001(const engine::Executors& ex, std::string& err) {
-  const std::span<const engine::Step> steps = kM00001;
-  engine::run_sequencer("M00001", steps.first(kStructure), ex, seqown.own[1], err);
-  if (services::iserr(err)) return;
-  if (tables::fxprei.prelim) {
-    check_after_prelim(err);
-    if (services::iserr(err)) return services::peret("M00001");
-  }
-  engine::run_sequencer("M00001", steps.subspan(kStructure), ex, seqown.own[1], err);
+  engine::run_first_sequencer("M00001", kM00001, kStructure, check_after_prelim, ex, seqown.own[1], err);
 }
 
 }  // namespace models::decomp

@@ -77,6 +77,9 @@ struct RangeDesc {
 
 struct ModelDesc {
   const char* name = "";  // the program
+  // When this version of the model was made, as its program and Auxiliary
+  // files both carry it (a run refuses files made at another time).
+  const char* created = "";
   std::vector<FileDesc> files;
   std::vector<SetDesc> sets;
   std::vector<SubsetDesc> subsets;

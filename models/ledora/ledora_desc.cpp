@@ -10,6 +10,7 @@ namespace {
 ModelDesc make() {
   ModelDesc d;
   d.name = "ledora";
+  d.created = "at 09:00:00 on 14-DEC-2026";
   d.files = {
       {"SETS", "old", 'h', "Set elements (regions, commodities, endowments)"},
       {"BASEDATA", "old", 'h', "Base data: value flows of the data base"},

@@ -1,3 +1,5 @@
+#include <iterator>
+
 #include "models/ledora/sequencers.h"
 #include "models/ledora/storage.h"
 #include "tables/pvinc5.h"
@@ -68,12 +70,20 @@ constexpr engine::Step kM00001[] = {
     rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(),
 };
 
+// The steps that form the structure: up to the allocations after set 22.
+constexpr std::size_t kStructure = std::size(kM00001) - 18;
+static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001[kStructure - 1].a == 44 &&
+              kM00001[kStructure].kind == engine::StepKind::rwd);
+
 }  // namespace
 
 std::span<const engine::Step> m00001_steps() { return kM00001; }
 
+// Once the structure stands in the preliminary pass, the fixed set sizes and
+// the subset maps the formulas read are checked, so that the formula loops
+// need no checks of their own.
 void m00001(const engine::Executors& ex, std::string& err) {
-  engine::run_sequencer("M00001", kM00001, ex, seqown.own[1], err);
+  engine::run_first_sequencer("M00001", kM00001, kStructure, check_after_prelim, ex, seqown.own[1], err);
 }
 
 }  // namespace models::ledora

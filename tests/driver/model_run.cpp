@@ -11,13 +11,7 @@
 
 namespace drvtest {
 
-run_files::AxModel drvtest_model() {
-  run_files::AxModel m = axtest::small_model();
-  m.sets[1].elst = 'f';
-  m.sets[1].elements = {"trade", "transport", "food", "mfg"};
-  m.statements[3].set.elst = 'f';
-  return m;
-}
+run_files::AxModel drvtest_model() { return axtest::small_model(); }
 
 void ModelRun::SetUp() {
   axtest::AxTest::SetUp();

@@ -12,8 +12,10 @@
 
 namespace drvtest {
 
-// The small model of the run-files tests with the elements of every set
-// fixed: the sequencer of the test program follows its statements.
+// The small model of the run-files tests: REG and MAR have fixed elements,
+// COM between them takes its elements from header "H2" of the input, so the
+// read set is placed before the fixed set that follows it in the element
+// store. The sequencer of the test program follows its statements.
 run_files::AxModel drvtest_model();
 
 class ModelRun : public axtest::AxTest {

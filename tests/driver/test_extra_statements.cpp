@@ -19,9 +19,18 @@ const char* const kStop = "E-Errors found in \"extra\" statements on Command fil
 
 class ExtraRun : public drvtest::ModelRun {
  protected:
-  // The test model with or without support for extra statements.
+  void SetUp() override {
+    drvtest::ModelRun::SetUp();
+    write_model_allowing(true);
+  }
+  // The test model with the elements of COM fixed (so that sets can be
+  // made from it before the run reads anything), with or without support
+  // for extra statements.
   void write_model_allowing(bool extra_allowed) {
     run_files::AxModel m = drvtest::drvtest_model();
+    m.sets[1].elst = 'f';
+    m.sets[1].elements = {"trade", "transport", "food", "mfg"};
+    m.statements[3].set.elst = 'f';
     m.L[17] = extra_allowed;
     write_model(m);
   }

@@ -229,7 +229,8 @@ TEST_F(EngineTest, RecordsThatDoNotMatchTheTablesAreRefused) {
 // Element names read from a header of a data file.
 class SetNamesFromFile : public EngineTest {
  protected:
-  std::string read_set(const Strings& names, bool strict, char szst = 'e', int szub = 5) {
+  std::string read_set(const Strings& names, bool strict, char szst = 'e', int szub = 5,
+                       const std::vector<SetSpec>& later = {}) {
     const std::string file = dir_.file("sets.har");
     services::fio::close(70);
     services::fio::OpenSpec s;
@@ -246,7 +247,10 @@ class SetNamesFromFile : public EngineTest {
     services::fio::close(70);
     s.status = "old";
     EXPECT_EQ(services::fio::open(70, s), 0);
-    make_sets({{"r", szub}});
+    // As on an Auxiliary file, the read set's elements are not known before the run.
+    std::vector<SetSpec> sets = {{"r", szub, 'n', {}, false, false}};
+    sets.insert(sets.end(), later.begin(), later.end());
+    make_sets(sets);
     engine::ReadUnit rf;
     rf.unit = 70;
     rf.file = 1;
@@ -263,6 +267,21 @@ TEST_F(SetNamesFromFile, NamesAreReadAndPadded) {
   EXPECT_EQ(tables::pvinc5.ssz(1), 3);
   EXPECT_EQ(elements_of(1), (Strings{"food", "mnfcs", "svces"}));
   EXPECT_EQ(tables::pvinc3.stel(1), "food        ");
+}
+
+// A set read from a file keeps the status "elements not known" of the
+// Auxiliary file, yet takes its place before a later set whose elements are
+// fixed; the check of the store counts it by its place.
+TEST_F(SetNamesFromFile, ReadSetGoesBeforeALaterFixedSet) {
+  ASSERT_EQ(read_set({"food", "mnfcs", "svces"}, true, 'e', 0,
+                     {{"fixed", 2, 'n', {"x", "y"}, true}, {"later", 4, 'n', {}, false, false}}),
+            "");
+  const tables::pvinc5_t& t = tables::pvinc5;
+  EXPECT_EQ(t.elad(1), 1);
+  EXPECT_EQ(t.elad(2), 4);
+  EXPECT_EQ(elements_of(1), (Strings{"food", "mnfcs", "svces"}));
+  EXPECT_EQ(elements_of(2), (Strings{"x", "y"}));
+  EXPECT_EQ(tables::pvinc3.TPSTEL, 5);
 }
 
 TEST_F(SetNamesFromFile, StrictAndFlexibleStyles) {

@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "header_array/ha_get.h"
-#include "header_array/ha_labels.h"
+#include "ha_read.h"
 #include "kr_test.h"
 #include "models/datagen/write_files.h"
 #include "models/decomp/decomp_desc.h"
@@ -19,55 +18,20 @@ namespace modeltest {
 namespace {
 
 using models::datagen::Sizes;
-namespace fio = services::fio;
-constexpr int kUnit = 62;
-
-struct Arr {
-  std::vector<double> v;
-  header_array::Dims7 n{};
-  header_array::LabelsIn li;
-  std::string long_name;
-  // 0-based, column-major
-  double operator()(int a, int b = 0, int c = 0, int d = 0) const {
-    return v[std::size_t(a + n[0] * (b + n[1] * (c + n[2] * d)))];
-  }
-};
 
 class DataGen : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   std::string err;
 
-  void open(const std::string& file) {
-    fio::OpenSpec s;
-    s.name = file;
-    s.form = fio::Form::unformatted;
-    s.status = "old";
-    ASSERT_EQ(fio::open(kUnit, s), 0) << file;
-  }
   Arr get(const std::string& file, const std::string& header) {
-    Arr a;
-    open(file);
-    std::vector<float> v(200000);
-    a.li.list.assign(400, std::string(12, ' '));
-    krtest::capture([&] { header_array::grvade(kUnit, kr::pad(header, 4), v, "RWORK", 1, a.n, 7, a.long_name, a.li, 0, err); });
-    fio::close(kUnit);
+    Arr a = read_real(file, header, err);
     EXPECT_EQ(err, "") << header;
-    std::size_t size = 1;
-    for (int d : a.n) size *= std::size_t(d);
-    a.v.assign(v.begin(), v.begin() + std::ptrdiff_t(size));
     return a;
   }
   std::vector<std::string> names(const std::string& file, const std::string& header) {
-    open(file);
-    std::vector<std::string> v(100, std::string(12, ' '));
-    int n = 0, len = 0;
-    std::string ln;
-    krtest::capture([&] { header_array::getcvn(kUnit, kr::pad(header, 4), v, 12, 1, n, len, ln, err); });
-    fio::close(kUnit);
+    std::vector<std::string> v = read_names(file, header, err);
     EXPECT_EQ(err, "");
-    v.resize(std::size_t(n));
-    for (auto& s : v) s = std::string(kr::rtrim(s));
     return v;
   }
   void make(const models::ModelDesc& d, const std::string& sub, const Sizes& z, std::uint64_t seed) {
@@ -261,9 +225,9 @@ TEST_F(DataGen, SizesItCannotUseAreRefused) {
     const char* err;
   };
   const Case cases[] = {
-      {{0, 5, 1, 1, 3}, "E-Each size must lie between 1 and 60"},
-      {{3, 5, 0, 1, 3}, "E-Each size must lie between 1 and 60"},
-      {{3, 5, 1, 1, 61}, "E-Each size must lie between 1 and 60"},
+      {{0, 5, 1, 1, 3}, "E-Each size must lie between 1 and 250"},
+      {{3, 5, 0, 1, 3}, "E-Each size must lie between 1 and 250"},
+      {{3, 5, 1, 1, 251}, "E-Each size must lie between 1 and 250"},
       {{3, 2, 3, 1, 3}, "E-More margin commodities than traded commodities"},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,54 @@
+#include "ha_read.h"
+
+#include "header_array/ha_get.h"
+#include "kr_test.h"
+#include "services/fio.h"
+#include "services/kr_types.h"
+
+namespace modeltest {
+
+namespace {
+
+namespace fio = services::fio;
+constexpr int kUnit = 62;
+
+bool open(const std::string& file, std::string& err) {
+  fio::OpenSpec s;
+  s.name = file;
+  s.form = fio::Form::unformatted;
+  s.status = "old";
+  if (fio::open(kUnit, s) == 0) return true;
+  err = "E-cannot open " + file;
+  return false;
+}
+
+}  // namespace
+
+Arr read_real(const std::string& file, const std::string& header, std::string& err) {
+  Arr a;
+  if (!open(file, err)) return a;
+  std::vector<float> v(200000);
+  a.li.list.assign(400, std::string(12, ' '));
+  krtest::capture([&] {
+    header_array::grvade(kUnit, kr::pad(header, 4), v, "RWORK", 1, a.n, 7, a.long_name, a.li, 0, err);
+  });
+  fio::close(kUnit);
+  std::size_t size = 1;
+  for (int d : a.n) size *= std::size_t(d);
+  a.v.assign(v.begin(), v.begin() + std::ptrdiff_t(std::min(size, v.size())));
+  return a;
+}
+
+std::vector<std::string> read_names(const std::string& file, const std::string& header, std::string& err) {
+  if (!open(file, err)) return {};
+  std::vector<std::string> v(100, std::string(12, ' '));
+  int n = 0, len = 0;
+  std::string ln;
+  krtest::capture([&] { header_array::getcvn(kUnit, kr::pad(header, 4), v, 12, 1, n, len, ln, err); });
+  fio::close(kUnit);
+  v.resize(std::size_t(std::max(n, 0)));
+  for (auto& s : v) s = std::string(kr::rtrim(s));
+  return v;
+}
+
+}  // namespace modeltest

@@ -1,0 +1,29 @@
+// Reading arrays and element names back from Header Array files in the
+// model tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "header_array/ha_labels.h"
+#include "header_array/ha_common.h"
+
+namespace modeltest {
+
+struct Arr {
+  std::vector<double> v;
+  header_array::Dims7 n{};
+  header_array::LabelsIn li;
+  std::string long_name;
+  // 0-based, column-major
+  double operator()(int a, int b = 0, int c = 0, int d = 0) const {
+    return v[std::size_t(a + n[0] * (b + n[1] * (c + n[2] * d)))];
+  }
+};
+
+// The real array at header of file; err holds the reader's error.
+Arr read_real(const std::string& file, const std::string& header, std::string& err);
+// The element names at header of file, trailing blanks removed.
+std::vector<std::string> read_names(const std::string& file, const std::string& header, std::string& err);
+
+}  // namespace modeltest

@@ -1,0 +1,175 @@
+// The ledora program run as a real process on the example data base and on
+// damaged copies of it: the files it writes, values checked against sums made
+// here from its input, and what a user sees when the data base is wrong.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "../run_files/ax_fixture.h"
+#include "ha_read.h"
+#include "header_array/ha_write2d.h"
+#include "kr_test.h"
+#include "lifecycle/openfile.h"
+#include "services/fio.h"
+#include "services/units.h"
+#include "run_process.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+using drvtest::has_line;
+using drvtest::Outcome;
+
+const char* const kOk = "  (The program has completed without error.)";
+const char* const kFail = "  (The program terminated with an error.)";
+const std::string kProgram = std::string(KR_MODELS_DIR) + "/ledora/ledora";
+const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.txt"};
+
+class LedoraProgram : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  std::string err;
+
+  void SetUp() override {
+    krtest::RunTest::SetUp();
+    fs::create_directory(dir.file("tmp"));
+    copy_example();
+  }
+  // The example's files, in place of whatever the directory holds.
+  void copy_example() {
+    for (const auto& e : fs::directory_iterator(dir.path()))
+      if (e.is_regular_file()) fs::remove(e.path());
+    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
+      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  }
+  Outcome run() { return drvtest::run(kProgram, {"-cmf", "run.cmf"}, dir.file("tmp")); }
+  Arr get(const std::string& file, const std::string& header) {
+    err.clear();
+    Arr a = read_real(dir.file(file), header, err);
+    EXPECT_EQ(err, "") << file << " " << header;
+    return a;
+  }
+  // The header of basedata.har replaced by a real matrix of the same shape.
+  void replace_matrix(const std::string& header, const std::vector<float>& v, int rows, int cols) {
+    const std::string with = dir.file("with.har");
+    int unit = 0, ok = 0;
+    std::string e;
+    services::krunit("new", unit, e);
+    lifecycle::opflpn(unit, with, "new", "header", ok, e);
+    krtest::capture([&] { header_array::putrm(unit, kr::pad(header, 4), v, rows, cols, rows, cols, "changed", e); });
+    services::fio::close(unit);
+    services::krunit("end", unit, e);
+    ASSERT_EQ(e, "");
+    axtest::replace_header(dir.file("basedata.har"), kr::pad(header, 4), with);
+  }
+};
+
+// A negative margin sale: the run goes through every statement and stops at
+// the range check of VST, which comes last.
+TEST_F(LedoraProgram, NegativeMarginSaleFailsTheRangeCheck) {
+  Arr vst = get("basedata.har", "VST");
+  ASSERT_EQ(vst.n[0], 1);
+  std::vector<float> v(vst.v.begin(), vst.v.end());
+  v[1] = -v[1] - 1.0f;
+  replace_matrix("VST", v, 1, vst.n[1]);
+  const Outcome r = run();
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "   (E-Coeff out of range)")) << r.out;
+}
+
+double largest(const Arr& a) {
+  double m = 0.0;
+  for (double x : a.v) m = std::max(m, std::fabs(x));
+  return m;
+}
+
+TEST_F(LedoraProgram, RunsOnTheExampleAndWritesItsViews) {
+  const Outcome r = run();
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(has_line(r.lines, kOk)) << r.out;
+  for (const char* f : kOutputs) EXPECT_TRUE(fs::exists(dir.file(f))) << f;
+  EXPECT_TRUE(fs::exists(dir.file("run.dis")));
+  ASSERT_TRUE(fs::exists(dir.file("run.log")));
+  EXPECT_NE(krtest::read_file(dir.file("run.log")).find(kOk), std::string::npos);
+
+  // The example is balanced: every check is zero up to rounding.
+  const Arr vpa_d = get("basedata.har", "VDPA"), vpa_i = get("basedata.har", "VIPA");
+  const double scale = largest(vpa_d);
+  ASSERT_GT(scale, 0.0);
+  for (const char* h : {"CMKT", "CTRD"}) EXPECT_LE(largest(get("run-checks.har", h)), 1e-5 * scale) << h;
+  const std::string summary = krtest::read_file(dir.file("run-summary.txt"));
+  for (const char* name : {"SURPLUS(REG)", "SUMIMBALS", "SUMTRANS_S", "SUMMKTCLIMP"})
+    EXPECT_NE(summary.find(std::string("Values of ") + name), std::string::npos) << name;
+
+  // Values made here from the data base.
+  const Arr gdpe = get("run-views.har", "GDPE"), cifd = get("run-views.har", "CIFD");
+  const Arr viws = get("basedata.har", "VIWS"), vxwd = get("basedata.har", "VXWD");
+  const int nc = vpa_d.n[0], nr = vpa_d.n[1];
+  ASSERT_EQ(gdpe.n[0], nr);
+  ASSERT_EQ(gdpe.n[1], 5);
+  for (int r = 0; r < nr; ++r) {
+    double priv = 0.0, imports = 0.0;
+    for (int c = 0; c < nc; ++c) {
+      priv += double(float(vpa_d(c, r) + vpa_i(c, r)));
+      for (int s = 0; s < nr; ++s) imports += viws(c, s, r);
+    }
+    EXPECT_NEAR(gdpe(r, 0), priv, 1e-5 * std::fabs(priv)) << r;
+    EXPECT_NEAR(gdpe(r, 4), -imports, 1e-5 * std::fabs(imports)) << r;
+  }
+  for (int c = 0; c < nc; ++c)
+    for (int s = 0; s < nr; ++s)
+      for (int d = 0; d < nr; ++d) {
+        EXPECT_EQ(float(cifd(c, s, d, 0)), float(vxwd(c, s, d)));
+        EXPECT_EQ(float(cifd(c, s, d, 1)), float(viws(c, s, d)) - float(vxwd(c, s, d)));
+      }
+}
+
+// A data base that is wrong in one way: what the user reads, the exit code,
+// and no output file left without the notice that it may be incomplete.
+TEST_F(LedoraProgram, DamagedDataBases) {
+  struct Case {
+    const char* name;
+    std::function<void(const krtest::TempDir&)> spoil;
+    std::vector<const char*> says;
+    int code;
+  };
+  const std::vector<Case> cases = {
+      {"missing header",
+       [](const krtest::TempDir& d) { axtest::replace_header(d.file("basedata.har"), "VST "); },
+       {"  There is no header 'VST ' on the file.", "   (E-HEADER NOT FOUND)"},
+       1},
+      {"wrong set size",
+       [](const krtest::TempDir& d) {
+         const std::string with = axtest::strings_file(d.file("with.har"), "H1  ",
+                                                       {"reg1", "reg2", "reg3", "reg4"}, 12);
+         axtest::replace_header(d.file("sets.har"), "H1  ", with);
+       },
+       {"  Amount of data at header 'EVOA' is not as expected.", "   (E-Unexpected amount of data)"},
+       1},
+      {"damaged file",
+       [](const krtest::TempDir& d) { fs::resize_file(d.file("basedata.har"), 3000); },
+       {"   (E-Read error)"},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    copy_example();
+    c.spoil(dir);
+    const Outcome r = run();
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
+    for (const char* s : c.says) EXPECT_TRUE(has_line(r.lines, s)) << s << "\n" << r.out;
+    // An output the run had begun is kept, and said to be possibly incomplete.
+    for (const char* f : kOutputs) {
+      const std::string kept = std::string(" (%%Information. Retained (possibly incomplete) file '") + f + "'.)";
+      EXPECT_EQ(fs::exists(dir.file(f)), has_line(r.lines, kept)) << f << "\n" << r.out;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
