@@ -52,7 +52,9 @@ const char* const kExtra =
     "xwrite (all,r,NS) V2(r) to file XOUT header \"XV2\" ;\n"
     "xwrite V1 to file XOUT header \"XV1\" longname \"Extra copy\" ;\n"
     "xdisplay (all,c,NOMAR) V1(c,\"east\") ;\n"
-    "xtransfer \"H2\" from file INPUT to file XOUT ;\n";
+    "xtransfer \"H2\" from file INPUT to file XOUT ;\n"
+    "xpostsim (begin) ;\n"
+    "xpostsim (end) ;\n";
 
 }  // namespace
 
@@ -67,6 +69,9 @@ TEST_F(ExtraRun, ExtraStatementsAreCarriedOut) {
     EXPECT_TRUE(has_line(r.lines, line)) << line << "\n" << r.out;
   EXPECT_TRUE(has_line(r.lines, " 'NS' as a subset of 'REG'")) << r.out;
   EXPECT_TRUE(has_line(r.lines, " 'NOMAR' as a subset of 'COM'")) << r.out;
+  // The xpostsim block marks its end statement as post-simulation, which a
+  // run without equations ignores with a warning.
+  EXPECT_TRUE(krtest::has(r.out, "There are no EQUATIONs or UPDATEs so the postsim")) << r.out;
   // The extra file holds the written headers and the transferred one.
   const std::string xout = krtest::read_file("xout.har");
   for (const char* h : {"XV2 ", "XV1 ", "H2  "}) EXPECT_NE(xout.find(h), std::string::npos) << h;
