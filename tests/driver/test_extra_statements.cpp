@@ -105,6 +105,26 @@ TEST_F(ExtraRun, ExtraStatementsAreCarriedOut) {
   EXPECT_FALSE(std::filesystem::exists("run.inx"));
 }
 
+// An element of a set whose elements are read at run time: a singleton set
+// with its subset relation, made in the preliminary pass like any other.
+TEST_F(ExtraRun, ElementOfARunTimeSet) {
+  // COM read from the input, its table entry saying so.
+  run_files::AxModel m = drvtest::drvtest_model();
+  m.sets[1].elst = 'r';
+  write_model(m);
+  Outcome r = run_extra("xdisplay (all,r,REG) V1(\"food\",r) ;\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto at = [&](const std::string& l) {
+    return std::size_t(std::find(r.lines.begin(), r.lines.end(), l) - r.lines.begin());
+  };
+  EXPECT_LT(at(" Set 'COM'"), at(" Set 'S@food'")) << r.out;
+  EXPECT_LT(at(" Set 'S@food'"), at(" 'S@food' as a subset of 'COM'")) << r.out;
+  EXPECT_LT(at(" 'S@food' as a subset of 'COM'"), r.lines.size()) << r.out;
+  // V1(food,r) is the third of four values of each region.
+  const std::string dis = krtest::read_file("run.dis");
+  EXPECT_NE(dis.find("3.000000     7.000000    11.000000"), std::string::npos) << dis;
+}
+
 // Every bad statement is reported; the run then stops once, before the
 // calculation.
 TEST_F(ExtraRun, TwoBadStatementsStopTheRunOnce) {
