@@ -11,8 +11,11 @@
 #include "driver/shocks.h"
 #include "driver/simpass.h"
 #include "driver/simsetup.h"
+#include "extra_statements/execute.h"
+#include "extra_statements/pass.h"
 #include "engine/frame.h"
 #include "engine/plan.h"
+#include "engine/sequencer.h"
 #include "engine/setexec.h"
 #include "engine/subset.h"
 #include "run_files/auxfiles.h"
@@ -191,6 +194,43 @@ void plan(std::string& err) {
   engine::fxrftd(in, err);
 }
 
+// An extra SUBSET or TRANSFER statement, its kind record read. A subset
+// with a map (a complement, or sets not intertemporal) is first looked at,
+// so that its map gets its place in the store, as a sequencer places the
+// maps of the model's subsets; then the dispatcher executes it.
+void extra_subset_or_transfer(int unit, const std::string& actp, std::string& err) {
+  auto& p = fxpass;
+  const auto& m = fxmain;
+  extra_statements::DeacRun run;
+  run.rf = &p.rf;
+  run.pvswitch = tables::fxprei.prelim;
+  run.units = &run_files::dfunits;
+  run.transfer.dowr = m.flags.writes;
+  run.transfer.doud = m.flags.final_updates;
+  run.transfer.fstpas = p.fstpas != 0;
+  run.transfer.echo1 = p.echo != 0;
+  // A subset reads its file through the reading unit of the pass; a
+  // transfer switches the data units' files itself.
+  const bool subset = actp == "ss";
+  auto execute = [&](std::string& e) {
+    if (subset) take_open_files();
+    extra_statements::fxdeac("fx", unit, actp, run, false, p.lstxkd, p.lstxno, e);
+    if (subset) give_open_files(p.rf.file);
+  };
+  extra_statements::SubsetSelect sel;
+  if (subset) extra_statements::fxrssi(unit, true, sel, err);
+  if (failed(err)) return;
+  if (subset && (sel.type == 'C' || sel.sttp == 'n')) {
+    engine::Executors ex;
+    ex.subset = [&](int, std::string& e) { execute(e); };
+    engine::SeqOwn own;
+    const engine::Step steps[] = {engine::subset_step(sel.ssno, sel.small)};
+    engine::run_sequencer("FXPROG", steps, ex, own, err);
+    return;
+  }
+  execute(err);
+}
+
 }  // namespace
 
 Exit extra_statements(std::string& err) {
@@ -234,9 +274,10 @@ Exit extra_statements(std::string& err) {
       if (failed(err)) return Exit::callee;
       p.lstxno = setno;
       p.lstxkd = "st";
+    } else if (actp == "ss" || actp == "tr") {
+      extra_subset_or_transfer(unit, actp, err);
+      if (failed(err)) return Exit::callee;
     } else {
-      // SUBSET and TRANSFER records of extra statements are not executed:
-      // the run set-up refuses those statements. Anything else is a fault.
       services::internal_error("E-Unexpected ACTP on extra (EXS) file", "FXPROG", err);
       return Exit::callee;
     }
@@ -361,12 +402,11 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     p.range.kpass = p.counter;
     p.range.kmstsl = p.kmstsl;
     p.range.ksint = p.nsbeg;
-    // The statements of the model, then the extra statements.
     for (Sequencer s : entry.sequencers) {
       s(ex, err);
       if (failed(err)) return Exit::callee;
     }
-    if (m.extra.nexig > 0) {
+    if (extra_statements::exsrun.has_records) {
       services::krrew(run_files::fxun1.w[26], err);
       if (failed(err)) return Exit::callee;
       if (Exit e = extra_statements(err); e != Exit::none) return e;

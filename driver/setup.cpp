@@ -7,11 +7,13 @@
 #include "command_file/fxsnz.h"
 #include "command_file/progopts.h"
 #include "driver/verdicts.h"
+#include "extra_statements/pass.h"
 #include "lifecycle/logfile.h"
 #include "run_files/axt_tables.h"
 #include "run_files/datafiles.h"
 #include "run_files/elements.h"
 #include "run_files/filenames.h"
+#include "run_files/nondata.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
@@ -56,19 +58,31 @@ Exit model_tables(const ProgramEntry& entry) {
   return failed(err) ? Exit::callee : Exit::none;
 }
 
-// The extra statements of the Command file. Their checking and execution
-// are not part of this build: a Command file that holds any is refused
-// before the run does anything with them.
+// The extra statements of the Command file: checked, entered in the model's
+// tables and written to the EXS work file, which the passes read back. The
+// counts they raise are those the run plan reads.
 Exit extra_statements_step() {
   auto& m = fxmain;
-  command_file::fxlg1.w[26] = 0;
-  if (m.opt.cmf == 0 || m.extra.nexig == 0) return Exit::none;
   std::string& err = m.err;
-  krto1("\\n \\%\\% This program does not carry out extra statements (%i on the Command file).", "",
-        m.extra.nexig, err);
+  auto& open = command_file::fxlg1.w[26];
+  open = 0;
+  extra_statements::exsrun.has_records = false;
+  if (m.opt.cmf == 0) return Exit::none;
+  bool opened = false;
+  int ndisp = m.ax.NUMDS;
+  extra_statements::fxpeac(run_files::fxun1.w[26], opened, extra_statements::exsrun.has_records, m.ax.L[17],
+                           tables::krcm, m.el2un, ndisp, err);
+  open = opened ? 1 : 0;
   if (failed(err)) return Exit::callee;
-  seterr(err, "E-Extra statements not handled");
-  return Exit::own;
+  auto& h = m.ax;
+  const auto& p5 = tables::pvinc5;
+  h.NUMDS = ndisp;
+  h.NUMWR = p5.NUMWR;
+  h.NUMTR = p5.NUMTR;
+  h.NUMFL = p5.NUMFL;
+  if (h.NUMDS > h.NUMDS0) h.L[1] = true;
+  if (h.NUMWR > h.NUMWR0 || h.NUMTR > h.NUMTR0) h.L[8] = true;
+  return Exit::none;
 }
 
 // What the run will do, the banner and the list of its actions.

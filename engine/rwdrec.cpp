@@ -20,6 +20,8 @@ namespace fio = services::fio;
 namespace {
 
 constexpr int kMaxMaps = 60;
+// The file of updated data of a DISPLAY without quantifiers.
+constexpr int kNoUpdatedFile = -2456;
 
 bool read_rec(int unit, std::vector<unsigned char>& rec, std::string& err) {
   return read_stmt_record(unit, rec, "", kName, err);
@@ -117,7 +119,11 @@ bool main_record(int unit, int numfl, Statement& s, std::string& err) {
   const tables::pvinc5_t& t = tables::pvinc5;
   const tables::pvinc1_t& c = tables::pvinc1;
   if (s.flno < -1 || s.flno > int(t.afn.extent(1))) return internal("E-Unexpected FLNO", err);
-  if (s.nwflno < 0 || s.nwflno > int(t.afn.extent(1))) return internal("E-Unexpected NWFLNO", err);
+  // The file of updated data serves only a READ and an update-mode WRITE;
+  // elsewhere the terminal (-1) and "no file yet" (-2456) may stand there.
+  const bool nwfl_used = s.igtype == "rd" || s.updmod;
+  const bool nwfl_unset = !nwfl_used && (s.nwflno == -1 || s.nwflno == kNoUpdatedFile);
+  if (!nwfl_unset && (s.nwflno < 0 || s.nwflno > int(t.afn.extent(1)))) return internal("E-Unexpected NWFLNO", err);
   if (s.nwflno == 0) s.nwflno = numfl + 1;
   if (s.lnlen > 70) return internal("E-Unexpected LNLEN", err);
   // The READ number indexes the READ tables for a READ and an update-mode WRITE.

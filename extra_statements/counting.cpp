@@ -32,7 +32,24 @@ std::vector<std::string> words_of(const std::string& text) {
   return w;
 }
 
-// Subsets that an xset implies, from its words after the keyword. The walk
+// The text without its information parts ("#...#"), whose words say
+// nothing about the set.
+std::string without_information(const std::string& text) {
+  std::string out;
+  bool inside = false;
+  for (char ch : text) {
+    if (ch == '#') {
+      inside = !inside;
+      out += ' ';
+    } else if (!inside) {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+// Subsets that an xset implies, from its words after the keyword (its
+// information text left out, so that a "-" there counts nothing). The walk
 // ends at the statement's last word whether or not ";" stands alone.
 int implied_subsets(const std::vector<std::string>& w) {
   bool fixed = false;  // an equality or a ranked set
@@ -96,7 +113,7 @@ void fxcexs(bool cmf, const tables::krcm_t& cm, ExtraCounts& c, std::string& err
       case XKind::xfile: ++c.nexfl; break;
       case XKind::xset:
         ++c.nexst;
-        c.nexss += implied_subsets(w);
+        c.nexss += implied_subsets(words_of(without_information(text)));
         break;
       case XKind::xsubset: ++c.nexss; break;
       case XKind::xwrite:

@@ -100,7 +100,7 @@ void fxpend(int exsun, bool exshas, int infun, bool& infopn, std::string& err) {
     services::krto1("\\n \\%\\% Stopping because errors have been found in\\n%s",
                     "  the \"extra\" FENRO-like statements on the Command file.", 0, err);
     services::seterr(err, "E-Errors found in \"extra\" statements on Command file");
-    return services::peret("FXPEND");
+    return services::peretm("FXPEND", err);
   }
   if (!exshas) return;
   fio::RecWriter end;

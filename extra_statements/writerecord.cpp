@@ -316,11 +316,10 @@ void fbcd3t(int stno, int unit, std::string_view kind, int first, char postsim, 
     if (!set)
       for (int i = 0; i < nargs; ++i) r.i32(argset[std::size_t(i)]);
     r.i32(fileno);
-    // The file of updated data; the reader takes 0 as "none" and refuses a
-    // negative number, which the terminal (-1) and a DISPLAY without
-    // quantifiers (still at its start value) would otherwise give.
-    const int updated = write ? fileno : field7;
-    r.i32(updated < 0 ? 0 : updated);
+    // The file number as it stood before the kind record: a WRITE's own
+    // (-1 the terminal); for a DISPLAY -2456 without quantifiers, else 0.
+    // The reader uses it only for a READ or an update-mode WRITE.
+    r.i32(write ? fileno : field7);
     r.text(std::string(1, filekind));
     r.text(header, 4);
     r.text(header, 4);

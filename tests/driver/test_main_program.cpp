@@ -5,14 +5,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "../run_files/ax_fixture.h"
-#include "header_array/ha_write2d.h"
-#include "lifecycle/openfile.h"
-#include "services/fio.h"
-#include "services/units.h"
 #include "kr_test.h"
-#include "run_files/ax_writer.h"
-#include "run_process.h"
+#include "model_run.h"
 
 namespace {
 
@@ -24,60 +18,7 @@ using drvtest::tail;
 const char* const kOk = "  (The program has completed without error.)";
 const char* const kFail = "  (The program terminated with an error.)";
 
-// The small model: REG and MAR have fixed elements, COM between them takes
-// its elements from header "H2" of the input, so the read set is placed
-// before the fixed set that follows it in the element store.
-run_files::AxModel model() { return axtest::small_model(); }
-
-class MainProgram : public axtest::AxTest {
- protected:
-  std::string temp;
-  std::string prog;
-
-  void SetUp() override {
-    axtest::AxTest::SetUp();
-    temp = dir.file("tmp");
-    std::filesystem::create_directory(temp);
-    prog = dir.file("drvtest");
-    std::filesystem::copy_file(KR_DRVTEST, prog);
-    write_model(model());
-    write_input({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
-  }
-
-  // The input of the small model: the names of COM (header "H2") and the
-  // values of V1(COM,REG) (header "VAL1", 4 x 3).
-  void write_input(const std::vector<float>& v1) {
-    std::string err;
-    int unit = 0, ok = 0;
-    services::krunit("new", unit, err);
-    lifecycle::opflpn(unit, "in.har", "new", "header", ok, err);
-    const std::vector<std::string> com = {"trade", "transport", "food", "mfg"};
-    krtest::capture([&] {
-      header_array::putcv(unit, "H2  ", com, 12, 1, 4, 12, "Commodities", err);
-      header_array::putrm(unit, "VAL1", v1, 4, 3, 4, 3, "Value flows", err);
-    });
-    services::fio::close(unit);
-    services::krunit("end", unit, err);
-    ASSERT_EQ(err, "");
-  }
-
-  void write_model(const run_files::AxModel& m) {
-    std::string err;
-    krtest::capture([&] { run_files::write_aux_files(m, dir.file("drvtest"), err); });
-    ASSERT_EQ(err, "");
-    axtest::restart_run();
-  }
-
-  Outcome run(const std::vector<std::string>& args) { return drvtest::run(prog, args, temp); }
-
-  // A run with the Command file run.cmf holding text.
-  Outcome run_cmf(const std::string& text, std::vector<std::string> extra = {}) {
-    krtest::write_file("run.cmf", text);
-    std::vector<std::string> args = {"-cmf", "run.cmf"};
-    args.insert(args.end(), extra.begin(), extra.end());
-    return run(args);
-  }
-};
+using MainProgram = drvtest::ModelRun;
 
 const char* const kCmf =
     "file INPUT = in.har ;\n"

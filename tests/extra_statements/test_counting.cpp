@@ -42,6 +42,9 @@ TEST_F(Counting, SubsetsImpliedByXset) {
       {"xset U = A - B union C ;", 1},  // the "-" comes first
       {"xset E = A ;", 2},
       {"xset TOP = SEC RANKED DOWN BY VALUE ;", 2},
+      {"xset E #long-run set# = A ;", 2},       // a "-" in the information counts nothing
+      {"xset U #a-b# = A union B;", 2},
+      {"xset I (INTERTEMPORAL) T (t[0] - t[5]) ;", 1},  // over-counting is harmless
   };
   for (const auto& c : cases) {
     const ExtraCounts r = count({c.stmt});

@@ -79,7 +79,25 @@ TEST_F(WriteRecords, DisplayWithoutAndWithQuantifier) {
   EXPECT_EQ(err, "");
   EXPECT_EQ(b, framed("    3t") + framed("    ds" + i4(1)) +
                    framed("    s" + i4(10) + i4(0) +
-                          tail(0, 0, '?', "    ", 1, 'r', "S0", "???", ' ', "", 'n', false)));
+                          tail(0, -2456, '?', "    ", 1, 'r', "S0", "???", ' ', "", 'n', false)));
+  // The reader takes the unused file of updated data as it stands.
+  EXPECT_EQ(read_back(b, err).nwflno, -2456);
+  EXPECT_EQ(err, "");
+  // Where the field is used (a READ) a negative file stays refused.
+  std::string rd = b;
+  rd.replace(rd.find("    ds"), 6, "    rd");
+  {
+    krtest::TempDir dir;
+    krtest::write_file(dir.file("x.exs"), rd);
+    const int unit = open_unformatted("x.exs", "old");
+    std::vector<unsigned char> head;
+    EXPECT_EQ(services::fio::read_record(unit, head), 0);
+    engine::rwd::Statement s;
+    krtest::capture([&] { EXPECT_FALSE(engine::rwd::read_statement(unit, tables::pvinc5.NUMFL, s, err)); });
+    services::fio::close(unit);
+  }
+  EXPECT_EQ(err, "E-Unexpected NWFLNO");
+  err.clear();
   b = group("xdisplay (all,r,REG) X(\"mfg\",r) ;", err);
   EXPECT_EQ(err, "");
   EXPECT_EQ(b, framed("    3t") + framed("    ds" + i4(1)) +
@@ -99,7 +117,7 @@ TEST_F(WriteRecords, TerminalMappingAllSetsAndSubsetMaps) {
   std::string b = group("xwrite S0 to terminal ;", err);
   EXPECT_EQ(b, framed("    3t") + framed("    wr" + i4(1)) +
                    framed("    s" + i4(10) + i4(0) +
-                          tail(-1, 0, 't', "    ", 1, 'r', "S0", "???", ' ', "", 'n', false)) +
+                          tail(-1, -1, 't', "    ", 1, 'r', "S0", "???", ' ', "", 'n', false)) +
                    framed("     "));
   EXPECT_EQ(read_back(b, err).flno, -1);
   // A set mapping: kind "wm" and the mapping record.
