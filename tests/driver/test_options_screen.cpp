@@ -6,14 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../run_files/ax_fixture.h"
-#include "header_array/ha_write2d.h"
 #include "kr_test.h"
-#include "lifecycle/openfile.h"
-#include "run_files/ax_writer.h"
-#include "run_process.h"
-#include "services/fio.h"
-#include "services/units.h"
+#include "model_run.h"
 
 namespace {
 
@@ -71,41 +65,13 @@ const char* const kCmf = "file INPUT = in.har ;\nfile OUTPUT = out.har ;\n";
 const char* const kOk = "  (The program has completed without error.)";
 
 // The small model of the driver tests beside a copy of its program, with
-// its input file.
-class OptionsRun : public axtest::AxTest {
+// its input file and a Command file naming its data files.
+class OptionsRun : public drvtest::ModelRun {
  protected:
-  std::string temp, prog;
-
   void SetUp() override {
-    axtest::AxTest::SetUp();
-    temp = dir.file("tmp");
-    std::filesystem::create_directory(temp);
-    prog = dir.file("drvtest");
-    std::filesystem::copy_file(KR_DRVTEST, prog);
-    run_files::AxModel m = axtest::small_model();
-    m.sets[1].elst = 'f';
-    m.sets[1].elements = {"trade", "transport", "food", "mfg"};
-    m.statements[3].set.elst = 'f';
-    std::string err;
-    krtest::capture([&] { run_files::write_aux_files(m, prog, err); });
-    ASSERT_EQ(err, "");
-    axtest::restart_run();
-    int unit = 0, ok = 0;
-    services::krunit("new", unit, err);
-    lifecycle::opflpn(unit, "in.har", "new", "header", ok, err);
-    const std::vector<std::string> com = {"trade", "transport", "food", "mfg"};
-    const std::vector<float> v1 = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    krtest::capture([&] {
-      header_array::putcv(unit, "H2  ", com, 12, 1, 4, 12, "Commodities", err);
-      header_array::putrm(unit, "VAL1", v1, 4, 3, 4, 3, "Value flows", err);
-    });
-    services::fio::close(unit);
-    services::krunit("end", unit, err);
-    ASSERT_EQ(err, "");
+    drvtest::ModelRun::SetUp();
     krtest::write_file("run.cmf", kCmf);
   }
-
-  Outcome run(const std::vector<std::string>& args) { return drvtest::run(prog, args, temp); }
 };
 
 // Where the screen's lines stand in the output, one after another; npos
