@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
@@ -116,6 +117,51 @@ double fsum(int n, Term&& term) {
     }
   }
   return static_cast<double>(s);
+}
+
+// n independent SUMs over positions 1 to len (none when len is 0 or less),
+// advanced together one position at a time: sums[i - 1] becomes what
+// fsum(len, term of sum i) gives, bit for bit, since each keeps its own
+// single-precision partial sum and takes its terms in position order.
+// term(i, k) gives term k of sum i, or term(i, k, partial) as in fsum.
+// sums is set to n values (none when n is 0 or less); a vector kept across
+// calls is not allocated again.
+//
+// With every sum advanced at each position (group 0), the inner loop runs
+// along i: for sums whose terms lie side by side in storage for
+// neighbouring i while their positions k lie far apart. With group > 0 the
+// sums go in groups of that many, each group over all positions before the
+// next: for terms that lie side by side along k, where a few sums advanced
+// together keep one another's additions from waiting while each group's
+// terms stay in cache.
+template <class Term>
+void fsums(std::vector<float>& sums, int n, int len, Term&& term, int group = 0) {
+  sums.assign(n > 0 ? static_cast<std::size_t>(n) : 0u, 0.0f);
+  float* s = sums.data();
+  const int step = group > 0 ? group : (n > 0 ? n : 1);
+  for (int first = 1; first <= n; first += step) {
+    const int last = first + step - 1 < n ? first + step - 1 : n;
+    for (int k = 1; k <= len; ++k) {
+      for (int i = first; i <= last; ++i) {
+        if constexpr (std::is_invocable_v<Term&, int, int, double>) {
+          s[i - 1] = static_cast<float>(term(i, k, static_cast<double>(s[i - 1])));
+        } else {
+          s[i - 1] = static_cast<float>(static_cast<double>(s[i - 1]) + static_cast<double>(term(i, k)));
+        }
+      }
+    }
+  }
+}
+
+// SUM over j = 1 to n of the SUM over k = 1 to len of term(j, k) (or
+// term(j, k, partial) as in fsum): the inner sums advanced together in inner
+// (fsums, in groups of `group`), then added in the order of j. The value is
+// that of the nested fsum, bit for bit; the inner sums no longer wait for one
+// another.
+template <class Term>
+double fsum_of_sums(std::vector<float>& inner, int n, int len, Term&& term, int group = 0) {
+  fsums(inner, n, len, term, group);
+  return fsum(n, [&](int j) { return inner[static_cast<std::size_t>(j - 1)]; });
 }
 
 // A coefficient array as a formula reads and writes it: its first element

@@ -1,7 +1,11 @@
 // Formulas of ledora from VPA to VOM. Sums keep their own single-precision
 // partial sums in index order (fsum); right-hand sides are evaluated in
 // double and stored in single precision; copies and negations move the value
-// itself.
+// itself. Where a sum runs along an index that strides through storage (the
+// regions of a route, the sectors of a purchase), the sums of neighbouring
+// commodities are advanced together (fsums), each still in its own order.
+#include <vector>
+
 #include "models/ledora/formulas_01_44.h"
 #include "models/ledora/storage.h"
 
@@ -12,6 +16,7 @@ using engine::formula;
 using engine::FormulaArgs;
 using engine::FormulaWork;
 using engine::fsum;
+using engine::fsums;
 using engine::map;
 using engine::sz;
 
@@ -94,11 +99,13 @@ void s00009(const FormulaArgs& args, std::string& err) {
 void s00010(const FormulaArgs& args, std::string& err) {
   formula({"S00010", "VEXPORTS"}, args, err, [](FormulaWork&) {
     const FArr vexports = coef(32), vxwd = coef(22), vst = coef(13);
+    std::vector<float> routes;
     for (int r = 1; r <= sz(1); ++r) {
       const double nonmargin =
           fsum(sz(1), [&](int s) { return fsum(sz(4), [&](int m) { return vxwd(map(2, m), r, s); }); });
+      fsums(routes, sz(3), sz(1), [&](int i, int s) { return vxwd(map(1, i), r, s); });
       const double margin = fsum(sz(3), [&](int i, double part) {
-        return part + fsum(sz(1), [&](int s) { return vxwd(map(1, i), r, s); }) + vst(i, r);
+        return part + static_cast<double>(routes[std::size_t(i - 1)]) + vst(i, r);
       });
       vexports.at(r) = static_cast<float>(nonmargin + margin);
     }
@@ -112,6 +119,19 @@ void s00011(const FormulaArgs& args, std::string& err) {
       vimports.at(r) =
           static_cast<float>(fsum(sz(1), [&](int s) { return fsum(sz(2), [&](int g) { return viws(g, s, r); }); }));
   });
+}
+
+void route_sums(std::vector<float>& sums, const FArr& x, const FArr* y) {
+  // Routes (c, r, s) for one s lie side by side: the plane of s starts at
+  // x(1, 1, s).
+  const int n = sz(2) * sz(1);
+  if (y == nullptr) {
+    fsums(sums, n, sz(1), [&](int i, int s) { return static_cast<double>((&x.at(1, 1, s))[i - 1]); });
+  } else {
+    fsums(sums, n, sz(1), [&](int i, int s, double part) {
+      return part + static_cast<double>((&x.at(1, 1, s))[i - 1]) - static_cast<double>((&y->at(1, 1, s))[i - 1]);
+    });
+  }
 }
 
 void region_to_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int target, int e,
@@ -149,44 +169,51 @@ void s00017(const FormulaArgs& args, std::string& err) {
 void s00018(const FormulaArgs& args, std::string& err) {
   formula({"S00018", "VDM"}, args, err, [](FormulaWork&) {
     const FArr vdm = coef(36), vdfm = coef(16), vdpm = coef(18), vdgm = coef(20);
-    for (int r = 1; r <= sz(1); ++r)
+    std::vector<float> firms;
+    for (int r = 1; r <= sz(1); ++r) {
+      fsums(firms, sz(2), sz(8), [&](int g, int j) { return vdfm(g, j, r); });
       for (int g = 1; g <= sz(2); ++g)
-        vdm.at(g, r) = static_cast<float>(vdpm(g, r) + vdgm(g, r) + fsum(sz(8), [&](int j) { return vdfm(g, j, r); }));
+        vdm.at(g, r) = static_cast<float>(vdpm(g, r) + vdgm(g, r) + static_cast<double>(firms[std::size_t(g - 1)]));
+    }
   });
 }
 
 void s00019(const FormulaArgs& args, std::string& err) {
   formula({"S00019", "VOM"}, args, err, [](FormulaWork&) {
     const FArr vom = coef(37), vfm = coef(14);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int i = 1; i <= sz(6); ++i)
-        vom.at(map(7, map(5, i)), r) = static_cast<float>(fsum(sz(8), [&](int j) { return vfm(i, j, r); }));
+    std::vector<float> sectors;
+    for (int r = 1; r <= sz(1); ++r) {
+      fsums(sectors, sz(6), sz(8), [&](int i, int j) { return vfm(i, j, r); });
+      for (int i = 1; i <= sz(6); ++i) vom.at(map(7, map(5, i)), r) = sectors[std::size_t(i - 1)];
+    }
   });
 }
 
-void s00020(const FormulaArgs& args, std::string& err) {
-  formula({"S00020", "VOM"}, args, err, [](FormulaWork&) {
+namespace {
+
+// Output value of the traded commodities of subset sub of the traded set
+// (set small): domestic sales plus exports on every route, plus, for the
+// margin commodities, their sales to international transport.
+void traded_output(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int sub, int small,
+                   bool transport) {
+  formula(id, args, err, [&](FormulaWork&) {
     const FArr vom = coef(37), vxmd = coef(12), vst = coef(13), vdm = coef(36);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int i = 1; i <= sz(3); ++i) {
-        const int c = map(1, i);
-        vom.at(map(9, map(3, c)), r) =
-            static_cast<float>(vdm(c, r) + fsum(sz(1), [&](int s) { return vxmd(c, r, s); }) + vst(i, r));
+    std::vector<float> routes;
+    route_sums(routes, vxmd);
+    for (int r = 1; r <= sz(1); ++r) {
+      for (int i = 1; i <= sz(small); ++i) {
+        const int c = map(sub, i);
+        const double x = vdm(c, r) + static_cast<double>(routes[std::size_t(c - 1 + (r - 1) * sz(2))]);
+        vom.at(map(9, map(3, c)), r) = static_cast<float>(transport ? x + vst(i, r) : x);
       }
+    }
   });
 }
 
-void s00021(const FormulaArgs& args, std::string& err) {
-  formula({"S00021", "VOM"}, args, err, [](FormulaWork&) {
-    const FArr vom = coef(37), vxmd = coef(12), vdm = coef(36);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int i = 1; i <= sz(4); ++i) {
-        const int c = map(2, i);
-        vom.at(map(9, map(3, c)), r) =
-            static_cast<float>(vdm(c, r) + fsum(sz(1), [&](int s) { return vxmd(c, r, s); }));
-      }
-  });
-}
+}  // namespace
+
+void s00020(const FormulaArgs& args, std::string& err) { traded_output({"S00020", "VOM"}, args, err, 1, 3, true); }
+void s00021(const FormulaArgs& args, std::string& err) { traded_output({"S00021", "VOM"}, args, err, 2, 4, false); }
 
 void s00022(const FormulaArgs& args, std::string& err) {
   formula({"S00022", "VOM"}, args, err, [](FormulaWork&) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/frame.h"
 
@@ -63,5 +64,13 @@ void s00044(const engine::FormulaArgs& args, std::string& err);
 // target's first set is the regions, its second the fixed set).
 void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int target,
                        int e, int from, bool negate);
+
+// The sums over the partner region s of the routes (c, r, s) of every traded
+// commodity c and region r at once: sums[(c - 1) + (r - 1) * n2] (n2 the
+// size of set 2) becomes SUM of x(c, r, s) over s, or, with y, SUM of
+// x(c, r, s) - y(c, r, s), added as (partial + x) - y. Each sum takes its
+// terms in the order of s; advanced together, they read x and y once, in
+// storage order.
+void route_sums(std::vector<float>& sums, const engine::FArr& x, const engine::FArr* y = nullptr);
 
 }  // namespace models::ledora
