@@ -99,13 +99,13 @@ void s00009(const FormulaArgs& args, std::string& err) {
 void s00010(const FormulaArgs& args, std::string& err) {
   formula({"S00010", "VEXPORTS"}, args, err, [](FormulaWork&) {
     const FArr vexports = coef(32), vxwd = coef(22), vst = coef(13);
-    std::vector<float> routes;
+    SubsetRoutes routes(vxwd, 1, 3);
     for (int r = 1; r <= sz(1); ++r) {
       const double nonmargin =
           fsum(sz(1), [&](int s) { return fsum(sz(4), [&](int m) { return vxwd(map(2, m), r, s); }); });
-      fsums(routes, sz(3), sz(1), [&](int i, int s) { return vxwd(map(1, i), r, s); });
+      routes.region(r);
       const double margin = fsum(sz(3), [&](int i, double part) {
-        return part + static_cast<double>(routes[std::size_t(i - 1)]) + vst(i, r);
+        return part + static_cast<double>(routes.sum(i, r)) + vst(i, r);
       });
       vexports.at(r) = static_cast<float>(nonmargin + margin);
     }
@@ -132,6 +132,19 @@ void route_sums(std::vector<float>& sums, const FArr& x, const FArr* y) {
       return part + static_cast<double>((&x.at(1, 1, s))[i - 1]) - static_cast<double>((&y->at(1, 1, s))[i - 1]);
     });
   }
+}
+
+SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)
+    : x_(x), sub_(sub), small_(small), few_(4 * sz(small) < sz(2)) {
+  if (!few_) route_sums(sums_, x_);
+}
+
+void SubsetRoutes::region(int r) {
+  if (few_) fsums(sums_, sz(small_), sz(1), [&](int i, int s) { return x_(map(sub_, i), r, s); });
+}
+
+float SubsetRoutes::sum(int i, int r) const {
+  return few_ ? sums_[std::size_t(i - 1)] : sums_[std::size_t(map(sub_, i) - 1 + (r - 1) * sz(2))];
 }
 
 void region_to_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int target, int e,
@@ -198,12 +211,12 @@ void traded_output(const engine::FormulaId& id, const FormulaArgs& args, std::st
                    bool transport) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr vom = coef(37), vxmd = coef(12), vst = coef(13), vdm = coef(36);
-    std::vector<float> routes;
-    route_sums(routes, vxmd);
+    SubsetRoutes routes(vxmd, sub, small);
     for (int r = 1; r <= sz(1); ++r) {
+      routes.region(r);
       for (int i = 1; i <= sz(small); ++i) {
         const int c = map(sub, i);
-        const double x = vdm(c, r) + static_cast<double>(routes[std::size_t(c - 1 + (r - 1) * sz(2))]);
+        const double x = vdm(c, r) + static_cast<double>(routes.sum(i, r));
         vom.at(map(9, map(3, c)), r) = static_cast<float>(transport ? x + vst(i, r) : x);
       }
     }

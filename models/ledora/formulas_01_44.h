@@ -73,4 +73,23 @@ void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& a
 // storage order.
 void route_sums(std::vector<float>& sums, const engine::FArr& x, const engine::FArr* y = nullptr);
 
+// The sums over the partner region s of x(c, r, s) for the commodities
+// c = map(sub, i) of a subset of the traded set (set small), i = 1 to its
+// size. A subset of fewer than a quarter of the traded commodities (the
+// margins) sums its own routes region by region, the others take the route
+// sums of every commodity at once; the sums are the same either way.
+class SubsetRoutes {
+ public:
+  SubsetRoutes(const engine::FArr& x, int sub, int small);
+  // Makes the sums of region r, before sum(i, r) is read.
+  void region(int r);
+  float sum(int i, int r) const;
+
+ private:
+  const engine::FArr& x_;
+  int sub_, small_;
+  bool few_;
+  std::vector<float> sums_;
+};
+
 }  // namespace models::ledora

@@ -109,11 +109,11 @@ void current_exports(const engine::FormulaId& id, const FormulaArgs& args, std::
                      bool transport) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr vst = coef(13), vxwd = coef(22), currentacct = coef(42);
-    std::vector<float> routes;
-    route_sums(routes, vxwd);
+    SubsetRoutes routes(vxwd, sub, small);
     for (int r = 1; r <= sz(1); ++r) {
+      routes.region(r);
       for (int j = 1; j <= sz(small); ++j) {
-        const float exports = routes[std::size_t(map(sub, j) - 1 + (r - 1) * sz(2))];
+        const float exports = routes.sum(j, r);
         currentacct.at(r, 1, map(sub, j)) =
             transport ? static_cast<float>(vst(j, r) + static_cast<double>(exports)) : exports;
       }

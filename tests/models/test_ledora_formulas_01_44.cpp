@@ -83,10 +83,12 @@ const Config kNoSubsetsOfTraded{"no margin, no non-margin",
 // route and over the sectors have enough terms that another order of
 // addition rounds differently (checked below), so a formula whose sums are
 // advanced together must keep each sum's own order to match.
+// The one margin commodity sums its own routes region by region, the six
+// others take the route sums of every commodity.
 const Config kManyRegions{"many regions",
-                          {5, 7, 2, 5, 1, 3, 1, 8, 10, 11},
-                          {{1, {6, 2}},
-                           {2, {1, 3, 4, 5, 7}},
+                          {5, 7, 1, 6, 1, 3, 1, 8, 10, 11},
+                          {{1, {6}},
+                           {2, {1, 2, 3, 4, 5, 7}},
                            {3, {2, 1, 3, 4, 5, 6, 8}},
                            {4, {7}},
                            {5, {1, 2, 3}},
@@ -634,6 +636,12 @@ TEST_F(LedoraSumOrder, SumsAdvancedTogetherKeepEachSumsOrder) {
   using engine::sz;
   build(kManyRegions);
   auto coef = ld::coef;
+  // CHKTRANS_S and SUMTRANS_D add whole arrays into one value: a large first
+  // term of each inner sum (over the seven traded commodities) hides the
+  // small terms after it, but not the small terms before it.
+  for (std::size_t c : {24u, 67u})
+    for (std::size_t k = 0; k < ld::ledora_c1.c[c].size(); ++k)
+      ld::ledora_c1.c[c][k] = k % 7 == 0 ? 0x1p24f : -0.75f;
   struct Case {
     Routine s;
     int target;
