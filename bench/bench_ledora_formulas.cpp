@@ -1,7 +1,8 @@
 // The formula routines of ledora on storage of a large data base (160
 // regions, 65 traded commodities of which 3 margins, 1 capital good, 5
 // endowments) filled with deterministic values: each formula alone, and
-// each sequencer's formulas in statement order, with no file work at all.
+// formulas 1 to 44 (the second sequencer's) and 45 to 112 each in statement
+// order, with no file work at all.
 // Beside the time, every benchmark gives the bytes its formulas read and
 // write (counter "MB", the elements each formula reaches, at 4 bytes), so
 // that the time can be set against the memory traffic.

@@ -16,6 +16,7 @@ using engine::formula;
 using engine::FormulaArgs;
 using engine::FormulaWork;
 using engine::fsum;
+using engine::fsum_of_sums;
 using engine::fsums;
 using engine::map;
 using engine::sz;
@@ -64,9 +65,11 @@ void s00005(const FormulaArgs& args, std::string& err) {
 void s00006(const FormulaArgs& args, std::string& err) {
   formula({"S00006", "VOA"}, args, err, [](FormulaWork&) {
     const FArr voa = coef(28), vfa = coef(27);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int j = 1; j <= sz(8); ++j)
-        voa.at(map(9, j), r) = static_cast<float>(fsum(sz(9), [&](int i) { return vfa(i, j, r); }));
+    std::vector<float> inputs;
+    for (int r = 1; r <= sz(1); ++r) {
+      fsums(inputs, sz(8), sz(9), [&](int j, int i) { return vfa(i, j, r); }, kChains);
+      for (int j = 1; j <= sz(8); ++j) voa.at(map(9, j), r) = inputs[std::size_t(j - 1)];
+    }
   });
 }
 
@@ -100,9 +103,10 @@ void s00010(const FormulaArgs& args, std::string& err) {
   formula({"S00010", "VEXPORTS"}, args, err, [](FormulaWork&) {
     const FArr vexports = coef(32), vxwd = coef(22), vst = coef(13);
     SubsetRoutes routes(vxwd, 1, 3);
+    std::vector<float> inner;
     for (int r = 1; r <= sz(1); ++r) {
       const double nonmargin =
-          fsum(sz(1), [&](int s) { return fsum(sz(4), [&](int m) { return vxwd(map(2, m), r, s); }); });
+          fsum_of_sums(inner, sz(1), sz(4), [&](int s, int m) { return vxwd(map(2, m), r, s); }, kChains);
       routes.region(r);
       const double margin = fsum(sz(3), [&](int i, double part) {
         return part + static_cast<double>(routes.sum(i, r)) + vst(i, r);
@@ -115,9 +119,10 @@ void s00010(const FormulaArgs& args, std::string& err) {
 void s00011(const FormulaArgs& args, std::string& err) {
   formula({"S00011", "VIMPORTS"}, args, err, [](FormulaWork&) {
     const FArr vimports = coef(33), viws = coef(23);
+    std::vector<float> inner;
     for (int r = 1; r <= sz(1); ++r)
       vimports.at(r) =
-          static_cast<float>(fsum(sz(1), [&](int s) { return fsum(sz(2), [&](int g) { return viws(g, s, r); }); }));
+          static_cast<float>(fsum_of_sums(inner, sz(1), sz(2), [&](int s, int g) { return viws(g, s, r); }, kChains));
   });
 }
 

@@ -65,6 +65,10 @@ void s00044(const engine::FormulaArgs& args, std::string& err);
 void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int target,
                        int e, int from, bool negate);
 
+// How many sums whose terms lie along the storage are advanced together
+// (engine::fsums in groups): enough to keep the adder busy.
+constexpr int kChains = 8;
+
 // The sums over the partner region s of the routes (c, r, s) of every traded
 // commodity c and region r at once: sums[(c - 1) + (r - 1) * n2] (n2 the
 // size of set 2) becomes SUM of x(c, r, s) over s, or, with y, SUM of

@@ -23,9 +23,6 @@ using engine::sz;
 
 namespace {
 
-// Sums along the storage advanced together, enough to keep the adder busy.
-constexpr int kChains = 8;
-
 // SUM over n of a(i) - b(i).
 template <class A, class B>
 double sum_diff(int n, A&& a, B&& b) {

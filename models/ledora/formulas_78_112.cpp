@@ -33,9 +33,6 @@ void all3(int a, int b, Body&& body) {
       for (int i = 1; i <= sz(a); ++i) body(i, j, i1);
 }
 
-// Sums along the storage advanced together, enough to keep the adder busy.
-constexpr int kChains = 8;
-
 // A term x - y added to a partial sum p as (x + p) - y.
 double less(double x, double p, double y) { return (x + p) - y; }
 
