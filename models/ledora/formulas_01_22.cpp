@@ -126,17 +126,8 @@ void s00011(const FormulaArgs& args, std::string& err) {
   });
 }
 
-void route_sums(std::vector<float>& sums, const FArr& x, const FArr* y) {
-  // Routes (c, r, s) for one s lie side by side: the plane of s starts at
-  // x(1, 1, s).
-  const int n = sz(2) * sz(1);
-  if (y == nullptr) {
-    fsums(sums, n, sz(1), [&](int i, int s) { return static_cast<double>((&x.at(1, 1, s))[i - 1]); });
-  } else {
-    fsums(sums, n, sz(1), [&](int i, int s, double part) {
-      return part + static_cast<double>((&x.at(1, 1, s))[i - 1]) - static_cast<double>((&y->at(1, 1, s))[i - 1]);
-    });
-  }
+void route_sums(std::vector<float>& sums, const FArr& x) {
+  route_sums(sums, [&](int i, int s) { return route(x, i, s); });
 }
 
 SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)

@@ -69,13 +69,22 @@ void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& a
 // (engine::fsums in groups): enough to keep the adder busy.
 constexpr int kChains = 8;
 
-// The sums over the partner region s of the routes (c, r, s) of every traded
-// commodity c and region r at once: sums[(c - 1) + (r - 1) * n2] (n2 the
-// size of set 2) becomes SUM of x(c, r, s) over s, or, with y, SUM of
-// x(c, r, s) - y(c, r, s), added as (partial + x) - y. Each sum takes its
-// terms in the order of s; advanced together, they read x and y once, in
-// storage order.
-void route_sums(std::vector<float>& sums, const engine::FArr& x, const engine::FArr* y = nullptr);
+// Route i of the plane s of a coefficient over (traded commodity, region,
+// region): the routes (c, r, s) for one s lie side by side, c fastest, i =
+// (c - 1) + (r - 1) * n2 + 1 (n2 the size of set 2).
+inline double route(const engine::FArr& x, int i, int s) { return static_cast<double>((&x.at(1, 1, s))[i - 1]); }
+
+// The sums over the partner region s of every traded commodity c and region
+// r at once: sums[(c - 1) + (r - 1) * n2] becomes the SUM over s of
+// term(i, s), or term(i, s, partial) as in engine::fsum, for i the route
+// (c, r) in its plane. Each sum takes its terms in the order of s; advanced
+// together, they read the planes once, in storage order.
+template <class Term>
+void route_sums(std::vector<float>& sums, Term&& term) {
+  engine::fsums(sums, engine::sz(2) * engine::sz(1), engine::sz(1), term);
+}
+// The same for the SUM over s of x(c, r, s).
+void route_sums(std::vector<float>& sums, const engine::FArr& x);
 
 // The sums over the partner region s of x(c, r, s) for the commodities
 // c = map(sub, i) of a subset of the traded set (set small), i = 1 to its

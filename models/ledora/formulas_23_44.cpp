@@ -43,7 +43,7 @@ void s00023(const FormulaArgs& args, std::string& err) {
     // every commodity and region, before the regions' own sums. The inner
     // sums of each nested sum are advanced together.
     std::vector<float> exports, inner;
-    route_sums(exports, vxwd, &vxmd);
+    route_sums(exports, [&](int i, int s, double part) { return part + route(vxwd, i, s) - route(vxmd, i, s); });
     for (int r = 1; r <= sz(1); ++r) {
       const double t1 = sum_diff(
           sz(10), [&](int a) { return vom(a, r); }, [&](int a) { return voa(a, r); });

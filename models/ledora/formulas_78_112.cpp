@@ -88,7 +88,7 @@ void s00079(const engine::FormulaArgs& args, std::string& err) {
     // the regions' own sums; the inner sums of the other nested sums are
     // advanced together.
     std::vector<float> exports, inner;
-    route_sums(exports, c22, &c12);
+    route_sums(exports, [&](int i, int j1, double p) { return less(route(c22, i, j1), p, route(c12, i, j1)); });
     for (int i1 = 1; i1 <= sz(1); ++i1) {
       // A sum over set 2 of x(i2, i1) - y(i2, i1).
       auto diff2 = [&](const FArr& x, const FArr& y) {
