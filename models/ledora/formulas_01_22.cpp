@@ -67,7 +67,7 @@ void s00006(const FormulaArgs& args, std::string& err) {
     const FArr voa = coef(28), vfa = coef(27);
     std::vector<float> inputs;
     for (int r = 1; r <= sz(1); ++r) {
-      fsums(inputs, sz(8), sz(9), [&](int j, int i) { return vfa(i, j, r); }, kChains);
+      fsums<kChains>(inputs, sz(8), sz(9), [&](int j, int i) { return vfa(i, j, r); });
       for (int j = 1; j <= sz(8); ++j) voa.at(map(9, j), r) = inputs[std::size_t(j - 1)];
     }
   });
@@ -106,7 +106,7 @@ void s00010(const FormulaArgs& args, std::string& err) {
     std::vector<float> inner;
     for (int r = 1; r <= sz(1); ++r) {
       const double nonmargin =
-          fsum_of_sums(inner, sz(1), sz(4), [&](int s, int m) { return vxwd(map(2, m), r, s); }, kChains);
+          fsum_of_sums<kChains>(inner, sz(1), sz(4), [&](int s, int m) { return vxwd(map(2, m), r, s); });
       routes.region(r);
       const double margin = fsum(sz(3), [&](int i, double part) {
         return part + static_cast<double>(routes.sum(i, r)) + vst(i, r);
@@ -122,7 +122,7 @@ void s00011(const FormulaArgs& args, std::string& err) {
     std::vector<float> inner;
     for (int r = 1; r <= sz(1); ++r)
       vimports.at(r) =
-          static_cast<float>(fsum_of_sums(inner, sz(1), sz(2), [&](int s, int g) { return viws(g, s, r); }, kChains));
+          static_cast<float>(fsum_of_sums<kChains>(inner, sz(1), sz(2), [&](int s, int g) { return viws(g, s, r); }));
   });
 }
 

@@ -47,9 +47,9 @@ void s00023(const FormulaArgs& args, std::string& err) {
     for (int r = 1; r <= sz(1); ++r) {
       const double t1 = sum_diff(
           sz(10), [&](int a) { return vom(a, r); }, [&](int a) { return voa(a, r); });
-      const double t2 = fsum_of_sums(inner, sz(8), sz(6), [&](int j, int a, double part) {
+      const double t2 = fsum_of_sums<kChains>(inner, sz(8), sz(6), [&](int j, int a, double part) {
         return part + vfa(map(5, a), j, r) - vfm(a, j, r);
-      }, kChains);
+      });
       const double t3 = sum_diff(
           sz(2), [&](int c) { return vipa(c, r); }, [&](int c) { return vipm(c, r); });
       const double t4 = sum_diff(
@@ -58,12 +58,12 @@ void s00023(const FormulaArgs& args, std::string& err) {
           sz(2), [&](int c) { return viga(c, r); }, [&](int c) { return vigm(c, r); });
       const double t6 = sum_diff(
           sz(2), [&](int c) { return vdga(c, r); }, [&](int c) { return vdgm(c, r); });
-      const double t7 = fsum_of_sums(inner, sz(8), sz(2), [&](int j, int c, double part) {
+      const double t7 = fsum_of_sums<kChains>(inner, sz(8), sz(2), [&](int j, int c, double part) {
         return part + vifa(c, j, r) - vifm(c, j, r);
-      }, kChains);
-      const double t8 = fsum_of_sums(inner, sz(8), sz(2), [&](int j, int c, double part) {
+      });
+      const double t8 = fsum_of_sums<kChains>(inner, sz(8), sz(2), [&](int j, int c, double part) {
         return part + vdfa(c, j, r) - vdfm(c, j, r);
-      }, kChains);
+      });
       const double t9 = fsum(sz(2), [&](int c) { return exports[std::size_t(c - 1 + (r - 1) * sz(2))]; });
       const double t10 = fsum_of_sums(inner, sz(2), sz(1), [&](int c, int s, double part) {
         return part + vims(c, s, r) - viws(c, s, r);

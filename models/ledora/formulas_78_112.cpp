@@ -96,15 +96,13 @@ void s00079(const engine::FormulaArgs& args, std::string& err) {
       };
       // A sum over set 8 of sums over set 2 of x(i2, i8, i1) - y(i2, i8, i1).
       auto diff28 = [&](const FArr& x, const FArr& y) {
-        return fsum_of_sums(
-            inner, sz(8), sz(2), [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); },
-            kChains);
+        return fsum_of_sums<kChains>(
+            inner, sz(8), sz(2), [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
       };
       const double s1 = fsum(sz(6), [&](int i6) { return c28(map(7, map(5, i6)), i1); });
       const double s2 = fsum(sz(10), [&](int i10, double p) { return less(c37(i10, i1), p, c28(i10, i1)); });
-      const double s3 = fsum_of_sums(
-          inner, sz(8), sz(6), [&](int i8, int i6, double p) { return less(c27(map(5, i6), i8, i1), p, c14(i6, i8, i1)); },
-          kChains);
+      const double s3 = fsum_of_sums<kChains>(
+          inner, sz(8), sz(6), [&](int i8, int i6, double p) { return less(c27(map(5, i6), i8, i1), p, c14(i6, i8, i1)); });
       const double s4 = diff2(c6, c17);
       const double s5 = diff2(c7, c18);
       const double s6 = diff2(c8, c19);
@@ -157,11 +155,10 @@ void s00083(const engine::FormulaArgs& args, std::string& err) {
 void s00084(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00084", "CHKTRANS_S"}, args, err, [](FormulaWork&) {
     const FArr c24 = coef(24), c68 = coef(68), t = coef(69);
-    std::vector<float> inner;
     const double a = fsum(sz(1), [&](int j1) {
-      return fsum_of_sums(
-          inner, sz(1), sz(2), [&](int i1, int i2) { return fsum(sz(3), [&](int i3) { return c24(i3, i2, i1, j1); }); },
-          kChains);
+      return fsum(sz(1), [&](int i1) {
+        return fsum(sz(2), [&](int i2) { return fsum(sz(3), [&](int i3) { return c24(i3, i2, i1, j1); }); });
+      });
     });
     const double b = fsum(sz(1), [&](int i1) { return fsum(sz(2), [&](int i2) { return c68(i2, i1); }); });
     t.at(1) = static_cast<float>(a - b);
@@ -179,7 +176,7 @@ void s00086(const engine::FormulaArgs& args, std::string& err) {
     const FArr c67 = coef(67);
     std::vector<float> inner;
     coef(71).at(1) = static_cast<float>(fsum(sz(1), [&](int j1) {
-      return fsum_of_sums(inner, sz(1), sz(2), [&](int i1, int i2) { return std::fabs(c67(i2, i1, j1)); }, kChains);
+      return fsum_of_sums<kChains>(inner, sz(1), sz(2), [&](int i1, int i2) { return std::fabs(c67(i2, i1, j1)); });
     }));
   });
 }

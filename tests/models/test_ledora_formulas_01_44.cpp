@@ -79,14 +79,16 @@ const Config kNoSubsetsOfTraded{"no margin, no non-margin",
                                  {7, {3, 4, 6, 2, 5}},
                                  {8, {1}},
                                  {9, {5, 6, 1, 2}}}};
-// Five regions, seven traded commodities: sums over the partner regions of a
+// Nine regions, seven traded commodities: sums over the partner regions of a
 // route and over the sectors have enough terms that another order of
 // addition rounds differently (checked below), so a formula whose sums are
-// advanced together must keep each sum's own order to match.
-// The one margin commodity sums its own routes region by region, the six
-// others take the route sums of every commodity.
+// advanced together must keep each sum's own order to match. Sums advanced
+// in groups of eight meet a whole group and one left over (regions) or a
+// whole group (the eight produced commodities). The one margin commodity
+// sums its own routes region by region, the six others take the route sums
+// of every commodity.
 const Config kManyRegions{"many regions",
-                          {5, 7, 1, 6, 1, 3, 1, 8, 10, 11},
+                          {9, 7, 1, 6, 1, 3, 1, 8, 10, 11},
                           {{1, {6}},
                            {2, {1, 2, 3, 4, 5, 7}},
                            {3, {2, 1, 3, 4, 5, 6, 8}},
