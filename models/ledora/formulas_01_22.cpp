@@ -136,7 +136,7 @@ SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)
 }
 
 void SubsetRoutes::region(int r) {
-  if (few_) fsums(sums_, sz(small_), sz(1), [&](int i, int s) { return x_(map(sub_, i), r, s); });
+  if (few_) fsums<kChains>(sums_, sz(small_), sz(1), [&](int i, int s) { return x_(map(sub_, i), r, s); });
 }
 
 float SubsetRoutes::sum(int i, int r) const {
@@ -190,11 +190,9 @@ void s00018(const FormulaArgs& args, std::string& err) {
 void s00019(const FormulaArgs& args, std::string& err) {
   formula({"S00019", "VOM"}, args, err, [](FormulaWork&) {
     const FArr vom = coef(37), vfm = coef(14);
-    std::vector<float> sectors;
-    for (int r = 1; r <= sz(1); ++r) {
-      fsums(sectors, sz(6), sz(8), [&](int i, int j) { return vfm(i, j, r); });
-      for (int i = 1; i <= sz(6); ++i) vom.at(map(7, map(5, i)), r) = sectors[std::size_t(i - 1)];
-    }
+    for (int r = 1; r <= sz(1); ++r)
+      for (int i = 1; i <= sz(6); ++i)
+        vom.at(map(7, map(5, i)), r) = static_cast<float>(fsum(sz(8), [&](int j) { return vfm(i, j, r); }));
   });
 }
 

@@ -89,8 +89,9 @@ void route_sums(std::vector<float>& sums, const engine::FArr& x);
 // The sums over the partner region s of x(c, r, s) for the commodities
 // c = map(sub, i) of a subset of the traded set (set small), i = 1 to its
 // size. A subset of fewer than a quarter of the traded commodities (the
-// margins) sums its own routes region by region, the others take the route
-// sums of every commodity at once; the sums are the same either way.
+// margins) sums its own routes region by region, a few sums at a time; the
+// others take the route sums of every commodity at once. The sums are the
+// same either way.
 class SubsetRoutes {
  public:
   SubsetRoutes(const engine::FArr& x, int sub, int small);
