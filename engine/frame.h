@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
@@ -116,6 +117,69 @@ double fsum(int n, Term&& term) {
     }
   }
   return static_cast<double>(s);
+}
+
+// Term k of sum i added to the partial sum acc of that sum, rounded, as fsum
+// adds it.
+template <class Term>
+float fsum_step(float acc, Term& term, int i, int k) {
+  if constexpr (std::is_invocable_v<Term&, int, int, double>) {
+    return static_cast<float>(term(i, k, static_cast<double>(acc)));
+  } else {
+    return static_cast<float>(static_cast<double>(acc) + static_cast<double>(term(i, k)));
+  }
+}
+
+// n independent SUMs over positions 1 to len (none when len is 0 or less),
+// advanced together one position at a time: sums[i - 1] becomes what
+// fsum(len, term of sum i) gives, bit for bit, since each keeps its own
+// single-precision partial sum and takes its terms in position order.
+// term(i, k) gives term k of sum i, or term(i, k, partial) as in fsum.
+// sums is set to n values (none when n is 0 or less); a vector kept across
+// calls is not allocated again.
+//
+// With every sum advanced at each position (Group 0), the inner loop runs
+// along i: for sums whose terms lie side by side in storage for
+// neighbouring i while their positions k lie far apart. With Group > 0 the
+// sums go in groups of that many, kept in registers, each group over all
+// positions before the next (the last few sums one by one): for terms that
+// lie side by side along k, where a few sums advanced together keep one
+// another's additions from waiting while each group's terms stay in cache.
+template <int Group = 0, class Term>
+void fsums(std::vector<float>& sums, int n, int len, Term&& term) {
+  sums.assign(n > 0 ? static_cast<std::size_t>(n) : 0u, 0.0f);
+  float* s = sums.data();
+  if constexpr (Group > 0) {
+    int first = 1;
+    for (; first + Group - 1 <= n; first += Group) {
+      float acc[Group] = {};
+      for (int k = 1; k <= len; ++k) {
+#pragma GCC unroll 16
+        for (int g = 0; g < Group; ++g) acc[g] = fsum_step(acc[g], term, first + g, k);
+      }
+      for (int g = 0; g < Group; ++g) s[first - 1 + g] = acc[g];
+    }
+    for (int i = first; i <= n; ++i) {
+      float acc = 0.0f;
+      for (int k = 1; k <= len; ++k) acc = fsum_step(acc, term, i, k);
+      s[i - 1] = acc;
+    }
+  } else {
+    for (int k = 1; k <= len; ++k) {
+      for (int i = 1; i <= n; ++i) s[i - 1] = fsum_step(s[i - 1], term, i, k);
+    }
+  }
+}
+
+// SUM over j = 1 to n of the SUM over k = 1 to len of term(j, k) (or
+// term(j, k, partial) as in fsum): the inner sums advanced together in inner
+// (fsums, in groups of Group), then added in the order of j. The value is
+// that of the nested fsum, bit for bit; the inner sums no longer wait for
+// one another.
+template <int Group = 0, class Term>
+double fsum_of_sums(std::vector<float>& inner, int n, int len, Term&& term) {
+  fsums<Group>(inner, n, len, term);
+  return fsum(n, [&](int j) { return inner[static_cast<std::size_t>(j - 1)]; });
 }
 
 // A coefficient array as a formula reads and writes it: its first element

@@ -1,7 +1,11 @@
 // Formulas of ledora from VPA to VOM. Sums keep their own single-precision
 // partial sums in index order (fsum); right-hand sides are evaluated in
 // double and stored in single precision; copies and negations move the value
-// itself.
+// itself. Where a sum runs along an index that strides through storage (the
+// regions of a route, the sectors of a purchase), the sums of neighbouring
+// commodities are advanced together (fsums), each still in its own order.
+#include <vector>
+
 #include "models/ledora/formulas_01_44.h"
 #include "models/ledora/storage.h"
 
@@ -12,6 +16,8 @@ using engine::formula;
 using engine::FormulaArgs;
 using engine::FormulaWork;
 using engine::fsum;
+using engine::fsum_of_sums;
+using engine::fsums;
 using engine::map;
 using engine::sz;
 
@@ -59,9 +65,11 @@ void s00005(const FormulaArgs& args, std::string& err) {
 void s00006(const FormulaArgs& args, std::string& err) {
   formula({"S00006", "VOA"}, args, err, [](FormulaWork&) {
     const FArr voa = coef(28), vfa = coef(27);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int j = 1; j <= sz(8); ++j)
-        voa.at(map(9, j), r) = static_cast<float>(fsum(sz(9), [&](int i) { return vfa(i, j, r); }));
+    std::vector<float> inputs;
+    for (int r = 1; r <= sz(1); ++r) {
+      fsums<kChains>(inputs, sz(8), sz(9), [&](int j, int i) { return vfa(i, j, r); });
+      for (int j = 1; j <= sz(8); ++j) voa.at(map(9, j), r) = inputs[std::size_t(j - 1)];
+    }
   });
 }
 
@@ -94,11 +102,14 @@ void s00009(const FormulaArgs& args, std::string& err) {
 void s00010(const FormulaArgs& args, std::string& err) {
   formula({"S00010", "VEXPORTS"}, args, err, [](FormulaWork&) {
     const FArr vexports = coef(32), vxwd = coef(22), vst = coef(13);
+    SubsetRoutes routes(vxwd, 1, 3);
+    std::vector<float> inner;
     for (int r = 1; r <= sz(1); ++r) {
       const double nonmargin =
-          fsum(sz(1), [&](int s) { return fsum(sz(4), [&](int m) { return vxwd(map(2, m), r, s); }); });
+          fsum_of_sums<kChains>(inner, sz(1), sz(4), [&](int s, int m) { return vxwd(map(2, m), r, s); });
+      routes.region(r);
       const double margin = fsum(sz(3), [&](int i, double part) {
-        return part + fsum(sz(1), [&](int s) { return vxwd(map(1, i), r, s); }) + vst(i, r);
+        return part + static_cast<double>(routes.sum(i, r)) + vst(i, r);
       });
       vexports.at(r) = static_cast<float>(nonmargin + margin);
     }
@@ -108,10 +119,28 @@ void s00010(const FormulaArgs& args, std::string& err) {
 void s00011(const FormulaArgs& args, std::string& err) {
   formula({"S00011", "VIMPORTS"}, args, err, [](FormulaWork&) {
     const FArr vimports = coef(33), viws = coef(23);
+    std::vector<float> inner;
     for (int r = 1; r <= sz(1); ++r)
       vimports.at(r) =
-          static_cast<float>(fsum(sz(1), [&](int s) { return fsum(sz(2), [&](int g) { return viws(g, s, r); }); }));
+          static_cast<float>(fsum_of_sums<kChains>(inner, sz(1), sz(2), [&](int s, int g) { return viws(g, s, r); }));
   });
+}
+
+void route_sums(std::vector<float>& sums, const FArr& x) {
+  route_sums(sums, [&](int i, int s) { return route(x, i, s); });
+}
+
+SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)
+    : x_(x), sub_(sub), small_(small), few_(4 * sz(small) < sz(2)) {
+  if (!few_) route_sums(sums_, x_);
+}
+
+void SubsetRoutes::region(int r) {
+  if (few_) fsums<kChains>(sums_, sz(small_), sz(1), [&](int i, int s) { return x_(map(sub_, i), r, s); });
+}
+
+float SubsetRoutes::sum(int i, int r) const {
+  return few_ ? sums_[std::size_t(i - 1)] : sums_[std::size_t(map(sub_, i) - 1 + (r - 1) * sz(2))];
 }
 
 void region_to_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int target, int e,
@@ -149,9 +178,12 @@ void s00017(const FormulaArgs& args, std::string& err) {
 void s00018(const FormulaArgs& args, std::string& err) {
   formula({"S00018", "VDM"}, args, err, [](FormulaWork&) {
     const FArr vdm = coef(36), vdfm = coef(16), vdpm = coef(18), vdgm = coef(20);
-    for (int r = 1; r <= sz(1); ++r)
+    std::vector<float> firms;
+    for (int r = 1; r <= sz(1); ++r) {
+      fsums(firms, sz(2), sz(8), [&](int g, int j) { return vdfm(g, j, r); });
       for (int g = 1; g <= sz(2); ++g)
-        vdm.at(g, r) = static_cast<float>(vdpm(g, r) + vdgm(g, r) + fsum(sz(8), [&](int j) { return vdfm(g, j, r); }));
+        vdm.at(g, r) = static_cast<float>(vdpm(g, r) + vdgm(g, r) + static_cast<double>(firms[std::size_t(g - 1)]));
+    }
   });
 }
 
@@ -164,29 +196,31 @@ void s00019(const FormulaArgs& args, std::string& err) {
   });
 }
 
-void s00020(const FormulaArgs& args, std::string& err) {
-  formula({"S00020", "VOM"}, args, err, [](FormulaWork&) {
+namespace {
+
+// Output value of the traded commodities of subset sub of the traded set
+// (set small): domestic sales plus exports on every route, plus, for the
+// margin commodities, their sales to international transport.
+void traded_output(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int sub, int small,
+                   bool transport) {
+  formula(id, args, err, [&](FormulaWork&) {
     const FArr vom = coef(37), vxmd = coef(12), vst = coef(13), vdm = coef(36);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int i = 1; i <= sz(3); ++i) {
-        const int c = map(1, i);
-        vom.at(map(9, map(3, c)), r) =
-            static_cast<float>(vdm(c, r) + fsum(sz(1), [&](int s) { return vxmd(c, r, s); }) + vst(i, r));
+    SubsetRoutes routes(vxmd, sub, small);
+    for (int r = 1; r <= sz(1); ++r) {
+      routes.region(r);
+      for (int i = 1; i <= sz(small); ++i) {
+        const int c = map(sub, i);
+        const double x = vdm(c, r) + static_cast<double>(routes.sum(i, r));
+        vom.at(map(9, map(3, c)), r) = static_cast<float>(transport ? x + vst(i, r) : x);
       }
+    }
   });
 }
 
-void s00021(const FormulaArgs& args, std::string& err) {
-  formula({"S00021", "VOM"}, args, err, [](FormulaWork&) {
-    const FArr vom = coef(37), vxmd = coef(12), vdm = coef(36);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int i = 1; i <= sz(4); ++i) {
-        const int c = map(2, i);
-        vom.at(map(9, map(3, c)), r) =
-            static_cast<float>(vdm(c, r) + fsum(sz(1), [&](int s) { return vxmd(c, r, s); }));
-      }
-  });
-}
+}  // namespace
+
+void s00020(const FormulaArgs& args, std::string& err) { traded_output({"S00020", "VOM"}, args, err, 1, 3, true); }
+void s00021(const FormulaArgs& args, std::string& err) { traded_output({"S00021", "VOM"}, args, err, 2, 4, false); }
 
 void s00022(const FormulaArgs& args, std::string& err) {
   formula({"S00022", "VOM"}, args, err, [](FormulaWork&) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/frame.h"
 
@@ -63,5 +64,46 @@ void s00044(const engine::FormulaArgs& args, std::string& err);
 // target's first set is the regions, its second the fixed set).
 void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int target,
                        int e, int from, bool negate);
+
+// How many sums whose terms lie along the storage are advanced together
+// (engine::fsums in groups): enough to keep the adder busy.
+constexpr int kChains = 8;
+
+// Route i of the plane s of a coefficient over (traded commodity, region,
+// region): the routes (c, r, s) for one s lie side by side, c fastest, i =
+// (c - 1) + (r - 1) * n2 + 1 (n2 the size of set 2).
+inline double route(const engine::FArr& x, int i, int s) { return static_cast<double>((&x.at(1, 1, s))[i - 1]); }
+
+// The sums over the partner region s of every traded commodity c and region
+// r at once: sums[(c - 1) + (r - 1) * n2] becomes the SUM over s of
+// term(i, s), or term(i, s, partial) as in engine::fsum, for i the route
+// (c, r) in its plane. Each sum takes its terms in the order of s; advanced
+// together, they read the planes once, in storage order.
+template <class Term>
+void route_sums(std::vector<float>& sums, Term&& term) {
+  engine::fsums(sums, engine::sz(2) * engine::sz(1), engine::sz(1), term);
+}
+// The same for the SUM over s of x(c, r, s).
+void route_sums(std::vector<float>& sums, const engine::FArr& x);
+
+// The sums over the partner region s of x(c, r, s) for the commodities
+// c = map(sub, i) of a subset of the traded set (set small), i = 1 to its
+// size. A subset of fewer than a quarter of the traded commodities (the
+// margins) sums its own routes region by region, a few sums at a time; the
+// others take the route sums of every commodity at once. The sums are the
+// same either way.
+class SubsetRoutes {
+ public:
+  SubsetRoutes(const engine::FArr& x, int sub, int small);
+  // Makes the sums of region r, before sum(i, r) is read.
+  void region(int r);
+  float sum(int i, int r) const;
+
+ private:
+  const engine::FArr& x_;
+  int sub_, small_;
+  bool few_;
+  std::vector<float> sums_;
+};
 
 }  // namespace models::ledora

@@ -1,6 +1,11 @@
 // Formulas of ledora from NETAXES to DOMSALESDISP. Sums keep their own
 // single-precision partial sums in index order (fsum); a term that is a
-// difference is added as (partial + first) - second with one rounding.
+// difference is added as (partial + first) - second with one rounding. Sums
+// along an index that strides through storage (the partner regions of a
+// route, the sectors) are advanced together for neighbouring commodities
+// (fsums), each still in its own order.
+#include <vector>
+
 #include "models/ledora/formulas_01_44.h"
 #include "models/ledora/storage.h"
 
@@ -11,6 +16,8 @@ using engine::formula;
 using engine::FormulaArgs;
 using engine::FormulaWork;
 using engine::fsum;
+using engine::fsum_of_sums;
+using engine::fsums;
 using engine::map;
 using engine::sz;
 
@@ -32,12 +39,16 @@ void s00023(const FormulaArgs& args, std::string& err) {
                vxmd = coef(12), vfm = coef(14), vifm = coef(15), vdfm = coef(16), vipm = coef(17), vdpm = coef(18),
                vigm = coef(19), vdgm = coef(20), vims = coef(21), vxwd = coef(22), viws = coef(23), vfa = coef(27),
                voa = coef(28), vom = coef(37), netaxes = coef(38);
+    // The route sums of exports less their value at the exporter's prices, of
+    // every commodity and region, before the regions' own sums. The inner
+    // sums of each nested sum are advanced together.
+    std::vector<float> exports, inner;
+    route_sums(exports, [&](int i, int s, double part) { return part + route(vxwd, i, s) - route(vxmd, i, s); });
     for (int r = 1; r <= sz(1); ++r) {
       const double t1 = sum_diff(
           sz(10), [&](int a) { return vom(a, r); }, [&](int a) { return voa(a, r); });
-      const double t2 = fsum(sz(8), [&](int j) {
-        return sum_diff(
-            sz(6), [&](int a) { return vfa(map(5, a), j, r); }, [&](int a) { return vfm(a, j, r); });
+      const double t2 = fsum_of_sums<kChains>(inner, sz(8), sz(6), [&](int j, int a, double part) {
+        return part + vfa(map(5, a), j, r) - vfm(a, j, r);
       });
       const double t3 = sum_diff(
           sz(2), [&](int c) { return vipa(c, r); }, [&](int c) { return vipm(c, r); });
@@ -47,21 +58,15 @@ void s00023(const FormulaArgs& args, std::string& err) {
           sz(2), [&](int c) { return viga(c, r); }, [&](int c) { return vigm(c, r); });
       const double t6 = sum_diff(
           sz(2), [&](int c) { return vdga(c, r); }, [&](int c) { return vdgm(c, r); });
-      const double t7 = fsum(sz(8), [&](int j) {
-        return sum_diff(
-            sz(2), [&](int c) { return vifa(c, j, r); }, [&](int c) { return vifm(c, j, r); });
+      const double t7 = fsum_of_sums<kChains>(inner, sz(8), sz(2), [&](int j, int c, double part) {
+        return part + vifa(c, j, r) - vifm(c, j, r);
       });
-      const double t8 = fsum(sz(8), [&](int j) {
-        return sum_diff(
-            sz(2), [&](int c) { return vdfa(c, j, r); }, [&](int c) { return vdfm(c, j, r); });
+      const double t8 = fsum_of_sums<kChains>(inner, sz(8), sz(2), [&](int j, int c, double part) {
+        return part + vdfa(c, j, r) - vdfm(c, j, r);
       });
-      const double t9 = fsum(sz(2), [&](int c) {
-        return sum_diff(
-            sz(1), [&](int s) { return vxwd(c, r, s); }, [&](int s) { return vxmd(c, r, s); });
-      });
-      const double t10 = fsum(sz(2), [&](int c) {
-        return sum_diff(
-            sz(1), [&](int s) { return vims(c, s, r); }, [&](int s) { return viws(c, s, r); });
+      const double t9 = fsum(sz(2), [&](int c) { return exports[std::size_t(c - 1 + (r - 1) * sz(2))]; });
+      const double t10 = fsum_of_sums(inner, sz(2), sz(1), [&](int c, int s, double part) {
+        return part + vims(c, s, r) - viws(c, s, r);
       });
       netaxes.at(r) = static_cast<float>(t1 + t2 + t3 + t4 + t5 + t6 + t7 + t8 + t9 + t10);
     }
@@ -92,36 +97,47 @@ void s00029(const FormulaArgs& args, std::string& err) {
   region_to_element({"S00029", "CAPITALACCT"}, args, err, 41, 2, 40, true);
 }
 
-// The current account, region first: exports of the margin commodities with
-// their transport sales, then of the others, then imports negated.
-void s00030(const FormulaArgs& args, std::string& err) {
-  formula({"S00030", "CURRENTACCT"}, args, err, [](FormulaWork&) {
+namespace {
+
+// Exports in the current account of the commodities of subset sub of the
+// traded set (set small), over all destinations; the margin commodities
+// (transport) have their sales to international transport first.
+void current_exports(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int sub, int small,
+                     bool transport) {
+  formula(id, args, err, [&](FormulaWork&) {
     const FArr vst = coef(13), vxwd = coef(22), currentacct = coef(42);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int j = 1; j <= sz(3); ++j) {
-        const int c = map(1, j);
-        currentacct.at(r, 1, c) = static_cast<float>(vst(j, r) + fsum(sz(1), [&](int d) { return vxwd(c, r, d); }));
+    SubsetRoutes routes(vxwd, sub, small);
+    for (int r = 1; r <= sz(1); ++r) {
+      routes.region(r);
+      for (int j = 1; j <= sz(small); ++j) {
+        const float exports = routes.sum(j, r);
+        currentacct.at(r, 1, map(sub, j)) =
+            transport ? static_cast<float>(vst(j, r) + static_cast<double>(exports)) : exports;
       }
+    }
   });
 }
 
+}  // namespace
+
+// The current account, region first: exports of the margin commodities with
+// their transport sales, then of the others, then imports negated.
+void s00030(const FormulaArgs& args, std::string& err) {
+  current_exports({"S00030", "CURRENTACCT"}, args, err, 1, 3, true);
+}
 void s00031(const FormulaArgs& args, std::string& err) {
-  formula({"S00031", "CURRENTACCT"}, args, err, [](FormulaWork&) {
-    const FArr vxwd = coef(22), currentacct = coef(42);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int j = 1; j <= sz(4); ++j) {
-        const int c = map(2, j);
-        currentacct.at(r, 1, c) = static_cast<float>(fsum(sz(1), [&](int d) { return vxwd(c, r, d); }));
-      }
-  });
+  current_exports({"S00031", "CURRENTACCT"}, args, err, 2, 4, false);
 }
 
 void s00032(const FormulaArgs& args, std::string& err) {
   formula({"S00032", "CURRENTACCT"}, args, err, [](FormulaWork&) {
     const FArr viws = coef(23), currentacct = coef(42);
-    for (int r = 1; r <= sz(1); ++r)
+    std::vector<float> imports;
+    for (int r = 1; r <= sz(1); ++r) {
+      fsums(imports, sz(2), sz(1), [&](int c, int s) { return viws(c, s, r); });
       for (int c = 1; c <= sz(2); ++c)
-        currentacct.at(r, 2, c) = static_cast<float>(-fsum(sz(1), [&](int s) { return viws(c, s, r); }));
+        currentacct.at(r, 2, c) = static_cast<float>(-static_cast<double>(imports[std::size_t(c - 1)]));
+    }
   });
 }
 
@@ -189,9 +205,10 @@ void s00041(const FormulaArgs& args, std::string& err) {
 void s00042(const FormulaArgs& args, std::string& err) {
   formula({"S00042", "OUTDISP"}, args, err, [](FormulaWork&) {
     const FArr vxmd = coef(12), outdisp = coef(46);
+    std::vector<float> exports;
+    route_sums(exports, vxmd);
     for (int r = 1; r <= sz(1); ++r)
-      for (int c = 1; c <= sz(2); ++c)
-        outdisp.at(c, 3, r) = static_cast<float>(fsum(sz(1), [&](int d) { return vxmd(c, r, d); }));
+      for (int c = 1; c <= sz(2); ++c) outdisp.at(c, 3, r) = exports[std::size_t(c - 1 + (r - 1) * sz(2))];
   });
 }
 
@@ -199,9 +216,11 @@ void s00042(const FormulaArgs& args, std::string& err) {
 void s00043(const FormulaArgs& args, std::string& err) {
   formula({"S00043", "DOMSALESDISP"}, args, err, [](FormulaWork&) {
     const FArr vdfm = coef(16), domsalesdisp = coef(47);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int c = 1; c <= sz(2); ++c)
-        domsalesdisp.at(c, 1, r) = static_cast<float>(fsum(sz(8), [&](int a) { return vdfm(c, a, r); }));
+    std::vector<float> firms;
+    for (int r = 1; r <= sz(1); ++r) {
+      fsums(firms, sz(2), sz(8), [&](int c, int a) { return vdfm(c, a, r); });
+      for (int c = 1; c <= sz(2); ++c) domsalesdisp.at(c, 1, r) = firms[std::size_t(c - 1)];
+    }
   });
 }
 

@@ -1,6 +1,10 @@
 // The display coefficients DOMSALESDISP (its third piece), IMPSALESDISP and
 // VALOUTPUT, the ratio SUFFICIENCY, the spread value coefficients NVFA, NVPA
-// and NVGA, and the percentage rates rTO to rTMS.
+// and NVGA, and the percentage rates rTO to rTMS. Sums along an index that
+// strides through storage are advanced together for neighbouring
+// commodities (fsums), each still in its own order.
+#include <vector>
+
 #include "models/ledora/formulas_45_112.h"
 #include "models/ledora/storage.h"
 
@@ -79,9 +83,11 @@ void s00045(const engine::FormulaArgs& args, std::string& err) {
 void s00046(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00046", "IMPSALESDISP"}, args, err, [](FormulaWork&) {
     const FArr c15 = coef(15), t = coef(48);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i2 = 1; i2 <= sz(2); ++i2)
-        t.at(i2, 1, i1) = static_cast<float>(engine::fsum(sz(8), [&](int i8) { return c15(i2, i8, i1); }));
+    std::vector<float> firms;
+    for (int i1 = 1; i1 <= sz(1); ++i1) {
+      engine::fsums(firms, sz(2), sz(8), [&](int i2, int i8) { return c15(i2, i8, i1); });
+      for (int i2 = 1; i2 <= sz(2); ++i2) t.at(i2, 1, i1) = firms[std::size_t(i2 - 1)];
+    }
   });
 }
 
@@ -121,13 +127,16 @@ void s00050(const engine::FormulaArgs& args, std::string& err) {
 void s00051(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00051", "SUFFICIENCY", Guard::full}, args, err, [](FormulaWork& w) {
     const FArr c21 = coef(21), c36 = coef(36), c37 = coef(37), t = coef(50);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
+    std::vector<float> imports;
+    for (int i1 = 1; i1 <= sz(1); ++i1) {
+      engine::fsums(imports, sz(2), sz(1), [&](int i2, int j1) { return c21(i2, j1, i1); });
       for (int i2 = 1; i2 <= sz(2); ++i2) {
-        const double sum = engine::fsum(sz(1), [&](int j1) { return c21(i2, j1, i1); });
+        const double sum = imports[std::size_t(i2 - 1)];
         const float num = c37.at(to10(i2), i1);
         const float div = static_cast<float>(c36(i2, i1) + sum);
         t.at(i2, i1) = static_cast<float>(w.div(num, div));
       }
+    }
   });
 }
 

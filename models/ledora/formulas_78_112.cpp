@@ -1,9 +1,14 @@
 // The balance checks of the data base and their sums (CHKMKTCLIMP, SURPLUS,
 // VTWR_M, CHKTRANS_D, VSTT, CHKTRANS_S and the totals of their absolute
 // values), and the sign coefficients that mark the negative entries of the
-// data coefficients.
+// data coefficients. Sums along an index that strides through storage are
+// advanced together for neighbouring commodities (fsums); nested sums along
+// the storage have their inner sums advanced a few at a time
+// (fsum_of_sums); each sum still takes its terms in its own order.
 #include <cmath>
+#include <vector>
 
+#include "models/ledora/formulas_01_44.h"
 #include "models/ledora/formulas_45_112.h"
 #include "models/ledora/storage.h"
 
@@ -14,6 +19,8 @@ namespace {
 using engine::FArr;
 using engine::FormulaWork;
 using engine::fsum;
+using engine::fsum_of_sums;
+using engine::fsums;
 using engine::map;
 using engine::sz;
 
@@ -58,12 +65,16 @@ void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::str
 void s00078(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00078", "CHKMKTCLIMP"}, args, err, [](FormulaWork&) {
     const FArr c15 = coef(15), c17 = coef(17), c19 = coef(19), c21 = coef(21), t = coef(64);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
+    std::vector<float> imports, firms;
+    for (int i1 = 1; i1 <= sz(1); ++i1) {
+      fsums(imports, sz(2), sz(1), [&](int i2, int j1) { return c21(i2, j1, i1); });
+      fsums(firms, sz(2), sz(8), [&](int i2, int i8) { return c15(i2, i8, i1); });
       for (int i2 = 1; i2 <= sz(2); ++i2) {
-        const double s1 = fsum(sz(1), [&](int j1) { return c21(i2, j1, i1); });
-        const double s2 = fsum(sz(8), [&](int i8) { return c15(i2, i8, i1); });
+        const double s1 = imports[std::size_t(i2 - 1)];
+        const double s2 = firms[std::size_t(i2 - 1)];
         t.at(i2, i1) = static_cast<float>(s1 - s2 - c17(i2, i1) - c19(i2, i1));
       }
+    }
   });
 }
 
@@ -73,6 +84,11 @@ void s00079(const engine::FormulaArgs& args, std::string& err) {
                c11 = coef(11), c12 = coef(12), c14 = coef(14), c15 = coef(15), c16 = coef(16), c17 = coef(17),
                c18 = coef(18), c19 = coef(19), c20 = coef(20), c21 = coef(21), c22 = coef(22), c23 = coef(23),
                c25 = coef(25), c27 = coef(27), c28 = coef(28), c30 = coef(30), c37 = coef(37), t = coef(65);
+    // The route sums of c22 less c12 of every commodity and region, before
+    // the regions' own sums; the inner sums of the other nested sums are
+    // advanced together.
+    std::vector<float> exports, inner;
+    route_sums(exports, [&](int i, int j1, double p) { return less(route(c22, i, j1), p, route(c12, i, j1)); });
     for (int i1 = 1; i1 <= sz(1); ++i1) {
       // A sum over set 2 of x(i2, i1) - y(i2, i1).
       auto diff2 = [&](const FArr& x, const FArr& y) {
@@ -80,26 +96,22 @@ void s00079(const engine::FormulaArgs& args, std::string& err) {
       };
       // A sum over set 8 of sums over set 2 of x(i2, i8, i1) - y(i2, i8, i1).
       auto diff28 = [&](const FArr& x, const FArr& y) {
-        return fsum(sz(8), [&](int i8) {
-          return fsum(sz(2), [&](int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
-        });
+        return fsum_of_sums<kChains>(
+            inner, sz(8), sz(2), [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
       };
       const double s1 = fsum(sz(6), [&](int i6) { return c28(map(7, map(5, i6)), i1); });
       const double s2 = fsum(sz(10), [&](int i10, double p) { return less(c37(i10, i1), p, c28(i10, i1)); });
-      const double s3 = fsum(sz(8), [&](int i8) {
-        return fsum(sz(6), [&](int i6, double p) { return less(c27(map(5, i6), i8, i1), p, c14(i6, i8, i1)); });
-      });
+      const double s3 = fsum_of_sums<kChains>(
+          inner, sz(8), sz(6), [&](int i8, int i6, double p) { return less(c27(map(5, i6), i8, i1), p, c14(i6, i8, i1)); });
       const double s4 = diff2(c6, c17);
       const double s5 = diff2(c7, c18);
       const double s6 = diff2(c8, c19);
       const double s7 = diff2(c9, c20);
       const double s8 = diff28(c4, c15);
       const double s9 = diff28(c5, c16);
-      const double s10 = fsum(sz(2), [&](int i2) {
-        return fsum(sz(1), [&](int j1, double p) { return less(c22(i2, i1, j1), p, c12(i2, i1, j1)); });
-      });
-      const double s11 = fsum(sz(2), [&](int i2) {
-        return fsum(sz(1), [&](int j1, double p) { return less(c21(i2, j1, i1), p, c23(i2, j1, i1)); });
+      const double s10 = fsum(sz(2), [&](int i2) { return exports[std::size_t(i2 - 1 + (i1 - 1) * sz(2))]; });
+      const double s11 = fsum_of_sums(inner, sz(2), sz(1), [&](int i2, int j1, double p) {
+        return less(c21(i2, j1, i1), p, c23(i2, j1, i1));
       });
       const double s12 = fsum(sz(2), [&](int i2, double p) { return (c25(i2, i1) + p) + c30(i2, i1); });
       t.at(i1) = static_cast<float>(s1 - c11(i1) + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10 + s11 - s12 - c3(i1));
@@ -162,8 +174,9 @@ void s00085(const engine::FormulaArgs& args, std::string& err) {
 void s00086(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00086", "SUMTRANS_D"}, args, err, [](FormulaWork&) {
     const FArr c67 = coef(67);
+    std::vector<float> inner;
     coef(71).at(1) = static_cast<float>(fsum(sz(1), [&](int j1) {
-      return fsum(sz(1), [&](int i1) { return fsum(sz(2), [&](int i2) { return std::fabs(c67(i2, i1, j1)); }); });
+      return fsum_of_sums<kChains>(inner, sz(1), sz(2), [&](int i1, int i2) { return std::fabs(c67(i2, i1, j1)); });
     }));
   });
 }

@@ -21,6 +21,7 @@
 #include "kr_test.h"
 #include "model_tables.h"
 #include "models/ledora/formulas_01_44.h"
+#include "models/ledora/formulas_45_112.h"
 #include "models/ledora/storage.h"
 #include "tables/pvinc5.h"
 #include "tables/reset.h"
@@ -78,6 +79,25 @@ const Config kNoSubsetsOfTraded{"no margin, no non-margin",
                                  {7, {3, 4, 6, 2, 5}},
                                  {8, {1}},
                                  {9, {5, 6, 1, 2}}}};
+// Nine regions, seven traded commodities: sums over the partner regions of a
+// route and over the sectors have enough terms that another order of
+// addition rounds differently (checked below), so a formula whose sums are
+// advanced together must keep each sum's own order to match. Sums advanced
+// in groups of eight meet a whole group and one left over (regions) or a
+// whole group (the eight produced commodities). The one margin commodity
+// sums its own routes region by region, the six others take the route sums
+// of every commodity.
+const Config kManyRegions{"many regions",
+                          {9, 7, 1, 6, 1, 3, 1, 8, 10, 11},
+                          {{1, {6}},
+                           {2, {1, 2, 3, 4, 5, 7}},
+                           {3, {2, 1, 3, 4, 5, 6, 8}},
+                           {4, {7}},
+                           {5, {1, 2, 3}},
+                           {6, {4, 5, 6, 7, 8, 9, 10}},
+                           {7, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+                           {8, {11}},
+                           {9, {4, 5, 6, 7, 8, 9, 11, 10}}}};
 // One region: every sum over the regions has one term.
 const Config kOneRegion{"one region",
                         {1, 3, 1, 2, 1, 2, 1, 4, 5, 6},
@@ -503,7 +523,7 @@ TEST_P(LedoraFormulas, FlagNLeavesEveryArrayAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LedoraFormulas,
-                         ::testing::Values(&kSmall, &kNoEndowments, &kNoSubsetsOfTraded, &kOneRegion),
+                         ::testing::Values(&kSmall, &kNoEndowments, &kNoSubsetsOfTraded, &kOneRegion, &kManyRegions),
                          [](const auto& info) {
                            std::string n = info.param->name;
                            for (char& ch : n)
@@ -576,6 +596,192 @@ TEST_F(LedoraFormulaCases, SubsetFormulasReachOnlyTheirMapsPositions) {
     EXPECT_EQ(od[r * 9 + 3 + 2], 0.0f);
   }
   EXPECT_NE(od, outdisp_before);
+}
+
+// The formulas whose sums are advanced together, against the plain loops
+// they stand for: each sum added alone, term after term. The same plain
+// loops with the order of one sum's terms reversed must give other bits
+// somewhere, which shows that the fixture sees a change of order.
+class LedoraSumOrder : public FormulaFixture {
+ protected:
+  // Position i of n, or its mirror when the order is reversed.
+  int at(int i, int n) const { return reversed ? n + 1 - i : i; }
+
+  // The target's array after plain(), with the storage left as it was.
+  std::vector<float> plain_result(const std::function<void()>& plain, int target, bool reverse) {
+    const std::array<std::vector<float>, 83> before = snapshot();
+    reversed = reverse;
+    plain();
+    std::vector<float> out = ld::ledora_c1.c[std::size_t(target)];
+    restore(before);
+    return out;
+  }
+  std::array<std::vector<float>, 83> snapshot() const {
+    std::array<std::vector<float>, 83> a;
+    for (std::size_t k = 1; k <= 82; ++k) a[k] = ld::ledora_c1.c[k];
+    return a;
+  }
+  static void restore(const std::array<std::vector<float>, 83>& a) {
+    for (std::size_t k = 1; k <= 82; ++k) ld::ledora_c1.c[k] = a[k];
+  }
+  static bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+  }
+
+  bool reversed = false;
+};
+
+TEST_F(LedoraSumOrder, SumsAdvancedTogetherKeepEachSumsOrder) {
+  using engine::FArr;
+  using engine::fsum;
+  using engine::map;
+  using engine::sz;
+  build(kManyRegions);
+  auto coef = ld::coef;
+  // CHKTRANS_S and SUMTRANS_D add whole arrays into one value: a large first
+  // term of each inner sum (over the seven traded commodities) hides the
+  // small terms after it, but not the small terms before it.
+  for (std::size_t c : {24u, 67u})
+    for (std::size_t k = 0; k < ld::ledora_c1.c[c].size(); ++k)
+      ld::ledora_c1.c[c][k] = k % 7 == 0 ? 0x1p24f : -0.75f;
+  struct Case {
+    Routine s;
+    int target;
+    std::function<void()> plain;
+  };
+  const Case cases[] = {
+      {ld::s00046, 48,
+       [&] {
+         const FArr c15 = coef(15), t = coef(48);
+         for (int i1 = 1; i1 <= sz(1); ++i1)
+           for (int i2 = 1; i2 <= sz(2); ++i2)
+             t.at(i2, 1, i1) = float(fsum(sz(8), [&](int i8) { return c15(i2, at(i8, sz(8)), i1); }));
+       }},
+      {ld::s00051, 50,
+       [&] {
+         const FArr c21 = coef(21), c36 = coef(36), c37 = coef(37), t = coef(50);
+         for (int i1 = 1; i1 <= sz(1); ++i1)
+           for (int i2 = 1; i2 <= sz(2); ++i2) {
+             const double sum = fsum(sz(1), [&](int j1) { return c21(i2, at(j1, sz(1)), i1); });
+             const float div = float(c36(i2, i1) + sum);
+             ASSERT_NE(div, 0.0f);
+             t.at(i2, i1) = float(double(c37.at(map(9, map(3, i2)), i1)) / double(div));
+           }
+       }},
+      {ld::s00078, 64,
+       [&] {
+         const FArr c15 = coef(15), c17 = coef(17), c19 = coef(19), c21 = coef(21), t = coef(64);
+         for (int i1 = 1; i1 <= sz(1); ++i1)
+           for (int i2 = 1; i2 <= sz(2); ++i2) {
+             const double s1 = fsum(sz(1), [&](int j1) { return c21(i2, at(j1, sz(1)), i1); });
+             const double s2 = fsum(sz(8), [&](int i8) { return c15(i2, at(i8, sz(8)), i1); });
+             t.at(i2, i1) = float(s1 - s2 - c17(i2, i1) - c19(i2, i1));
+           }
+       }},
+      {ld::s00079, 65,
+       [&] {
+         std::vector<FArr> c;  // c[k]: coefficient k
+         for (int k = 0; k <= 82; ++k) c.push_back(coef(std::max(k, 1)));
+         const FArr t = coef(65);
+         for (int i1 = 1; i1 <= sz(1); ++i1) {
+           auto diff2 = [&](int x, int y) {
+             return fsum(sz(2), [&](int i2, double p) { return (c[x](i2, i1) + p) - c[y](i2, i1); });
+           };
+           auto diff28 = [&](int x, int y) {
+             return fsum(sz(8), [&](int i8) {
+               return fsum(sz(2), [&](int i2, double p) {
+                 const int a = at(i2, sz(2));
+                 return (c[x](a, i8, i1) + p) - c[y](a, i8, i1);
+               });
+             });
+           };
+           const double s1 = fsum(sz(6), [&](int i6) { return c[28](map(7, map(5, i6)), i1); });
+           const double s2 = fsum(sz(10), [&](int a, double p) { return (c[37](a, i1) + p) - c[28](a, i1); });
+           const double s3 = fsum(sz(8), [&](int i8) {
+             return fsum(sz(6), [&](int i6, double p) {
+               const int a = at(i6, sz(6));
+               return (c[27](map(5, a), i8, i1) + p) - c[14](a, i8, i1);
+             });
+           });
+           const double s10 = fsum(sz(2), [&](int i2) {
+             return fsum(sz(1), [&](int j1, double p) {
+               const int a = at(j1, sz(1));
+               return (c[22](i2, i1, a) + p) - c[12](i2, i1, a);
+             });
+           });
+           const double s11 = fsum(sz(2), [&](int i2) {
+             return fsum(sz(1), [&](int j1, double p) {
+               const int a = at(j1, sz(1));
+               return (c[21](i2, a, i1) + p) - c[23](i2, a, i1);
+             });
+           });
+           const double s12 = fsum(sz(2), [&](int i2, double p) { return (c[25](i2, i1) + p) + c[30](i2, i1); });
+           t.at(i1) = float(s1 - c[11](i1) + s2 + s3 + diff2(6, 17) + diff2(7, 18) + diff2(8, 19) + diff2(9, 20) +
+                            diff28(4, 15) + diff28(5, 16) + s10 + s11 - s12 - c[3](i1));
+         }
+       }},
+      {ld::s00084, 69,
+       [&] {
+         const FArr c24 = coef(24), c68 = coef(68);
+         const double a = fsum(sz(1), [&](int j1) {
+           return fsum(sz(1), [&](int i1) {
+             return fsum(sz(2), [&](int i2) {
+               return fsum(sz(3), [&](int i3) { return c24(i3, at(i2, sz(2)), i1, j1); });
+             });
+           });
+         });
+         const double b = fsum(sz(1), [&](int i1) { return fsum(sz(2), [&](int i2) { return c68(i2, i1); }); });
+         coef(69).at(1) = float(a - b);
+       }},
+      {ld::s00086, 71,
+       [&] {
+         const FArr c67 = coef(67);
+         coef(71).at(1) = float(fsum(sz(1), [&](int j1) {
+           return fsum(sz(1), [&](int i1) {
+             return fsum(sz(2), [&](int i2) { return std::fabs(c67(at(i2, sz(2)), i1, j1)); });
+           });
+         }));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("target C" + std::to_string(c.target));
+    const std::vector<float> want = plain_result(c.plain, c.target, false);
+    EXPECT_FALSE(same_bits(plain_result(c.plain, c.target, true), want)) << "the fixture does not see the order";
+    std::string err;
+    run(c.s, err);
+    EXPECT_EQ(err, "");
+    EXPECT_TRUE(same_bits(ld::ledora_c1.c[std::size_t(c.target)], want));
+  }
+}
+
+// The sums over partner regions and sectors that the first 44 formulas
+// advance together round differently when added in reverse order on the
+// fixture with many regions, so the reference comparison above sees a
+// change of order.
+TEST_F(LedoraSumOrder, ManyRegionsFixtureSeesTheOrderOfEverySum) {
+  build(kManyRegions);
+  struct Sum {
+    int coef, strided;  // the coefficient and its index summed over (2 or 3)
+  };
+  // VXMD and VXWD over destinations, VIWS and VIMS over sources, VDFM and
+  // VIFM over sectors, VFM over sectors.
+  const Sum sums[] = {{12, 3}, {22, 3}, {23, 2}, {21, 2}, {16, 2}, {15, 2}, {14, 2}};
+  for (const Sum& x : sums) {
+    SCOPED_TRACE("C" + std::to_string(x.coef));
+    const engine::FArr a = ld::coef(x.coef);
+    const std::vector<int>& sets = ref.sets[std::size_t(x.coef)];
+    const int n1 = ref.n(sets[0]), n2 = ref.n(sets[1]), n3 = ref.n(sets[2]);
+    int differ = 0;
+    for (int i = 1; i <= n1; ++i)
+      for (int j = 1; j <= (x.strided == 3 ? n2 : n3); ++j) {
+        const int n = x.strided == 3 ? n3 : n2;
+        auto term = [&](int k) { return x.strided == 3 ? a(i, j, k) : a(i, k, j); };
+        const double forward = engine::fsum(n, term);
+        const double backward = engine::fsum(n, [&](int k) { return term(n + 1 - k); });
+        differ += forward != backward;
+      }
+    EXPECT_GT(differ, 0);
+  }
 }
 
 }  // namespace
