@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 #include "services/constants.h"
 #include "services/edit.h"
@@ -254,6 +255,15 @@ std::string seven_numbers(const Dims7& d) {
   std::string s;
   for (int v : d) s += edit::iw(v, 7);
   return s;
+}
+
+std::int64_t file_bytes(int unit) {
+  std::string name;
+  if (!services::fio::name_of(unit, name) || name.empty()) return -1;
+  std::error_code ec;
+  const std::uintmax_t n = std::filesystem::file_size(name, ec);
+  if (ec) return -1;
+  return std::int64_t(std::min<std::uintmax_t>(n, INT64_MAX));
 }
 
 }  // namespace header_array

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <climits>
-#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -121,11 +120,8 @@ int work_size(std::int64_t values, std::string& err) {
 // of values: sizes from a damaged descriptor never decide an allocation the
 // file itself could not fill. A file whose size cannot be told passes.
 bool fits_file(int unit, std::int64_t bytes, std::string& err) {
-  std::string name;
-  std::error_code ec;
-  std::uintmax_t have = 0;
-  if (fio::name_of(unit, name)) have = std::filesystem::file_size(name, ec);
-  if (name.empty() || ec || bytes <= std::int64_t(std::min<std::uintmax_t>(have, INT64_MAX))) return true;
+  const std::int64_t have = file_bytes(unit);
+  if (have < 0 || bytes <= have) return true;
   internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
   return false;
 }

@@ -57,10 +57,19 @@ int size_of(int unit, std::string_view style, std::string_view header, int repor
   return int(std::clamp<std::int64_t>(n, -1, INT32_MAX));
 }
 
-// Allocates the local lists at max(count, 1) entries; a count taken from a
-// damaged file that cannot be allocated is an allocation error, not a crash.
+// Allocates the local lists at max(count, 1) entries. The count comes from
+// the header's descriptor: each entry takes at least one byte of the file,
+// so a count beyond the file's size is a damaged file, refused before
+// anything is allocated; a count that still cannot be allocated is an
+// allocation error, not a crash.
 template <class F>
-bool local_lists(std::string_view routine, int count, F allocate, std::string& err) {
+bool local_lists(std::string_view routine, int unit, std::string_view header, int count, F allocate,
+                 std::string& err) {
+  const std::int64_t bytes = file_bytes(unit);
+  if (bytes >= 0 && count > bytes) {
+    model_internal(routine, "E-Unexpected size of " + std::string(header), err);
+    return false;
+  }
   try {
     allocate(std::size_t(std::max(count, 1)));
   } catch (const std::bad_alloc&) {
@@ -154,7 +163,7 @@ void rdneqsl(int unit, int given, std::string_view rtype, EqSetSizes& z, std::st
   {
     std::vector<std::string> names;
     std::vector<int> counts;
-    if (!local_lists(kName, z.numvc, [&](std::size_t room) {
+    if (!local_lists(kName, unit, "VARS", z.numvc, [&](std::size_t room) {
           names.assign(room, std::string(15, ' '));
           counts.assign(room, 0);
         }, err))
@@ -174,7 +183,7 @@ void rdneqsl(int unit, int given, std::string_view rtype, EqSetSizes& z, std::st
     std::vector<std::string> names, labels;
     std::vector<int> sizes;
     std::vector<char> known;
-    if (!local_lists(kName, z.numst, [&](std::size_t room) {
+    if (!local_lists(kName, unit, "STNM", z.numst, [&](std::size_t room) {
           names.assign(room, std::string(12, ' '));
           labels.assign(room, std::string(80, ' '));
           sizes.assign(room, 0);

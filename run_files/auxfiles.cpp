@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
 #include "run_files/ax_checks.h"
@@ -260,6 +261,12 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
   if (!ok) return peretm("FXRAXS", err);
 
   check_axs_counts(h, err);
+  if (iserr(err)) return peret("FXRAXS");
+  // The Table file is open beside the Statement file when a run reads the
+  // counts; without it their bytes are not known and the counts stand.
+  const long long axs_bytes = header_array::file_bytes(unit);
+  const long long axt_bytes = fxaxf.axtun > 0 ? header_array::file_bytes(fxaxf.axtun) : -1;
+  check_axs_backed(h, axs_bytes < 0 || axt_bytes < 0 ? -1 : axs_bytes + axt_bytes, err);
   if (iserr(err)) return peret("FXRAXS");
 
   h.NUMDS0 = h.NUMDS;

@@ -65,4 +65,17 @@ void check_axs_counts(const fxaxs_t& h, std::string& err) {
     if (!ax_in_range(R, it.what, it.value, 0, it.hi, err)) return;
 }
 
+void check_axs_backed(const fxaxs_t& h, long long bytes, std::string& err) {
+  if (bytes < 0) return;
+  const struct {
+    const char* what;
+    long long value;
+  } items[] = {{"NUMIG", h.NUMIG},         {"NUMCS", h.NUMCS},         {"NUMVC", h.NUMVC},   {"NUMEQ", h.NUMEQ},
+               {"NUMFL", h.NUMFL},         {"NUMST", h.NUMST},         {"NUMSS", h.NUMSS},   {"NUMCP", h.NUMCP},
+               {"CSRIG length", h.NCSRIG}, {"CSMVC length", h.NCSMVC}, {"NCSSTN", h.NCSSTN}, {"NVCSTN", h.NVCSTN},
+               {"NEQSTN", h.NEQSTN}};
+  for (const auto& it : items)
+    if (!ax_in_range("FXRAXS", it.what, it.value, 0, bytes, err)) return;
+}
+
 }  // namespace run_files

@@ -24,4 +24,10 @@ bool ax_in_range(std::string_view routine, std::string_view what, long long valu
 // within seven per object, the "to do" counts within their kinds.
 void check_axs_counts(const fxaxs_t& h, std::string& err);
 
+// The counts of the model's objects and lists against the bytes of both
+// Auxiliary files (bytes < 0: not known, nothing checked): every object and
+// every list entry takes at least one byte of one of them, so a larger count
+// is a damaged file, refused before the run sizes its tables by it.
+void check_axs_backed(const fxaxs_t& h, long long bytes, std::string& err);
+
 }  // namespace run_files

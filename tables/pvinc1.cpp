@@ -63,7 +63,7 @@ void allrd(int n, std::string& err) {
     m.rd_allocated = false;
   };
   allocate_step(
-      m.rd_allocated, bytes_of<int>(n) * 10 + text_bytes(n, 70) + text_bytes(n, 4) + 2 * n,
+      m.rd_allocated, bytes_of<int>(n) * 10 + text_bytes(n, 70) + text_bytes(n, 4) + 2LL * n,
       [&] {
         m.rdfln.assign(x, 0);
         m.rddrls.assign(x, 0);
@@ -88,7 +88,7 @@ void allvc(int n, std::string& err) {
   };
   allocate_step(
       m.vc_allocated,
-      bytes_of<int>(n) * 14 + 8 + text_bytes(n, 15) + text_bytes(n, 80) + text_bytes(n, 16) + 4 * n,
+      bytes_of<int>(n) * 14 + 8 + text_bytes(n, 15) + text_bytes(n, 80) + text_bytes(n, 16) + 4LL * n,
       [&] {
         m.vcnind.assign(x + 1, 0);
         m.vcwkst.assign(x + 1, 0);
@@ -117,7 +117,7 @@ void alleq(int n, std::string& err) {
     m.eq_allocated = false;
   };
   allocate_step(
-      m.eq_allocated, bytes_of<int>(n) * 4 + 2 * n + text_bytes(n, 80) + text_bytes(n, 20),
+      m.eq_allocated, bytes_of<int>(n) * 4 + 2LL * n + text_bytes(n, 80) + text_bytes(n, 20),
       [&] {
         for (auto* v : {&m.eqnind, &m.eqstnp, &m.neq, &m.rowbf}) v->assign(x, 0);
         m.eqpgch.assign(x, ' ');
@@ -159,7 +159,7 @@ void allbvc(int n, std::string& err) {
     m.bvc_allocated = false;
   };
   allocate_step(
-      m.bvc_allocated, bytes_of<int>(n) * 3 + text_bytes(n, 15) + text_bytes(n, 12) + 2 * n,
+      m.bvc_allocated, bytes_of<int>(n) * 3 + text_bytes(n, 15) + text_bytes(n, 12) + 2LL * n,
       [&] {
         for (auto* v : {&m.bvcncp, &m.bvcnin, &m.sbcomp}) v->assign(x, 0);
         blank_texts(m.bvcnam, n, 15);

@@ -191,3 +191,29 @@ TEST_F(ModelIdentTest, UnknownReadTypeIsAnInternalError) {
 }
 
 }  // namespace
+
+// A count in a damaged descriptor that the file cannot back (each name takes
+// at least one byte) is refused before the local lists are allocated.
+TEST_F(ModelIdentTest, CountBeyondTheFileIsRefusedBeforeAllocation) {
+  for (const std::string header : {"VARS", "STNM"}) {
+    SCOPED_TRACE(header);
+    open("ha");
+    write_equations(kUnit, "ha", true, err);
+    header_array::putcv(kUnit, "ELST", std::vector<std::string>{"k", "k"}, 1, 1, 2, 1, "known", err);
+    ASSERT_EQ(err, "");
+    services::fio::close(kUnit);
+    // The first dimension of the header's descriptor: four blanks, type and
+    // storage, long name and the number of dimensions come first.
+    std::string bytes = krtest::read_file(dir.file("model.eq"));
+    const std::size_t at = bytes.find(krtest::framed(header));
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t dim1 = at + 12 + 4 + 4 + 2 + 4 + 70 + 4;
+    bytes.replace(dim1, 4, krtest::le32(200000000));
+    krtest::write_file(dir.file("model.eq"), bytes);
+    hatest::open_old(dir.file("model.eq"));
+    header_array::EqSizes z;
+    krtest::capture([&] { header_array::rdneq(kUnit, 0, "", z, err); });
+    EXPECT_EQ(err, "E-Unexpected size of " + header);
+    err.clear();
+  }
+}

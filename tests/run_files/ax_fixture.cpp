@@ -159,6 +159,9 @@ void allocate_tables(const fxaxs_t& h, std::string& err) {
 Loaded load(const std::string& root) {
   Loaded L;
   L.u = open_aux(root);
+  // As a run has them when it reads the counts: both files open.
+  fxaxf.axsun = L.u.axs;
+  fxaxf.axtun = L.u.axt;
   L.out = krtest::capture([&] {
     std::string& err = L.err;
     int cp = 1;

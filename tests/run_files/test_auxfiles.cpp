@@ -140,6 +140,10 @@ const Count kCounts[] = {
     {"coefficient_arguments_beyond_seven_each", 5, 11, 22, "E-Unexpected NCSSTN"},
     {"displays_to_do_beyond_displays", 6, 1, 2, "E-Unexpected DISPLAYs to do"},
     {"backsolved_beyond_variables", 1, 2, 1, "E-Unexpected NUMBVC"},
+    // Counts that the bytes of both files cannot back.
+    {"complementarities_beyond_the_files", 5, 14, 33000000, "E-Unexpected NUMCP"},
+    {"coefficients_beyond_the_files", 5, 0, 2000000000, "E-Unexpected NUMCS"},
+    {"statements_beyond_the_files", 2, 0, 1000000, "E-Unexpected NUMIG"},
 };
 
 class AxsCounts : public AxTest, public ::testing::WithParamInterface<Count> {};

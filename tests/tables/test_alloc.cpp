@@ -331,3 +331,20 @@ TEST_F(TablesTest, CommandFileStoreIsSizedTwice) {
   ASSERT_EQ(krcwk.cwork.size(), 3);
   EXPECT_EQ(krcwk.cwork(3).size(), 1024u);
 }
+
+// A count near the 4-byte limit (a damaged Auxiliary Statement file may give
+// one) makes a byte figure of many gigabytes, worked out in 64 bits and
+// refused by the bound, never an overflow.
+TEST_F(TablesTest, ByteFiguresOfHugeCountsAreRefusedWithoutOverflow) {
+  const std::vector<std::pair<const char*, std::function<void(int, std::string&)>>> procs = {
+      {"ALLRD ", allrd}, {"ALLVC ", allvc}, {"ALLEQ ", alleq}, {"ALLBVC", allbvc}};
+  for (const auto& [name, call] : procs) {
+    SCOPED_TRACE(name);
+    reset_tables();
+    memcap.limit_bytes = 1000000;
+    std::string err;
+    std::string out = krtest::capture([&] { call(1983053824, err); });
+    EXPECT_EQ(err, "E-Insufficient memory");
+    EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: " + std::string(name) + ")"));
+  }
+}
