@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "services/errors.h"
+#include "services/fio_faults.h"
 #include "services/kr_types.h"
 
 namespace services {
@@ -84,7 +85,7 @@ Step take_action(char action, std::string_view letters, std::int64_t n, bool all
 // leaves every array of the group freed and gives false.
 template <class Make, class Drop>
 bool try_group(std::int64_t bytes, Make make, Drop drop) {
-  if (bytes <= memory_limit()) {
+  if (bytes <= memory_limit() && !fio::hit(fio::Op::alloc)) {
     try {
       make();
       return true;

@@ -1,4 +1,5 @@
 #include "services/fio.h"
+#include "services/fio_faults.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -289,6 +290,7 @@ void write_out_all() {
 int open(int unit, const OpenSpec& spec) {
   if (unit < 1 || unit > 299) return kBadUnit;
   if (find(unit)) return kAlreadyConnected;
+  if (hit(Op::open)) return EIO;
   static const bool at_exit = std::atexit(write_out_all) == 0;
   (void)at_exit;
   errno = 0;
@@ -349,9 +351,16 @@ int close(int unit, bool del) {
   if (!c) return unit == 0 ? 0 : kNotConnected;
   int rc = settle(*c);
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
+  if (hit(Op::close) && rc == 0) rc = EIO;
   // The file opened is deleted even when the current directory has changed
   // since, never another file of the same relative name.
-  if (del && std::remove(c->where.c_str()) != 0 && rc == 0) rc = errno ? errno : EIO;
+  if (del) {
+    if (hit(Op::del)) {
+      if (rc == 0) rc = EIO;
+    } else if (std::remove(c->where.c_str()) != 0 && rc == 0) {
+      rc = errno ? errno : EIO;
+    }
+  }
   units().erase(unit);
   return rc;
 }
@@ -392,6 +401,7 @@ bool exists(std::string_view name) {
 }
 
 int remove_file(std::string_view name) {
+  if (hit(Op::del)) return EIO;
   if (std::remove(std::string(name).c_str()) != 0) return errno ? errno : EIO;
   return 0;
 }
@@ -405,6 +415,7 @@ int write_line(int unit, std::string_view line) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::formatted) return kWrongAccess;
+  if (hit(Op::write)) return EIO;
   if (int rc = truncate_here(*c)) return rc;
   if (std::fwrite(line.data(), 1, line.size(), c->f) != line.size() || std::fputc('\n', c->f) == EOF)
     return errno ? errno : EIO;
@@ -417,6 +428,7 @@ int read_line(int unit, std::string& line) {
     Conn* c = find(unit);
     if (!c) return kNotConnected;
     if (c->form != Form::formatted) return kWrongAccess;
+    if (hit(Op::read)) return EIO;
     f = c->f;
     std::fseek(f, 0, SEEK_CUR);
     c->maybe_tail = true;
@@ -467,6 +479,7 @@ int read_bytes(int unit, unsigned char* p, std::size_t n, std::size_t& got) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
+  if (hit(Op::read)) return EIO;
   if (int rc = reading(*c)) return rc;
   return take(*c, p, n, got);
 }
@@ -475,6 +488,7 @@ int write_bytes(int unit, const unsigned char* p, std::size_t n) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
+  if (hit(Op::write)) return EIO;
   if (int rc = writing(*c)) return rc;
   return put(*c, p, n);
 }
@@ -496,6 +510,7 @@ int write_record_parts(int unit, const std::vector<unsigned char>& head, const u
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
   if (head.size() > 0x7fffffffu || body_n > 0x7fffffffu - head.size()) return kRecordTooLong;
+  if (hit(Op::write)) return EIO;
   if (int rc = writing(*c)) return rc;
   unsigned char m[4];
   put32(m, std::uint32_t(head.size() + body_n));
@@ -515,6 +530,7 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
+  if (hit(Op::read)) return EIO;
   if (int rc = reading(*c)) return rc;
   unsigned char m[4];
   std::size_t n = 0;
@@ -558,6 +574,7 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
+  if (hit(Op::read)) return EIO;
   if (int rc = write_out(*c)) return rc;
   if (c->wrote && std::fflush(c->f) != 0) return errno ? errno : EIO;
   const int fd = fileno(c->f);
@@ -717,6 +734,7 @@ int flush(int unit) {
   if (unit == 0) return std::fflush(stdout) == 0 ? 0 : EIO;
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (hit(Op::flush)) return EIO;
   if (int rc = write_out(*c)) return rc;
   return std::fflush(c->f) == 0 ? 0 : (errno ? errno : EIO);
 }
@@ -728,6 +746,7 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   long off = direct_offset(rec, c->recl);
   if (off < 0) return kNoSuchRecord;
   if (long(bytes.size()) > c->recl) return kRecordTooLong;
+  if (hit(Op::write)) return EIO;
   c->gen = next_generation();
   c->size = -1;
   c->wrote = true;
@@ -742,6 +761,7 @@ int read_direct(int unit, long rec, std::vector<unsigned char>& bytes) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::direct || c->recl <= 0) return kWrongAccess;
+  if (hit(Op::read)) return EIO;
   std::fflush(c->f);
   long size = file_size(c->f);
   long off = direct_offset(rec, c->recl);
