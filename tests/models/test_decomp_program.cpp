@@ -10,6 +10,7 @@
 
 #include "../run_files/ax_fixture.h"
 #include "ha_read.h"
+#include "program_run.h"
 #include "kr_test.h"
 #include "run_process.h"
 
@@ -22,32 +23,11 @@ using drvtest::Outcome;
 
 const char* const kOk = "  (The program has completed without error.)";
 const char* const kFail = "  (The program terminated with an error.)";
-const std::string kProgram = std::string(KR_MODELS_DIR) + "/decomp/decomp";
 const char* const kOutput = "run-welfare.har";
 
-class DecompProgram : public krtest::RunTest {
+class DecompProgram : public ProgramRun {
  protected:
-  krtest::TempDir dir;
-  std::string err;
-
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    fs::create_directory(dir.file("tmp"));
-    copy_example();
-  }
-  void copy_example() {
-    for (const auto& e : fs::directory_iterator(dir.path()))
-      if (e.is_regular_file()) fs::remove(e.path());
-    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/decomp"))
-      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  }
-  Outcome run() { return drvtest::run(kProgram, {"-cmf", "run.cmf"}, dir.file("tmp")); }
-  Arr get(const std::string& file, const std::string& header) {
-    err.clear();
-    Arr a = read_real(dir.file(file), header, err);
-    EXPECT_EQ(err, "") << file << " " << header;
-    return a;
-  }
+  DecompProgram() : ProgramRun("decomp") {}
 };
 
 TEST_F(DecompProgram, RunsOnTheExampleAndWritesItsTables) {

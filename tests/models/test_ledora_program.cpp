@@ -9,6 +9,7 @@
 
 #include "../run_files/ax_fixture.h"
 #include "ha_read.h"
+#include "program_run.h"
 #include "header_array/ha_write2d.h"
 #include "kr_test.h"
 #include "lifecycle/openfile.h"
@@ -25,33 +26,11 @@ using drvtest::Outcome;
 
 const char* const kOk = "  (The program has completed without error.)";
 const char* const kFail = "  (The program terminated with an error.)";
-const std::string kProgram = std::string(KR_MODELS_DIR) + "/ledora/ledora";
 const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.txt"};
 
-class LedoraProgram : public krtest::RunTest {
+class LedoraProgram : public ProgramRun {
  protected:
-  krtest::TempDir dir;
-  std::string err;
-
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    fs::create_directory(dir.file("tmp"));
-    copy_example();
-  }
-  // The example's files, in place of whatever the directory holds.
-  void copy_example() {
-    for (const auto& e : fs::directory_iterator(dir.path()))
-      if (e.is_regular_file()) fs::remove(e.path());
-    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
-      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  }
-  Outcome run() { return drvtest::run(kProgram, {"-cmf", "run.cmf"}, dir.file("tmp")); }
-  Arr get(const std::string& file, const std::string& header) {
-    err.clear();
-    Arr a = read_real(dir.file(file), header, err);
-    EXPECT_EQ(err, "") << file << " " << header;
-    return a;
-  }
+  LedoraProgram() : ProgramRun("ledora") {}
   // The header of basedata.har replaced by a real matrix of the same shape.
   void replace_matrix(const std::string& header, const std::vector<float>& v, int rows, int cols) {
     const std::string with = dir.file("with.har");
