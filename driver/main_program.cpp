@@ -6,15 +6,19 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include "driver/passes.h"
 
 #include "command_file/debug_options.h"
 #include "command_file/reader.h"
 #include "driver/verdicts.h"
 #include "lifecycle/startup.h"
+#include "run_files/identity.h"
 #include "run_files/nondata.h"
 #include "services/clock.h"
 #include "services/cmdline.h"
+#include "services/constants.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
@@ -153,6 +157,12 @@ Exit allocate_tables() {
 
 }  // namespace
 
+bool flags_inconsistent(const run_files::fxaxs_t& h) {
+  const bool must_be_clear = h.L[6] || h.L[14] || h.L[15];
+  const bool must_be_set = h.L[10] && h.L[11];
+  return (h.L[2] && (must_be_clear || !must_be_set)) || h.L[7];
+}
+
 Exit startup(const ProgramEntry& entry) {
   auto& m = fxmain;
   presets(entry);
@@ -211,6 +221,13 @@ Exit startup(const ProgramEntry& entry) {
   }
   if (Exit e = command_line_switches(); e != Exit::none) return e;
 
+  // The figures of accuracy asked for cannot exceed those a run can report.
+  int machf = 6;
+  services::krbnf1("machf", machf, err);
+  if (failed(err)) return Exit::callee;
+  m.opt.rqf = std::clamp(m.opt.rqf, 0, machf);
+  m.eq_style = m.sol_style = run_files::model_file_style();
+
   m.cpflag = m.ro.cp_approx_run == 0 ? 0 : 1;
   m.cpflag_copy = m.cpflag;
   krsrnd(0, m.ro.randomize);
@@ -235,6 +252,10 @@ Exit startup(const ProgramEntry& entry) {
   if (m.ax.L[7] && tables::fxtpri.runtcs) {
     seterr(err, "E-LOWMEM and RUNTSS incompatible");
     return Exit::own;
+  }
+  if (flags_inconsistent(m.ax)) {
+    seterr(err, "E-Program flag inconsistency");
+    return Exit::internal;
   }
   return Exit::none;
 }

@@ -91,6 +91,9 @@ struct MainState {
   run_files::RunFlags flags;
   run_files::PlanCounts counts;
   run_files::CloseRun close;
+  // Write styles of the Equations file and of the Solution-type files:
+  // "ha", or "4b" under debug option 184.
+  std::string eq_style = "ha", sol_style = "ha";
   int cpflag = 1;                  // complementarity processing
   int cpflag_copy = 1;
   float cpu_start = 0.0f;
@@ -112,6 +115,13 @@ struct MainState {
   void reset() { *this = MainState{}; }
 };
 extern MainState fxmain;
+
+// Whether the flags of the Auxiliary Statement file contradict a program
+// of this library: a model with equations must come with the translator's
+// marks L10 and L11 set and L6, L14 and L15 clear, and no model may ask for
+// the low-memory layout L7, which keeps coefficients out of the run-time
+// stores.
+bool flags_inconsistent(const run_files::fxaxs_t& h);
 
 // The three ways out of the main program after a failure.
 enum class Exit { none, callee, own, internal };

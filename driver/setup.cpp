@@ -177,6 +177,8 @@ Exit nondata_step(const ProgramEntry& entry) {
   plan.progid = kr::pad(entry.identification, 70);
   plan.page_width = m.opt.page_width;
   plan.caller = m.caller;
+  plan.eq_style = m.eq_style;
+  plan.sol_style = m.sol_style;
   run_files::SolutionOverrides cl;
   const auto& o = m.cl;
   cl.aa_given = o.aa;

@@ -132,7 +132,7 @@ Exit complementarity_start() {
 
 }  // namespace
 
-Exit subinterval_start(const ProgramEntry&) {
+Exit subinterval_start(const ProgramEntry& entry) {
   auto& m = fxmain;
   auto& s = simpass;
   const auto& p = fxpass;
@@ -155,7 +155,15 @@ Exit subinterval_start(const ProgramEntry&) {
     m.sub_end = 1.0;
   }
   s.ewk_rewind = aa && !services::debug_on(74) && !(m.flags.equations && !simulating()) ? 1 : 0;
-  if (m.ax.NUMCP > 0) return complementarity_start();
+  if (m.ax.NUMCP > 0) {
+    if (Exit e = complementarity_start(); e != Exit::none) return e;
+  }
+  // A generated program whose updated-coefficient store is shared through
+  // a work file is told so before the first cycle.
+  if (tables::fxmemwf.coefshare != 0 && tables::fxtpri.runtcs && entry.ssdauc) {
+    entry.ssdauc(err);
+    if (failed(err)) return Exit::callee;
+  }
   return Exit::none;
 }
 

@@ -9,6 +9,7 @@
 #include "models/decomp/decomp_desc.h"
 #include "models/decomp/sequencers.h"
 #include "models/decomp/storage.h"
+#include "models/decomp/stubs.h"
 
 int main() {
   namespace dc = models::decomp;
@@ -19,6 +20,7 @@ int main() {
   entry.created = models::decomp_desc().created;
   entry.sequencers = {dc::m00001, dc::m00002, dc::m00003, dc::m00004, dc::m00005, dc::m00006};
   entry.storage = dc::with_storage;
+  entry.ssdauc = dc::ssdauc;
   entry.values = [](int csno) {
     if (csno < 1 || csno > dc::kNumCoefficients) return std::span<const float>();
     return std::span<const float>(dc::decomp_c1.c[std::size_t(csno)]);

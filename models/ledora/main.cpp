@@ -22,6 +22,7 @@ int main() {
   entry.created = models::ledora_desc().created;
   entry.sequencers = {ld::m00001, ld::m00002, ld::m00003, ld::m00004, ld::m00005};
   entry.storage = ld::with_storage;
+  entry.ssdauc = ld::ssdauc;
   entry.values = [](int csno) {
     if (csno < 1 || csno > ld::kNumCoefficients) return std::span<const float>();
     return std::span<const float>(ld::ledora_c1.c[std::size_t(csno)]);

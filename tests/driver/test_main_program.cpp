@@ -266,3 +266,39 @@ TEST_F(MainProgram, CoefficientValuesFileAfterTheMainPass) {
     EXPECT_NE(cvl.find(header), std::string::npos) << header;
   EXPECT_EQ(tail(r.lines, 4)[1], kOk);
 }
+
+// Flags of the Auxiliary Statement file that no program of this library can
+// serve stop the start-up: the low-memory layout always, and a model with
+// equations without its translator's marks.
+TEST_F(MainProgram, ProgramFlags) {
+  struct Case {
+    std::vector<int> set;  // flags set beside the small model's own
+    std::string error;     // empty: the start-up accepts the flags
+  };
+  const Case cases[] = {
+      {{7}, "E-LOWMEM and RUNTSS incompatible"},
+      {{2}, "E-Program flag inconsistency"},
+      {{2, 10}, "E-Program flag inconsistency"},
+      {{2, 10, 11, 6}, "E-Program flag inconsistency"},
+      {{2, 10, 11, 14}, "E-Program flag inconsistency"},
+      {{2, 10, 11, 15}, "E-Program flag inconsistency"},
+      {{2, 10, 11}, ""},
+      {{6, 14, 15}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set.back());
+    run_files::AxModel m = axtest::small_model();
+    for (int f : c.set) m.L[std::size_t(f)] = true;
+    write_model(m);
+    Outcome r = run_cmf(kCmf);
+    const bool refused = has_line(r.lines, "   (E-Program flag inconsistency)") ||
+                         has_line(r.lines, "   (E-LOWMEM and RUNTSS incompatible)");
+    if (c.error.empty()) {
+      EXPECT_FALSE(refused) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has_line(r.lines, "   (" + c.error + ")")) << r.out;
+    EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
+  }
+}

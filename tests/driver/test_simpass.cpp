@@ -23,6 +23,7 @@
 #include "services/fio.h"
 #include "services/debugopt.h"
 #include "tables/fxmnz.h"
+#include "tables/memory.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
@@ -49,6 +50,8 @@ void reset_all() {
   tables::fxtpsi.reset();
   tables::fxprei.reset();
   tables::fxma48.reset();
+  tables::fxtpri.reset();
+  tables::fxmemwf.reset();
   command_file::fxlg1.reset();
   command_file::newtrptlog.reset();
   services::krdebg.reset();
@@ -125,6 +128,35 @@ TEST_F(SimPass, SubintervalMessageFractionsAndRewind) {
     EXPECT_EQ(fxmain.sub_end, c.end);
     EXPECT_EQ(fxmain.sm.subintervals, c.subintervals_after);
     EXPECT_EQ(simpass.ewk_rewind, c.rewind);
+  }
+}
+
+// The program's routine for a shared updated-coefficient store is called
+// once at the start of a subinterval, only when the coefficients share
+// memory, and an error it sets ends the set-up.
+TEST_F(SimPass, SharedCoefficientStoreCallsTheProgramsRoutine) {
+  struct Case {
+    int coefshare;
+    bool fails;
+    int calls;
+    Exit exit;
+  };
+  for (const Case& c : {Case{0, false, 0, Exit::none}, Case{1, false, 1, Exit::none}, Case{1, true, 1, Exit::callee}}) {
+    SCOPED_TRACE(c.coefshare * 10 + (c.fails ? 1 : 0));
+    reset_all();
+    fxpass.ksint = fxpass.nsbeg = 1;
+    fxmain.sm.subintervals = 1;
+    tables::fxtpri.runtcs = true;
+    tables::fxmemwf.coefshare = c.coefshare;
+    int calls = 0;
+    driver::ProgramEntry entry;
+    entry.ssdauc = [&](std::string& err) {
+      ++calls;
+      if (c.fails) err = "E-Store not shared";
+    };
+    std::string out;
+    EXPECT_EQ(run([&] { return driver::subinterval_start(entry); }, out), c.exit);
+    EXPECT_EQ(calls, c.calls);
   }
 }
 
