@@ -2,6 +2,9 @@
 
 #ifdef KR_FAULTS
 
+#include <execinfo.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +62,17 @@ bool hit(Op op) {
   Plan& p = plan();
   const int k = int(op);
   const long n = ++p.done[k];
-  return k == p.kind && n == p.target;
+  const bool fail = k == p.kind && n == p.target;
+  // KR_FAULT_TRACE: where the failed operation was asked for, as return
+  // addresses on standard error (resolve them with addr2line).
+  if (fail && std::getenv("KR_FAULT_TRACE")) {
+    void* frames[24];
+    const int depth = backtrace(frames, 24);
+    std::fprintf(stderr, "[fault %s:%ld]\n", kNames[k], n);
+    std::fflush(stderr);
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+  }
+  return fail;
 }
 
 }  // namespace services::fio

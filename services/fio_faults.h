@@ -8,6 +8,8 @@
 //                       of operations of each kind is written as lines
 //                       "<kind> <n>" to the file named by KR_FAULT_OUT, or to
 //                       standard error.
+// With KR_FAULT_TRACE set as well, the failed operation's call stack is
+// written to standard error.
 // Without KR_FAULTS `hit` is a constant false and costs nothing.
 #pragma once
 

@@ -13,15 +13,18 @@ had finished before the failure: one equal to the output of a clean run
 time of a run, aside). The error text may be an "E-" text or one of the layer's own failure
 reports, which carry the I/O status instead.
 
-    tests/faults/run_faults.py [--no-build] [--spread] [--jobs N] [program...]
+    tests/faults/run_faults.py [--no-build] [--spread] [--trace] [--jobs N] [program...]
 
 Each kind is failed at every count up to the number the run does; with
 --spread, at every count up to 50 and then at about 50 further counts spread
-up to the last one.
+up to the last one. With --trace, each finding also shows where the failed
+operation was asked for (the first frames of its call stack that lie outside
+the file layer).
 """
 import argparse
 import concurrent.futures
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -48,7 +51,7 @@ def example(prog):
     return {n: open(os.path.join(d, n), "rb").read() for n in sorted(os.listdir(d))}
 
 
-def run(prog, fault, files):
+def run(prog, fault, files, trace=False):
     """Runs prog in a fresh copy of its example; returns (code, output, dir)."""
     work = tempfile.mkdtemp(prefix="kr-fault-")
     os.mkdir(os.path.join(work, "tmp"))
@@ -57,6 +60,8 @@ def run(prog, fault, files):
             f.write(b)
     env = dict(os.environ, TEMP=os.path.join(work, "tmp"), KR_FAULT=fault,
                KR_FAULT_OUT=os.path.join(work, "tmp", "fault-counts"))
+    if trace:
+        env["KR_FAULT_TRACE"] = "1"
     exe = os.path.join(BUILD, "models", prog, prog)
     try:
         p = subprocess.run([exe, "-cmf", "run.cmf"], cwd=work, env=env, stdin=subprocess.DEVNULL,
@@ -64,6 +69,26 @@ def run(prog, fault, files):
         return p.returncode, p.stdout.decode("latin-1"), work
     except subprocess.TimeoutExpired as e:
         return None, (e.stdout or b"").decode("latin-1"), work
+
+
+def call_site(prog, fault, files):
+    """Where the failed operation was asked for: up to four frames of its
+    call stack outside the fault hook and the file layer, resolved."""
+    code, out, work = run(prog, fault, files, trace=True)
+    shutil.rmtree(work, ignore_errors=True)
+    exe = os.path.join(BUILD, "models", prog, prog)
+    addrs = re.findall(r"\(\+(0x[0-9a-f]+)\)", out.split("[fault ", 1)[-1])
+    if not addrs:
+        return "?"
+    # A return address points after the call: look one byte back.
+    res = subprocess.run(["addr2line", "-f", "-C", "-s", "-e", exe] + ["%#x" % (int(a, 16) - 1) for a in addrs],
+                         stdout=subprocess.PIPE, text=True).stdout.splitlines()
+    frames = []
+    for fn, loc in zip(res[0::2], res[1::2]):
+        if loc.startswith(("fio_faults.cpp", "fio.cpp", "alloc.h", "errors.h")) or fn.startswith("std::"):
+            continue
+        frames.append("%s %s" % (fn.split("(")[0], loc))
+    return " <- ".join(frames[:4]) or "?"
 
 
 def finished(path, ref):
@@ -75,7 +100,7 @@ def finished(path, ref):
     return len(b) == len(r) and all(x == y or (m and x in digits and y in digits) for x, y, m in zip(b, r, mask))
 
 
-def check(prog, fault, files, refs):
+def check(prog, fault, files, refs, trace=False):
     """The findings of one run failing one operation."""
     code, out, work = run(prog, fault, files)
     found = []
@@ -107,7 +132,8 @@ def check(prog, fault, files, refs):
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
             tail = "\n".join("      | " + l for l in lines[-12:])
-            found = ["%s %s: %s\n%s" % (prog, fault, "; ".join(found), tail)]
+            at = "\n      at: " + call_site(prog, fault, files) if trace else ""
+            found = ["%s %s: %s%s\n%s" % (prog, fault, "; ".join(found), at, tail)]
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return found
@@ -157,6 +183,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--no-build", action="store_true")
     ap.add_argument("--spread", action="store_true", help="a spread of counts beyond the first 50")
+    ap.add_argument("--trace", action="store_true", help="show where each failed operation was asked for")
     ap.add_argument("--jobs", type=int, default=4)
     ap.add_argument("programs", nargs="*", default=["ledora", "decomp"])
     a = ap.parse_args()
@@ -169,7 +196,7 @@ def main():
         print("%s: %s" % (prog, ", ".join("%s %d" % (k, n.get(k, 0)) for k in KINDS)), flush=True)
         faults = ["%s:%d" % (k, i) for k in KINDS for i in sorted(set(chosen(n.get(k, 0), a.spread)))]
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-            for f in pool.map(lambda x: check(prog, x, files, refs), faults):
+            for f in pool.map(lambda x: check(prog, x, files, refs, a.trace), faults):
                 findings += f
         runs += len(faults)
         print("%s: %d runs" % (prog, len(faults)), flush=True)
