@@ -14,6 +14,7 @@
 #include "engine/rwdexec.h"
 #include "engine/sequencer.h"
 #include "tables/memory.h"
+#include "tables/sizing.h"
 
 namespace driver {
 
@@ -56,6 +57,11 @@ Exit extra_statements(std::string& err);
 
 // The sizing and allocation after the preliminary pass.
 Exit size_after_prelim(const ProgramEntry& entry);
+// Its allocation of the shock, solution and simulation stores, from the
+// sizes the sizing routines returned: each at its size when the run
+// simulates (the shock and end-solution stores also with shock
+// statements) and at 1 otherwise; a store shared through a work file at 1.
+Exit simulation_stores(bool sim, bool shocks, const tables::apr3_out& a3, int mmnrow, int mmncol, int mmcomp);
 
 // The input of the total-memory report from the matrix-store sizes.
 tables::tmem_in tmem_input();

@@ -54,6 +54,34 @@ tables::tmem_in tmem_input() {
   return in;
 }
 
+Exit simulation_stores(bool sim, bool shocks, const tables::apr3_out& a3, int mmnrow, int mmncol, int mmcomp) {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  const bool gm = tables::gragg_or_midpoint(m.sm.method);
+  const auto& wf = tables::fxmemwf;
+  const bool several = m.sm.subintervals > 1 || m.sm.automatic_accuracy != 0;
+  tables::allsh(shocks ? at_least_1(std::int64_t(mmcomp) + mmncol - mmnrow + 1, err) : 1, err);
+  if (!iserr(err) && sim) tables::allucm('d', at_least_1(std::int64_t(std::max(a3.tpucm, 1)) + 1, err), err);
+  if (!iserr(err)) tables::allsmr(sim ? at_least_1(std::int64_t(a3.xsmres) + 1, err) : 1, err);
+  if (!iserr(err)) tables::allbnc(shocks ? at_least_1(std::int64_t(a3.xbncol) + 1, err) : 1, err);
+  // The solution length is the size of the end solution just allocated;
+  // the simulation vectors take the row count of the left-hand side.
+  const std::int64_t full = tables::pvinc5.NBNC;
+  const std::int64_t rows = tables::pvinc5.NMNR;
+  if (!iserr(err)) tables::all_sol1(sim && wf.sol1.share == 0 ? at_least_1(full, err) : 1, err);
+  if (!iserr(err)) tables::all_lstsol(sim && wf.sol1.share == 0 && gm ? at_least_1(full, err) : 1, err);
+  if (!iserr(err)) tables::all_mstsol(sim && wf.mstsol.share == 0 ? at_least_1(full, err) : 1, err);
+  if (!iserr(err)) tables::all_levres(sim ? at_least_1(full, err) : 1, err);
+  if (!iserr(err)) tables::allsrw(sim && wf.sim.share == 0 ? at_least_1(5LL * mmnrow, err) : 1, err);
+  if (!iserr(err) && sim && (gm || simpass.cplog1[2] != 0)) tables::allcow('d', at_least_1(a3.xrcow, err), err);
+  if (!iserr(err)) tables::allfga(several && sim && wf.fga.share == 0 ? at_least_1(full, err) : 1, err);
+  if (!iserr(err)) tables::allmv(several && sim ? at_least_1(full, err) : 1, err);
+  const bool sim1 = sim && wf.sim.share == 0;
+  if (!iserr(err)) tables::all_sim1(sim1 ? at_least_1(rows, err) : 1, err);
+  if (!iserr(err)) tables::all_scal(sim1 && m.sm.scale_equations != 0 ? at_least_1(rows, err) : 1, err);
+  return iserr(err) ? Exit::callee : Exit::none;
+}
+
 Exit size_after_prelim(const ProgramEntry& entry) {
   auto& m = fxmain;
   std::string& err = m.err;
@@ -147,26 +175,7 @@ Exit size_after_prelim(const ProgramEntry& entry) {
     if (!iserr(err)) tables::allmli(at_least_1(std::int64_t(mmncol) + 1, err), err);
     if (iserr(err)) return Exit::callee;
   }
-  const std::int64_t full = sim ? std::int64_t(a3.xbncol) : 1;
-  const bool gm = tables::gragg_or_midpoint(m.sm.method);
-  const auto& wf = tables::fxmemwf;
-  const bool several = m.sm.subintervals > 1 || m.sm.automatic_accuracy != 0;
-  tables::allsh(shocks ? at_least_1(std::int64_t(mmcomp) + mmncol - mmnrow + 1, err) : 1, err);
-  if (!iserr(err) && sim) tables::allucm('d', at_least_1(std::int64_t(std::max(a3.tpucm, 1)) + 1, err), err);
-  if (!iserr(err)) tables::allsmr(sim ? at_least_1(std::int64_t(a3.xsmres) + 1, err) : 1, err);
-  if (!iserr(err)) tables::allbnc(shocks ? at_least_1(std::int64_t(a3.xbncol) + 1, err) : 1, err);
-  if (!iserr(err)) tables::all_sol1(sim && wf.sol1.share == 0 ? at_least_1(full, err) : 1, err);
-  if (!iserr(err)) tables::all_lstsol(sim && wf.sol1.share == 0 && gm ? at_least_1(full, err) : 1, err);
-  if (!iserr(err)) tables::all_mstsol(sim && wf.mstsol.share == 0 ? at_least_1(full, err) : 1, err);
-  if (!iserr(err)) tables::all_levres(sim ? at_least_1(full, err) : 1, err);
-  if (!iserr(err)) tables::allsrw(sim && wf.sim.share == 0 ? at_least_1(5LL * mmnrow, err) : 1, err);
-  if (!iserr(err) && sim && gm) tables::allcow('d', at_least_1(a3.xrcow, err), err);
-  if (!iserr(err)) tables::allfga(several && sim && wf.fga.share == 0 ? at_least_1(full, err) : 1, err);
-  if (!iserr(err)) tables::allmv(several && sim ? at_least_1(full, err) : 1, err);
-  const bool sim1 = sim && wf.sim.share == 0;
-  if (!iserr(err)) tables::all_sim1(sim1 ? at_least_1(full, err) : 1, err);
-  if (!iserr(err)) tables::all_scal(sim1 && m.sm.scale_equations != 0 ? at_least_1(full, err) : 1, err);
-  if (iserr(err)) return Exit::callee;
+  if (Exit e = simulation_stores(sim, shocks, a3, mmnrow, mmncol, mmcomp); e != Exit::none) return e;
   return reused_files_sizing(entry, mmnrow, mmncol);
 }
 

@@ -26,6 +26,7 @@
 #include "tables/memory.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -726,4 +727,53 @@ TEST_F(SimPass, ReusedEquationsFileSizesTheNonzeroStore) {
     }
   }
   services::fio::close(bcvtest::kUnit);
+}
+
+// After the preliminary pass the solution vectors take the size of the end
+// solution and the simulation vectors the row count of the left-hand side;
+// without a simulation every store has size 1.
+TEST_F(SimPass, SimulationStoresTakeTheSolutionLengthAndTheRowCount) {
+  struct Case {
+    bool sim;
+    std::string method;
+    int cplog1_2;        // the approximate complementarity run
+    long solution, rows, last_solutions, rcow;
+  };
+  const Case cases[] = {
+      {true, "gragg ", 0, 7, 5, 7, 9},
+      {true, "euler ", 0, 7, 5, 1, 1},
+      {true, "euler ", 1, 7, 5, 1, 9},
+      {false, "gragg ", 0, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method + (c.sim ? "sim" : "") + std::to_string(c.cplog1_2));
+    reset_all();
+    tables::pvinc8.reset();
+    tables::fxmemwf.reset();
+    fxmain.sm.method = c.method;
+    fxmain.sm.subintervals = 2;
+    simpass.cplog1[2] = c.cplog1_2;
+    tables::apr3_out a3;
+    a3.xbncol = 6;
+    a3.xsmres = 3;
+    a3.xrcow = 9;
+    std::string err;
+    // The run set-up allocated the stores that are sized again here.
+    tables::pvinc7.reset();
+    tables::simres0.reset();
+    tables::allucm('p', 1, err);
+    tables::allcow('p', 1, err);
+    if (c.sim) tables::allmnr(5, err);
+    ASSERT_EQ(err, "");
+    std::string out;
+    EXPECT_EQ(run([&] { return driver::simulation_stores(c.sim, c.sim, a3, 4, 3, 2); }, out), Exit::none)
+        << fxmain.err << out;
+    const auto& p5 = tables::pvinc5;
+    EXPECT_EQ(long(p5.fulsol.size()), c.solution);
+    EXPECT_EQ(long(p5.endsol.size()), c.solution);
+    EXPECT_EQ(long(p5.lstsol.extent(1)), c.last_solutions);
+    EXPECT_EQ(long(p5.itrefy.size()), c.rows);
+    EXPECT_EQ(long(p5.rhs.size()), c.sim ? c.rows : 0);
+    EXPECT_EQ(long(tables::pvinc8.rcow.size()), c.rcow);
+  }
 }
