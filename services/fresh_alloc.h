@@ -1,6 +1,6 @@
-// An allocator whose memory is always fresh and zero: large blocks are new
-// anonymous mappings (zero pages the kernel supplies at first write), small
-// ones come from calloc. Elements made without a value are left as the
+// An allocator whose memory is always fresh and zero: blocks of some size are
+// handed out of anonymous mappings once only (zero pages the kernel supplies
+// at first touch), small ones come from calloc. Elements made without a value are left as the
 // memory holds them rather than written, so a vector of n elements made with
 // resize(n) on an empty vector is all zero without a pass of its own over the
 // memory; its pages are touched first by whatever writes them.
@@ -20,10 +20,12 @@
 namespace services {
 
 // Raw fresh zeroed memory of `bytes` bytes, and its release with the same
-// size. Blocks of kFreshMapBytes or more are mappings of their own (those of
-// a large page or more aligned to one and advised to sit in large pages);
-// smaller ones are calloc'd. A refusal throws std::bad_alloc.
-constexpr std::size_t kFreshMapBytes = std::size_t(256) << 10;
+// size. Blocks below kFreshMapBytes are calloc'd. Larger ones are laid one
+// after another in anonymous mappings of 32 MB or more, on large-page
+// boundaries and advised to sit in large pages, so that arrays of every size
+// share large pages instead of each ending in small ones; a mapping is given
+// back when its last block is. A refusal throws std::bad_alloc.
+constexpr std::size_t kFreshMapBytes = std::size_t(16) << 10;
 void* fresh_zeroed(std::size_t bytes);
 void fresh_release(void* p, std::size_t bytes) noexcept;
 

@@ -34,6 +34,7 @@ constexpr std::size_t kSizes[] = {
     (std::size_t(2) << 20) / sizeof(float) - 3,
     (std::size_t(2) << 20) / sizeof(float),
     (std::size_t(9) << 20) / sizeof(float) + 5,
+    (std::size_t(40) << 20) / sizeof(float) + 1,  // more than one region
 };
 
 TEST(FreshAlloc, StartValuesAtEverySize) {
@@ -58,6 +59,30 @@ TEST(FreshAlloc, MemoryGivenBackAndAskedForAgainIsZero) {
       EXPECT_TRUE(all_bits(other, 3.0f));
     }
   }
+}
+
+TEST(FreshAlloc, BlocksSharingRegionsNeitherOverlapNorComeBackWritten) {
+  // Blocks of many sizes, each filled with its own number; every other one
+  // freed and new ones made in between, over several regions.
+  std::vector<FloatVec> kept;
+  std::vector<float> mark;
+  float next = 1.0f;
+  for (int round = 0; round < 4; ++round) {
+    for (std::size_t k = 0; k < 40; ++k) {
+      const std::size_t n = (std::size_t(4) << 10) + k * k * 997 + std::size_t(round) * 131;
+      FloatVec v = services::fresh_array(n, 0.0f);
+      ASSERT_TRUE(all_bits(v, 0.0f)) << "round " << round << " block " << k;
+      std::fill(v.begin(), v.end(), next);
+      kept.push_back(std::move(v));
+      mark.push_back(next);
+      next += 1.0f;
+    }
+    for (std::size_t k = 0; k < kept.size(); k += 2) {
+      kept[k] = FloatVec();
+      mark[k] = 0.0f;
+    }
+  }
+  for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_TRUE(all_bits(kept[k], mark[k])) << k;
 }
 
 TEST(FreshAlloc, GrowingKeepsTheValuesAndAddsZeros) {
