@@ -38,9 +38,11 @@ struct Regions {
   std::size_t current = SIZE_MAX;  // the region new blocks come from
 };
 
+// Never destroyed: arrays that live to the end of the process (the storage of
+// a program is a global) are given back after static objects are gone.
 Regions& regions() {
-  static Regions r;
-  return r;
+  static Regions* r = new Regions;
+  return *r;
 }
 
 // A mapping of `bytes` (a multiple of the large page) starting on a large-page
