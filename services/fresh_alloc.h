@@ -1,7 +1,8 @@
 // An allocator whose memory is always fresh and zero: blocks of some size are
 // handed out of anonymous mappings once only (zero pages the kernel supplies
-// at first touch), small ones come from calloc. Elements made without a value are left as the
-// memory holds them rather than written, so a vector of n elements made with
+// at first touch), small ones come from calloc. Elements made without a
+// value are left as the memory holds them rather than written, so a vector
+// of n elements made with
 // resize(n) on an empty vector is all zero without a pass of its own over the
 // memory; its pages are touched first by whatever writes them.
 //
