@@ -2,9 +2,9 @@
 // handed out of anonymous mappings once only (zero pages the kernel supplies
 // at first touch), small ones come from calloc. Elements made without a
 // value are left as the memory holds them rather than written, so a vector
-// of n elements made with
-// resize(n) on an empty vector is all zero without a pass of its own over the
-// memory; its pages are touched first by whatever writes them.
+// of n elements made with resize(n) on an empty vector is all zero without a
+// pass of its own over the memory; its pages are touched first by whatever
+// writes them.
 //
 // Only elements that lie beyond the capacity are zero: shrinking a vector and
 // growing it again inside its capacity keeps the old values. Make the vector
