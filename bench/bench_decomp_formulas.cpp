@@ -77,7 +77,7 @@ bool make_run(std::string& err) {
   tables::fxincf.init = 0;
   for (int k = 1; k <= dc::kNumCoefficients; ++k) {
     dc::ssal1c(k, 23, t.ssz, err);
-    std::vector<float>& c = dc::decomp_c1.c[std::size_t(k)];
+    engine::CoefVec& c = dc::decomp_c1.c[std::size_t(k)];
     for (std::size_t n = 0; n < c.size(); ++n) c[n] = static_cast<float>(k + double(n % 1000) / 7.0);
   }
   return err.empty();

@@ -1,7 +1,8 @@
 // Times the two programs end to end on a generated data base, beside the
 // I/O floor measured in the same run: the time to read the program's input
 // files (from the page cache) and to write as many bytes as its outputs
-// hold. Also the peak memory of each run beside the bytes of the
+// hold, and the first touch of as much fresh memory as the coefficients
+// take. Also the peak memory of each run beside the bytes of the
 // coefficients the program holds.
 //
 //   run_programs [ledora|decomp|both] [regions=160] [traded=65] [runs=5]
@@ -9,6 +10,7 @@
 // The programs and their Auxiliary files are taken from the build
 // (build/models/<program>/), the Command file from examples/<program>/.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,15 +68,22 @@ std::vector<long> set_sizes(const models::ModelDesc& d, const models::datagen::S
   return n;
 }
 
-long coefficient_bytes(const models::ModelDesc& d, const models::datagen::Sizes& z) {
-  const std::vector<long> n = set_sizes(d, z);
+// The bytes of all the coefficients and of the largest one.
+struct CoefBytes {
   long total = 0;
+  long largest = 0;
+};
+
+CoefBytes coefficient_bytes(const models::ModelDesc& d, const models::datagen::Sizes& z) {
+  const std::vector<long> n = set_sizes(d, z);
+  CoefBytes b;
   for (const models::CoefDesc& c : d.coefficients) {
     long size = 4;
     for (int s : c.sets) size *= n[std::size_t(s)];
-    total += size;
+    b.total += size;
+    b.largest = std::max(b.largest, size);
   }
-  return total;
+  return b;
 }
 
 struct Run {
@@ -130,6 +139,21 @@ double io_floor(const std::vector<std::string>& inputs, long bytes, const std::s
   return t;
 }
 
+// The first touch of `bytes` bytes of fresh memory, as the coefficients get
+// it: one anonymous mapping advised to sit in large pages, one write in each
+// small page. What the kernel spends here (finding and clearing the pages) no
+// program that holds that much can avoid.
+double first_touch(long bytes) {
+  const Clock::time_point t0 = Clock::now();
+  void* m = mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) return 0.0;
+  madvise(m, std::size_t(bytes), MADV_HUGEPAGE);
+  char* p = static_cast<char*>(m);
+  for (long k = 0; k < bytes; k += 4096) p[k] = 1;
+  munmap(m, std::size_t(bytes));
+  return seconds_since(t0);
+}
+
 int bench(const std::string& name, const models::ModelDesc& d, const models::datagen::Sizes& z, int runs) {
   const std::string prog = std::string(KR_MODELS_DIR) + "/" + name + "/" + name;
   if (!fs::exists(prog)) {
@@ -154,7 +178,8 @@ int bench(const std::string& name, const models::ModelDesc& d, const models::dat
   }
   for (const auto& f : inputs) input_bytes += long(fs::file_size(f));
 
-  std::vector<double> times, floors;
+  const CoefBytes cb = coefficient_bytes(d, z);
+  std::vector<double> times, floors, touches;
   long peak = 0, output_bytes = 0;
   for (int k = 0; k < runs; ++k) {
     for (const auto& e : fs::directory_iterator(dir))
@@ -171,14 +196,18 @@ int bench(const std::string& name, const models::ModelDesc& d, const models::dat
       if (!given.contains(e.path().filename().string()) && e.path().filename() != "terminal.txt")
         output_bytes += long(fs::file_size(e.path()));
     floors.push_back(io_floor(inputs, output_bytes, dir));
+    touches.push_back(first_touch(cb.total));
   }
   const double t = median(times), f = median(floors);
-  const double coef_mb = double(coefficient_bytes(d, z)) / 1e6, peak_mb = double(peak) * 1024.0 / 1e6;
+  const double coef_mb = double(cb.total) / 1e6, peak_mb = double(peak) * 1024.0 / 1e6;
   std::printf("%s at %d regions, %d traded commodities (%d runs)\n", name.c_str(), z.regions, z.traded, runs);
   std::printf("  time     %8.3f s   median; I/O floor %.3f s (read %.1f MB, write %.1f MB): %.2f x the floor\n", t, f,
               double(input_bytes) / 1e6, double(output_bytes) / 1e6, f > 0 ? t / f : 0.0);
-  std::printf("  memory   %8.1f MB  peak; coefficients %.1f MB: aim 1.5 x coefficients + 20 MB = %.1f MB\n", peak_mb,
-              coef_mb, 1.5 * coef_mb + 20.0);
+  const double touch = median(touches);
+  std::printf("           first touch of the coefficients' memory %.3f s; floor and first touch %.3f s: %.2f x that\n",
+              touch, f + touch, f + touch > 0 ? t / (f + touch) : 0.0);
+  std::printf("  memory   %8.1f MB  peak; coefficients %.1f MB (largest %.1f MB): aim 1.5 x coefficients + 20 MB = %.1f MB\n",
+              peak_mb, coef_mb, double(cb.largest) / 1e6, 1.5 * coef_mb + 20.0);
   fs::remove_all(dir);
   return 0;
 }

@@ -263,11 +263,15 @@ Exit startup(const ProgramEntry& entry) {
 namespace {
 
 // A run allocates and frees a work array the size of a coefficient for every
-// READ and WRITE. Freed blocks are kept in the process for the next request
-// rather than given back to the system and mapped afresh, whose first touch
-// of every page costs more than the work itself.
+// READ and WRITE. Freed blocks below 16 MB are kept in the process for the
+// next request rather than given back to the system and mapped afresh, whose
+// first touch of every page costs more than the work itself. Larger blocks
+// are mapped for each request (in large pages, made present in one call) and
+// given back when freed: kept, they would stay resident beside the
+// coefficients for the rest of the run, and the largest ones would leave
+// smaller freed blocks behind them in the heap.
 void keep_freed_memory() {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest the allocator takes
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
 }
 

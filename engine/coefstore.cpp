@@ -67,13 +67,12 @@ void coef_alloc(const CoefShape& shape, CoefArrays& a, int csno, const kr::Vec1<
   std::array<int, 7> d = storage_extents(shape, csno, ssz);
   for (int& e : d) e = e < 0 ? 0 : e;
   const std::int64_t n = count_of(d);
-  std::vector<float>& c = a.c[k];
-  const bool fill = tables::fxincf.init != 0;
-  const float value = tables::fxincf.value;
+  CoefVec& c = a.c[k];
+  const float value = tables::fxincf.init != 0 ? tables::fxincf.value : 0.0f;
   bool allocated = a.allocated[k];
   if (!services::allocate_step(
-          allocated, n * std::int64_t(sizeof(float)),
-          [&] { services::fill_array(c, std::size_t(n), fill ? value : 0.0f); }, [&] { c = std::vector<float>(); }, kAl1c, err))
+          allocated, n * std::int64_t(sizeof(float)), [&] { c = services::fresh_array(std::size_t(n), value); },
+          [&] { c = CoefVec(); }, kAl1c, err))
     return;
   a.allocated[k] = allocated;
   a.ext[k] = d;
@@ -95,7 +94,7 @@ void coef_copy(const CoefShape& shape, CoefArrays& a, bool out, const kr::Vec1<i
     if (a.ext[std::size_t(csno)] != d)
       return services::internal_error("E-Coefficient sets have changed size", name, err);
   }
-  std::vector<float>& c = a.c[std::size_t(csno)];
+  CoefVec& c = a.c[std::size_t(csno)];
   if (out) {
     header_array::kreqr7(d, c, rcmem, err);
   } else {
@@ -107,7 +106,7 @@ void coef_copy(const CoefShape& shape, CoefArrays& a, bool out, const kr::Vec1<i
 void coef_free_all(CoefArrays& a) {
   for (std::size_t k = 1; k < a.c.size(); ++k) {
     if (!a.allocated[k]) continue;
-    a.c[k] = std::vector<float>();
+    a.c[k] = CoefVec();
     a.allocated[k] = false;
   }
 }

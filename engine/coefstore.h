@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/frame.h"
+#include "services/fresh_alloc.h"
 #include "services/kr_types.h"
 
 namespace engine {
@@ -27,10 +28,15 @@ struct CoefShape {
   std::span<const FixedSet> fixed;
 };
 
+// One coefficient's values. Its memory is fresh and zero when allocated, so
+// the usual start value 0 costs no pass of its own: the first write of a
+// formula or a READ is the first touch of each page.
+using CoefVec = std::vector<float, services::FreshAlloc<float>>;
+
 // The arrays, whether each is allocated, and the extents each was allocated
 // with (index = coefficient number, 1 to count).
 struct CoefArrays {
-  std::vector<std::vector<float>> c;
+  std::vector<CoefVec> c;
   std::vector<bool> allocated;
   std::vector<std::array<int, 7>> ext;
   explicit CoefArrays(int count)

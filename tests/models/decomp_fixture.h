@@ -102,13 +102,16 @@ class DecompRun : public krtest::RunTest {
   // makes sums round: k + n / 7, some negative.
   static void fill_values() {
     for (int k = 1; k <= dc::kNumCoefficients; ++k) {
-      std::vector<float>& c = dc::decomp_c1.c[std::size_t(k)];
+      engine::CoefVec& c = dc::decomp_c1.c[std::size_t(k)];
       for (std::size_t n = 0; n < c.size(); ++n)
         c[n] = static_cast<float>((n % 3 == 1 ? -1.0 : 1.0) * (k + double(n) / 7.0));
     }
   }
   static engine::FArr coef(int k) { return dc::coef(k); }
-  static std::vector<float> values(int k) { return dc::decomp_c1.c[std::size_t(k)]; }
+  static std::vector<float> values(int k) {
+    const engine::CoefVec& c = dc::decomp_c1.c[std::size_t(k)];
+    return std::vector<float>(c.begin(), c.end());
+  }
   static bool same_bits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
   static int map(int s, int x) { return engine::map(s, x); }
 };

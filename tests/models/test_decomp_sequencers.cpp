@@ -188,7 +188,7 @@ TEST_F(DecompSequencers, PreliminaryPassFormsAllocatesAndPlacesMaps) {
   EXPECT_GE(tables::pvinc6.DSSMP, 28);
   // The formulas ran on the maps: BVOA from both, four WELFARE columns.
   EXPECT_EQ(coef(5).at(map(7, map(5, 1)), 1), 0.0f);  // C00001 is still the fill
-  EXPECT_EQ(dc::decomp_c1.c[14], std::vector<float>(16, 0.0f));
+  EXPECT_EQ(dc::decomp_c1.c[14], engine::CoefVec(16, 0.0f));
 }
 
 TEST_F(DecompSequencers, LaterPassesOnlyReadStatementsAndRunFormulas) {
@@ -304,7 +304,7 @@ TEST_F(DecompSequencers, FirstSequencerStopsAtTheFirstError) {
     EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00001)"), 1) << out;
     EXPECT_EQ(calls.size(), c.calls);
     if (dc::decomp_c1.allocated[5]) {
-      EXPECT_EQ(dc::decomp_c1.c[5], std::vector<float>(12, 0.0f));
+      EXPECT_EQ(dc::decomp_c1.c[5], engine::CoefVec(12, 0.0f));
     }
   }
 }

@@ -141,7 +141,7 @@ TEST_F(DecompStorage, FillValueOrNone) {
     alloc(5, err);
     ASSERT_EQ(err, "");
     ASSERT_EQ(dc::decomp_c1.c[5].size(), 4u);
-    if (c.init != 0) EXPECT_EQ(dc::decomp_c1.c[5], std::vector<float>(4, c.value));
+    if (c.init != 0) EXPECT_EQ(dc::decomp_c1.c[5], engine::CoefVec(4, c.value));
   }
 }
 
@@ -177,7 +177,7 @@ TEST_F(DecompStorage, FreeTwiceThenAllocateAgainFreshAndFilled) {
   EXPECT_EQ(err, "");
   EXPECT_FALSE(dc::decomp_c1.allocated[14]);
   alloc(14, err);
-  EXPECT_EQ(dc::decomp_c1.c[14], std::vector<float>(16, 2.5f));
+  EXPECT_EQ(dc::decomp_c1.c[14], engine::CoefVec(16, 2.5f));
   // A copy of a freed coefficient is refused, not made.
   dc::ssdaac(err);
   std::vector<float> r(16, 1.0f);

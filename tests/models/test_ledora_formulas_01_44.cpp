@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <span>
 
 #include "engine/frame.h"
 #include "kr_test.h"
@@ -448,7 +449,7 @@ class FormulaFixture : public krtest::RunTest {
       ref.sets[k] = row.sets;
       std::size_t n = 1;
       for (int s : row.sets) n *= std::size_t(ref.size[std::size_t(s)]);
-      std::vector<float>& c = ld::ledora_c1.c[k];
+      engine::CoefVec& c = ld::ledora_c1.c[k];
       c.resize(n);
       for (float& x : c) x = std::ldexp(mant(gen), expo(gen));
       ld::ledora_c1.allocated[k] = true;
@@ -458,19 +459,19 @@ class FormulaFixture : public krtest::RunTest {
     // partial + (x - y).
     const int pairs[][3] = {{6, 17, 1}, {22, 12, 6}, {21, 23, 3}};
     for (const auto& [x, y, at] : pairs) {
-      std::vector<float>& a = ld::ledora_c1.c[std::size_t(x)];
-      std::vector<float>& b = ld::ledora_c1.c[std::size_t(y)];
+      engine::CoefVec& a = ld::ledora_c1.c[std::size_t(x)];
+      engine::CoefVec& b = ld::ledora_c1.c[std::size_t(y)];
       if (std::size_t(at) < a.size()) a[std::size_t(at)] = b[std::size_t(at)] = 0x1p60f;
     }
   }
   void take_reference() {
-    for (std::size_t k = 1; k <= 82; ++k) ref.c[k] = ld::ledora_c1.c[k];
+    for (std::size_t k = 1; k <= 82; ++k) ref.c[k].assign(ld::ledora_c1.c[k].begin(), ld::ledora_c1.c[k].end());
   }
   // Coefficients whose stored bits differ from the reference's.
   std::string differing() {
     std::string out;
     for (std::size_t k = 1; k <= 82; ++k) {
-      const std::vector<float>& a = ld::ledora_c1.c[k];
+      const engine::CoefVec& a = ld::ledora_c1.c[k];
       const std::vector<float>& b = ref.c[k];
       if (a.size() != b.size() || (!a.empty() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) != 0)) {
         out += " C" + std::to_string(k);
@@ -563,10 +564,10 @@ TEST_F(LedoraFormulaCases, EmptySubsetsGiveZeroSumsAndWriteNothing) {
   build(kNoSubsetsOfTraded);
   std::string err;
   run(ld::s00010, err);
-  EXPECT_EQ(ld::ledora_c1.c[32], std::vector<float>(2, 0.0f));
+  EXPECT_EQ(ld::ledora_c1.c[32], engine::CoefVec(2, 0.0f));
 
   build(kNoEndowments);
-  const std::vector<float> vfa = ld::ledora_c1.c[27];
+  const engine::CoefVec vfa = ld::ledora_c1.c[27];
   run(ld::s00003, err);
   EXPECT_EQ(ld::ledora_c1.c[27], vfa);
   run(ld::s00017, err);
@@ -576,20 +577,20 @@ TEST_F(LedoraFormulaCases, EmptySubsetsGiveZeroSumsAndWriteNothing) {
 
 TEST_F(LedoraFormulaCases, SubsetFormulasReachOnlyTheirMapsPositions) {
   build(kSmall);
-  const std::vector<float> vfa = ld::ledora_c1.c[27], outdisp_before = ld::ledora_c1.c[46];
+  const engine::CoefVec vfa = ld::ledora_c1.c[27], outdisp_before = ld::ledora_c1.c[46];
   std::string err;
   for (Routine s : {ld::s00003, ld::s00004, ld::s00039, ld::s00040, ld::s00041, ld::s00042}) run(s, err);
   ASSERT_EQ(err, "");
   // VFA: demanded position 3 is in neither map; position 4 holds the second
   // formula's value.
-  const std::vector<float>& now = ld::ledora_c1.c[27];
+  const engine::CoefVec& now = ld::ledora_c1.c[27];
   for (std::size_t jr = 0; jr < 8; ++jr) {
     EXPECT_EQ(bits(now[jr * 5 + 2]), bits(vfa[jr * 5 + 2]));
     const std::size_t g2 = 1 + 3 * (jr % 4) + 12 * (jr / 4);  // VIFA(2, j, r)
     EXPECT_EQ(now[jr * 5 + 3], float(double(ld::ledora_c1.c[4][g2]) + ld::ledora_c1.c[5][g2]));
   }
   // OUTDISP element 2: only the margin commodity (traded position 2) is not 0.
-  const std::vector<float>& od = ld::ledora_c1.c[46];
+  const engine::CoefVec& od = ld::ledora_c1.c[46];
   for (std::size_t r = 0; r < 2; ++r) {
     EXPECT_EQ(od[r * 9 + 3 + 0], 0.0f);
     EXPECT_EQ(od[r * 9 + 3 + 1], ld::ledora_c1.c[13][r]);
@@ -608,23 +609,23 @@ class LedoraSumOrder : public FormulaFixture {
   int at(int i, int n) const { return reversed ? n + 1 - i : i; }
 
   // The target's array after plain(), with the storage left as it was.
-  std::vector<float> plain_result(const std::function<void()>& plain, int target, bool reverse) {
-    const std::array<std::vector<float>, 83> before = snapshot();
+  engine::CoefVec plain_result(const std::function<void()>& plain, int target, bool reverse) {
+    const std::array<engine::CoefVec, 83> before = snapshot();
     reversed = reverse;
     plain();
-    std::vector<float> out = ld::ledora_c1.c[std::size_t(target)];
+    engine::CoefVec out = ld::ledora_c1.c[std::size_t(target)];
     restore(before);
     return out;
   }
-  std::array<std::vector<float>, 83> snapshot() const {
-    std::array<std::vector<float>, 83> a;
+  std::array<engine::CoefVec, 83> snapshot() const {
+    std::array<engine::CoefVec, 83> a;
     for (std::size_t k = 1; k <= 82; ++k) a[k] = ld::ledora_c1.c[k];
     return a;
   }
-  static void restore(const std::array<std::vector<float>, 83>& a) {
+  static void restore(const std::array<engine::CoefVec, 83>& a) {
     for (std::size_t k = 1; k <= 82; ++k) ld::ledora_c1.c[k] = a[k];
   }
-  static bool same_bits(const std::vector<float>& a, const std::vector<float>& b) {
+  static bool same_bits(std::span<const float> a, std::span<const float> b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
   }
 
@@ -745,7 +746,7 @@ TEST_F(LedoraSumOrder, SumsAdvancedTogetherKeepEachSumsOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("target C" + std::to_string(c.target));
-    const std::vector<float> want = plain_result(c.plain, c.target, false);
+    const engine::CoefVec want = plain_result(c.plain, c.target, false);
     EXPECT_FALSE(same_bits(plain_result(c.plain, c.target, true), want)) << "the fixture does not see the order";
     std::string err;
     run(c.s, err);

@@ -353,13 +353,13 @@ TEST_F(LedoraLate, SignMarks) {
       {-inf, 1.0f},     {inf, 0.0f},   {nan, 0.0f},       {nan, 0.0f},
       {-2.5f, 1.0f},    {3.0f, 0.0f},
   };
-  std::vector<float>& x = ld::ledora_c1.c[24];
+  engine::CoefVec& x = ld::ledora_c1.c[24];
   for (std::size_t i = 0; i < std::size(cases); ++i) x[i] = cases[i].x;
   std::string err;
   const std::string out = call(ld::s00102, err);
   EXPECT_TRUE(err.starts_with("E-Arithmetic problem - ")) << err;
   EXPECT_TRUE(has(err, "invalid operation")) << err;
-  const std::vector<float>& t = ld::ledora_c1.c[78];
+  const engine::CoefVec& t = ld::ledora_c1.c[78];
   for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(bits(t[i]), bits(cases[i].want)) << cases[i].x;
   EXPECT_EQ(t.back(), 0.0f);  // ones beyond the cases, all written
   // One report, after the loops, for the target's name.

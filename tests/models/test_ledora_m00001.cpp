@@ -248,9 +248,9 @@ TEST_F(LedoraM00001, FormulaRoutinesWorkOnTheStorageInPlace) {
   tables::pvinc6.ssmp(t.ssmpst(5) + 1) = 5;
   ld::check_after_prelim(err);
   ASSERT_EQ(err, "");
-  std::vector<float>& evfa = ld::ledora_c1.c[2];
+  engine::CoefVec& evfa = ld::ledora_c1.c[2];
   std::iota(evfa.begin(), evfa.end(), 1.0f);
-  std::vector<float>& vfa = ld::ledora_c1.c[27];
+  engine::CoefVec& vfa = ld::ledora_c1.c[27];
   std::fill(vfa.begin(), vfa.end(), -1.0f);
   s_copy(engine::FormulaArgs{'y', 1}, err);
   EXPECT_EQ(err, "");

@@ -73,7 +73,7 @@ class LedoraM00002 : public krtest::RunTest {
   std::string run(std::string& err) {
     return krtest::capture([&] { ld::m00002(stand_ins(), err); });
   }
-  static const std::vector<float>& c(int k) { return ld::ledora_c1.c[std::size_t(k)]; }
+  static const engine::CoefVec& c(int k) { return ld::ledora_c1.c[std::size_t(k)]; }
 
   int rwd_calls = 0;
   int fail_at = 0;

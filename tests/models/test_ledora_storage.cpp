@@ -155,7 +155,7 @@ TEST_F(LedoraStorage, CopiesRefuseWhatWouldGoPastAnArray) {
       const std::string name = out ? c.name : "SSRITC    ";
       EXPECT_TRUE(has(text, "(ERROR RETURN FROM ROUTINE: " + name + ")")) << text;
       EXPECT_EQ(r, std::vector<float>(c.room, 4.0f));
-      EXPECT_EQ(ld::ledora_c1.c[3], std::vector<float>(2, 0.0f));
+      EXPECT_EQ(ld::ledora_c1.c[3], engine::CoefVec(2, 0.0f));
     }
     ssz()(1) = 2;
   }

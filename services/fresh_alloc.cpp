@@ -1,0 +1,123 @@
+#include "services/fresh_alloc.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace services {
+
+namespace {
+
+constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
+// Blocks are laid one after another in regions of at least this size.
+constexpr std::size_t kRegionBytes = std::size_t(32) << 20;
+constexpr std::uintptr_t kBlockAlign = 64;
+
+std::uintptr_t round_up(std::uintptr_t n, std::uintptr_t to) { return (n + to - 1) / to * to; }
+std::uintptr_t round_down(std::uintptr_t n, std::uintptr_t to) { return n / to * to; }
+
+// A region: one anonymous mapping on large-page boundaries, advised to sit in
+// large pages, handed out from its start onwards and never handed out twice,
+// so that every block is memory nobody has written. It is given back when the
+// last of its blocks is.
+struct Region {
+  std::uintptr_t base = 0;
+  std::size_t bytes = 0;
+  std::size_t used = 0;
+  std::size_t live = 0;
+  std::size_t room() const { return bytes - used; }
+};
+
+struct Regions {
+  std::mutex lock;
+  std::vector<Region> all;
+  std::size_t current = SIZE_MAX;  // the region new blocks come from
+};
+
+// Never destroyed: arrays that live to the end of the process (the storage of
+// a program is a global) are given back after static objects are gone.
+Regions& regions() {
+  static Regions* r = new Regions;
+  return *r;
+}
+
+// A mapping of `bytes` (a multiple of the large page) starting on a large-page
+// boundary: a large page more is mapped and the ends given back. The pages
+// are not made present; the first write of each faults it in.
+std::uintptr_t map_region(std::size_t bytes) {
+  if (bytes > SIZE_MAX - kLargePage) throw std::bad_alloc();
+  void* m = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m);
+  const std::uintptr_t start = round_up(base, kLargePage);
+  if (start > base) munmap(m, start - base);
+  const std::uintptr_t end = start + bytes, top = base + bytes + kLargePage;
+  if (top > end) munmap(reinterpret_cast<void*>(end), top - end);
+  // A hint: a system without large pages keeps small ones.
+  madvise(reinterpret_cast<void*>(start), bytes, MADV_HUGEPAGE);
+  return start;
+}
+
+}  // namespace
+
+void* fresh_zeroed(std::size_t bytes) {
+  if (bytes < kFreshMapBytes) {
+    void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
+    if (p == nullptr) throw std::bad_alloc();
+    return p;
+  }
+  if (bytes > SIZE_MAX - kRegionBytes) throw std::bad_alloc();
+  const std::size_t need = round_up(bytes, kBlockAlign);
+  Regions& r = regions();
+  std::lock_guard<std::mutex> hold(r.lock);
+  std::size_t k = r.current;
+  if (k == SIZE_MAX || r.all[k].room() < need) {
+    const std::size_t size = std::max(kRegionBytes, std::size_t(round_up(need, kLargePage)));
+    Region g;
+    g.bytes = size;
+    g.base = map_region(size);
+    r.all.push_back(g);
+    k = r.all.size() - 1;
+  }
+  Region& g = r.all[k];
+  const std::uintptr_t p = g.base + g.used;
+  g.used += need;
+  ++g.live;
+  // New blocks come from whichever region has the more room left: a block
+  // too large for the current region does not end the current region.
+  if (r.current == SIZE_MAX || (k != r.current && g.room() > r.all[r.current].room())) r.current = k;
+  return reinterpret_cast<void*>(p);
+}
+
+void fresh_release(void* p, std::size_t bytes) noexcept {
+  if (p == nullptr) return;
+  if (bytes < kFreshMapBytes) {
+    std::free(p);
+    return;
+  }
+  const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+  Regions& r = regions();
+  std::lock_guard<std::mutex> hold(r.lock);
+  for (std::size_t k = 0; k < r.all.size(); ++k) {
+    Region& g = r.all[k];
+    if (a < g.base || a >= g.base + g.used) continue;
+    if (--g.live == 0) {
+      munmap(reinterpret_cast<void*>(g.base), g.bytes);
+      r.all.erase(r.all.begin() + std::ptrdiff_t(k));
+      if (r.current == k) r.current = SIZE_MAX;
+      else if (r.current != SIZE_MAX && r.current > k) --r.current;
+      return;
+    }
+    // The whole large pages of the block go back to the system now; they are
+    // never handed out again.
+    const std::uintptr_t b = round_up(a, kLargePage), e = round_down(a + bytes, kLargePage);
+    if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_DONTNEED);
+    return;
+  }
+}
+
+}  // namespace services

@@ -1,0 +1,78 @@
+// An allocator whose memory is always fresh and zero: blocks of some size are
+// handed out of anonymous mappings once only (zero pages the kernel supplies
+// at first touch), small ones come from calloc. Elements made without a
+// value are left as the memory holds them rather than written, so a vector
+// of n elements made with resize(n) on an empty vector is all zero without a
+// pass of its own over the memory; its pages are touched first by whatever
+// writes them.
+//
+// Only elements that lie beyond the capacity are zero: shrinking a vector and
+// growing it again inside its capacity keeps the old values. Make the vector
+// afresh (an empty vector, then resize) when zeros are wanted.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace services {
+
+// Raw fresh zeroed memory of `bytes` bytes, and its release with the same
+// size. Blocks below kFreshMapBytes are calloc'd. Larger ones are laid one
+// after another in anonymous mappings of 32 MB or more, on large-page
+// boundaries and advised to sit in large pages, so that arrays of every size
+// share large pages instead of each ending in small ones; a mapping is given
+// back when its last block is. A refusal throws std::bad_alloc.
+constexpr std::size_t kFreshMapBytes = std::size_t(16) << 10;
+void* fresh_zeroed(std::size_t bytes);
+void fresh_release(void* p, std::size_t bytes) noexcept;
+
+template <class T>
+struct FreshAlloc {
+  static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
+                "fresh zero memory stands for zero values only for plain elements");
+  using value_type = T;
+  FreshAlloc() noexcept = default;
+  template <class U>
+  FreshAlloc(const FreshAlloc<U>&) noexcept {}
+
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(fresh_zeroed(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept { fresh_release(p, n * sizeof(T)); }
+
+  // No value: the element keeps what the memory holds (zero when fresh).
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+
+  template <class U>
+  bool operator==(const FreshAlloc<U>&) const noexcept {
+    return true;
+  }
+};
+
+// n elements of zero, or n copies of value; a value whose bytes are all zero
+// costs no pass over the memory (a negative zero is written like any other).
+template <class T>
+std::vector<T, FreshAlloc<T>> fresh_array(std::size_t n, const T& value) {
+  std::vector<T, FreshAlloc<T>> v;
+  const T zero{};
+  if (std::memcmp(&value, &zero, sizeof(T)) == 0) {
+    v.resize(n);
+  } else {
+    v.assign(n, value);
+  }
+  return v;
+}
+
+}  // namespace services
