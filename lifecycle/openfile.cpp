@@ -197,7 +197,11 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         w.text("OPSEQ2");
         rc = fio::write_record(unit, w.b);
       }
-      if (rc != 0) return fail(3);
+      // A failed test write removes the file it made, as a passed one does.
+      if (rc != 0) {
+        fio::close(unit, true);
+        return fail(3);
+      }
       if (rc = fio::close(unit, true); rc != 0) return io_fail(3, rc);
       if (fio::exists(nm)) return fail(3);
     }

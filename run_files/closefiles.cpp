@@ -41,6 +41,27 @@ bool is_original(int i, int version) {
   return (version == 8 || version == 9) && i <= tables::pvinc5.NUMFL && !updated(i);
 }
 
+// A version the run writes for the user: a new file, or a final updated
+// version.
+bool for_user(int i, int version) {
+  auto& t = tables::pvinc5;
+  return version == 2 || (version == 1 && i <= t.NUMFL && kr::rtrim(t.fltyp(i)) == "new");
+}
+
+// A version the run makes for its own use between passes.
+bool intermediate(int i, int version) {
+  return (version >= 3 && version <= 7) || ((version == 8 || version == 9) && !is_original(i, version));
+}
+
+// Whether the run may have left the version on disk after writing it: open
+// for writing ('w'), closed or switched away from ('k'), or, for the final
+// version of a model file, created empty and not yet written ('n').
+bool left_by_run(int i, int version, char state) {
+  return state == 'w' || state == 'k' || (state == 'n' && version == 2 && i <= tables::pvinc5.NUMFL);
+}
+
+bool open_unit(int unit) { return unit > 0 && fio::connected(unit); }
+
 const char kRetained[] = "%%Information. Retained (possibly incomplete) file";
 
 // Opens a completed version on `unit` and keeps it with the notice (versions
@@ -173,49 +194,50 @@ void fxcdfe(const CloseRun& run, std::string& err) {
     return;
   }
 
-  // The error run: files that were being written are kept and announced,
-  // original files are never deleted, intermediate versions are removed.
+  // The error run: every version the run wrote for the user (a new file, a
+  // final updated version) that is left is kept and announced, whether it
+  // was being written, closed complete or switched away from; original files
+  // are never deleted; intermediate versions are removed.
   std::string x;
   krsefo(0);
   const int rows = std::min(t.NUMFL + 1, t.MMNFL);
-  if (run.extrapolate == 0) {
-    if (u.lfnord > 0) {
-      if (t.afs(u.lfnord, u.rdfsno) == 'r')
-        clseq(u.rdun, is_original(u.lfnord, u.rdfsno) ? "keep" : "delete", x);
-      else
-        krtowe('t', 0, 'a', "[Inconsistent LFNORD]");
-    }
-    if (u.lfnowr > 0) {
-      if (t.afs(u.lfnowr, u.wrfsno) == 'w') {
-        if (u.wrfsno == 1 || u.wrfsno == 2) {
-          kriefn(0, u.wrun, kRetained, x);
-          clseq(u.wrun, "keep", x);
-        } else {
-          clseq(u.wrun, "delete", x);
-        }
+  if (run.extrapolate == 0 && u.lfnord > 0) {
+    if (t.afs(u.lfnord, u.rdfsno) == 'r')
+      clseq(u.rdun, is_original(u.lfnord, u.rdfsno) ? "keep" : "delete", x);
+    else
+      krtowe('t', 0, 'a', "[Inconsistent LFNORD]");
+  }
+  // The file being written, announced through its unit while that is open;
+  // a unit a failed close has already released leaves it to the sweep below.
+  int wi = 0, wj = 0;
+  if (u.lfnowr > 0 && (run.extrapolate == 0 || u.wrfsno == 1)) {
+    if (t.afs(u.lfnowr, u.wrfsno) != 'w') {
+      krtowe('t', 0, 'a', "[Inconsistent LFNOWR]");
+    } else if (open_unit(u.wrun)) {
+      wi = u.lfnowr;
+      wj = u.wrfsno;
+      x.clear();
+      if (wj == 1 || wj == 2) {
+        kriefn(0, u.wrun, kRetained, x);
+        clseq(u.wrun, "keep", x);
       } else {
-        krtowe('t', 0, 'a', "[Inconsistent LFNOWR]");
+        clseq(u.wrun, "delete", x);
       }
     }
-    for (int i = 1; i <= rows; ++i) {
-      for (int j = 1; j <= 9; ++j) {
-        if (t.afs(i, j) != 'd') continue;
-        char form = 'h';
-        if (i <= t.NUMFL) {
-          form = t.flfm(i) == 'h' ? 'h' : 't';
-        } else {
-          form = j == 2 ? 't' : 'h';
-          if (run.extra_data == 0) krtowe('t', 0, 'a', "[EXTIF problem]");
-        }
-        x.clear();
-        settle_completed(u.rdun, i, j, form, x);
-      }
-    }
-  } else {
-    for (int i = 1; i <= rows; ++i) {
-      for (int j : {2, 5, 6, 7, 8, 9}) {
-        const char s = t.afs(i, j);
-        x.clear();
+  }
+  // A file still open on either unit (a step that failed between opening
+  // and closing it) is closed first; the sweep settles it by name.
+  for (int unit : {u.wrun, u.rdun}) {
+    x.clear();
+    if (open_unit(unit)) clseq(unit, "keep", x);
+  }
+  for (int i = 1; i <= rows; ++i) {
+    for (int j = 1; j <= 9; ++j) {
+      if (i == wi && j == wj) continue;
+      const char s = t.afs(i, j);
+      x.clear();
+      if (run.extrapolate != 0 && j != 1) {
+        if (j == 3 || j == 4) continue;
         if (s == 'r' || s == 'w') {
           const int unit = j == 5 ? run.uxun[1] : j == 6 ? run.uxun[2] : j == 7 ? run.uxun[3] : run.uxun[4];
           clseq(unit, is_original(i, j) ? "keep" : "delete", x);
@@ -224,7 +246,17 @@ void fxcdfe(const CloseRun& run, std::string& err) {
           if (j == 2) form = i <= t.NUMFL ? (t.flfm(i) == 'h' ? 'h' : 't') : 't';
           settle_completed(u.rdun, i, j, form, x);
         }
+        continue;
       }
+      if (s != 'd' && !(left_by_run(i, j, s) && (for_user(i, j) || intermediate(i, j)))) continue;
+      char form = 'h';
+      if (i <= t.NUMFL) {
+        form = t.flfm(i) == 'h' ? 'h' : 't';
+      } else {
+        form = j == 2 ? 't' : 'h';
+        if (run.extra_data == 0) krtowe('t', 0, 'a', "[EXTIF problem]");
+      }
+      settle_completed(u.rdun, i, j, form, x);
     }
   }
   err = saved;

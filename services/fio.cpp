@@ -353,12 +353,19 @@ int close(int unit, bool del) {
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
   if (hit(Op::close) && rc == 0) rc = EIO;
   // The file opened is deleted even when the current directory has changed
-  // since, never another file of the same relative name.
+  // since, never another file of the same relative name. A removal that
+  // fails is tried once more, so that the file does not stay behind; the
+  // first failure is still reported.
   if (del) {
-    if (hit(Op::del)) {
-      if (rc == 0) rc = EIO;
-    } else if (std::remove(c->where.c_str()) != 0 && rc == 0) {
-      rc = errno ? errno : EIO;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+      int drc = 0;
+      if (hit(Op::del))
+        drc = EIO;
+      else if (std::remove(c->where.c_str()) != 0)
+        drc = errno ? errno : EIO;
+      if (drc == 0) break;
+      if (rc == 0) rc = drc;
+      if (drc == ENOENT) break;  // nothing left to remove
     }
   }
   units().erase(unit);

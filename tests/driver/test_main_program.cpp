@@ -17,6 +17,7 @@ using drvtest::tail;
 
 const char* const kOk = "  (The program has completed without error.)";
 const char* const kFail = "  (The program terminated with an error.)";
+const char* const kRetainedOut = " (%%Information. Retained (possibly incomplete) file 'out.har'.)";
 
 using MainProgram = drvtest::ModelRun;
 
@@ -44,6 +45,7 @@ TEST_F(MainProgram, CleanRunEndsWithoutError) {
   EXPECT_FALSE(has_line(r.lines, "   (ERROR RETURN FROM ROUTINE: FXPROG)"));
   EXPECT_TRUE(std::filesystem::exists("run.dis"));
   EXPECT_TRUE(std::filesystem::exists("out.har"));
+  EXPECT_FALSE(has_line(r.lines, kRetainedOut)) << r.out;
   // The log file holds the run from its banner to its verdict.
   const std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
   ASSERT_GT(log.size(), 10u) << krtest::read_file("run.log");
@@ -233,8 +235,10 @@ TEST_F(MainProgram, RangeFailureStopsTheRun) {
   EXPECT_TRUE(has_line(r.lines, "   (E-Coeff out of range)")) << r.out;
   EXPECT_EQ(where(r.lines, kMain).size(), 1u);
   EXPECT_TRUE(has_line(r.lines, kFail));
-  // The outputs of the pass were closed complete before the stop.
+  // The outputs of the pass were closed complete before the stop; the run
+  // failed, so the one it leaves is announced as possibly incomplete.
   EXPECT_NE(krtest::read_file("out.har").find("OUT2"), std::string::npos);
+  EXPECT_TRUE(has_line(r.lines, kRetainedOut)) << r.out;
 }
 
 // Debug option 161 adds one pass to the cycle; the CPU option reports each

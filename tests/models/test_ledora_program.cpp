@@ -115,6 +115,7 @@ TEST_F(LedoraProgram, DamagedDataBases) {
     std::function<void(const krtest::TempDir&)> spoil;
     std::vector<const char*> says;
     int code;
+    bool wrote_all = false;  // the failure comes after every output was written
   };
   const std::vector<Case> cases = {
       {"missing header",
@@ -133,6 +134,18 @@ TEST_F(LedoraProgram, DamagedDataBases) {
        [](const krtest::TempDir& d) { fs::resize_file(d.file("basedata.har"), 3000); },
        {"   (E-Read error)"},
        1},
+      // The range check comes last: every output has been written, and the
+      // ones switched away from during the pass are announced as well.
+      {"negative margin sale",
+       [this](const krtest::TempDir&) {
+         Arr vst = get("basedata.har", "VST");
+         std::vector<float> v(vst.v.begin(), vst.v.end());
+         v[1] = -v[1] - 1.0f;
+         replace_matrix("VST", v, 1, vst.n[1]);
+       },
+       {"   (E-Coeff out of range)"},
+       1,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -144,6 +157,7 @@ TEST_F(LedoraProgram, DamagedDataBases) {
     for (const char* s : c.says) EXPECT_TRUE(has_line(r.lines, s)) << s << "\n" << r.out;
     // An output the run had begun is kept, and said to be possibly incomplete.
     for (const char* f : kOutputs) {
+      if (c.wrote_all) EXPECT_TRUE(fs::exists(dir.file(f))) << f;
       const std::string kept = std::string(" (%%Information. Retained (possibly incomplete) file '") + f + "'.)";
       EXPECT_EQ(fs::exists(dir.file(f)), has_line(r.lines, kept)) << f << "\n" << r.out;
     }

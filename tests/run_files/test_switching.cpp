@@ -2,13 +2,17 @@
 // a pass and at the end of a run.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "header_array/duphead.h"
 #include "header_array/ha_write2d.h"
+#include "lifecycle/openfile.h"
 #include "rf_fixture.h"
 #include "run_files/closefiles.h"
 #include "run_files/filenames.h"
 #include "services/debugopt.h"
 #include "services/settings.h"
+#include "services/files.h"
 #include "services/fio.h"
 #include "services/output.h"
 #include "services/units.h"
@@ -294,6 +298,118 @@ TEST_F(Switching, ErrorRunDeletesIntermediateVersionsButNeverOriginals) {
   EXPECT_EQ(err, "E-Stopped");
   EXPECT_FALSE(services::fio::exists("upd.ud5"));
   EXPECT_TRUE(services::fio::exists("plain.har"));
+}
+
+// After an error every version the run wrote for the user and left on disk
+// is kept with the notice, however the run left it; intermediate versions
+// go; originals stay untouched and unannounced. A run without error says
+// nothing about its outputs.
+TEST_F(Switching, ErrorRunSettlesEveryVersionTheRunLeft) {
+  struct Left {
+    const char* name;
+    bool exists;
+    bool announced;
+  };
+  struct Case {
+    const char* name;
+    bool outputs;  // the two new outputs a.har and b.har; else an updated file and an original
+    std::function<void(std::string&)> leave;
+    std::vector<Left> want;
+    int extrapolate = 0;
+    bool error = true;
+  };
+  auto& t = tables::pvinc5;
+  const std::vector<Left> both = {{"a.har", true, true}, {"b.har", true, true}};
+  const std::vector<Case> cases = {
+      {"an output switched away from during the pass", true,
+       [this](std::string& e) {
+         write_to(1, "A001", e);
+         write_to(2, "B001", e);
+       },
+       both},
+      {"outputs closed complete by an earlier pass", true,
+       [this](std::string& e) {
+         write_to(1, "A001", e);
+         write_to(2, "B001", e);
+         if (e.empty()) run_files::fxcdf('c', {}, e);
+       },
+       both},
+      {"a failed close released the write unit", true,
+       [this](std::string& e) {
+         write_to(1, "A001", e);
+         services::fio::close(dfunits.wrun);
+       },
+       both},
+      {"a new file left open while its creation information was written", true,
+       [&t](std::string& e) {
+         int ok = 0;
+         lifecycle::opflpn(dfunits.wrun, "b.har", "wro", "header", ok, e);
+         t.afs(2, 1) = 'w';
+       },
+       both},
+      {"outputs of an extrapolating run", true,
+       [this](std::string& e) {
+         write_to(1, "A001", e);
+         write_to(2, "B001", e);
+       },
+       both, 1},
+      {"a run without error", true,
+       [this](std::string& e) {
+         write_to(1, "A001", e);
+         write_to(2, "B001", e);
+         if (e.empty()) run_files::fxcdf('c', {}, e);
+       },
+       {{"a.har", true, false}, {"b.har", true, false}}, 0, false},
+      {"an intermediate version switched away from; an original read", false,
+       [&t](std::string& e) {
+         make_har("upd.ud5", {"ABCD"});
+         make_har("plain.har", {"ABCD"});
+         t.afn(1, 5) = kr::pad("upd.ud5", 512);
+         t.afn(2, 1) = kr::pad("plain.har", 512);
+         run_files::fxcofl(t.afn(1, 5), dfunits.wrun, dfunits.lfnowr, 'h', 'w', 'h', 1, 5, t.afs, 0, e);
+         run_files::fxcofl(t.afn(2, 1), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 2, 1, t.afs, 0, e);
+         // Both switched away from.
+         services::clseq(dfunits.wrun, "keep", e);
+         services::clseq(dfunits.rdun, "keep", e);
+         dfunits.lfnowr = dfunits.lfnord = 0;
+         t.afs(1, 5) = t.afs(2, 1) = 'k';
+       },
+       {{"upd.ud5", false, false}, {"plain.har", true, false}}},
+      {"the final version of an updated file, created empty", false,
+       [&t](std::string&) {
+         krtest::write_file("upd.har", "");
+         t.afn(1, 2) = kr::pad("upd.har", 512);
+         t.afs(1, 2) = 'n';
+       },
+       {{"upd.har", true, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::string err;
+    if (c.outputs) {
+      two_outputs();
+    } else {
+      files({{"UPD", "old", 'h', 1, 'y'}, {"PLAIN", "old", 'h', 1, 'n'}});
+      std::string desc = "RDUN  ";
+      services::kruni2("new", dfunits.rdun, desc, err);
+      desc = "WRUN  ";
+      services::kruni2("new", dfunits.wrun, desc, err);
+    }
+    c.leave(err);
+    ASSERT_EQ(err, "");
+    run_files::CloseRun run;
+    run.extrapolate = c.extrapolate;
+    if (c.error) err = "E-Stopped";
+    const std::string out = krtest::capture([&] { run_files::fxcdfe(run, err); });
+    EXPECT_EQ(err, c.error ? "E-Stopped" : "");
+    for (const Left& l : c.want) {
+      EXPECT_EQ(services::fio::exists(l.name), l.exists) << l.name;
+      const std::string notice = std::string("(%%Information. Retained (possibly incomplete) file '") + l.name + "'.)";
+      EXPECT_EQ(has(out, notice), l.announced) << l.name << "\n" << out;
+    }
+    TearDown();
+  }
 }
 
 TEST_F(Switching, CleanEndDeletesTemporaryCopiesOnly) {
