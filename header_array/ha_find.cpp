@@ -48,16 +48,20 @@ std::map<int, RecordIndex>& indexes() {
 
 // The index of the file on the unit, made by one listing when the file is new
 // to it; null when the file cannot be indexed (then it is searched by
-// reading). The position of the unit is kept.
-const RecordIndex* record_index(int unit) {
+// reading). A listing that a read failure of the system stopped (not damage,
+// which the reading search meets and reports itself) sets failed to its
+// status. The position of the unit is kept.
+const RecordIndex* record_index(int unit, int& failed) {
   const std::uint64_t gen = fio::generation(unit);
   if (gen == 0 || fio::form_of(unit) != fio::Form::unformatted) return nullptr;
   RecordIndex& ix = indexes()[unit];
   if (ix.gen == gen) return ix.usable ? &ix : nullptr;
   ix = RecordIndex{};
   ix.gen = gen;
-  ix.usable = fio::list_records(unit, kLead, ix.recs) == -1;
+  const int st = fio::list_records(unit, kLead, ix.recs);
+  ix.usable = st == -1;
   if (!ix.usable) ix.recs.clear();
+  if (fio::system_failure(st)) failed = st;
   return ix.usable ? &ix : nullptr;
 }
 
@@ -67,7 +71,9 @@ const RecordIndex* record_index(int unit) {
 template <class Match>
 int indexed_search(int unit, std::size_t n, Match match, int& found, std::string& text) {
   if (n > kLead) return -2;
-  const RecordIndex* ix = record_index(unit);
+  int failed = 0;
+  const RecordIndex* ix = record_index(unit, failed);
+  if (failed != 0) return failed;
   std::int64_t here = 0;
   if (!ix || fio::tell(unit, here) != 0) return -2;
   std::size_t k = 0;

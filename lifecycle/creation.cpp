@@ -157,7 +157,10 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
 
     if (kind == Kind::unformatted) {
       std::vector<unsigned char> rec;
-      if (fio::read_record(unit, rec) != 0 || rec.size() < 4) {
+      // A first read that the system failed has not found the file empty.
+      const int first_st = fio::read_record(unit, rec);
+      if (fio::system_failure(first_st)) return read_failed(type, first_st, err);
+      if (first_st != 0 || rec.size() < 4) {
         // Nothing to read (an empty file): no information, no error.
         krrew(unit, err);
         if (iserr(err)) return peret("RCREPW");
@@ -194,7 +197,8 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
 
     // Formatted.
     std::string line;
-    if (fio::read_line(unit, line) != 0) {
+    if (const int st = fio::read_line(unit, line); st != 0) {
+      if (fio::system_failure(st)) return read_failed(type, st, err);
       krrew(unit, err);
       if (iserr(err)) return peret("RCREPW");
       break;

@@ -1,14 +1,18 @@
 #include "lifecycle/logfile.h"
 
+#include <cerrno>
+
 #include "lifecycle/report.h"
 #include "lifecycle/startup.h"
 #include "services/clock.h"
+#include "services/edit.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/names.h"
+#include "services/output.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -51,17 +55,25 @@ void krtlog(std::string_view title, std::string& err) {
   bool opened = false;
   // Each try takes a name that does not exist yet and creates the file
   // exclusively, so that a file made meanwhile by another run is never
-  // opened or removed.
+  // opened or removed. Only such a file sends the search on: any other
+  // failure of the opening ends it.
+  int rc = 0;
   for (int i = 1; i <= kTries && !opened; ++i) {
     name = dir + "/" + temp_name(i, suffix);
     if (fio::exists(name)) continue;
     fio::OpenSpec spec;
     spec.name = name;
     spec.status = "new";
-    opened = fio::open(unit, spec) == 0;
+    rc = fio::open(unit, spec);
+    opened = rc == 0;
+    if (!opened && rc != EEXIST) break;
   }
   krsefo(1);
   if (!opened) {
+    if (rc != 0 && rc != EEXIST) {
+      krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 6) + ".)");
+      krtios(rc);
+    }
     seterr(err, "E-Unable to open temporary log file");
     return peretm("KRTLOG", err);
   }

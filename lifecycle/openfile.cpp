@@ -40,11 +40,11 @@ Status decode_status(std::string_view s) {
 }
 
 // The I/O status report of a failed open, close, rewind or inquiry.
-void report_status(std::string_view name, int status, int quiet, std::string& err) {
+void report_status(std::string_view name, int status, int quiet, std::string& err, bool inquiry = false) {
   opnofh(name, int(name.size()), status, err);
   if (quiet != 0) return;
   std::string priv;
-  krto1("     (IOSTAT value is %i.)", "", status, priv);
+  krto1(inquiry ? "     (IOSTAT value is %i, an Inquire error.)" : "     (IOSTAT value is %i.)", "", status, priv);
   krtios(status);
 }
 
@@ -134,16 +134,26 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     report_status(nm, status_value, quiet, err);
     fail(code);
   };
+  // The existence checks: a failed inquiry fails the opening with its
+  // report, never passing for an absent file.
+  int inquiry = 0;
+  auto there = [&]() {
+    bool found = false;
+    inquiry = fio::inquire(nm, found);
+    if (inquiry != 0) report_status(nm, inquiry, quiet, err, true);
+    return found;
+  };
 
   const int attempts = st == Status::old_ ? 1 : 2;
   bool told_deleted = false;
   for (int i = 1; i <= attempts; ++i) {
     if (st == Status::old_ || st == Status::wro) {
-      if (!fio::exists(nm)) return fail(0);
+      if (!there()) return fail(0);
       if (st == Status::old_ && !formatted) {
-        int code = oseq.code;
-        krlahtbf(nm, code, err);
+        int code = oseq.code, probe = 0;
+        krlahtbf(nm, code, err, &probe);
         if (iserr(err)) return peret("OPSEQ2");
+        if (probe != 0) return io_fail(-1, probe);
         if (code == 21 || code == 22) return fail(code);
       }
       fio::OpenSpec spec;
@@ -163,7 +173,9 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     }
 
     // New: delete an existing version first.
-    if (fio::exists(nm)) {
+    const bool existing = there();
+    if (inquiry != 0) return fail(0);
+    if (existing) {
       fio::OpenSpec spec;
       spec.name = nm;
       spec.form = fm;
@@ -200,7 +212,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
       // A failed test write removes the file it made, as a passed one does.
       if (rc != 0) {
         fio::close(unit, true);
-        return fail(3);
+        return io_fail(3, rc);
       }
       if (rc = fio::close(unit, true); rc != 0) return io_fail(3, rc);
       if (fio::exists(nm)) return fail(3);
@@ -240,8 +252,16 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   int converted = 0;
   std::string to_open = given;
   if (binary && st == Status::old_) {
-    krcvbf(given, converted, to_open, err);
+    int probe = 0;
+    krcvbf(given, converted, to_open, err, &probe);
     if (iserr(err)) return peret("OPSFPN");
+    if (probe != 0) {
+      // There but not to be opened: the opening fails as opseq2 fails it.
+      report_status(given, probe, 0, err);
+      explain(st, given, err);
+      if (iserr(err)) return peret("OPSFPN");
+      return;
+    }
   }
   krcvnm.converted = converted != 0 ? 'y' : 'n';
   krcvnm.opened = to_open;

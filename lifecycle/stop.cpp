@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/report.h"
@@ -34,6 +36,56 @@ void close_unit(int unit, bool del) {
   priv.clear();
   int u = unit;
   krunit("end", u, priv);
+}
+
+// Closes a unit the run still needs well closed (an input it read, a file
+// it wrote) and hands it back. A failed close is reported on the terminal
+// and makes the end an error: an input may not have been read as it stands,
+// an output not written whole.
+void close_checked(int unit, std::string& err) {
+  if (unit == 0 || !fio::connected(unit)) return;
+  const int rc = fio::close(unit, false);
+  std::string priv;
+  int u = unit;
+  krunit("end", u, priv);
+  if (rc == 0) return;
+  priv.clear();
+  close_failed(unit, rc, priv);
+  peretm("KRSTOP", priv);
+  if (!iserr(err)) err = priv;
+}
+
+// A write of the plain line writer that failed since the last look: its
+// report on the terminal, and the end becomes an error.
+void lost_write(std::string& err, LostWrite& seen) {
+  const LostWrite now = krtowe_lost();
+  if (now.status == 0 || (now.unit == seen.unit && now.status == seen.status)) return;
+  seen = now;
+  std::string priv;
+  krwerr(now.unit, now.status, priv);
+  peretm("KRSTOP", priv);
+  if (!iserr(err)) err = priv;
+}
+
+// The closing lines of a run: its verdict and its warnings.
+std::vector<std::string> verdict(const std::string& err) {
+  std::vector<std::string> lines{"", iserr(err) ? " (The program terminated with an error.)"
+                                                : " (The program has completed without error.)"};
+  int nwarn = 0;
+  krwrn("hm", nwarn);
+  if (nwarn > 0) {
+    lines.push_back(" (There were" + edit::iw(nwarn, 9) + " warnings.)");
+    lines.push_back(" (If you have a LOG file, search for '%%W' to see them.)");
+    if (krapn() == 'T') lines.push_back(" (Alternatively, search the Information file for '%%W'.)");
+    if (iswarn(err)) {
+      lines.push_back(" (The last was:");
+      std::string_view w = kr::rtrim(err);
+      std::string_view t = w.size() > 2 ? w.substr(2, kLastWarning) : std::string_view(" ");
+      lines.push_back("  '" + std::string(t) + "')");
+    }
+  }
+  lines.push_back("");
+  return lines;
 }
 
 // The files named to be deleted when the run ends well (`ok`) or with an
@@ -95,11 +147,11 @@ void krstop(std::string err) {
   // Input-related files.
   // (Settings are read directly: the run may end before start-up set them.)
   const char sti = krrun.at(9);
-  if (sti == 'u' || sti == 'a') close_unit(krruni.word(1), false);
+  if (sti == 'u' || sti == 'a') close_checked(krruni.word(1), err);
   if (krrun.at(11) == 'y') {
     const int sifunit = krruni.word(2);
     kriefn(0, sifunit, "Inputs are stored on file", priv);
-    close_unit(sifunit, false);
+    close_checked(sifunit, err);
   }
   delete_on_end(true, iserr(err));
   delete_on_end(false, iserr(err));
@@ -124,48 +176,55 @@ void krstop(std::string err) {
     log = 'n';
   }
 
-  krtowe('t', 0, 'x', "");
-  krtowe('t', 0, 'x', iserr(err) ? " (The program terminated with an error.)" : " (The program has completed without error.)");
-  int nwarn = 0;
-  krwrn("hm", nwarn);
-  if (nwarn > 0) {
-    krtowe('t', 0, 'x', " (There were" + edit::iw(nwarn, 9) + " warnings.)");
-    krtowe('t', 0, 'x', " (If you have a LOG file, search for '%%W' to see them.)");
-    if (krapn() == 'T') krtowe('t', 0, 'x', " (Alternatively, search the Information file for '%%W'.)");
-    if (iswarn(err)) {
-      krtowe('t', 0, 'x', " (The last was:");
-      std::string_view w = kr::rtrim(err);
-      std::string_view t = w.size() > 2 ? w.substr(2, kLastWarning) : std::string_view(" ");
-      krtowe('t', 0, 'x', "  '" + std::string(t) + "')");
-    }
-  }
-  krtowe('t', 0, 'x', "");
-
-  if (log == 'l' || log == 'b') {
-    krrun.at(19) = 'n';
-    if (silent == 0 || tmp) {
-      priv.clear();
-      kriefn(0, logunit, "Output has also been written to log file", priv);
-    }
+  // The log and the Report file are finished and closed before the verdict
+  // reaches the terminal, so that one of them that could not be written
+  // makes the verdict an error. Reports of such failures go to the terminal
+  // only, never into the log again.
+  LostWrite seen;
+  const bool to_log = log == 'l' || log == 'b';
+  const bool to_terminal = krrun.at(19) != 'l';
+  const bool failed_before = iserr(err);
+  std::string logname;
+  if (to_log) {
+    fio::name_of(logunit, logname);
+    if (krtowe_lost().unit == logunit) krrun.at(19) = 'n';
+    lost_write(err, seen);
+    for (const std::string& line : verdict(err)) krtowe('f', logunit, 'x', line);
     std::string when(40, ' ');
     priv.clear();
     krtdc(when, priv);
     krtowe('f', logunit, 'x', "");
     krtowe('f', logunit, 'x', " This run ended " + std::string(kr::rtrim(when)));
-    close_unit(logunit, false);
+    krrun.at(19) = 'n';
+    lost_write(err, seen);
+    close_checked(logunit, err);
   }
+  krrun.at(19) = 'n';
 
   int rpt = 0, rptunit = -1;
   priv.clear();
   krrpt(rpt, rptunit, priv);
   if (rpt == 1) {
+    lost_write(err, seen);
     if (iserr(err)) {
       krtowe('f', rptunit, 'a', "Status = error");
       krtowe('f', rptunit, 'a', "Error = " + std::string(kr::rtrim(std::string_view(err).substr(0, kReportError))));
     } else {
       krtowe('f', rptunit, 'a', "Status = ok");
     }
-    close_unit(rptunit, false);
+    lost_write(err, seen);
+    close_checked(rptunit, err);
+  }
+  lost_write(err, seen);
+
+  // A run whose lines went only into the log shows its verdict on the
+  // terminal too when the log failed it.
+  if (to_terminal || (iserr(err) && !failed_before)) {
+    for (const std::string& line : verdict(err)) krtowe('t', 0, 'x', line);
+  }
+  if (to_log && (silent == 0 || tmp) && !kr::rtrim(logname).empty()) {
+    priv.clear();
+    krienm(0, kr::rtrim(logname), "Output has also been written to log file", priv);
   }
 
   // Converted temporary copies still open are deleted, every other file kept.

@@ -1,5 +1,7 @@
 #include "run_files/filenames.h"
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include <map>
@@ -81,7 +83,18 @@ void reopen_at_end(std::string_view name, int unit, char form, int newfile, int 
   spec.form = form == 'h' ? fio::Form::unformatted : fio::Form::formatted;
   spec.status = "old";
   spec.append = true;
-  if (fio::open(unit, spec) != 0) return;
+  // The file is there as this run left it: only its removal meanwhile sends
+  // the opening the full road; any other failure is the opening's failure.
+  if (const int rc = fio::open(unit, spec); rc != 0) {
+    if (rc == ENOENT) return;
+    krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", spec.name, 0, err);
+    if (iserr(err)) return peret("FXCOFL");
+    krto1("     (IOSTAT value is %i.)", "", rc, err);
+    if (iserr(err)) return peret("FXCOFL");
+    krtios(rc);
+    seterr(err, "E-New file not opened");
+    return peretm("FXCOFL", err);
+  }
   if (form == 't' && recl > 0) {
     int u = unit;
     krunit(recl > 999 ? std::string("w999") : "w" + itoc(recl), u, err);
@@ -235,7 +248,9 @@ void check_outputs(int unit, std::string& err) {
     if (!now.ok) continue;  // removed since: nothing to check
     int ok = 0;
     opflpn(unit, o.name, "WRO", "HEADER", ok, err);
-    if (!iserr(err) && ok == 1) header_array::clnwhf(unit, "keep", err);
+    // The opener has said why a file that is there did not open.
+    if (!iserr(err) && ok != 1) seterr(err, "E-New file not opened");
+    if (!iserr(err)) header_array::clnwhf(unit, "keep", err);
     if (iserr(err)) {
       krsefo(echo);
       return peret("FXCOFL");

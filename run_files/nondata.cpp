@@ -1,5 +1,7 @@
 #include "run_files/nondata.h"
 
+#include <cerrno>
+
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
@@ -83,7 +85,8 @@ void open_named_new(int unit, const std::string& name, std::string_view type, st
 
 // A new work file: created exclusively under its name, or under a fresh
 // temporary name with the same suffix when a file of that name exists, so
-// that no file the run did not create is replaced. name receives the name
+// that no file the run did not create is replaced. Any other failure of the
+// opening is a failure. name receives the name
 // used.
 // spec gives the form (unformatted unless said) and, for a direct-access
 // file, the record length.
@@ -97,8 +100,9 @@ void open_work(int unit, std::string& name, std::string_view errtext, int& ok, s
                fio::OpenSpec spec = unformatted_spec()) {
   spec.name = name;
   spec.status = "new";
-  ok = fio::open(unit, spec) == 0 ? 1 : 0;
-  if (ok == 0) {
+  const int rc = fio::open(unit, spec);
+  ok = rc == 0 ? 1 : 0;
+  if (rc == EEXIST) {
     const std::size_t dot = name.rfind('.');
     ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec, name);
   }

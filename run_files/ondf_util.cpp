@@ -1,5 +1,7 @@
 #include "run_files/ondf_util.h"
 
+#include <cerrno>
+
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
 #include "services/errors.h"
@@ -53,10 +55,13 @@ int open_temporary(int unit, std::string_view suffix, const fio::OpenSpec& base,
     const std::string candidate = temp_name(i, suffix);
     if (fio::exists(candidate)) continue;
     spec.name = candidate;
-    if (fio::open(unit, spec) == 0) {
+    const int rc = fio::open(unit, spec);
+    if (rc == 0) {
       name = candidate;
       return 1;
     }
+    // Only a file made meanwhile under the name sends the search on.
+    if (rc != EEXIST) return 0;
   }
   return 0;
 }

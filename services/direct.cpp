@@ -1,5 +1,7 @@
 #include "services/direct.h"
 
+#include <cerrno>
+
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -35,9 +37,17 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
   spec.fill = formatted ? ' ' : '\0';
   spec.status = "old";
   if (!old) {
-    if (fio::open(unit, spec) == 0 && fio::close(unit, true) == 0) {
+    // An existing version is deleted first; one that is there but cannot be
+    // opened or deleted fails the opening with its I/O status.
+    int rc = fio::open(unit, spec);
+    if (rc == 0) rc = fio::close(unit, true);
+    if (rc == 0) {
       krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", spec.name, 0, err);
       if (iserr(err)) return peret("OPDIR");
+    } else if (rc != ENOENT) {
+      krto1("     (IOSTAT value is %i.)", "", rc, err);
+      if (iserr(err)) return peret("OPDIR");
+      return;
     }
     spec.status = "new";
   }

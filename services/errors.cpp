@@ -117,12 +117,24 @@ void krefer(int unit, int status, std::string& err) {
   if (!iserr(err)) seterr(err, "E-ENDFILE error");
 }
 
-void inquire_failed(int unit, int status, std::string& err) {
+namespace {
+// The report of an operation on a unit that returned an I/O status.
+void unit_status(std::string_view what, int unit, int status) {
   krtowe('t', 0, 'x', "");
-  krtowe('t', 0, 'x', "   ** INQUIRE ERROR on unit number " + edit::iw(unit, 6) + ".");
+  krtowe('t', 0, 'x', std::string(what) + edit::iw(unit, 6) + ".");
   krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(status, 6) + ".)");
   krtios(status);
+}
+}  // namespace
+
+void inquire_failed(int unit, int status, std::string& err) {
+  unit_status("   ** INQUIRE ERROR on unit number ", unit, status);
   seterr(err, "E-INQUIRE ERROR");
+}
+
+void close_failed(int unit, int status, std::string& err) {
+  unit_status("   ** ERROR closing file attached to unit number ", unit, status);
+  seterr(err, "E-Error closing unit");
 }
 
 void krflatun(int unit, int report_flag, std::string_view mode, int& connected, std::string& err) {

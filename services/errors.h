@@ -39,6 +39,9 @@ void krtios(int status);
 // not be found): the lines and the Error text; the caller writes the
 // traceback.
 void inquire_failed(int unit, int status, std::string& err);
+// The report of a close that returned an I/O status: the lines and the
+// Error text "E-Error closing unit"; the caller writes the traceback.
+void close_failed(int unit, int status, std::string& err);
 void krtun(int unit);
 void krflatun(int unit, int report, std::string_view mode, int& connected, std::string& err);
 void krncal(std::string_view name, std::string& err);

@@ -58,11 +58,7 @@ void clfile(int unit, std::string_view status, std::string& err) {
 
   int rc = fio::close(unit, del);
   if (rc != 0 && !situation) {
-    krtowe('t', 0, 'x', "");
-    krtowe('t', 0, 'x', "   ** ERROR closing file attached to unit number " + edit::iw(unit, 6) + ".");
-    krtowe('t', 0, 'x', "      (IOSTAT value is " + edit::iw(rc, 6) + ".)");
-    krtios(rc);
-    seterr(err, "E-Error closing unit");
+    close_failed(unit, rc, err);
     peretm("CLFILE", err);
     situation = true;
   }

@@ -407,6 +407,13 @@ bool exists(std::string_view name) {
   return ::stat(std::string(name).c_str(), &st) == 0;
 }
 
+int inquire(std::string_view name, bool& there) {
+  struct stat st;
+  there = ::stat(std::string(name).c_str(), &st) == 0;
+  if (there || errno == ENOENT || errno == ENOTDIR) return 0;
+  return errno ? errno : EIO;
+}
+
 int remove_file(std::string_view name) {
   if (hit(Op::del)) return EIO;
   if (std::remove(std::string(name).c_str()) != 0) return errno ? errno : EIO;

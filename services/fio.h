@@ -28,6 +28,10 @@ constexpr int kAlreadyConnected = 1006;
 constexpr int kRecordTooLong = 1007;  // record longer than the record length
 constexpr int kShortRecord = 1008;    // read past the end of a record
 
+// A failure reported by the system itself (an errno value), as opposed to
+// the end of the file or one of this layer's findings about the data.
+constexpr bool system_failure(int status) { return status > 0 && status < 1000; }
+
 struct OpenSpec {
   std::string name;
   Form form = Form::formatted;
@@ -54,6 +58,10 @@ Form form_of(int unit);
 // The unit to which a file of this name is connected, or -1.
 int unit_of(std::string_view name);
 bool exists(std::string_view name);
+// Whether a file of the name exists, as an inquiry: 0 with there set, or the
+// status of an inquiry that failed (a name that leads nowhere, through a
+// missing directory or a plain file, is absent, not a failure).
+int inquire(std::string_view name, bool& there);
 // Deletes a file by name; 0 or an errno value.
 int remove_file(std::string_view name);
 

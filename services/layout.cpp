@@ -1,6 +1,7 @@
 #include "services/layout.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -70,14 +71,34 @@ struct Streams {
 };
 
 // Closes both files and releases their units; a partial output is deleted.
-void finish(Streams& st, bool keep_output) {
-  if (st.in_open) fio::close(st.in.unit);
+// A close that fails is an error when none is pending (the input may not
+// have been read as it stands, the output not written whole): the output
+// then goes too, and false is returned.
+bool finish(Streams& st, bool keep_output, std::string& err) {
+  bool ok = true;
+  auto failed = [&](int unit, int rc) {
+    if (!iserr(err)) {
+      close_failed(unit, rc, err);
+      peretm("KRTCLF", err);
+    }
+    ok = false;
+  };
+  if (st.in_open) {
+    if (const int rc = fio::close(st.in.unit); rc != 0) failed(st.in.unit, rc);
+  }
   st.in_open = false;
-  if (st.out_open) fio::close(st.out.unit, st.out_created && !keep_output);
+  if (st.out_open) {
+    const bool keep = keep_output && ok;
+    if (const int rc = fio::close(st.out.unit, st.out_created && !keep); rc != 0) {
+      failed(st.out.unit, rc);
+      if (keep) fio::remove_file(st.out_name);
+    }
+  }
   st.out_open = false;
   std::string priv;
   if (st.in_unit) krunit("end", st.in.unit, priv);
   if (st.out_unit) krunit("end", st.out.unit, priv);
+  return ok;
 }
 
 bool same_file(std::string_view a, std::string_view b) {
@@ -87,14 +108,14 @@ bool same_file(std::string_view a, std::string_view b) {
 }
 
 // Opens a file on the unit for its bytes as they stand: "old" (read only
-// with read_only) or "new" (created exclusively).
-bool open_bytes(int unit, const std::string& name, const char* status, bool read_only) {
+// with read_only) or "new" (created exclusively); the I/O status.
+int open_bytes(int unit, const std::string& name, const char* status, bool read_only) {
   fio::OpenSpec spec;
   spec.name = name;
   spec.form = fio::Form::unformatted;
   spec.status = status;
   spec.read_only = read_only;
-  return fio::open(unit, spec) == 0;
+  return fio::open(unit, spec);
 }
 
 void say(std::string_view tmpl, std::string_view text) {
@@ -165,12 +186,12 @@ void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_m
 namespace {
 
 // Opens a file that this run created exclusively (and so owns) for writing,
-// emptied; never creates one.
-bool open_owned(int unit, const std::string& name) {
-  if (!open_bytes(unit, name, "old", false)) return false;
-  if (fio::endfile(unit) == 0) return true;
-  fio::close(unit);
-  return false;
+// emptied; never creates one. The I/O status.
+int open_owned(int unit, const std::string& name) {
+  if (const int rc = open_bytes(unit, name, "old", false); rc != 0) return rc;
+  const int rc = fio::endfile(unit);
+  if (rc != 0) fio::close(unit);
+  return rc;
 }
 
 // One run of the converter, in steps: open the files, check the input's
@@ -185,6 +206,7 @@ struct Conversion {
   Streams st;
   std::string reason;
   bool failed = false;   // an error was raised
+  int open_status = 0;   // a test's input that is there but did not open
   bool first_was_mark = false;
   int result = 0;
   std::string* err = nullptr;
@@ -199,12 +221,31 @@ struct Conversion {
     peret("KRTCLF");
     failed = true;
   }
+  // A file that is there (or must be made) but cannot be opened: the
+  // opening's report with its I/O status, also in a quiet test, since the
+  // file's layout is then unknown.
+  bool open_failed(std::string_view tmpl, const std::string& name, int status, const char* text) {
+    say(tmpl, name);
+    std::string priv;
+    krto1("     (IOSTAT value is %i.)", "", status, priv);
+    krtios(status);
+    seterr(*err, text);
+    peretm("KRTCLF", *err);
+    failed = true;
+    return false;
+  }
 
   // Units for both files, the input opened read only and, when converting,
   // the output created. False when the conversion cannot go on.
   bool open_files() {
-    st.in_open = open_bytes(st.in.unit, in_name, "old", true);
+    const int in_rc = open_bytes(st.in.unit, in_name, "old", true);
+    st.in_open = in_rc == 0;
     if (!st.in_open) {
+      // A test leaves the report to the opener that asked for it; a file
+      // being converted was open a moment ago: its failure is an error.
+      if (in_rc != ENOENT && test) open_status = in_rc;
+      if (in_rc != ENOENT && !test)
+        return open_failed("Unable to open old file \\b%t", in_name, in_rc, "E-Unable to open old file");
       if (!quiet) say("Unable to open old file \\b%t", in_name);
       return false;
     }
@@ -219,8 +260,14 @@ struct Conversion {
       if (!quiet) say("Unable to delete existing version of file \\b%t", st.out_name);
       return false;
     }
-    st.out_open = owned_output ? open_owned(st.out.unit, st.out_name) : open_bytes(st.out.unit, st.out_name, "new", false);
+    const int out_rc =
+        owned_output ? open_owned(st.out.unit, st.out_name) : open_bytes(st.out.unit, st.out_name, "new", false);
+    st.out_open = out_rc == 0;
     if (!st.out_open) {
+      // Only a file of the name made meanwhile by someone else is not an
+      // error: the file claimed for the copy must open.
+      if (owned_output || out_rc != EEXIST)
+        return open_failed("Unable to open new file \\b%t", st.out_name, out_rc, "E-Unable to open new file");
       if (!quiet) say("Unable to open new file \\b%t", st.out_name);
       return false;
     }
@@ -408,9 +455,10 @@ struct Conversion {
 // exclusively: it is written in place instead of being deleted and created
 // again, so the name never becomes free for another run in between.
 void convert(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
-             int quiet, bool owned_output, int& done, int& result, std::string& err) {
+             int quiet, bool owned_output, int& done, int& result, std::string& err, int* open_status = nullptr) {
   done = 0;
   result = 0;
+  if (open_status) *open_status = 0;
   const std::string_view ic = kr::rtrim(incode), oc = kr::rtrim(outcode);
   Conversion c;
   c.test = ic == "laq" || ic == "fuq";
@@ -434,7 +482,8 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
   if (!c.test) {
     krunit("new", c.st.out.unit, err);
     if (iserr(err)) {
-      finish(c.st, true);
+      std::string priv;
+      finish(c.st, true, priv);
       return peret("KRTCLF");
     }
     c.st.out_unit = true;
@@ -444,12 +493,16 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
     }
   }
   const bool keep = c.keep_output();
+  if (!finish(c.st, keep, err)) {
+    c.failed = true;
+    c.result = 0;
+  }
   result = c.result;
+  if (open_status) *open_status = c.open_status;
   if (!c.failed) {
     done = 1;
     if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(c.reason, 80));
   }
-  finish(c.st, keep);
 }
 
 // A new temporary file name (see krlahtmn); with keep the file created
@@ -477,13 +530,21 @@ void temp_name(std::string_view suffix, bool keep, std::string& name, std::strin
     spec.name = cand;
     spec.form = fio::Form::formatted;
     spec.status = "new";  // created exclusively: never over a file that appeared meanwhile
-    bool ok = fio::open(unit, spec) == 0;
-    if (ok) ok = fio::close(unit, !keep) == 0;
+    int rc = fio::open(unit, spec);
+    if (rc == 0) rc = fio::close(unit, !keep);
     std::string priv;
     krunit("end", unit, priv);
-    if (ok) {
+    if (rc == 0) {
       name = cand;
       return;
+    }
+    // Only a name taken meanwhile sends the search on.
+    if (rc != EEXIST) {
+      say("Unable to open new file \\b%t", cand);
+      krto1("     (IOSTAT value is %i.)", "", rc, priv);
+      krtios(rc);
+      seterr(err, "E-Unable to open new file");
+      return peretm("KRLAHTMN", err);
     }
   }
   internal_error("E-Cannot find new temporary file name", "KRLAHTMN", err);
@@ -496,7 +557,8 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
   convert(incode, inname, outcode, outname, quiet, false, done, result, err);
 }
 
-void krlahtbf(std::string_view name, int& code, std::string& err) {
+void krlahtbf(std::string_view name, int& code, std::string& err, int* open_status) {
+  if (open_status) *open_status = 0;
   int flag = 0;
   krtlf(flag, err);
   if (iserr(err)) return peret("KRLAHTBF");
@@ -505,13 +567,14 @@ void krlahtbf(std::string_view name, int& code, std::string& err) {
     return internal_error("E-Unexpected CMPILE", "KRLAHTBF", err);
   }
   int done = 0, result = 0;
-  krtclf("laq", name, " ", " ", 1, done, result, err);
+  convert("laq", name, " ", " ", 1, false, done, result, err, open_status);
   if (iserr(err)) return peret("KRLAHTBF");
   if (done == 1 && result == 1) code = 22;
 }
 
-void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err) {
+void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err, int* open_status) {
   converted = 0;
+  if (open_status) *open_status = 0;
   if (kr::rtrim(name).size() > kMaxName) {
     return internal_error("E-CONVNM not long enough", "KRCVBF", err);
   }
@@ -521,19 +584,21 @@ void krcvbf(std::string_view name, int& converted, std::string& newname, std::st
   krclf(flag, report, err);
   if (iserr(err)) return peret("KRCVBF");
   if (flag == 0) return;
-  krlahcvb(name, report, converted, newname, err);
+  krlahcvb(name, report, converted, newname, err, open_status);
   if (iserr(err)) return peret("KRCVBF");
 }
 
-void krlahcvb(std::string_view name, int report, int& converted, std::string& newname, std::string& err) {
+void krlahcvb(std::string_view name, int report, int& converted, std::string& newname, std::string& err,
+              int* open_status) {
   converted = 0;
+  if (open_status) *open_status = 0;
   const std::string_view given = kr::rtrim(name);
   if (given.size() > kMaxName) {
     return internal_error("E-CONVNM not long enough", "KRLAHCVB", err);
   }
   newname = std::string(given);
   int done = 0, result = 0;
-  krtclf("laq", given, " ", " ", 1, done, result, err);
+  convert("laq", given, " ", " ", 1, false, done, result, err, open_status);
   if (iserr(err)) return peret("KRLAHCVB");
   if (done != 1 || result != 1) return;
   // The copy goes into the file that claimed the name, so that two runs

@@ -42,12 +42,16 @@ void krtclf(std::string_view incode, std::string_view inname, std::string_view o
 
 // Before an old unformatted file is opened: when testing is on, code becomes
 // 22 (variable-marker file met by a fixed-marker build) or 21 (the reverse).
-void krlahtbf(std::string_view name, int& code, std::string& err);
+// A file that is there but could not be opened for the test is not tested:
+// open_status (when given) gets the I/O status, for the opener to report.
+void krlahtbf(std::string_view name, int& code, std::string& err, int* open_status = nullptr);
 // The conversion hook of the opener: newname is the name to open, converted
-// 1 when it is a converted temporary copy.
-void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err);
+// 1 when it is a converted temporary copy; open_status as for krlahtbf.
+void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err,
+            int* open_status = nullptr);
 // Converts a file of the foreign layout into a temporary copy.
-void krlahcvb(std::string_view name, int report, int& converted, std::string& newname, std::string& err);
+void krlahcvb(std::string_view name, int report, int& converted, std::string& newname, std::string& err,
+              int* open_status = nullptr);
 // A new temporary file name: the temporary directory, "g", the day of the
 // year in three digits, a counter in four digits, and the suffix.
 void krlahtmn(std::string_view suffix, std::string& name, std::string& err);

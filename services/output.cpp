@@ -20,6 +20,16 @@ std::string shaped(char kind, std::string_view line) {
   return kind == 'x' ? " " + s : s;
 }
 
+LostWrite lost;
+
+// Writes a line to a unit other than the terminal, remembering the first
+// failure of the file itself (an I/O status of the system; a unit found
+// closed is not a lost write of a file).
+void write_remembered(int unit, const std::string& s) {
+  const int rc = fio::write_line(unit, s);
+  if (fio::system_failure(rc) && lost.status == 0) lost = {unit, rc};
+}
+
 bool terminal_part(char dest, int unit) { return dest == 't' || dest == 'b' || (dest == 'u' && unit == 0); }
 bool unit_part(char dest, int unit) { return dest == 'f' || dest == 'b' || (dest == 'u' && unit != 0); }
 
@@ -68,11 +78,15 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
   if (dest == 't' || (dest == 'u' && unit == 0)) {
     char log = krrun.at(19);
     if (log != 'l') fio::write_line(0, s);
-    if (log == 'l' || log == 'b') fio::write_line(krruni.word(3), s);
+    if (log == 'l' || log == 'b') write_remembered(krruni.word(3), s);
   } else {
-    fio::write_line(unit, s);
+    write_remembered(unit, s);
   }
 }
+
+LostWrite krtowe_lost() { return lost; }
+
+void reset_krtowe_lost() { lost = {}; }
 
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err) {
   if (dest != 't' && dest != 'f' && dest != 'u' && dest != 'b') {

@@ -9,6 +9,7 @@
 #include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/hashnames.h"
+#include "services/output.h"
 #include "services/run_end.h"
 #include "services/settings.h"
 #include "services/units.h"
@@ -27,6 +28,7 @@ void reset_run_services() {
   krbas1.reset();
   krdphs_state.reset();
   memcap.reset();
+  reset_krtowe_lost();
   set_run_end(nullptr);
 }
 

@@ -111,6 +111,11 @@ void kriefn(int dest, int unit, std::string_view text, std::string& err) {
     inquire_failed(unit, known ? 0 : fio::kNotConnected, err);
     return peretm("KRIEFN", err);
   }
+  krienm(dest, name, text, err);
+}
+
+void krienm(int dest, std::string_view name, std::string_view text, std::string& err) {
+  const bool had_error = iserr(err);
   // Lines are built in a buffer of 522 characters.
   auto cut = [](std::string s) {
     if (s.size() > 522) s.resize(522);
@@ -119,11 +124,11 @@ void kriefn(int dest, int unit, std::string_view text, std::string& err) {
   const std::string lead = dest == 0 ? "" : "! ";
   const std::size_t len = text.size() + name.size() + (dest == 0 ? 0 : 2);
   if (len < 72) {
-    krtowe('u', dest, 'x', cut(lead + "(" + std::string(text) + " '" + name + "'.)"));
+    krtowe('u', dest, 'x', cut(lead + "(" + std::string(text) + " '" + std::string(name) + "'.)"));
     return;
   }
   krtowe('u', dest, 'x', cut(lead + "(" + std::string(text)));
-  const std::string second = cut((dest == 0 ? " '" : "! '") + name + "'.)");
+  const std::string second = cut((dest == 0 ? " '" : "! '") + std::string(name) + "'.)");
   if (dest == 0 && !had_error) {
     // Through the formatter, so that a long name wraps at the terminal width.
     krto1("%t", second, 0, err);

@@ -35,5 +35,7 @@ void krunit(std::string_view action, int& unit, std::string& err);
 // Tells which file is open on `unit`: "(" + text + " 'name'.)" to the
 // terminal (dest 0) or, as "! " comment lines, to the unit dest.
 void kriefn(int dest, int unit, std::string_view text, std::string& err);
+// The same note for a file known by its name (one no longer open).
+void krienm(int dest, std::string_view name, std::string_view text, std::string& err);
 
 }  // namespace services

@@ -11,7 +11,7 @@ the run as far as it went and are named at its end, and an output the run
 had finished before the failure: one equal to the output of a clean run
 (digits near the bytes that differ between two clean runs, the date and
 time of a run, aside). The error text may be an "E-" text or one of the layer's own failure
-reports, which carry the I/O status instead.
+reports (or the openers' reports), which carry the I/O status instead.
 
     tests/faults/run_faults.py [--no-build] [--spread] [--trace] [--jobs N] [program...]
 
@@ -36,7 +36,10 @@ BUILD = os.path.join(ROOT, "build-faults")
 KINDS = ["open", "read", "write", "flush", "close", "delete", "alloc"]
 TIMEOUT = 120
 KEPT = " (%%Information. Retained (possibly incomplete) file '{}'.)"
-ERROR_TEXTS = ["E-", "**STOP since", "** ERROR during", "%% Unable to allocate"]
+# The failure reports of the file openers carry the I/O status instead of an
+# "E-" text: their callers add only a traceback line ("File not opened" and
+# its kin are traceback-only texts), so "(IOSTAT value is" is such a report.
+ERROR_TEXTS = ["E-", "**STOP since", "** ERROR during", "%% Unable to allocate", "(IOSTAT value is"]
 
 
 def build():

@@ -117,22 +117,36 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
     const char* first_line;
     const char* explanation;
     bool iostat;
+    bool inquiry;  // the existence check itself failed
+    const char* type = "formatted";
   };
+  // A link to itself: asking whether it exists fails, which is not "absent".
+  std::filesystem::create_symlink("loop", "loop");
+  std::filesystem::create_directory("adir");
   const Case cases[] = {
       {"old, missing", "missing.txt", "old", " **UNABLE TO OPEN FILE 'missing.txt'.",
-       "This may be because this file does not exist, or", false},
+       "This may be because this file does not exist, or", false, false},
       {"wro, missing", "missing.txt", "wro", " **UNABLE TO OPEN FILE 'missing.txt'.",
-       "because this is not a legal file name,", false},
+       "because this is not a legal file name,", false, false},
       {"new, no such directory", "nodir/x.txt", "new", " **UNABLE TO OPEN NEW FILE 'nodir/x.txt'.",
-       "This may be because this is not a legal file name, or", true},
+       "This may be because this is not a legal file name, or", true, false},
+      {"old, inquiry fails", "loop", "old", " **UNABLE TO OPEN FILE 'loop'.",
+       "This may be because this file does not exist, or", true, true},
+      {"new, inquiry fails", "loop", "new", " **UNABLE TO OPEN NEW FILE 'loop'.",
+       "This may be because this is not a legal file name, or", true, true},
+      // The layout test of a binary file meets the directory first: the
+      // opening fails with its report, as the opening itself would.
+      {"old binary, a directory", "adir", "old", " **UNABLE TO OPEN FILE 'adir'.",
+       "This may be because this file does not exist, or", true, false, "unformatted"},
   };
   for (const Case& c : cases) {
-    Open o = open(c.name, c.status, "formatted");
+    Open o = open(c.name, c.status, c.type);
     EXPECT_EQ(o.ok, 0) << c.what;
     EXPECT_EQ(o.err, "") << c.what;
     EXPECT_TRUE(has(o.out, c.first_line)) << c.what << "\n" << o.out;
     EXPECT_TRUE(has(o.out, c.explanation)) << c.what << "\n" << o.out;
     EXPECT_EQ(has(o.out, "(IOSTAT value is"), c.iostat) << c.what << "\n" << o.out;
+    EXPECT_EQ(has(o.out, ", an Inquire error.)"), c.inquiry) << c.what << "\n" << o.out;
     EXPECT_FALSE(services::fio::connected(unit)) << c.what;
   }
 

@@ -2,6 +2,7 @@
 // file, so that its lines, the files it leaves and its exit code can be read.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <regex>
 
 #include "kr_test.h"
@@ -9,6 +10,7 @@
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "lifecycle/report.h"
 #include "services/settings.h"
 #include "lifecycle/stop.h"
@@ -29,11 +31,13 @@ class EndOfRun : public lctest::LifecycleTest {
     krtest::open_on_new_unit(unit, name, "new");
     return unit;
   }
-  // Ends the run with `err` in a child; returns the terminal lines.
-  std::vector<std::string> stop(const std::string& err, int code) {
+  // Ends the run with `err` in a child (after in_child); returns the
+  // terminal lines.
+  std::vector<std::string> stop(const std::string& err, int code, const std::function<void()>& in_child = {}) {
     EXPECT_EXIT(
         {
           if (!std::freopen("terminal.txt", "w", stdout)) std::_Exit(99);
+          if (in_child) in_child();
           krstop(err);
         },
         ::testing::ExitedWithCode(code), "");
@@ -223,4 +227,52 @@ TEST_F(EndOfRun, TemporaryCopiesStillOpenAreDeleted) {
   EXPECT_FALSE(fio::exists("g3450001.tmg"));
   EXPECT_TRUE(fio::exists("kept.har"));
   (void)data;
+}
+
+// A file the end of the run finishes (the log, the Report file, the stored
+// answers) that cannot be written or closed makes the end an error: its
+// report and the verdict reach the terminal, never the failing log.
+TEST_F(EndOfRun, FilesThatCannotBeFinishedEndWithAnError) {
+  struct Case {
+    const char* what;
+    char log;         // log setting for /dev/full ('n': no log)
+    char silent;
+    bool report;      // the Report file on /dev/full
+    bool stored;      // the stored answers on /dev/full
+    bool lost_line;   // a line already lost on the Report file
+    const char* report_line;
+  };
+  const Case cases[] = {
+      {"log", 'b', 'n', false, false, false, "** ERROR closing file attached to unit number"},
+      {"log of a silent run", 'l', 's', false, false, false, "** ERROR closing file attached to unit number"},
+      {"Report file", 'n', 'n', true, false, false, "** ERROR closing file attached to unit number"},
+      {"stored answers", 'n', 'n', false, true, false, "** ERROR closing file attached to unit number"},
+      {"line lost earlier", 'n', 'n', true, false, true, "** ERROR during write to unit number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    krtest::reset_run_state();
+    int full = 0;
+    krtest::open_on_new_unit(full, "/dev/full", "old");
+    std::string err;
+    if (c.log != 'n') krslog(1, full, c.log, err);
+    krrun.at(8) = c.silent;
+    if (c.report) krsrpt(1, full);
+    if (c.stored) krssif(1, full);
+    if (c.lost_line) krtowe('f', full, 'a', std::string(1 << 16, 'x'));
+    // Written in the child: the parent's streams are flushed before it starts.
+    std::vector<std::string> term =
+        stop("", 1, [&] { fio::write_line(full, "held in the stream's buffer until the close"); });
+    const auto line_with = [&](const std::string& text) {
+      return std::find_if(term.begin(), term.end(),
+                          [&](const std::string& l) { return l.find(text) != std::string::npos; }) != term.end();
+    };
+    std::string shown;
+    for (const std::string& l : term) shown += l + "\n";
+    EXPECT_TRUE(line_with(c.report_line)) << shown;
+    EXPECT_TRUE(line_with("(ERROR RETURN FROM ROUTINE: KRSTOP)"));
+    EXPECT_NE(std::find(term.begin(), term.end(), kFail), term.end());
+    EXPECT_EQ(std::find(term.begin(), term.end(), kOk), term.end());
+    fio::close_all();
+  }
 }

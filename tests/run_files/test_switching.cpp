@@ -2,6 +2,7 @@
 // a pass and at the end of a run.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "header_array/duphead.h"
@@ -107,6 +108,21 @@ TEST_F(Switching, DuplicateHeadersFoundAtTheFinalClose) {
   const std::string out = krtest::capture([&] { run_files::fxcdf('c', {}, err); });
   EXPECT_EQ(err, "E-Duplicate headers");
   EXPECT_TRUE(services::fio::exists("a.har"));
+}
+
+// An output that can no longer be opened for its final duplicate-header
+// check is an error, never a check passed over.
+TEST_F(Switching, OutputThatCannotBeReopenedForItsCheckIsAnError) {
+  two_outputs();
+  std::string err;
+  write_to(1, "A001", err);
+  write_to(2, "B001", err);
+  ASSERT_EQ(err, "");
+  std::filesystem::remove("a.har");
+  std::filesystem::create_directory("a.har");
+  const std::string out = krtest::capture([&] { run_files::fxcdf('c', {}, err); });
+  EXPECT_EQ(err, "E-New file not opened");
+  EXPECT_TRUE(has(out, "(IOSTAT value is")) << out;
 }
 
 TEST_F(Switching, ReadingReopensFromTheStart) {

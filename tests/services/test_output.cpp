@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "kr_test.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -97,4 +99,42 @@ TEST_F(Output, TextArrayWriter) {
 TEST_F(Output, PromptSpacing) {
   std::string err;
   EXPECT_EQ(capture([&] { services::krcpmt(err); }), "  \n  \n");
+}
+
+// The plain writer never fails, but the first write to a file that the
+// system refused is remembered for the end of the run, whether the line went
+// to the unit itself or to the log; a unit found closed is no lost write.
+TEST_F(Output, PlainWriterRemembersTheFirstLostWrite) {
+  // Longer than any stream buffer, so the write reaches the device at once.
+  const std::string big(1 << 16, 'x');
+  int full = 0;
+  krtest::open_on_new_unit(full, "/dev/full", "old");
+  const int fine = open_unit("fine.txt");
+  struct Case {
+    const char* what;
+    char dest;
+    int unit;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"unit refused", 'f', full, true},
+      {"log refused", 't', full, true},
+      {"unit written", 'f', fine, false},
+      {"log written", 't', fine, false},
+      {"unit not connected", 'f', 77, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services::reset_krtowe_lost();
+    std::string err;
+    services::krslog(1, c.unit, 'l', err);
+    services::krtowe(c.dest, c.unit, 'a', big);
+    services::krtowe(c.dest, c.unit, 'a', big);
+    const services::LostWrite lost = services::krtowe_lost();
+    EXPECT_EQ(lost.status != 0, c.lost);
+    if (c.lost) {
+      EXPECT_EQ(lost.unit, full);
+      EXPECT_EQ(lost.status, ENOSPC);
+    }
+  }
 }
