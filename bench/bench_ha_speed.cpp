@@ -1,9 +1,14 @@
 // Reading and writing one large real array (5,000,000 values, a 20 MB
-// Header Array file) beside a plain copy of the same file's bytes to
-// /dev/null, the cost of `cat`. Each array benchmark shows its own time and
-// the copy's time side by side (counters "cat_ms" and "times_cat", from the
-// mean of the iterations; "best_ms" and "best_times_cat" from the fastest
-// one, the figure to compare on a machine shared with other work).
+// Header Array file) beside plain copies of the same file's bytes, the cost
+// of `cat`. Each array benchmark shows its own time and the copies' times
+// side by side, from the fastest iteration ("best_ms"), the figure to
+// compare on a machine shared with other work ("mean_ms" is the mean):
+//   cat_ms      the file copied to /dev/null (`cat file > /dev/null`), the
+//               floor of reading: "times_cat" = best_ms / cat_ms;
+//   cat_new_ms  the file copied to a new file in the same directory (`cat
+//               file > copy`, the copy emptied first as the writer empties
+//               its file), the floor of writing: "times_cat_new" =
+//               best_ms / cat_new_ms. The write shows both ratios.
 //
 // The read is what a run does with a data file: open it old, look for its
 // creation information (which this file, like most data files, does not
@@ -30,6 +35,7 @@ constexpr int kUnit = 61;
 const header_array::Dims7 kOne = {1, 1, 1, 1, 1, 1, 1};
 const header_array::Dims7 kDims = {5000, 1000, 1, 1, 1, 1, 1};
 const char* const kFile = "bench_ha_speed.har";
+const char* const kCopy = "bench_ha_speed.copy";
 
 std::vector<float> values() {
   std::vector<float> a(5000u * 1000u);
@@ -51,14 +57,14 @@ bool write_file(const std::vector<float>& a) {
   return err.empty();
 }
 
-// The bytes of the file copied to /dev/null through a 128 KiB buffer.
-double cat_seconds() {
-  static double best = 0;
-  if (best > 0) return best;
+// The bytes of the file copied through a 128 KiB buffer to a file opened
+// with these flags; the fastest of 20 rounds.
+double copy_seconds(const char* to, int flags) {
   std::vector<char> buf(128 * 1024);
+  double best = 0;
   for (int round = 0; round < 20; ++round) {
     auto t0 = std::chrono::steady_clock::now();
-    int in = ::open(kFile, O_RDONLY), out = ::open("/dev/null", O_WRONLY);
+    int in = ::open(kFile, O_RDONLY), out = ::open(to, flags, 0666);
     for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
       if (::write(out, buf.data(), std::size_t(n)) != n) break;
     ::close(in);
@@ -69,12 +75,25 @@ double cat_seconds() {
   return best;
 }
 
-void side_by_side(benchmark::State& state, double total, double best) {
-  const double each = total / double(state.iterations());
-  state.counters["cat_ms"] = cat_seconds() * 1e3;
-  state.counters["times_cat"] = each / cat_seconds();
+double cat_seconds() {
+  static const double s = copy_seconds("/dev/null", O_WRONLY);
+  return s;
+}
+
+double cat_new_seconds() {
+  static const double s = copy_seconds(kCopy, O_WRONLY | O_CREAT | O_TRUNC);
+  ::unlink(kCopy);
+  return s;
+}
+
+void side_by_side(benchmark::State& state, double total, double best, bool writing) {
+  state.counters["mean_ms"] = total / double(state.iterations()) * 1e3;
   state.counters["best_ms"] = best * 1e3;
-  state.counters["best_times_cat"] = best / cat_seconds();
+  state.counters["cat_ms"] = cat_seconds() * 1e3;
+  state.counters["times_cat"] = best / cat_seconds();
+  if (!writing) return;
+  state.counters["cat_new_ms"] = cat_new_seconds() * 1e3;
+  state.counters["times_cat_new"] = best / cat_new_seconds();
 }
 
 // Adds one iteration's time to the total and the best.
@@ -102,7 +121,7 @@ void BM_ReadLargeArray(benchmark::State& state) {
     account(t0, total, best);
     if (!err.empty() || back != a) state.SkipWithError("array not read back");
   }
-  side_by_side(state, total, best);
+  side_by_side(state, total, best, false);
 }
 
 void BM_WriteLargeArray(benchmark::State& state) {
@@ -110,13 +129,14 @@ void BM_WriteLargeArray(benchmark::State& state) {
   const std::vector<float> a = values();
   if (!write_file(a)) return state.SkipWithError("file not written");
   cat_seconds();
+  cat_new_seconds();
   double total = 0, best = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     if (!write_file(a)) state.SkipWithError("file not written");
     account(t0, total, best);
   }
-  side_by_side(state, total, best);
+  side_by_side(state, total, best, true);
 }
 
 }  // namespace

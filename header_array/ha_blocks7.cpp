@@ -196,6 +196,17 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   }
   int nrec = int(total);
   int recno = rec;
+  // The values of blocks that are one run of the array go to the file from
+  // where they lie: the array is not changed while this writer runs, and
+  // what is collected is written out before it returns.
+  struct Held {
+    int unit;
+    bool on;
+    ~Held() {
+      if (on) fio::hold_bodies(unit, false);
+    }
+  } held{unit, !direct};
+  if (held.on) fio::hold_bodies(unit, true);
   auto put = [&](const fio::RecWriter& w, const float* body = nullptr, std::size_t body_n = 0) {
     int st = direct   ? fio::write_direct(unit, recno, w.b)
              : body_n ? fio::write_record_parts(unit, w.b, reinterpret_cast<const unsigned char*>(body), body_n * 4)
@@ -276,6 +287,12 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
       ++idx[std::size_t(j)];
     }
     if (nrec != 0) return internal_error("E-Unexpected KREC", "WR7RM ", err);
+  }
+  if (!held.on) return;
+  held.on = false;
+  if (const int st = fio::hold_bodies(unit, false)) {
+    krwerr(unit, st, err);
+    peretm("WR7RM ", err);
   }
 }
 

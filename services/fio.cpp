@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,17 @@ struct Conn {
   RunBuffer buf;                   // bytes read ahead, or collected to write
   std::size_t at = 0;              // reading: the next unread byte of buf
   std::size_t ahead = 0;           // reading: size of the next read ahead
+  // Writing with bodies held (hold_bodies): a long record body stays in the
+  // caller's memory until what is collected is written out; held[i] is n
+  // bytes at p that come in the file before byte `at` of buf.
+  struct Held {
+    std::size_t at;
+    const unsigned char* p;
+    std::size_t n;
+  };
+  bool holding = false;
+  std::vector<Held> held;
+  std::size_t held_n = 0;  // their bytes in all
 };
 
 // Reads ahead start small after every repositioning, so that a search that
@@ -88,6 +100,10 @@ struct Conn {
 // up to kMaxRun; writes collect up to kMaxRun before they go to the file.
 constexpr std::size_t kFirstFill = std::size_t(16) << 10;
 constexpr std::size_t kMaxRun = std::size_t(1) << 20;
+// Bodies of at least kHoldMin bytes are held (hold_bodies), at most kMaxHeld
+// of them before what is collected is written out by one gathering write.
+constexpr std::size_t kHoldMin = std::size_t(4) << 10;
+constexpr std::size_t kMaxHeld = 500;
 // The window of the record listing (see list_records).
 constexpr std::size_t kListWindow = std::size_t(256) << 10;
 
@@ -134,6 +150,26 @@ int pread_all(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::siz
   return 0;
 }
 
+// A gathering write of pieces at offset at: as many pieces a call as the
+// system takes, calls repeated after a partial write.
+int pwritev_all(int fd, std::vector<iovec>& v, std::int64_t at) {
+  std::size_t i = 0;
+  while (i < v.size()) {
+    const int cnt = int(std::min<std::size_t>(v.size() - i, IOV_MAX));
+    const ssize_t r = ::pwritev(fd, v.data() + i, cnt, off_t(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r < 0 ? io_errno() : EIO;
+    at += r;
+    std::size_t done = std::size_t(r);
+    while (i < v.size() && done >= v[i].iov_len) done -= v[i++].iov_len;
+    if (done > 0) {
+      v[i].iov_base = static_cast<char*>(v[i].iov_base) + done;
+      v[i].iov_len -= done;
+    }
+  }
+  return 0;
+}
+
 int pwrite_all(int fd, const unsigned char* p, std::size_t n, std::int64_t at) {
   for (std::size_t done = 0; done < n;) {
     const ssize_t r = ::pwrite(fd, p + done, n - done, off_t(at + std::int64_t(done)));
@@ -146,15 +182,34 @@ int pwrite_all(int fd, const unsigned char* p, std::size_t n, std::int64_t at) {
 
 // The unit's position during a run.
 std::int64_t run_position(const Conn& c) {
-  return c.base + std::int64_t(c.run == Conn::Run::writing ? c.buf.size() : c.at);
+  return c.base + std::int64_t(c.run == Conn::Run::writing ? c.buf.size() + c.held_n : c.at);
 }
 
-// Writes out the records collected by a writing run; the run goes on.
+// Writes out the records collected by a writing run, with the bodies held
+// among them; the run goes on.
 int write_out(Conn& c) {
-  if (c.run != Conn::Run::writing || c.buf.empty()) return 0;
-  const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
-  c.base += std::int64_t(c.buf.size());
+  if (c.run != Conn::Run::writing) return 0;
+  if (c.held.empty()) {
+    if (c.buf.empty()) return 0;
+    const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
+    c.base += std::int64_t(c.buf.size());
+    c.buf.clear();
+    return rc;
+  }
+  std::vector<iovec> v;
+  v.reserve(2 * c.held.size() + 1);
+  std::size_t from = 0;
+  for (const Conn::Held& h : c.held) {
+    if (h.at > from) v.push_back({c.buf.data() + from, h.at - from});
+    v.push_back({const_cast<unsigned char*>(h.p), h.n});
+    from = h.at;
+  }
+  if (c.buf.size() > from) v.push_back({c.buf.data() + from, c.buf.size() - from});
+  const int rc = pwritev_all(fileno(c.f), v, c.base);
+  c.base += std::int64_t(c.buf.size() + c.held_n);
   c.buf.clear();
+  c.held.clear();
+  c.held_n = 0;
   return rc;
 }
 
@@ -239,6 +294,17 @@ int put(Conn& c, const unsigned char* p, std::size_t n) {
   if (!c.buf.room(std::max(c.buf.size() + n, std::min(2 * c.buf.cap, kMaxRun)))) return ENOMEM;
   if (n) std::memcpy(c.buf.data() + c.buf.size(), p, n);
   c.buf.n += n;
+  return 0;
+}
+
+// Writing run: adds a record body of n bytes, held in the caller's memory
+// when bodies are held and it is long.
+int put_body(Conn& c, const unsigned char* p, std::size_t n) {
+  if (!c.holding || n < kHoldMin) return put(c, p, n);
+  if (c.held.size() >= kMaxHeld)
+    if (int rc = write_out(c)) return rc;
+  c.held.push_back({c.buf.size(), p, n});
+  c.held_n += n;
   return 0;
 }
 
@@ -516,8 +582,16 @@ int write_record_parts(int unit, const std::vector<unsigned char>& head, const u
   put32(m, std::uint32_t(head.size() + body_n));
   if (int rc = put(*c, m, 4)) return rc;
   if (int rc = put(*c, head.data(), head.size())) return rc;
-  if (int rc = put(*c, body, body_n)) return rc;
+  if (int rc = put_body(*c, body, body_n)) return rc;
   return put(*c, m, 4);
+}
+
+int hold_bodies(int unit, bool on) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  const int rc = on ? 0 : write_out(*c);
+  c->holding = on;
+  return rc;
 }
 
 namespace {

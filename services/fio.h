@@ -69,6 +69,12 @@ int write_record(int unit, const std::vector<unsigned char>& rec);
 // from the caller's memory as they stand).
 int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
                        std::size_t body_n);
+// With bodies held (on), write_record_parts keeps a long body (4 KiB or
+// more) where it lies in the caller's memory instead of copying it, and the
+// records collected go to the file by gathering writes; the caller keeps
+// every such body unchanged until bodies are no longer held. Turning it off
+// writes out what is collected and returns the status of that write.
+int hold_bodies(int unit, bool on);
 int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
 int skip_record(int unit);

@@ -77,6 +77,38 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
     }
 }
 
+// Long value records (4,400 bytes each, more of them than one gathering
+// write of the record layer takes) have the same bytes as short ones: the
+// first record, then per column a bounds record and the column's values.
+TEST_F(HaBlocks, LongValueRecordsKeepTheirBytes) {
+  const Dims7 d = {1100, 600, 1, 1, 1, 1, 1};
+  const auto a = iota(1100 * 600);
+  open_new("long.dat");
+  wr7rm(kUnit, "seq", "    ", 0, d, a, {1, 1, 1, 1, 1, 1, 1}, d, 1104, err);
+  close();
+  ASSERT_EQ(err, "");
+  auto recs = records(krtest::read_file("long.dat"));
+  ASSERT_EQ(recs.size(), 1201u);
+  EXPECT_EQ(recs[0], Rec().t("    ").i(1201).i(7).i(1100).i(600).i(1).i(1).i(1).i(1).i(1).b);
+  for (int b = 0; b < 600; ++b) {
+    Rec bounds;
+    bounds.t("    ").i(1200 - 2 * b).i(1).i(1100).i(b + 1).i(b + 1);
+    for (int k = 0; k < 5; ++k) bounds.i(1).i(1);
+    ASSERT_EQ(recs[std::size_t(1 + 2 * b)], bounds.b) << "block " << b;
+    Rec vals;
+    vals.t("    ").i(1199 - 2 * b);
+    for (int i = 0; i < 1100; ++i) vals.f(a[std::size_t(1100 * b + i)]);
+    ASSERT_EQ(recs[std::size_t(2 + 2 * b)], vals.b) << "block " << b;
+  }
+  open_old("long.dat");
+  std::vector<float> back(a.size());
+  Dims7 got{};
+  rd7rm(kUnit, "seq", "    ", 0, d, back, {1, 1, 1, 1, 1, 1, 1}, got, err);
+  close();
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(back, a);
+}
+
 TEST_F(HaBlocks, SevenDimensionalRoundTrips) {
   struct Case {
     Dims7 d;
