@@ -17,6 +17,16 @@ class HaBlocks : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   std::string err;
+
+  // The records of a whole array of counts d written by wr7rm to a new
+  // sequential file.
+  auto written(const Dims7& d, const std::vector<float>& a, int max_rec) {
+    open_new("w.dat");
+    wr7rm(kUnit, "seq", "    ", 0, d, a, {1, 1, 1, 1, 1, 1, 1}, d, max_rec, err);
+    close();
+    EXPECT_EQ(err, "");
+    return records(krtest::read_file("w.dat"));
+  }
 };
 
 std::vector<float> iota(std::size_t n) {
@@ -41,11 +51,7 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
   // k = 1, Q = 2 and four blocks.
   const Dims7 d = {4, 3, 2, 1, 1, 1, 1};
   const auto a = iota(24);
-  open_new("b.dat");
-  wr7rm(kUnit, "seq", "    ", 0, d, a, {1, 1, 1, 1, 1, 1, 1}, d, 14, err);
-  close();
-  ASSERT_EQ(err, "");
-  auto recs = records(krtest::read_file("b.dat"));
+  auto recs = written(d, a, 14);
   ASSERT_EQ(recs.size(), 9u);
   EXPECT_EQ(recs[0], Rec().t("    ").i(9).i(7).i(4).i(3).i(2).i(1).i(1).i(1).i(1).b);
   const int runs[4][3] = {{1, 2, 1}, {3, 3, 1}, {1, 2, 2}, {3, 3, 2}};  // lo2, hi2, i3
@@ -61,7 +67,7 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
     EXPECT_EQ(recs[std::size_t(2 + 2 * b)], vals.b) << "block " << b;
   }
   // Read back into a larger array at first indices (2, 1, ...): shifted by one.
-  open_old("b.dat");
+  open_old("w.dat");
   const Dims7 D = {5, 3, 2, 1, 1, 1, 1};
   std::vector<float> big(30, -1.0f);
   Dims7 got{};
@@ -83,11 +89,7 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
 TEST_F(HaBlocks, LongValueRecordsKeepTheirBytes) {
   const Dims7 d = {1100, 600, 1, 1, 1, 1, 1};
   const auto a = iota(1100 * 600);
-  open_new("long.dat");
-  wr7rm(kUnit, "seq", "    ", 0, d, a, {1, 1, 1, 1, 1, 1, 1}, d, 1104, err);
-  close();
-  ASSERT_EQ(err, "");
-  auto recs = records(krtest::read_file("long.dat"));
+  auto recs = written(d, a, 1104);
   ASSERT_EQ(recs.size(), 1201u);
   EXPECT_EQ(recs[0], Rec().t("    ").i(1201).i(7).i(1100).i(600).i(1).i(1).i(1).i(1).i(1).b);
   for (int b = 0; b < 600; ++b) {
@@ -100,7 +102,7 @@ TEST_F(HaBlocks, LongValueRecordsKeepTheirBytes) {
     for (int i = 0; i < 1100; ++i) vals.f(a[std::size_t(1100 * b + i)]);
     ASSERT_EQ(recs[std::size_t(2 + 2 * b)], vals.b) << "block " << b;
   }
-  open_old("long.dat");
+  open_old("w.dat");
   std::vector<float> back(a.size());
   Dims7 got{};
   rd7rm(kUnit, "seq", "    ", 0, d, back, {1, 1, 1, 1, 1, 1, 1}, got, err);
