@@ -61,6 +61,17 @@ const RecordIndex* record_index(int unit) {
   return ix.usable ? &ix : nullptr;
 }
 
+// The first n characters of record k of the index as lead_chars would read
+// them (-1 past the last record); on failure the unit is left after the
+// record, as reading it would.
+int indexed_lead(int unit, const RecordIndex& ix, std::size_t k, std::size_t n, std::string& text) {
+  if (k >= ix.recs.size()) return -1;
+  const RecordIndex::Entry& e = ix.recs[k];
+  if (e.lead.size() < n) return fio::seek(unit, e.next), fio::kShortRecord;
+  text = e.lead.substr(0, n);
+  return 0;
+}
+
 // wrap_search through the index: the same records are met in the same order
 // and the unit is left where reading them would have left it. -2 when the
 // index cannot serve this search.
@@ -76,12 +87,10 @@ int indexed_search(int unit, std::size_t n, Match match, int& found, std::string
   if (!at_end && (k == ix->recs.size() || ix->recs[k].at != here)) return -2;
   for (int pass = 1; pass <= 2; ++pass) {
     for (; k < ix->recs.size(); ++k) {
-      const RecordIndex::Entry& e = ix->recs[k];
-      if (e.lead.size() < n) return fio::seek(unit, e.next), fio::kShortRecord;
-      text = e.lead.substr(0, n);
+      if (int st = indexed_lead(unit, *ix, k, n, text)) return st;
       if (match(text)) {
         found = 1;
-        return fio::seek(unit, e.next), 0;
+        return fio::seek(unit, ix->recs[k].next), 0;
       }
     }
     fio::rewind(unit);
@@ -178,9 +187,13 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
   count = 0;
   if (count_only == 0 && long(list.size()) < capacity) return internal_error("E-Header list too small", "LSTHD2", err);
   fio::rewind(unit);
+  // The headers come from the file's index when it has one, else from
+  // reading the records.
+  const RecordIndex* ix = record_index(unit);
+  std::size_t k = 0;
   std::string t;
   for (;;) {
-    int st = lead_chars(unit, 4, t);
+    int st = ix ? indexed_lead(unit, *ix, k++, 4, t) : lead_chars(unit, 4, t);
     if (st == -1) break;
     if (st != 0) {
       report_read_std(unit, st, err);
