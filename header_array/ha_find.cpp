@@ -33,7 +33,7 @@ int lead_chars(int unit, std::size_t n, std::string& out) {
 // The records of a file as one listing of it found them: where each begins
 // and ends and its first bytes. Searches use it instead of reading the file
 // again, for as long as the file on the unit is unchanged (its generation).
-constexpr std::size_t kLead = 16;
+constexpr std::size_t kLead = 64;
 struct RecordIndex {
   using Entry = fio::RecordStart;  // lead: the first kLead bytes, or the whole record
   std::uint64_t gen = 0;
@@ -71,6 +71,17 @@ int indexed_lead(int unit, const RecordIndex& ix, std::size_t k, std::size_t n, 
   text = e.lead.substr(0, n);
   return 0;
 }
+
+}  // namespace
+
+const std::vector<fio::RecordStart>* indexed_records(int unit) {
+  const std::uint64_t gen = fio::generation(unit);
+  const auto it = indexes().find(unit);
+  if (gen == 0 || it == indexes().end() || it->second.gen != gen || !it->second.usable) return nullptr;
+  return &it->second.recs;
+}
+
+namespace {
 
 // wrap_search through the index: the same records are met in the same order
 // and the unit is left where reading them would have left it. -2 when the

@@ -128,6 +128,15 @@ Conn* find(int unit) {
   return it == units().end() ? nullptr : &it->second;
 }
 
+// The connection of an unformatted unit for an operation of this kind;
+// null with rc set when there is none, the file is of another form, or the
+// operation fails at once.
+Conn* unformatted(int unit, Op op, int& rc) {
+  Conn* c = find(unit);
+  rc = !c ? kNotConnected : c->form != Form::unformatted ? kWrongAccess : hit(op) ? EIO : 0;
+  return rc ? nullptr : c;
+}
+
 long file_size(std::FILE* f) {
   struct stat st;
   if (fstat(fileno(f), &st) != 0) return -1;
@@ -542,19 +551,17 @@ int reading(Conn& c) {
 
 int read_bytes(int unit, unsigned char* p, std::size_t n, std::size_t& got) {
   got = 0;
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::read)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
   if (int rc = reading(*c)) return rc;
   return take(*c, p, n, got);
 }
 
 int write_bytes(int unit, const unsigned char* p, std::size_t n) {
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::write)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::write, fail);
+  if (!c) return fail;
   if (int rc = writing(*c)) return rc;
   return put(*c, p, n);
 }
@@ -601,10 +608,9 @@ namespace {
 // the rest is skipped.
 int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = SIZE_MAX,
                  unsigned char* body = nullptr, std::size_t body_n = 0) {
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::read)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
   if (int rc = reading(*c)) return rc;
   unsigned char m[4];
   std::size_t n = 0;
@@ -645,10 +651,9 @@ int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip
 
 int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   out.clear();
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::read)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
   if (int rc = write_out(*c)) return rc;
   if (c->wrote && std::fflush(c->f) != 0) return errno ? errno : EIO;
   const int fd = fileno(c->f);
@@ -700,6 +705,75 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     before = len;
     at = out.back().next;
   }
+}
+
+int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads) {
+  heads.clear();
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
+  if (int rc = reading(*c)) return rc;
+  // The markers and heads of all the records go to one frame buffer, the
+  // bodies to their places: pieces in file order, neighbouring pieces of
+  // the frame joined.
+  std::size_t frame_n = 0;
+  for (const PlannedRecord& r : plan) {
+    if (r.head_n > 0x7fffffffu || r.body_n > 0x7fffffffu - r.head_n) return kBadRecord;
+    frame_n += 8 + r.head_n;
+  }
+  std::vector<unsigned char> frame(frame_n);
+  std::vector<iovec> pieces;
+  auto add = [&](unsigned char* p, std::size_t n) {
+    if (n == 0) return;
+    if (!pieces.empty() && static_cast<unsigned char*>(pieces.back().iov_base) + pieces.back().iov_len == p)
+      pieces.back().iov_len += n;
+    else
+      pieces.push_back({p, n});
+  };
+  std::size_t f = 0;
+  for (const PlannedRecord& r : plan) {
+    add(frame.data() + f, 4 + r.head_n);
+    add(r.body, r.body_n);
+    add(frame.data() + f + 4 + r.head_n, 4);
+    f += 8 + r.head_n;
+  }
+  // What the run has read ahead first, then the rest straight from the file.
+  std::size_t i = 0;
+  while (i < pieces.size() && c->at < c->buf.size()) {
+    iovec& v = pieces[i];
+    const std::size_t k = std::min(v.iov_len, c->buf.size() - c->at);
+    std::memcpy(v.iov_base, c->buf.data() + c->at, k);
+    c->at += k;
+    v.iov_base = static_cast<unsigned char*>(v.iov_base) + k;
+    v.iov_len -= k;
+    if (v.iov_len == 0) ++i;
+  }
+  c->base += std::int64_t(c->at);
+  c->buf.clear();
+  c->at = 0;
+  c->ahead = kFirstFill;
+  while (i < pieces.size()) {
+    const int cnt = int(std::min<std::size_t>(pieces.size() - i, IOV_MAX));
+    const ssize_t r = ::preadv(fileno(c->f), pieces.data() + i, cnt, off_t(c->base));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return io_errno();
+    if (r == 0) return kBadRecord;  // the file ends inside the records
+    c->base += r;
+    std::size_t done = std::size_t(r);
+    while (i < pieces.size() && done >= pieces[i].iov_len) done -= pieces[i++].iov_len;
+    if (done > 0) {
+      pieces[i].iov_base = static_cast<unsigned char*>(pieces[i].iov_base) + done;
+      pieces[i].iov_len -= done;
+    }
+  }
+  f = 0;
+  for (const PlannedRecord& r : plan) {
+    const std::uint32_t len = std::uint32_t(r.head_n + r.body_n);
+    if (get32(frame.data() + f) != len || get32(frame.data() + f + 4 + r.head_n) != len) return kBadRecord;
+    heads.insert(heads.end(), frame.data() + f + 4, frame.data() + f + 4 + r.head_n);
+    f += 8 + r.head_n;
+  }
+  return 0;
 }
 
 int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,

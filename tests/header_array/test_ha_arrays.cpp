@@ -159,14 +159,18 @@ TEST_F(HaArrays, SparseChoiceCountsTheValuesOfTheBlockOnly) {
     });
     std::int64_t nz = 0;
     each_in_block(c.D, c.F, c.d, [&](std::int64_t off) { nz += a[std::size_t(off)] != 0.0f; });
-    if (c.zero == 0.0f) ASSERT_EQ(nz, c.nonzero);
+    if (c.zero == 0.0f) {
+      ASSERT_EQ(nz, c.nonzero);
+    }
     open_new("c.har");
     put7r(kUnit, "CNT ", a, c.D, c.F, c.d, "x", 8000, 0, err);
     close();
     ASSERT_EQ(err, "");
     auto recs = records(krtest::read_file("c.har"));
     EXPECT_EQ(text_at(recs[1], 6, 4), c.storage);
-    if (std::string(c.storage) == "SPSE") EXPECT_EQ(i32_at(recs[2], 4), c.nonzero);
+    if (std::string(c.storage) == "SPSE") {
+      EXPECT_EQ(i32_at(recs[2], 4), c.nonzero);
+    }
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "ha_test_util.h"
 #include "header_array/ha_blocks7.h"
+#include "header_array/ha_find.h"
+#include "header_array/ha_put7.h"
 #include "header_array/ha_read2d.h"
 #include "header_array/ha_vec1.h"
 
@@ -109,6 +111,61 @@ TEST_F(HaBlocks, LongValueRecordsKeepTheirBytes) {
   close();
   EXPECT_EQ(err, "");
   EXPECT_EQ(back, a);
+}
+
+// After a search has listed the file, the blocks are read together from
+// what the listing found; without one they are read record by record. Both
+// ways give the same values and the same error for every altered byte of
+// the blocks, into the whole array and into a block of a larger one.
+TEST_F(HaBlocks, ListedBlocksReadAsBlocksReadOneByOne) {
+  const Dims7 d = {6, 5, 1, 1, 1, 1, 1};
+  const auto a = iota(30);
+  open_new("w.dat");
+  put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
+  close();
+  ASSERT_EQ(err, "");
+  const std::string good = krtest::read_file("w.dat");
+  const std::size_t blocks_from = records(good)[0].size() + records(good)[1].size() + 16;
+  struct Into {
+    Dims7 D, F;
+  };
+  for (const Into& into : {Into{d, {1, 1, 1, 1, 1, 1, 1}}, Into{{8, 6, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}}}) {
+    auto read = [&](const std::string& bytes, bool listed, std::string& e) {
+      krtest::write_file("r.dat", bytes);
+      open_old("r.dat");
+      std::vector<float> v(std::size_t(size_product(into.D)), -1.0f);
+      int found = 0;
+      Dims7 got{};
+      krtest::capture([&] {
+        if (listed) {
+          ps4bfs(kUnit, "ARR ", found, e);
+        } else {
+          services::fio::skip_record(kUnit);
+        }
+        services::fio::skip_record(kUnit);
+        if (e.empty()) rd7rm(kUnit, "seq", "    ", 0, into.D, v, into.F, got, e);
+      });
+      close();
+      return std::string(reinterpret_cast<const char*>(v.data()), 4 * v.size());  // NaNs compared too
+    };
+    std::string e1, e2;
+    EXPECT_EQ(read(good, true, e1), read(good, false, e2));
+    EXPECT_EQ(e1, "");
+    EXPECT_EQ(e2, "");
+    for (std::size_t pos = blocks_from; pos < good.size(); ++pos) {
+      for (unsigned char b : {0x00, 0x02, 0x07, 0xff}) {
+        std::string bad = good;
+        if ((unsigned char)bad[pos] == b) continue;
+        bad[pos] = char(b);
+        SCOPED_TRACE(testing::Message() << pos << " " << int(b));
+        e1.clear();
+        e2.clear();
+        const auto v1 = read(bad, true, e1);
+        EXPECT_EQ(v1, read(bad, false, e2));
+        EXPECT_EQ(e1, e2);
+      }
+    }
+  }
 }
 
 TEST_F(HaBlocks, SevenDimensionalRoundTrips) {

@@ -151,6 +151,48 @@ TEST_F(FioRunTest, HeldBodiesGoToTheFileAsWritten) {
   EXPECT_EQ(krtest::read_file("held.bin"), image);
 }
 
+// Records read by plan in the middle of a run of reads: what was read ahead
+// and what comes from the file both land in place, more records than one
+// scattered read takes, and the reads after the plan go on from its end. A
+// plan that does not match the file's records is refused.
+TEST_F(FioRunTest, PlannedRecordsLandInPlace) {
+  std::vector<Bytes> recs;
+  std::string image;
+  for (unsigned k = 0; k < 1500; ++k) {
+    recs.push_back(pattern(k % 3 == 0 ? 64 : 8 + (k * 37) % 5000, k));
+    image += krtest::framed(text(recs.back()));
+  }
+  krtest::write_file("plan.bin", image);
+  open_file(51, "plan.bin", "old");
+  Bytes got;
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, recs[0]);
+  std::vector<fio::PlannedRecord> plan;
+  std::vector<Bytes> bodies(recs.size());
+  std::string heads;
+  for (std::size_t k = 1; k < 1400; ++k) {
+    const std::size_t h = k % 3 == 0 ? recs[k].size() : 8;
+    bodies[k].resize(recs[k].size() - h);
+    plan.push_back({h, bodies[k].empty() ? nullptr : bodies[k].data(), bodies[k].size()});
+    heads += text(recs[k]).substr(0, h);
+  }
+  Bytes hs;
+  ASSERT_EQ(fio::read_planned(51, plan, hs), 0);
+  EXPECT_EQ(text(hs), heads);
+  for (std::size_t k = 1; k < 1400; ++k)
+    ASSERT_EQ(bodies[k], Bytes(recs[k].begin() + long(recs[k].size() - bodies[k].size()), recs[k].end())) << k;
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, recs[1400]);
+  std::int64_t pos = -1;
+  ASSERT_EQ(fio::tell(51, pos), 0);
+  plan = {{8, nullptr, 0}};
+  EXPECT_EQ(fio::read_planned(51, plan, hs), fio::kBadRecord);
+  ASSERT_EQ(fio::seek(51, pos), 0);
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, recs[1401]);
+  ASSERT_EQ(fio::close(51), 0);
+}
+
 // In the middle of a run of writes: the position counts the collected
 // records, the listing and a flush see them, and a read, a backspace or a
 // rewind after them work on the whole file.
