@@ -272,13 +272,17 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   int recno = rec;
   // The values of blocks that are one run of the array go to the file from
   // where they lie: the array is not changed while this writer runs, and
-  // what is collected is written out before it returns.
+  // what is collected is written out before it returns and before any
+  // report (which may end the run).
   struct Held {
     int unit;
     bool on;
-    ~Held() {
-      if (on) fio::hold_bodies(unit, false);
+    int release() {
+      if (!on) return 0;
+      on = false;
+      return fio::hold_bodies(unit, false);
     }
+    ~Held() { release(); }
   } held{unit, !direct};
   if (held.on) fio::hold_bodies(unit, true);
   auto put = [&](const fio::RecWriter& w, const float* body = nullptr, std::size_t body_n = 0) {
@@ -288,6 +292,7 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
     if (st != 0) {
       std::string priv;
       if (direct) krto1(" Writing to record number %i.", "", recno, priv);
+      held.release();
       krwerr(unit, st, err);
       peretm("WR7RM ", err);
       return false;
@@ -360,11 +365,12 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
       if (j >= 7) break;
       ++idx[std::size_t(j)];
     }
-    if (nrec != 0) return internal_error("E-Unexpected KREC", "WR7RM ", err);
+    if (nrec != 0) {
+      held.release();
+      return internal_error("E-Unexpected KREC", "WR7RM ", err);
+    }
   }
-  if (!held.on) return;
-  held.on = false;
-  if (const int st = fio::hold_bodies(unit, false)) {
+  if (const int st = held.release()) {
     krwerr(unit, st, err);
     peretm("WR7RM ", err);
   }
