@@ -2,7 +2,8 @@
 // Header Array file) beside plain copies of the same file's bytes, the cost
 // of `cat`. Each array benchmark shows its own time and the copies' times
 // side by side, from the fastest iteration ("best_ms"), the figure to
-// compare on a machine shared with other work ("mean_ms" is the mean):
+// compare on a machine shared with other work ("mean_ms" is the mean); the
+// copies are made between the iterations and their fastest is shown:
 //   cat_ms      the file copied to /dev/null (`cat file > /dev/null`), the
 //               floor of reading: "times_cat" = best_ms / cat_ms;
 //   cat_new_ms  the file copied to a new file in the same directory (`cat
@@ -57,43 +58,45 @@ bool write_file(const std::vector<float>& a) {
   return err.empty();
 }
 
-// The bytes of the file copied through a 128 KiB buffer to a file opened
-// with these flags; the fastest of 20 rounds.
+// The bytes of the file copied once through a 128 KiB buffer to a file
+// opened with these flags; the time it took.
 double copy_seconds(const char* to, int flags) {
   std::vector<char> buf(128 * 1024);
-  double best = 0;
-  for (int round = 0; round < 20; ++round) {
-    auto t0 = std::chrono::steady_clock::now();
-    int in = ::open(kFile, O_RDONLY), out = ::open(to, flags, 0666);
-    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
-      if (::write(out, buf.data(), std::size_t(n)) != n) break;
-    ::close(in);
-    ::close(out);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  auto t0 = std::chrono::steady_clock::now();
+  int in = ::open(kFile, O_RDONLY), out = ::open(to, flags, 0666);
+  for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
+    if (::write(out, buf.data(), std::size_t(n)) != n) break;
+  ::close(in);
+  ::close(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The floors, measured between the iterations (timing paused) so that they
+// meet the same state of the machine as the array operations (a run of
+// large writes makes the kernel write back and hold up writers): the
+// fastest copy to /dev/null and, when writing, to a new file.
+struct Floors {
+  double cat = 0, cat_new = 0;
+  static void least(double& best, double s) {
     if (best == 0 || s < best) best = s;
   }
-  return best;
-}
+  void measure(benchmark::State& state, bool writing) {
+    state.PauseTiming();
+    least(cat, copy_seconds("/dev/null", O_WRONLY));
+    if (writing) least(cat_new, copy_seconds(kCopy, O_WRONLY | O_CREAT | O_TRUNC));
+    state.ResumeTiming();
+  }
+};
 
-double cat_seconds() {
-  static const double s = copy_seconds("/dev/null", O_WRONLY);
-  return s;
-}
-
-double cat_new_seconds() {
-  static const double s = copy_seconds(kCopy, O_WRONLY | O_CREAT | O_TRUNC);
-  ::unlink(kCopy);
-  return s;
-}
-
-void side_by_side(benchmark::State& state, double total, double best, bool writing) {
+void side_by_side(benchmark::State& state, double total, double best, const Floors& f) {
   state.counters["mean_ms"] = total / double(state.iterations()) * 1e3;
   state.counters["best_ms"] = best * 1e3;
-  state.counters["cat_ms"] = cat_seconds() * 1e3;
-  state.counters["times_cat"] = best / cat_seconds();
-  if (!writing) return;
-  state.counters["cat_new_ms"] = cat_new_seconds() * 1e3;
-  state.counters["times_cat_new"] = best / cat_new_seconds();
+  state.counters["cat_ms"] = f.cat * 1e3;
+  state.counters["times_cat"] = best / f.cat;
+  if (f.cat_new == 0) return;
+  ::unlink(kCopy);
+  state.counters["cat_new_ms"] = f.cat_new * 1e3;
+  state.counters["times_cat_new"] = best / f.cat_new;
 }
 
 // Adds one iteration's time to the total and the best.
@@ -109,6 +112,7 @@ void BM_ReadLargeArray(benchmark::State& state) {
   if (!write_file(a)) return state.SkipWithError("file not written");
   std::vector<float> back(a.size()), work(1);
   double total = 0, best = 0;
+  Floors floors;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     std::string err, long_name;
@@ -120,23 +124,24 @@ void BM_ReadLargeArray(benchmark::State& state) {
     services::fio::close(kUnit);
     account(t0, total, best);
     if (!err.empty() || back != a) state.SkipWithError("array not read back");
+    floors.measure(state, false);
   }
-  side_by_side(state, total, best, false);
+  side_by_side(state, total, best, floors);
 }
 
 void BM_WriteLargeArray(benchmark::State& state) {
   start();
   const std::vector<float> a = values();
   if (!write_file(a)) return state.SkipWithError("file not written");
-  cat_seconds();
-  cat_new_seconds();
   double total = 0, best = 0;
+  Floors floors;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     if (!write_file(a)) state.SkipWithError("file not written");
     account(t0, total, best);
+    floors.measure(state, true);
   }
-  side_by_side(state, total, best, true);
+  side_by_side(state, total, best, floors);
 }
 
 }  // namespace
