@@ -54,6 +54,9 @@ const RecordIndex* record_index(int unit) {
   if (gen == 0 || fio::form_of(unit) != fio::Form::unformatted) return nullptr;
   RecordIndex& ix = indexes()[unit];
   if (ix.gen == gen) return ix.usable ? &ix : nullptr;
+  // Indexes of files since written or closed are dropped when a new one is
+  // made, so that only files as they stand are held.
+  std::erase_if(indexes(), [&](const auto& kv) { return kv.first != unit && fio::generation(kv.first) != kv.second.gen; });
   ix = RecordIndex{};
   ix.gen = gen;
   ix.usable = fio::list_records(unit, kLead, ix.recs) == -1;
