@@ -1,9 +1,15 @@
 // Reading and writing one large real array (5,000,000 values, a 20 MB
-// Header Array file) beside a plain copy of the same file's bytes to
-// /dev/null, the cost of `cat`. Each array benchmark shows its own time and
-// the copy's time side by side (counters "cat_ms" and "times_cat", from the
-// mean of the iterations; "best_ms" and "best_times_cat" from the fastest
-// one, the figure to compare on a machine shared with other work).
+// Header Array file) beside plain copies of the same file's bytes, the cost
+// of `cat`. Each array benchmark shows its own time and the copies' times
+// side by side, from the fastest iteration ("best_ms"), the figure to
+// compare on a machine shared with other work ("mean_ms" is the mean); the
+// copies are made between the iterations and their fastest is shown:
+//   cat_ms      the file copied to /dev/null (`cat file > /dev/null`), the
+//               floor of reading: "times_cat" = best_ms / cat_ms;
+//   cat_new_ms  the file copied to a new file in the same directory (`cat
+//               file > copy`, the copy emptied first as the writer empties
+//               its file), the floor of writing: "times_cat_new" =
+//               best_ms / cat_new_ms. The write shows both ratios.
 //
 // The read is what a run does with a data file: open it old, look for its
 // creation information (which this file, like most data files, does not
@@ -30,6 +36,7 @@ constexpr int kUnit = 61;
 const header_array::Dims7 kOne = {1, 1, 1, 1, 1, 1, 1};
 const header_array::Dims7 kDims = {5000, 1000, 1, 1, 1, 1, 1};
 const char* const kFile = "bench_ha_speed.har";
+const char* const kCopy = "bench_ha_speed.copy";
 
 std::vector<float> values() {
   std::vector<float> a(5000u * 1000u);
@@ -51,30 +58,45 @@ bool write_file(const std::vector<float>& a) {
   return err.empty();
 }
 
-// The bytes of the file copied to /dev/null through a 128 KiB buffer.
-double cat_seconds() {
-  static double best = 0;
-  if (best > 0) return best;
+// The bytes of the file copied once through a 128 KiB buffer to a file
+// opened with these flags; the time it took.
+double copy_seconds(const char* to, int flags) {
   std::vector<char> buf(128 * 1024);
-  for (int round = 0; round < 20; ++round) {
-    auto t0 = std::chrono::steady_clock::now();
-    int in = ::open(kFile, O_RDONLY), out = ::open("/dev/null", O_WRONLY);
-    for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
-      if (::write(out, buf.data(), std::size_t(n)) != n) break;
-    ::close(in);
-    ::close(out);
-    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    if (best == 0 || s < best) best = s;
-  }
-  return best;
+  auto t0 = std::chrono::steady_clock::now();
+  int in = ::open(kFile, O_RDONLY), out = ::open(to, flags, 0666);
+  for (ssize_t n; (n = ::read(in, buf.data(), buf.size())) > 0;)
+    if (::write(out, buf.data(), std::size_t(n)) != n) break;
+  ::close(in);
+  ::close(out);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void side_by_side(benchmark::State& state, double total, double best) {
-  const double each = total / double(state.iterations());
-  state.counters["cat_ms"] = cat_seconds() * 1e3;
-  state.counters["times_cat"] = each / cat_seconds();
+// The floors, measured between the iterations (timing paused) so that they
+// meet the same state of the machine as the array operations (a run of
+// large writes makes the kernel write back and hold up writers): the
+// fastest copy to /dev/null and, when writing, to a new file.
+struct Floors {
+  double cat = 0, cat_new = 0;
+  static void least(double& best, double s) {
+    if (best == 0 || s < best) best = s;
+  }
+  void measure(benchmark::State& state, bool writing) {
+    state.PauseTiming();
+    least(cat, copy_seconds("/dev/null", O_WRONLY));
+    if (writing) least(cat_new, copy_seconds(kCopy, O_WRONLY | O_CREAT | O_TRUNC));
+    state.ResumeTiming();
+  }
+};
+
+void side_by_side(benchmark::State& state, double total, double best, const Floors& f) {
+  state.counters["mean_ms"] = total / double(state.iterations()) * 1e3;
   state.counters["best_ms"] = best * 1e3;
-  state.counters["best_times_cat"] = best / cat_seconds();
+  state.counters["cat_ms"] = f.cat * 1e3;
+  state.counters["times_cat"] = best / f.cat;
+  if (f.cat_new == 0) return;
+  ::unlink(kCopy);
+  state.counters["cat_new_ms"] = f.cat_new * 1e3;
+  state.counters["times_cat_new"] = best / f.cat_new;
 }
 
 // Adds one iteration's time to the total and the best.
@@ -90,6 +112,7 @@ void BM_ReadLargeArray(benchmark::State& state) {
   if (!write_file(a)) return state.SkipWithError("file not written");
   std::vector<float> back(a.size()), work(1);
   double total = 0, best = 0;
+  Floors floors;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     std::string err, long_name;
@@ -101,22 +124,24 @@ void BM_ReadLargeArray(benchmark::State& state) {
     services::fio::close(kUnit);
     account(t0, total, best);
     if (!err.empty() || back != a) state.SkipWithError("array not read back");
+    floors.measure(state, false);
   }
-  side_by_side(state, total, best);
+  side_by_side(state, total, best, floors);
 }
 
 void BM_WriteLargeArray(benchmark::State& state) {
   start();
   const std::vector<float> a = values();
   if (!write_file(a)) return state.SkipWithError("file not written");
-  cat_seconds();
   double total = 0, best = 0;
+  Floors floors;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     if (!write_file(a)) state.SkipWithError("file not written");
     account(t0, total, best);
+    floors.measure(state, true);
   }
-  side_by_side(state, total, best);
+  side_by_side(state, total, best, floors);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "header_array/ha_find.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -34,6 +35,76 @@ struct Place {
   std::int64_t base = 0;
   std::array<std::int64_t, 7> st{};
 };
+
+std::int32_t i32_in(const std::string& b, std::size_t at) {
+  return std::int32_t(std::uint32_t((unsigned char)b[at]) | (std::uint32_t((unsigned char)b[at + 1]) << 8) |
+                      (std::uint32_t((unsigned char)b[at + 2]) << 16) | (std::uint32_t((unsigned char)b[at + 3]) << 24));
+}
+
+// The blocks at the unit's position that the file's record index has
+// listed, read together: their bounds records are checked from the index as
+// the block loop of read_blocks checks them, and the values of each block
+// that lands as one piece inside the array go from the file straight to their
+// place, the bytes of many blocks by one scattered read. Stops before the
+// first block that does not fit that pattern (or fails a check), leaving it
+// to the block loop; prev and got follow the blocks read. The read status.
+int read_listed_blocks(int unit, std::string_view lead, const Dims7& d, const Place& pl, std::int64_t want, int& prev,
+                       std::int64_t& got) {
+  const std::vector<fio::RecordStart>* recs = indexed_records(unit);
+  std::int64_t here = 0;
+  if (!recs || prev < 2 || fio::tell(unit, here) != 0) return 0;
+  auto e = std::lower_bound(recs->begin(), recs->end(), here,
+                            [](const fio::RecordStart& r, std::int64_t at) { return r.at < at; });
+  if (e == recs->end() || e->at != here) return 0;
+  const std::size_t L = lead.size(), bounds_n = L + 4 + 56;
+  const std::int64_t size = std::int64_t(pl.dst.size());
+  std::vector<fio::PlannedRecord> plan;
+  std::string expect;  // the heads the file must give
+  int p = prev;
+  std::int64_t g = got;
+  for (; p >= 2 && e != recs->end() && e + 1 != recs->end(); e += 2) {
+    const fio::RecordStart &b = *e, &v = *(e + 1);
+    if (b.next - b.at - 8 != std::int64_t(bounds_n) || b.lead.size() != bounds_n) break;
+    if (b.lead.compare(0, L, lead) != 0 || i32_in(b.lead, L) != p - 1) break;
+    Dims7 lo{}, hi{}, runs{};
+    bool sound = true;
+    for (std::size_t k = 0; k < 7; ++k) {
+      lo[k] = i32_in(b.lead, L + 4 + 8 * k);
+      hi[k] = i32_in(b.lead, L + 8 + 8 * k);
+      sound = sound && lo[k] >= 1 && hi[k] <= d[k] && std::int64_t(hi[k]) >= std::int64_t(lo[k]) - 1;
+      runs[k] = hi[k] - lo[k] + 1;
+    }
+    if (!sound) break;
+    const std::int64_t cnt = size_product(runs);
+    if (cnt > want - g) break;
+    // Runs that follow each other in the array make one piece.
+    bool one = true;
+    std::int64_t first_off = -1, end = -1;
+    each_run_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off, std::int64_t len) {
+      if (first_off < 0) first_off = end = off;
+      one = one && off == end;
+      end = off + len;
+    });
+    if (!one || first_off < 0 || first_off + cnt > size) break;
+    if (v.next - v.at - 8 != std::int64_t(L + 4) + 4 * cnt || v.lead.size() < L + 4) break;
+    if (v.lead.compare(0, L, lead) != 0 || i32_in(v.lead, L) != p - 2) break;
+    plan.push_back({bounds_n, nullptr, 0});
+    plan.push_back({L + 4, reinterpret_cast<unsigned char*>(pl.dst.data() + first_off), std::size_t(cnt) * 4});
+    expect += b.lead;
+    expect.append(v.lead, 0, L + 4);
+    p -= 2;
+    g += cnt;
+  }
+  if (plan.empty()) return 0;
+  std::vector<unsigned char> heads;
+  if (int st = fio::read_planned(unit, plan, heads)) return st;
+  if (heads.size() != expect.size() || !std::equal(heads.begin(), heads.end(), expect.begin(),
+                                                    [](unsigned char a, char b) { return a == (unsigned char)b; }))
+    return fio::kBadRecord;  // the file changed since it was listed
+  prev = p;
+  got = g;
+  return 0;
+}
 
 // Reads the first record (after it has been read into rec) and the blocks of
 // an array; shared by rd7rm and rd7rb1. `room` checks the counts and may
@@ -79,6 +150,9 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     prev = n;
     return true;
   };
+  if (!direct && std::endian::native == std::endian::little)
+    if (int s = read_listed_blocks(unit, lead, d, pl, want, prev, got))
+      return void(read_fail(unit, s, direct, recno, name, err));
   while (prev >= 2) {
     st = next();
     fio::RecReader b(rec);
@@ -196,6 +270,21 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   }
   int nrec = int(total);
   int recno = rec;
+  // The values of blocks that are one run of the array go to the file from
+  // where they lie: the array is not changed while this writer runs, and
+  // what is collected is written out before it returns and before any
+  // report (which may end the run).
+  struct Held {
+    int unit;
+    bool on;
+    int release() {
+      if (!on) return 0;
+      on = false;
+      return fio::hold_bodies(unit, false);
+    }
+    ~Held() { release(); }
+  } held{unit, !direct};
+  if (held.on) fio::hold_bodies(unit, true);
   auto put = [&](const fio::RecWriter& w, const float* body = nullptr, std::size_t body_n = 0) {
     int st = direct   ? fio::write_direct(unit, recno, w.b)
              : body_n ? fio::write_record_parts(unit, w.b, reinterpret_cast<const unsigned char*>(body), body_n * 4)
@@ -203,6 +292,7 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
     if (st != 0) {
       std::string priv;
       if (direct) krto1(" Writing to record number %i.", "", recno, priv);
+      held.release();
       krwerr(unit, st, err);
       peretm("WR7RM ", err);
       return false;
@@ -275,7 +365,14 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
       if (j >= 7) break;
       ++idx[std::size_t(j)];
     }
-    if (nrec != 0) return internal_error("E-Unexpected KREC", "WR7RM ", err);
+    if (nrec != 0) {
+      held.release();
+      return internal_error("E-Unexpected KREC", "WR7RM ", err);
+    }
+  }
+  if (const int st = held.release()) {
+    krwerr(unit, st, err);
+    peretm("WR7RM ", err);
   }
 }
 

@@ -33,7 +33,7 @@ int lead_chars(int unit, std::size_t n, std::string& out) {
 // The records of a file as one listing of it found them: where each begins
 // and ends and its first bytes. Searches use it instead of reading the file
 // again, for as long as the file on the unit is unchanged (its generation).
-constexpr std::size_t kLead = 16;
+constexpr std::size_t kLead = 64;
 struct RecordIndex {
   using Entry = fio::RecordStart;  // lead: the first kLead bytes, or the whole record
   std::uint64_t gen = 0;
@@ -56,6 +56,9 @@ const RecordIndex* record_index(int unit, int& failed) {
   if (gen == 0 || fio::form_of(unit) != fio::Form::unformatted) return nullptr;
   RecordIndex& ix = indexes()[unit];
   if (ix.gen == gen) return ix.usable ? &ix : nullptr;
+  // Indexes of files since written or closed are dropped when a new one is
+  // made, so that only files as they stand are held.
+  std::erase_if(indexes(), [&](const auto& kv) { return kv.first != unit && fio::generation(kv.first) != kv.second.gen; });
   ix = RecordIndex{};
   ix.gen = gen;
   const int st = fio::list_records(unit, kLead, ix.recs);
@@ -64,6 +67,28 @@ const RecordIndex* record_index(int unit, int& failed) {
   if (fio::system_failure(st)) failed = st;
   return ix.usable ? &ix : nullptr;
 }
+
+// The first n characters of record k of the index as lead_chars would read
+// them (-1 past the last record); on failure the unit is left after the
+// record, as reading it would.
+int indexed_lead(int unit, const RecordIndex& ix, std::size_t k, std::size_t n, std::string& text) {
+  if (k >= ix.recs.size()) return -1;
+  const RecordIndex::Entry& e = ix.recs[k];
+  if (e.lead.size() < n) return fio::seek(unit, e.next), fio::kShortRecord;
+  text = e.lead.substr(0, n);
+  return 0;
+}
+
+}  // namespace
+
+const std::vector<fio::RecordStart>* indexed_records(int unit) {
+  const std::uint64_t gen = fio::generation(unit);
+  const auto it = indexes().find(unit);
+  if (gen == 0 || it == indexes().end() || it->second.gen != gen || !it->second.usable) return nullptr;
+  return &it->second.recs;
+}
+
+namespace {
 
 // wrap_search through the index: the same records are met in the same order
 // and the unit is left where reading them would have left it. -2 when the
@@ -82,12 +107,10 @@ int indexed_search(int unit, std::size_t n, Match match, int& found, std::string
   if (!at_end && (k == ix->recs.size() || ix->recs[k].at != here)) return -2;
   for (int pass = 1; pass <= 2; ++pass) {
     for (; k < ix->recs.size(); ++k) {
-      const RecordIndex::Entry& e = ix->recs[k];
-      if (e.lead.size() < n) return fio::seek(unit, e.next), fio::kShortRecord;
-      text = e.lead.substr(0, n);
+      if (int st = indexed_lead(unit, *ix, k, n, text)) return st;
       if (match(text)) {
         found = 1;
-        return fio::seek(unit, e.next), 0;
+        return fio::seek(unit, ix->recs[k].next), 0;
       }
     }
     fio::rewind(unit);
@@ -184,9 +207,13 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
   count = 0;
   if (count_only == 0 && long(list.size()) < capacity) return internal_error("E-Header list too small", "LSTHD2", err);
   fio::rewind(unit);
+  // The headers come from the file's index when it has one, else from
+  // reading the records.
+  const RecordIndex* ix = record_index(unit);
+  std::size_t k = 0;
   std::string t;
   for (;;) {
-    int st = lead_chars(unit, 4, t);
+    int st = ix ? indexed_lead(unit, *ix, k++, 4, t) : lead_chars(unit, 4, t);
     if (st == -1) break;
     if (st != 0) {
       report_read_std(unit, st, err);

@@ -7,8 +7,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "services/fio.h"
 
 namespace header_array {
+
+// The records of the file on the unit as the index made by the searches
+// holds them (where each begins and ends, and its first 64 bytes) while the
+// file is unchanged; null when there is none (none is made here).
+const std::vector<services::fio::RecordStart>* indexed_records(int unit);
 
 // Searches from the current position for the header record, case-blind,
 // wrapping once; found 1 leaves the file after it, found 0 rewinds.

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,17 @@ struct Conn {
   RunBuffer buf;                   // bytes read ahead, or collected to write
   std::size_t at = 0;              // reading: the next unread byte of buf
   std::size_t ahead = 0;           // reading: size of the next read ahead
+  // Writing with bodies held (hold_bodies): a long record body stays in the
+  // caller's memory until what is collected is written out; held[i] is n
+  // bytes at p that come in the file before byte `at` of buf.
+  struct Held {
+    std::size_t at;
+    const unsigned char* p;
+    std::size_t n;
+  };
+  bool holding = false;
+  std::vector<Held> held;
+  std::size_t held_n = 0;  // their bytes in all
 };
 
 // Reads ahead start small after every repositioning, so that a search that
@@ -88,6 +100,10 @@ struct Conn {
 // up to kMaxRun; writes collect up to kMaxRun before they go to the file.
 constexpr std::size_t kFirstFill = std::size_t(16) << 10;
 constexpr std::size_t kMaxRun = std::size_t(1) << 20;
+// Bodies of at least kHoldMin bytes are held (hold_bodies), at most kMaxHeld
+// of them before what is collected is written out by one gathering write.
+constexpr std::size_t kHoldMin = std::size_t(4) << 10;
+constexpr std::size_t kMaxHeld = 500;
 // The window of the record listing (see list_records).
 constexpr std::size_t kListWindow = std::size_t(256) << 10;
 
@@ -112,6 +128,15 @@ Conn* find(int unit) {
   return it == units().end() ? nullptr : &it->second;
 }
 
+// The connection of an unformatted unit for an operation of this kind;
+// null with rc set when there is none, the file is of another form, or the
+// operation fails at once.
+Conn* unformatted(int unit, Op op, int& rc) {
+  Conn* c = find(unit);
+  rc = !c ? kNotConnected : c->form != Form::unformatted ? kWrongAccess : hit(op) ? EIO : 0;
+  return rc ? nullptr : c;
+}
+
 long file_size(std::FILE* f) {
   struct stat st;
   if (fstat(fileno(f), &st) != 0) return -1;
@@ -134,6 +159,26 @@ int pread_all(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::siz
   return 0;
 }
 
+// A gathering write of pieces at offset at: as many pieces a call as the
+// system takes, calls repeated after a partial write.
+int pwritev_all(int fd, std::vector<iovec>& v, std::int64_t at) {
+  std::size_t i = 0;
+  while (i < v.size()) {
+    const int cnt = int(std::min<std::size_t>(v.size() - i, IOV_MAX));
+    const ssize_t r = ::pwritev(fd, v.data() + i, cnt, off_t(at));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return r < 0 ? io_errno() : EIO;
+    at += r;
+    std::size_t done = std::size_t(r);
+    while (i < v.size() && done >= v[i].iov_len) done -= v[i++].iov_len;
+    if (done > 0) {
+      v[i].iov_base = static_cast<char*>(v[i].iov_base) + done;
+      v[i].iov_len -= done;
+    }
+  }
+  return 0;
+}
+
 int pwrite_all(int fd, const unsigned char* p, std::size_t n, std::int64_t at) {
   for (std::size_t done = 0; done < n;) {
     const ssize_t r = ::pwrite(fd, p + done, n - done, off_t(at + std::int64_t(done)));
@@ -146,15 +191,34 @@ int pwrite_all(int fd, const unsigned char* p, std::size_t n, std::int64_t at) {
 
 // The unit's position during a run.
 std::int64_t run_position(const Conn& c) {
-  return c.base + std::int64_t(c.run == Conn::Run::writing ? c.buf.size() : c.at);
+  return c.base + std::int64_t(c.run == Conn::Run::writing ? c.buf.size() + c.held_n : c.at);
 }
 
-// Writes out the records collected by a writing run; the run goes on.
+// Writes out the records collected by a writing run, with the bodies held
+// among them; the run goes on.
 int write_out(Conn& c) {
-  if (c.run != Conn::Run::writing || c.buf.empty()) return 0;
-  const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
-  c.base += std::int64_t(c.buf.size());
+  if (c.run != Conn::Run::writing) return 0;
+  if (c.held.empty()) {
+    if (c.buf.empty()) return 0;
+    const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
+    c.base += std::int64_t(c.buf.size());
+    c.buf.clear();
+    return rc;
+  }
+  std::vector<iovec> v;
+  v.reserve(2 * c.held.size() + 1);
+  std::size_t from = 0;
+  for (const Conn::Held& h : c.held) {
+    if (h.at > from) v.push_back({c.buf.data() + from, h.at - from});
+    v.push_back({const_cast<unsigned char*>(h.p), h.n});
+    from = h.at;
+  }
+  if (c.buf.size() > from) v.push_back({c.buf.data() + from, c.buf.size() - from});
+  const int rc = pwritev_all(fileno(c.f), v, c.base);
+  c.base += std::int64_t(c.buf.size() + c.held_n);
   c.buf.clear();
+  c.held.clear();
+  c.held_n = 0;
   return rc;
 }
 
@@ -239,6 +303,17 @@ int put(Conn& c, const unsigned char* p, std::size_t n) {
   if (!c.buf.room(std::max(c.buf.size() + n, std::min(2 * c.buf.cap, kMaxRun)))) return ENOMEM;
   if (n) std::memcpy(c.buf.data() + c.buf.size(), p, n);
   c.buf.n += n;
+  return 0;
+}
+
+// Writing run: adds a record body of n bytes, held in the caller's memory
+// when bodies are held and it is long.
+int put_body(Conn& c, const unsigned char* p, std::size_t n) {
+  if (!c.holding || n < kHoldMin) return put(c, p, n);
+  if (c.held.size() >= kMaxHeld)
+    if (int rc = write_out(c)) return rc;
+  c.held.push_back({c.buf.size(), p, n});
+  c.held_n += n;
   return 0;
 }
 
@@ -490,19 +565,17 @@ int reading(Conn& c) {
 
 int read_bytes(int unit, unsigned char* p, std::size_t n, std::size_t& got) {
   got = 0;
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::read)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
   if (int rc = reading(*c)) return rc;
   return take(*c, p, n, got);
 }
 
 int write_bytes(int unit, const unsigned char* p, std::size_t n) {
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::write)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::write, fail);
+  if (!c) return fail;
   if (int rc = writing(*c)) return rc;
   return put(*c, p, n);
 }
@@ -530,8 +603,16 @@ int write_record_parts(int unit, const std::vector<unsigned char>& head, const u
   put32(m, std::uint32_t(head.size() + body_n));
   if (int rc = put(*c, m, 4)) return rc;
   if (int rc = put(*c, head.data(), head.size())) return rc;
-  if (int rc = put(*c, body, body_n)) return rc;
+  if (int rc = put_body(*c, body, body_n)) return rc;
   return put(*c, m, 4);
+}
+
+int hold_bodies(int unit, bool on) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  const int rc = on ? 0 : write_out(*c);
+  c->holding = on;
+  return rc;
 }
 
 namespace {
@@ -541,10 +622,9 @@ namespace {
 // the rest is skipped.
 int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = SIZE_MAX,
                  unsigned char* body = nullptr, std::size_t body_n = 0) {
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::read)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
   if (int rc = reading(*c)) return rc;
   unsigned char m[4];
   std::size_t n = 0;
@@ -585,10 +665,9 @@ int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip
 
 int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   out.clear();
-  Conn* c = find(unit);
-  if (!c) return kNotConnected;
-  if (c->form != Form::unformatted) return kWrongAccess;
-  if (hit(Op::read)) return EIO;
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
   if (int rc = write_out(*c)) return rc;
   if (c->wrote && std::fflush(c->f) != 0) return errno ? errno : EIO;
   const int fd = fileno(c->f);
@@ -640,6 +719,75 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     before = len;
     at = out.back().next;
   }
+}
+
+int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads) {
+  heads.clear();
+  int fail = 0;
+  Conn* c = unformatted(unit, Op::read, fail);
+  if (!c) return fail;
+  if (int rc = reading(*c)) return rc;
+  // The markers and heads of all the records go to one frame buffer, the
+  // bodies to their places: pieces in file order, neighbouring pieces of
+  // the frame joined.
+  std::size_t frame_n = 0;
+  for (const PlannedRecord& r : plan) {
+    if (r.head_n > 0x7fffffffu || r.body_n > 0x7fffffffu - r.head_n) return kBadRecord;
+    frame_n += 8 + r.head_n;
+  }
+  std::vector<unsigned char> frame(frame_n);
+  std::vector<iovec> pieces;
+  auto add = [&](unsigned char* p, std::size_t n) {
+    if (n == 0) return;
+    if (!pieces.empty() && static_cast<unsigned char*>(pieces.back().iov_base) + pieces.back().iov_len == p)
+      pieces.back().iov_len += n;
+    else
+      pieces.push_back({p, n});
+  };
+  std::size_t f = 0;
+  for (const PlannedRecord& r : plan) {
+    add(frame.data() + f, 4 + r.head_n);
+    add(r.body, r.body_n);
+    add(frame.data() + f + 4 + r.head_n, 4);
+    f += 8 + r.head_n;
+  }
+  // What the run has read ahead first, then the rest straight from the file.
+  std::size_t i = 0;
+  while (i < pieces.size() && c->at < c->buf.size()) {
+    iovec& v = pieces[i];
+    const std::size_t k = std::min(v.iov_len, c->buf.size() - c->at);
+    std::memcpy(v.iov_base, c->buf.data() + c->at, k);
+    c->at += k;
+    v.iov_base = static_cast<unsigned char*>(v.iov_base) + k;
+    v.iov_len -= k;
+    if (v.iov_len == 0) ++i;
+  }
+  c->base += std::int64_t(c->at);
+  c->buf.clear();
+  c->at = 0;
+  c->ahead = kFirstFill;
+  while (i < pieces.size()) {
+    const int cnt = int(std::min<std::size_t>(pieces.size() - i, IOV_MAX));
+    const ssize_t r = ::preadv(fileno(c->f), pieces.data() + i, cnt, off_t(c->base));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) return io_errno();
+    if (r == 0) return kBadRecord;  // the file ends inside the records
+    c->base += r;
+    std::size_t done = std::size_t(r);
+    while (i < pieces.size() && done >= pieces[i].iov_len) done -= pieces[i++].iov_len;
+    if (done > 0) {
+      pieces[i].iov_base = static_cast<unsigned char*>(pieces[i].iov_base) + done;
+      pieces[i].iov_len -= done;
+    }
+  }
+  f = 0;
+  for (const PlannedRecord& r : plan) {
+    const std::uint32_t len = std::uint32_t(r.head_n + r.body_n);
+    if (get32(frame.data() + f) != len || get32(frame.data() + f + 4 + r.head_n) != len) return kBadRecord;
+    heads.insert(heads.end(), frame.data() + f + 4, frame.data() + f + 4 + r.head_n);
+    f += 8 + r.head_n;
+  }
+  return 0;
 }
 
 int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,12 @@ int write_record(int unit, const std::vector<unsigned char>& rec);
 // from the caller's memory as they stand).
 int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
                        std::size_t body_n);
+// With bodies held (on), write_record_parts keeps a long body (4 KiB or
+// more) where it lies in the caller's memory instead of copying it, and the
+// records collected go to the file by gathering writes; the caller keeps
+// every such body unchanged until bodies are no longer held. Turning it off
+// writes out what is collected and returns the status of that write.
+int hold_bodies(int unit, bool on);
 int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
 int skip_record(int unit);
@@ -100,6 +107,17 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out);
 // head_n + body_n is kShortRecord (body may then be partly filled).
 int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,
                      std::size_t body_n);
+// Reads the next records when the caller knows their sizes: record k is
+// plan[k].head_n bytes, appended to heads, then plan[k].body_n bytes read
+// straight into plan[k].body. The bytes come from the file by a few large
+// scattered reads. A record of another length is kBadRecord (the bodies may
+// then be partly filled).
+struct PlannedRecord {
+  std::size_t head_n = 0;
+  unsigned char* body = nullptr;
+  std::size_t body_n = 0;
+};
+int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads);
 // The bytes of an unformatted file as they stand, without record markers,
 // for files of another record layout (the layout converter copies them in
 // pieces): n bytes from the unit's position into p, got telling how many

@@ -1,6 +1,7 @@
 // Writing and reading arrays of every type at a header: full and sparse
 // storage, set and element labels, size and shape checks, echo lines and
 // damaged files.
+#include <cmath>
 #include <vector>
 
 #include "ha_test_util.h"
@@ -124,6 +125,51 @@ TEST_F(HaArrays, SparseChoiceFollowsTheThreshold) {
       EXPECT_EQ(i32_at(ix, 8), c.nonzero);
       EXPECT_EQ(i32_at(ix, 12), c.nonzero);
       for (int k = 1; k < c.nonzero; ++k) EXPECT_LT(i32_at(ix, 16 + 4 * (k - 1)), i32_at(ix, 16 + 4 * k));
+    }
+  }
+}
+
+// The count of non-zero values behind the choice: long arrays on both sides
+// of the 40% limit, a minus zero that counts as zero and a NaN that counts
+// as non-zero, and a block of a larger array whose other values are all
+// non-zero and must not be counted.
+TEST_F(HaArrays, SparseChoiceCountsTheValuesOfTheBlockOnly) {
+  ha_sparse_switches.whs = 1;
+  struct Case {
+    Dims7 D, F, d;
+    int nonzero;  // non-zero values placed in the block
+    float zero;   // the value of the other places of the block
+    const char* storage;
+  };
+  const std::vector<Case> cases = {
+      {{1003, 1, 1, 1, 1, 1, 1}, one, {1003, 1, 1, 1, 1, 1, 1}, 401, 0.0f, "SPSE"},
+      {{1003, 1, 1, 1, 1, 1, 1}, one, {1003, 1, 1, 1, 1, 1, 1}, 402, 0.0f, "FULL"},
+      {{1003, 1, 1, 1, 1, 1, 1}, one, {1003, 1, 1, 1, 1, 1, 1}, 401, -0.0f, "SPSE"},
+      {{1003, 1, 1, 1, 1, 1, 1}, one, {1003, 1, 1, 1, 1, 1, 1}, 0, std::nanf(""), "FULL"},
+      {{9, 50, 3, 1, 1, 1, 1}, {2, 3, 2, 1, 1, 1, 1}, {7, 40, 2, 1, 1, 1, 1}, 224, 0.0f, "SPSE"},
+      {{9, 50, 3, 1, 1, 1, 1}, {2, 3, 2, 1, 1, 1, 1}, {7, 40, 2, 1, 1, 1, 1}, 225, 0.0f, "FULL"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.storage << c.nonzero);
+    std::vector<float> a(std::size_t(size_product(c.D)), 5.0f);
+    std::int64_t placed = 0;
+    each_in_block(c.D, c.F, c.d, [&](std::int64_t off) {
+      a[std::size_t(off)] = placed < 2 * c.nonzero && placed % 2 == 0 ? 1.0f : c.zero;
+      ++placed;
+    });
+    std::int64_t nz = 0;
+    each_in_block(c.D, c.F, c.d, [&](std::int64_t off) { nz += a[std::size_t(off)] != 0.0f; });
+    if (c.zero == 0.0f) {
+      ASSERT_EQ(nz, c.nonzero);
+    }
+    open_new("c.har");
+    put7r(kUnit, "CNT ", a, c.D, c.F, c.d, "x", 8000, 0, err);
+    close();
+    ASSERT_EQ(err, "");
+    auto recs = records(krtest::read_file("c.har"));
+    EXPECT_EQ(text_at(recs[1], 6, 4), c.storage);
+    if (std::string(c.storage) == "SPSE") {
+      EXPECT_EQ(i32_at(recs[2], 4), c.nonzero);
     }
   }
 }

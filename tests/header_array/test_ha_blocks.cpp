@@ -5,6 +5,8 @@
 
 #include "ha_test_util.h"
 #include "header_array/ha_blocks7.h"
+#include "header_array/ha_find.h"
+#include "header_array/ha_put7.h"
 #include "header_array/ha_read2d.h"
 #include "header_array/ha_vec1.h"
 
@@ -17,6 +19,16 @@ class HaBlocks : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   std::string err;
+
+  // The records of a whole array of counts d written by wr7rm to a new
+  // sequential file.
+  auto written(const Dims7& d, const std::vector<float>& a, int max_rec) {
+    open_new("w.dat");
+    wr7rm(kUnit, "seq", "    ", 0, d, a, {1, 1, 1, 1, 1, 1, 1}, d, max_rec, err);
+    close();
+    EXPECT_EQ(err, "");
+    return records(krtest::read_file("w.dat"));
+  }
 };
 
 std::vector<float> iota(std::size_t n) {
@@ -41,11 +53,7 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
   // k = 1, Q = 2 and four blocks.
   const Dims7 d = {4, 3, 2, 1, 1, 1, 1};
   const auto a = iota(24);
-  open_new("b.dat");
-  wr7rm(kUnit, "seq", "    ", 0, d, a, {1, 1, 1, 1, 1, 1, 1}, d, 14, err);
-  close();
-  ASSERT_EQ(err, "");
-  auto recs = records(krtest::read_file("b.dat"));
+  auto recs = written(d, a, 14);
   ASSERT_EQ(recs.size(), 9u);
   EXPECT_EQ(recs[0], Rec().t("    ").i(9).i(7).i(4).i(3).i(2).i(1).i(1).i(1).i(1).b);
   const int runs[4][3] = {{1, 2, 1}, {3, 3, 1}, {1, 2, 2}, {3, 3, 2}};  // lo2, hi2, i3
@@ -61,7 +69,7 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
     EXPECT_EQ(recs[std::size_t(2 + 2 * b)], vals.b) << "block " << b;
   }
   // Read back into a larger array at first indices (2, 1, ...): shifted by one.
-  open_old("b.dat");
+  open_old("w.dat");
   const Dims7 D = {5, 3, 2, 1, 1, 1, 1};
   std::vector<float> big(30, -1.0f);
   Dims7 got{};
@@ -75,6 +83,89 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
       for (int i1 = 1; i1 <= 4; ++i1)
         EXPECT_EQ(big[std::size_t(i1 + 5 * (i2 - 1) + 15 * (i3 - 1))], a[std::size_t(i1 - 1 + 4 * (i2 - 1) + 12 * (i3 - 1))]);
     }
+}
+
+// Long value records (4,400 bytes each, more of them than one gathering
+// write of the record layer takes) have the same bytes as short ones: the
+// first record, then per column a bounds record and the column's values.
+TEST_F(HaBlocks, LongValueRecordsKeepTheirBytes) {
+  const Dims7 d = {1100, 600, 1, 1, 1, 1, 1};
+  const auto a = iota(1100 * 600);
+  auto recs = written(d, a, 1104);
+  ASSERT_EQ(recs.size(), 1201u);
+  EXPECT_EQ(recs[0], Rec().t("    ").i(1201).i(7).i(1100).i(600).i(1).i(1).i(1).i(1).i(1).b);
+  for (int b = 0; b < 600; ++b) {
+    Rec bounds;
+    bounds.t("    ").i(1200 - 2 * b).i(1).i(1100).i(b + 1).i(b + 1);
+    for (int k = 0; k < 5; ++k) bounds.i(1).i(1);
+    ASSERT_EQ(recs[std::size_t(1 + 2 * b)], bounds.b) << "block " << b;
+    Rec vals;
+    vals.t("    ").i(1199 - 2 * b);
+    for (int i = 0; i < 1100; ++i) vals.f(a[std::size_t(1100 * b + i)]);
+    ASSERT_EQ(recs[std::size_t(2 + 2 * b)], vals.b) << "block " << b;
+  }
+  open_old("w.dat");
+  std::vector<float> back(a.size());
+  Dims7 got{};
+  rd7rm(kUnit, "seq", "    ", 0, d, back, {1, 1, 1, 1, 1, 1, 1}, got, err);
+  close();
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(back, a);
+}
+
+// After a search has listed the file, the blocks are read together from
+// what the listing found; without one they are read record by record. Both
+// ways give the same values and the same error for every altered byte of
+// the blocks, into the whole array and into a block of a larger one.
+TEST_F(HaBlocks, ListedBlocksReadAsBlocksReadOneByOne) {
+  const Dims7 d = {6, 5, 1, 1, 1, 1, 1};
+  const auto a = iota(30);
+  open_new("w.dat");
+  put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
+  close();
+  ASSERT_EQ(err, "");
+  const std::string good = krtest::read_file("w.dat");
+  const std::size_t blocks_from = records(good)[0].size() + records(good)[1].size() + 16;
+  struct Into {
+    Dims7 D, F;
+  };
+  for (const Into& into : {Into{d, {1, 1, 1, 1, 1, 1, 1}}, Into{{8, 6, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}}}) {
+    auto read = [&](const std::string& bytes, bool listed, std::string& e) {
+      krtest::write_file("r.dat", bytes);
+      open_old("r.dat");
+      std::vector<float> v(std::size_t(size_product(into.D)), -1.0f);
+      int found = 0;
+      Dims7 got{};
+      krtest::capture([&] {
+        if (listed) {
+          ps4bfs(kUnit, "ARR ", found, e);
+        } else {
+          services::fio::skip_record(kUnit);
+        }
+        services::fio::skip_record(kUnit);
+        if (e.empty()) rd7rm(kUnit, "seq", "    ", 0, into.D, v, into.F, got, e);
+      });
+      close();
+      return std::string(reinterpret_cast<const char*>(v.data()), 4 * v.size());  // NaNs compared too
+    };
+    std::string e1, e2;
+    EXPECT_EQ(read(good, true, e1), read(good, false, e2));
+    EXPECT_EQ(e1, "");
+    EXPECT_EQ(e2, "");
+    for (std::size_t pos = blocks_from; pos < good.size(); ++pos) {
+      for (unsigned char b : {0x00, 0x02, 0x07, 0xff}) {
+        std::string bad = good;
+        if ((unsigned char)bad[pos] == b) continue;
+        bad[pos] = char(b);
+        SCOPED_TRACE(testing::Message() << pos << " " << int(b));
+        e1.clear();
+        e2.clear();
+        const auto v1 = read(bad, true, e1);
+        EXPECT_EQ(v1, read(bad, false, e2));
+        EXPECT_EQ(e1, e2);
+      }
+    }
+  }
 }
 
 TEST_F(HaBlocks, SevenDimensionalRoundTrips) {

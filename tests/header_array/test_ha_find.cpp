@@ -1,5 +1,6 @@
 // Finding headers, listing them, descriptors, passing over record groups,
 // the file style and the header and long-name checks.
+#include <string>
 #include <vector>
 
 #include "ha_test_util.h"
@@ -102,6 +103,75 @@ TEST_F(HaFind, HeadersAreListedInFileOrder) {
   std::vector<std::string> two(2);
   krtest::capture([&] { lsthd2(kUnit, 0, 2, "MMHEAD", two, count, err); });
   EXPECT_EQ(err, "E-Parameter value problem");
+}
+
+// A file of many headers: each is found where it is, searches wrap from
+// anywhere, the list has them all in order, and a header written through
+// the unit after the file was searched and listed is found and listed.
+TEST_F(HaFind, ManyHeadersAreFoundFromTheOnePass) {
+  std::vector<std::string> headers;
+  for (int k = 0; k < 1500; ++k) headers.push_back("H" + std::string(1, char('A' + k / 90)) + std::to_string(10 + k % 90));
+  file_with(headers);
+  int found = 0;
+  for (int k : {1499, 0, 750, 751, 3, 1498}) {
+    ps4bfs(kUnit, headers[std::size_t(k)], found, err);
+    ASSERT_EQ(found, 1) << k;
+    EXPECT_EQ(next4(), "    ") << k;
+    ps4bfsbs(kUnit, headers[std::size_t(k)], found, err);
+    EXPECT_EQ(next4(), headers[std::size_t(k)]) << k;
+  }
+  ps4bfs(kUnit, "HZ00", found, err);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(next4(), headers[0]);  // rewound
+  std::vector<std::string> list(1501);
+  int count = 0;
+  lsthd2(kUnit, 0, 1501, "MMHEAD", list, count, err);
+  ASSERT_EQ(count, 1500);
+  EXPECT_EQ(std::vector<std::string>(list.begin(), list.begin() + 1500), headers);
+  EXPECT_EQ(next4(), headers[0]);  // rewound
+
+  while (services::fio::skip_record(kUnit) == 0) {
+  }
+  std::vector<int> v = {1};
+  krtest::capture([&] { putiv(kUnit, "LAST", v, 1, 1, 1, "x", err); });
+  lsthd2(kUnit, 0, 1501, "MMHEAD", list, count, err);
+  EXPECT_EQ(count, 1501);
+  EXPECT_EQ(list[1500], "LAST");
+  ps4bfs(kUnit, "last", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(err, "");
+}
+
+// A damaged record ends what can be learnt about a file: headers before it
+// are found, a search or a listing that reaches it fails as reading the
+// records does, and the unit is then left after the header record found.
+TEST_F(HaFind, DamagedRecordStopsTheSearchesThatReachIt) {
+  file_with({"AAAA", "BBBB"});
+  close();
+  krtest::write_file("f.har", krtest::read_file("f.har") + krtest::le32(3) + "xyz" + krtest::le32(4) +
+                                  krtest::framed("CCCC"));
+  open_old("f.har");
+  int found = 0;
+  ps4bfs(kUnit, "BBBB", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(err, "");
+  // From after BBBB the search meets the damage before it could wrap.
+  krtest::capture([&] { ps4bfs(kUnit, "AAAA", found, err); });
+  EXPECT_EQ(err, "E-Read error");
+  std::string first = err;
+  err.clear();
+  services::fio::rewind(kUnit);
+  ps4bfs(kUnit, "AAAA", found, err);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(err, "");
+  krtest::capture([&] { ps4bfs(kUnit, "CCCC", found, err); });
+  EXPECT_EQ(err, first);
+  err.clear();
+  std::vector<std::string> list(3);
+  int count = 0;
+  krtest::capture([&] { lsthd2(kUnit, 0, 3, "MMHEAD", list, count, err); });
+  EXPECT_EQ(err, first);
+  EXPECT_EQ(count, 2);
 }
 
 TEST_F(HaFind, DescriptorSizes) {

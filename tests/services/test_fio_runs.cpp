@@ -2,6 +2,7 @@
 // own buffer: records of every size round the buffer's steps keep their
 // bytes, the unit's position is right in the middle of a run, and every
 // other operation sees what a run has collected.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -117,6 +118,81 @@ TEST_F(FioRunTest, RecordsOfEverySizeKeepTheirBytes) {
   ASSERT_EQ(fio::close(51), 0);
 }
 
+// Bodies held in the caller's memory: the file gets the same bytes as when
+// they are copied, over more bodies than one gathering write takes and with
+// short and long records mixed; the position counts the held bodies, the
+// listing sees them, and a body changed after bodies are no longer held
+// leaves the file as it was.
+TEST_F(FioRunTest, HeldBodiesGoToTheFileAsWritten) {
+  const std::vector<std::size_t> n = sizes();
+  std::vector<Bytes> recs;
+  for (int round = 0; round < 5; ++round)
+    for (std::size_t k = 0; k < n.size(); ++k) recs.push_back(pattern(n[k], unsigned(k + 1000 * std::size_t(round))));
+  open_file(51, "held.bin", "new");
+  ASSERT_EQ(fio::hold_bodies(51, true), 0);
+  std::string image;
+  for (std::size_t k = 0; k < recs.size(); ++k) {
+    const Bytes& r = recs[k];
+    const std::size_t h = std::min<std::size_t>(r.size(), 8);
+    ASSERT_EQ(fio::write_record_parts(51, Bytes(r.begin(), r.begin() + long(h)), r.data() + h, r.size() - h), 0) << k;
+    image += krtest::framed(text(r));
+    if (k == 300) {
+      std::int64_t pos = -1;
+      ASSERT_EQ(fio::tell(51, pos), 0);
+      EXPECT_EQ(pos, std::int64_t(image.size()));
+      std::vector<fio::RecordStart> list;
+      ASSERT_EQ(fio::list_records(51, 4, list), -1);
+      EXPECT_EQ(list.size(), k + 1);
+    }
+  }
+  ASSERT_EQ(fio::hold_bodies(51, false), 0);
+  for (Bytes& r : recs) std::fill(r.begin(), r.end(), 'z');
+  ASSERT_EQ(fio::close(51), 0);
+  EXPECT_EQ(krtest::read_file("held.bin"), image);
+}
+
+// Records read by plan in the middle of a run of reads: what was read ahead
+// and what comes from the file both land in place, more records than one
+// scattered read takes, and the reads after the plan go on from its end. A
+// plan that does not match the file's records is refused.
+TEST_F(FioRunTest, PlannedRecordsLandInPlace) {
+  std::vector<Bytes> recs;
+  std::string image;
+  for (unsigned k = 0; k < 1500; ++k) {
+    recs.push_back(pattern(k % 3 == 0 ? 64 : 8 + (k * 37) % 5000, k));
+    image += krtest::framed(text(recs.back()));
+  }
+  krtest::write_file("plan.bin", image);
+  open_file(51, "plan.bin", "old");
+  Bytes got;
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, recs[0]);
+  std::vector<fio::PlannedRecord> plan;
+  std::vector<Bytes> bodies(recs.size());
+  std::string heads;
+  for (std::size_t k = 1; k < 1400; ++k) {
+    const std::size_t h = k % 3 == 0 ? recs[k].size() : 8;
+    bodies[k].resize(recs[k].size() - h);
+    plan.push_back({h, bodies[k].empty() ? nullptr : bodies[k].data(), bodies[k].size()});
+    heads += text(recs[k]).substr(0, h);
+  }
+  Bytes hs;
+  ASSERT_EQ(fio::read_planned(51, plan, hs), 0);
+  EXPECT_EQ(text(hs), heads);
+  for (std::size_t k = 1; k < 1400; ++k)
+    ASSERT_EQ(bodies[k], Bytes(recs[k].begin() + long(recs[k].size() - bodies[k].size()), recs[k].end())) << k;
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, recs[1400]);
+  std::int64_t pos = -1;
+  ASSERT_EQ(fio::tell(51, pos), 0);
+  plan = {{8, nullptr, 0}};
+  EXPECT_EQ(fio::read_planned(51, plan, hs), fio::kBadRecord);
+  ASSERT_EQ(fio::seek(51, pos), 0);
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, recs[1401]);
+  ASSERT_EQ(fio::close(51), 0);
+}
+
 // In the middle of a run of writes: the position counts the collected
 // records, the listing and a flush see them, and a read, a backspace or a
 // rewind after them work on the whole file.
@@ -170,6 +246,12 @@ TEST_F(FioRunTest, AFailedWriteOfARunIsReported) {
   if (fio::open(51, spec) != 0) GTEST_SKIP() << "no /dev/full";
   ASSERT_EQ(fio::write_record(51, Bytes{'x'}), 0);
   EXPECT_GT(fio::flush(51), 0);
+  ASSERT_EQ(fio::write_record(51, Bytes{'y'}), 0);
+  // Held bodies: the failure comes when bodies are no longer held.
+  const Bytes body(8192, 'b');
+  ASSERT_EQ(fio::hold_bodies(51, true), 0);
+  ASSERT_EQ(fio::write_record_parts(51, Bytes{'h'}, body.data(), body.size()), 0);
+  EXPECT_GT(fio::hold_bodies(51, false), 0);
   ASSERT_EQ(fio::write_record(51, Bytes{'y'}), 0);
   EXPECT_GT(fio::close(51), 0);
   EXPECT_FALSE(fio::connected(51));
