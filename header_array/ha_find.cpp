@@ -209,7 +209,12 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
   fio::rewind(unit);
   // The headers come from the file's index when it has one, else from
   // reading the records.
-  const RecordIndex* ix = record_index(unit);
+  int failed = 0;
+  const RecordIndex* ix = record_index(unit, failed);
+  if (failed != 0) {
+    report_read_std(unit, failed, err);
+    return peretm("LSTHD2", err);
+  }
   std::size_t k = 0;
   std::string t;
   for (;;) {
