@@ -228,6 +228,26 @@ bool prepare_fx(Work& w, std::string& err) {
   return true;
 }
 
+// Whether a READ of this pass restores its values from the updated-value
+// store instead of a file.
+bool restoring(const Work& w) { return !postsim_pass() && !w.pass.fstpas && w.rd && !tables::fxprei.prelim; }
+
+// Whether the transfer of the statement goes through a work array the size
+// of the object: every transfer through subset maps; a READ of reals from a
+// file (a Header Array file may hold the array in another shape, known only
+// once read, and the text reader takes the array's room); a WRITE of reals
+// to a text file (the text writer takes the array's room). The others move
+// the values between the file and the location directly and get a work
+// array of one element.
+bool uses_work(const Work& w) {
+  const Statement& s = w.s;
+  if (s.actp == 'S') return true;
+  if (s.cstp != 'r') return false;
+  if (w.rd) return !restoring(w);
+  const bool to_ha = s.form == 'h' || s.updmod;
+  return w.wr && !to_ha && s.form != 'g';
+}
+
 // Step 11: the element count and the work arrays.
 bool element_count(Work& w, std::string& err) {
   const Statement& s = w.s;
@@ -239,7 +259,7 @@ bool element_count(Work& w, std::string& err) {
     if (n > INT_MAX) return plain("E-Array size exceeds the largest integer", err);
   }
   w.nelem = n;
-  const int room = n > 1 ? int(n) : 1;
+  const int room = n > 1 && uses_work(w) ? int(n) : 1;
   if (s.cstp == 'r' || s.cstp == 'i') {
     header_array::krarw(s.cstp == 'r' ? room : 1, err);
     if (!passed(err)) return false;
@@ -481,7 +501,7 @@ bool one_statement(Work& w, bool& iswr, int& wrno, std::string& err) {
   if (w.caller == "fx" && !prepare_fx(w, err)) return false;
   const bool ok = [&] {
     if (!element_count(w, err) || !positions(w, err)) return false;
-    if (!postsim_pass() && !w.pass.fstpas && w.rd && !tables::fxprei.prelim) {
+    if (restoring(w)) {
       if (!describe_args(w, err)) return false;
       if (!restore_read(w, err)) return false;
       return copy_back(w, err);
