@@ -14,7 +14,7 @@ namespace {
 using drvtest::has_line;
 using drvtest::Outcome;
 
-const char* const kOk = "  (The program has completed without error.)";
+using drvtest::kOk;
 const char* const kStop = "E-Errors found in \"extra\" statements on Command file";
 
 class ExtraRun : public drvtest::ModelRun {

@@ -15,8 +15,8 @@ using drvtest::has_line;
 using drvtest::Outcome;
 using drvtest::tail;
 
-const char* const kOk = "  (The program has completed without error.)";
-const char* const kFail = "  (The program terminated with an error.)";
+using drvtest::kOk;
+using drvtest::kFail;
 const char* const kRetainedOut = " (%%Information. Retained (possibly incomplete) file 'out.har'.)";
 
 using MainProgram = drvtest::ModelRun;

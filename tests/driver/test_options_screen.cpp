@@ -62,7 +62,7 @@ std::vector<std::string> log_screen() {
 }
 
 const char* const kCmf = "file INPUT = in.har ;\nfile OUTPUT = out.har ;\n";
-const char* const kOk = "  (The program has completed without error.)";
+using drvtest::kOk;
 
 // The small model of the driver tests beside a copy of its program, with
 // its input file and a Command file naming its data files.

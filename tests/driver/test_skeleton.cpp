@@ -26,8 +26,8 @@ class Skeleton : public ::testing::Test {
   void SetUp() override { std::filesystem::create_directory(temp); }
 };
 
-const char* const kOk = "  (The program has completed without error.)";
-const char* const kFail = "  (The program terminated with an error.)";
+using drvtest::kOk;
+using drvtest::kFail;
 
 }  // namespace
 

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 using drvtest::has_line;
 using drvtest::Outcome;
 
-const char* const kOk = "  (The program has completed without error.)";
-const char* const kFail = "  (The program terminated with an error.)";
+using drvtest::kOk;
+using drvtest::kFail;
 const char* const kOutput = "run-welfare.har";
 
 class DecompProgram : public ProgramRun {

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 using drvtest::has_line;
 using drvtest::Outcome;
 
-const char* const kOk = "  (The program has completed without error.)";
-const char* const kFail = "  (The program terminated with an error.)";
+using drvtest::kOk;
+using drvtest::kFail;
 const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.txt"};
 
 class LedoraProgram : public ProgramRun {

@@ -8,6 +8,10 @@
 
 namespace drvtest {
 
+// The verdict lines that end a run.
+inline constexpr const char* kOk = "  (The program has completed without error.)";
+inline constexpr const char* kFail = "  (The program terminated with an error.)";
+
 struct Outcome {
   std::string out;
   std::vector<std::string> lines;
