@@ -1,5 +1,6 @@
 #include "services/fio.h"
 #include "services/fio_faults.h"
+#include "services/fio_parallel.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +19,9 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <optional>
+#include <span>
+#include <thread>
 
 namespace services::fio {
 
@@ -106,6 +110,15 @@ constexpr std::size_t kHoldMin = std::size_t(4) << 10;
 constexpr std::size_t kMaxHeld = 500;
 // The window of the record listing (see list_records).
 constexpr std::size_t kListWindow = std::size_t(256) << 10;
+// A file of this size or more is listed with helper threads reading ahead.
+constexpr std::size_t kListAhead = std::size_t(4) << 20;
+
+// The helper threads of a listing: enough to keep the copying going, fewer
+// on a machine of few cores.
+std::size_t list_helpers() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores >= 4 ? 3 : cores >= 2 ? 1 : 0;
+}
 
 std::uint64_t next_generation() {
   static std::uint64_t g = 0;
@@ -145,19 +158,8 @@ long file_size(std::FILE* f) {
 
 int io_errno() { return errno ? errno : EIO; }
 
-// Positioned transfers of a whole range (a short count only at the end of
-// the file, for reads).
-int pread_all(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::size_t& got) {
-  got = 0;
-  while (got < n) {
-    const ssize_t r = ::pread(fd, p + got, n - got, off_t(at + std::int64_t(got)));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return io_errno();
-    if (r == 0) break;
-    got += std::size_t(r);
-  }
-  return 0;
-}
+// Positioned transfers of a whole range; reads (a short count only at the
+// end of the file) by pread_whole of fio_parallel.h.
 
 // A gathering write of pieces at offset at: as many pieces a call as the
 // system takes, calls repeated after a partial write.
@@ -264,13 +266,13 @@ int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
     c.at = 0;
     std::size_t r = 0;
     if (n - got >= c.ahead) {
-      if (int rc = pread_all(fileno(c.f), p + got, n - got, c.base, r)) return rc;
+      if (int rc = pread_whole(fileno(c.f), p + got, n - got, c.base, r)) return rc;
       c.base += std::int64_t(r);
       got += r;
       return 0;
     }
     if (!c.buf.room(c.ahead)) return ENOMEM;
-    const int rc = pread_all(fileno(c.f), c.buf.data(), c.ahead, c.base, r);
+    const int rc = pread_whole(fileno(c.f), c.buf.data(), c.ahead, c.base, r);
     c.buf.n = rc ? 0 : r;
     if (rc) return rc;
     if (r == 0) return 0;
@@ -682,8 +684,14 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   // through.
   const std::size_t wide = std::max<std::size_t>(kListWindow, 8 + n);
   const std::size_t narrow = std::max<std::size_t>(4096, 8 + n);
+  // A large file is read ahead of the walk by helper threads.
+  std::optional<WindowAhead> ahead;
+  if (size >= std::int64_t(kListAhead) && 8 + n <= WindowAhead::kChunk) {
+    ahead.emplace(fd, size, list_helpers());
+    if (!ahead->started()) ahead.reset();
+  }
   RunBuffer buf;
-  if (!buf.room(wide)) return ENOMEM;
+  if (!ahead && !buf.room(wide)) return ENOMEM;
   std::int64_t wfrom = 0;
   std::size_t wgot = 0;
   bool have = false;
@@ -693,15 +701,21 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     const std::size_t tail = first ? 0 : 4;
     const std::int64_t from = at - std::int64_t(tail);
     const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(tail + 4 + n), size - from));
-    if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
-      const std::size_t span = before >= kListWindow ? narrow : wide;
-      const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
-      have = true;
-      wfrom = from;
-      if (int rc = pread_all(fd, buf.data(), w, from, wgot)) return rc;
+    const unsigned char* p = nullptr;
+    std::size_t got = 0;
+    if (ahead) {
+      if (int rc = ahead->get(from, want, p, got)) return rc;
+    } else {
+      if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
+        const std::size_t span = before >= kListWindow ? narrow : wide;
+        const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
+        have = true;
+        wfrom = from;
+        if (int rc = pread_whole(fd, buf.data(), w, from, wgot)) return rc;
+      }
+      p = buf.data() + (from - wfrom);
+      got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
     }
-    const unsigned char* p = buf.data() + (from - wfrom);
-    const std::size_t got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
     if (got < tail || (tail && get32(p) != before)) {
       out.pop_back();  // the record before has no sound end
       return kBadRecord;
@@ -766,20 +780,7 @@ int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsi
   c->buf.clear();
   c->at = 0;
   c->ahead = kFirstFill;
-  while (i < pieces.size()) {
-    const int cnt = int(std::min<std::size_t>(pieces.size() - i, IOV_MAX));
-    const ssize_t r = ::preadv(fileno(c->f), pieces.data() + i, cnt, off_t(c->base));
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return io_errno();
-    if (r == 0) return kBadRecord;  // the file ends inside the records
-    c->base += r;
-    std::size_t done = std::size_t(r);
-    while (i < pieces.size() && done >= pieces[i].iov_len) done -= pieces[i++].iov_len;
-    if (done > 0) {
-      pieces[i].iov_base = static_cast<unsigned char*>(pieces[i].iov_base) + done;
-      pieces[i].iov_len -= done;
-    }
-  }
+  if (int rc = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base)) return rc;
   f = 0;
   for (const PlannedRecord& r : plan) {
     const std::uint32_t len = std::uint32_t(r.head_n + r.body_n);

@@ -29,6 +29,28 @@ class HaBlocks : public krtest::RunTest {
     EXPECT_EQ(err, "");
     return records(krtest::read_file("w.dat"));
   }
+
+  // The array at "ARR " of a file of these bytes read into an array of
+  // counts D at F (-1 where nothing is read): after a search has listed the
+  // file, or record by record without one.
+  std::vector<float> read_back(const std::string& bytes, bool listed, const Dims7& D, const Dims7& F, std::string& e) {
+    krtest::write_file("r.dat", bytes);
+    open_old("r.dat");
+    std::vector<float> v(std::size_t(size_product(D)), -1.0f);
+    int found = 0;
+    Dims7 got{};
+    krtest::capture([&] {
+      if (listed) {
+        ps4bfs(kUnit, "ARR ", found, e);
+      } else {
+        services::fio::skip_record(kUnit);
+      }
+      services::fio::skip_record(kUnit);
+      if (e.empty()) rd7rm(kUnit, "seq", "    ", 0, D, v, F, got, e);
+    });
+    close();
+    return v;
+  }
 };
 
 std::vector<float> iota(std::size_t n) {
@@ -131,21 +153,7 @@ TEST_F(HaBlocks, ListedBlocksReadAsBlocksReadOneByOne) {
   };
   for (const Into& into : {Into{d, {1, 1, 1, 1, 1, 1, 1}}, Into{{8, 6, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}}}) {
     auto read = [&](const std::string& bytes, bool listed, std::string& e) {
-      krtest::write_file("r.dat", bytes);
-      open_old("r.dat");
-      std::vector<float> v(std::size_t(size_product(into.D)), -1.0f);
-      int found = 0;
-      Dims7 got{};
-      krtest::capture([&] {
-        if (listed) {
-          ps4bfs(kUnit, "ARR ", found, e);
-        } else {
-          services::fio::skip_record(kUnit);
-        }
-        services::fio::skip_record(kUnit);
-        if (e.empty()) rd7rm(kUnit, "seq", "    ", 0, into.D, v, into.F, got, e);
-      });
-      close();
+      const std::vector<float> v = read_back(bytes, listed, into.D, into.F, e);
       return std::string(reinterpret_cast<const char*>(v.data()), 4 * v.size());  // NaNs compared too
     };
     std::string e1, e2;
@@ -166,6 +174,39 @@ TEST_F(HaBlocks, ListedBlocksReadAsBlocksReadOneByOne) {
       }
     }
   }
+}
+
+// A file of several megabytes is listed, and an array of several megabytes
+// read, with helper threads: listed or read record by record, the values
+// and the error for a damaged marker late in the file are the same.
+TEST_F(HaBlocks, LargeArraysReadAsBlocksReadOneByOne) {
+  const Dims7 d = {2600, 1000, 1, 1, 1, 1, 1};
+  const auto a = iota(2600 * 1000);
+  open_new("w.dat");
+  put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
+  close();
+  ASSERT_EQ(err, "");
+  const std::string good = krtest::read_file("w.dat");
+  ASSERT_GT(good.size(), std::size_t(10) << 20);
+  const Dims7 one = {1, 1, 1, 1, 1, 1, 1};
+  auto read = [&](const std::string& bytes, bool listed, std::string& e) { return read_back(bytes, listed, d, one, e); };
+  std::string e1, e2;
+  EXPECT_EQ(read(good, true, e1), a);
+  EXPECT_EQ(read(good, false, e2), a);
+  EXPECT_EQ(e1, "");
+  EXPECT_EQ(e2, "");
+  // The leading marker of a value record three quarters into the file.
+  const auto recs = records(good);
+  std::size_t pos = 0;
+  for (std::size_t k = 0; k < recs.size() * 3 / 4; ++k) pos += recs[k].size() + 8;
+  std::string bad = good;
+  bad[pos + 1] = char(bad[pos + 1] ^ 0x01);
+  e1.clear();
+  e2.clear();
+  read(bad, true, e1);
+  read(bad, false, e2);
+  EXPECT_NE(e1, "");
+  EXPECT_EQ(e1, e2);
 }
 
 TEST_F(HaBlocks, SevenDimensionalRoundTrips) {
