@@ -253,10 +253,10 @@ void fxgtrv(int unit, std::string_view header, std::span<float> work, std::strin
 
 void fxgr7c(int unit, std::string_view header, std::span<float> a, const header_array::Dims7& D,
             const header_array::Dims7& F, const header_array::Dims7& E, int echo, std::string& long_name,
-            std::span<float> work, int wstart, std::string_view settings, const ExpectedLabels& want,
+            const header_array::WorkFor& work_for, int wstart, std::string_view settings, const ExpectedLabels& want,
             header_array::LabelsIn& labels, std::string& err) {
   const bool check = settings != kNoCheckOnRead;
-  header_array::fgr7ce(unit, header, a, D, F, E, echo, long_name, check ? 1 : 0, labels, work, wstart, err);
+  header_array::fgr7ce(unit, header, a, D, F, E, echo, long_name, check ? 1 : 0, labels, work_for, wstart, err);
   if (iserr(err)) return peret("FXGR7C");
   if (!check) return;
   int agree = 1;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "header_array/ha_common.h"
+#include "header_array/ha_get.h"
 #include "header_array/ha_labels.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
@@ -53,11 +54,11 @@ void fxgtrv(int unit, std::string_view header, std::span<float> work, std::strin
 
 // Reads the block of sizes E of the real array at the header into the
 // destination a (declared extents D) from the first indices F, through the
-// work vector from wstart where the stored shape needs it, then the same
-// check as fxgtrv.
+// work vector from wstart where the stored shape needs it (asked of
+// work_for only then), then the same check as fxgtrv.
 void fxgr7c(int unit, std::string_view header, std::span<float> a, const header_array::Dims7& D,
             const header_array::Dims7& F, const header_array::Dims7& E, int echo, std::string& long_name,
-            std::span<float> work, int wstart, std::string_view settings, const ExpectedLabels& want,
+            const header_array::WorkFor& work_for, int wstart, std::string_view settings, const ExpectedLabels& want,
             header_array::LabelsIn& labels, std::string& err);
 
 // Reads a real array at record `rec` of the direct-access coefficient work

@@ -234,16 +234,18 @@ bool restoring(const Work& w) { return !postsim_pass() && !w.pass.fstpas && w.rd
 
 // Whether the transfer of the statement goes through a work array the size
 // of the object: every transfer through subset maps; a READ of reals from a
-// file (a Header Array file may hold the array in another shape, known only
-// once read, and the text reader takes the array's room); a WRITE of reals
-// to a text file (the text writer takes the array's room). The others move
-// the values between the file and the location directly and get a work
-// array of one element.
+// text file or the terminal (the text reader takes the array's room); a
+// WRITE of reals to a text file (the text writer takes the array's room).
+// A READ of reals from a Header Array file needs one only when the file
+// holds the array in another shape, known once its descriptor is read: it
+// starts with one element and asks for the whole size then (read_ha_real).
+// The others move the values between the file and the location directly and
+// get a work array of one element.
 bool uses_work(const Work& w) {
   const Statement& s = w.s;
   if (s.actp == 'S') return true;
   if (s.cstp != 'r') return false;
-  if (w.rd) return !restoring(w);
+  if (w.rd) return !restoring(w) && s.form != 'h' && !w.pass.later;
   const bool to_ha = s.form == 'h' || s.updmod;
   return w.wr && !to_ha && s.form != 'g';
 }

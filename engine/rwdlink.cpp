@@ -48,12 +48,12 @@ bool subset_copy_int(char dir, const Work& w, std::span<int> work, std::span<int
   return passed(err);
 }
 
-bool read_block(Work& w, std::span<float> work, std::vector<std::string>& rdstel, std::string& lname,
+bool read_block(Work& w, const header_array::WorkFor& work_for, std::vector<std::string>& rdstel, std::string& lname,
                 std::string& err) {
   header_array::LabelsIn labels;
   labels.reset(7);
   labels.list.swap(rdstel);
-  fxgr7c(w.unit, w.s.head, w.rloc, w.a.ext, w.a.lower, w.a.count, w.pass.report ? 1 : 0, lname, work, 1, w.chkrd,
+  fxgr7c(w.unit, w.s.head, w.rloc, w.a.ext, w.a.lower, w.a.count, w.pass.report ? 1 : 0, lname, work_for, 1, w.chkrd,
          expected(w), labels, err);
   labels.list.swap(rdstel);
   return passed(err);

@@ -69,7 +69,17 @@ bool read_ha_real(Work& w, std::string& lname, std::string& err) {
       return passed(err);
     }
   }
-  if (s.actp != 'S') return read_block(w, rwork(), rdstel, lname, err);
+  if (s.actp != 'S') {
+    // The work array of the object's size, only when the stored shape needs it.
+    auto work_for = [&w](std::int64_t need, std::string& e) {
+      if (std::int64_t(rwork().size()) < need) {
+        header_array::krdrw(e);
+        if (!iserr(e)) header_array::krarw(int(std::max<std::int64_t>({w.nelem, need, 1})), e);
+      }
+      return rwork();
+    };
+    return read_block(w, work_for, rdstel, lname, err);
+  }
   header_array::Dims7 sizes{1, 1, 1, 1, 1, 1, 1};
   if (!read_whole(w, rwork(), rdstel, sizes, lname, err)) return false;
   int match = 0, exact = 0;

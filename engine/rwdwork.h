@@ -11,6 +11,7 @@
 
 #include "engine/rwdexec.h"
 #include "header_array/ha_common.h"
+#include "header_array/ha_get.h"
 #include "text_output/tx_real_arrays.h"
 
 namespace engine::rwd {
@@ -138,8 +139,9 @@ struct SetLabels {
 bool subset_copy_real(char dir, const Work& w, std::span<float> work, std::span<float> whole, std::string& err);
 bool subset_copy_int(char dir, const Work& w, std::span<int> work, std::span<int> whole, std::string& err);
 // A real array at the statement's header into the location (lower bounds
-// and counts), with the check of the names found (rdstel) on the file.
-bool read_block(Work& w, std::span<float> work, std::vector<std::string>& rdstel, std::string& lname,
+// and counts), with the check of the names found (rdstel) on the file; the
+// work array is asked of work_for only when the stored shape needs it.
+bool read_block(Work& w, const header_array::WorkFor& work_for, std::vector<std::string>& rdstel, std::string& lname,
                 std::string& err);
 // The whole real array at the header into the work array; its sizes.
 bool read_whole(Work& w, std::span<float> work, std::vector<std::string>& rdstel, header_array::Dims7& sizes,

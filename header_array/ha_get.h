@@ -3,6 +3,8 @@
 // read the data records, cross-check and echo.
 #pragma once
 
+#include <functional>
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +43,13 @@ void gtrvad(int unit, std::string_view header, std::span<float> v, std::string_v
 // when the stored shape differs only in dimensions of size 1.
 void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
             int echo, std::string& long_name, int store, LabelsIn& L, std::span<float> work, int wstart,
+            std::string& err);
+// The same with the work vector asked for only when the stored shape needs
+// it, once the array's descriptor is read: work_for gets the number of
+// elements wanted (from wstart on) and gives the vector, or sets err.
+using WorkFor = std::function<std::span<float>(std::int64_t need, std::string& err)>;
+void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
+            int echo, std::string& long_name, int store, LabelsIn& L, const WorkFor& work_for, int wstart,
             std::string& err);
 void fgtr7c(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
             int echo, std::string& long_name, std::span<float> work, int wstart, std::string& err);

@@ -160,6 +160,13 @@ void gtrvad(int unit, std::string_view header, std::span<float> v, std::string_v
 void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
             int echo, std::string& long_name, int store, LabelsIn& L, std::span<float> work, int wstart,
             std::string& err) {
+  fgr7ce(unit, header, a, D, F, E, echo, long_name, store, L, [work](std::int64_t, std::string&) { return work; },
+         wstart, err);
+}
+
+void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
+            int echo, std::string& long_name, int store, LabelsIn& L, const WorkFor& work_for, int wstart,
+            std::string& err) {
   const std::int64_t dsize = size_product(D);
   if (dsize < 0 || dsize > std::int64_t(a.size())) return internal_error("E-Array smaller than its sizes", "FGR7CE", err);
   if (!find_at_header(unit, header, 1, "FGR7CE", err)) return;
@@ -213,6 +220,11 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
     if (iserr(err)) return peret("FGR7CE");
   }
   const std::int64_t count = size_product(E);
+  std::span<float> work;
+  if (!same) {
+    work = work_for(count + wstart - 1, err);
+    if (iserr(err)) return peret("FGR7CE");
+  }
   if (storage == "FULL" && !same && count + wstart - 1 > std::int64_t(work.size())) {
     krto("\\n Must increase dimension of WORK array.", err);
     if (iserr(err)) return peret("FGR7CE");

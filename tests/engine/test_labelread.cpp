@@ -267,7 +267,8 @@ TEST_F(LabelReadTest, FixedElementsReadIntoTheirBlock) {
     a.assign(6, 0.0f);
     output_ = krtest::capture([&] {
       engine::fxgr7c(kUnit, head, a, {3, 2, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1}, {3, 1, 1, 1, 1, 1, 1}, 0, name,
-                     work, 1, settings, want("V", {1, 2}, {0, 2}), labels_, err);
+                     [&](std::int64_t, std::string&) { return std::span<float>(work); }, 1, settings,
+                     want("V", {1, 2}, {0, 2}), labels_, err);
     });
     return err;
   };

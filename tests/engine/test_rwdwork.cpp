@@ -44,7 +44,7 @@ class RwdWorkTest : public RwdTest {
     services::krunit("end", unit, err);
   }
 
-  void expect_refused(const AxStatement& s);
+  void expect_refused(const AxStatement& s, const header_array::Dims7& stored = {3, 2, 1, 1, 1, 1, 1});
 };
 
 TEST_F(RwdWorkTest, WritesToHeaderArrayFilesNeedNoWholeSizeWorkArray) {
@@ -84,10 +84,22 @@ TEST_F(RwdWorkTest, IntegerReadsNeedNoWholeSizeWorkArray) {
   EXPECT_EQ(kr::rtrim(tables::pvinc1.rdlnm(1)), "Counts");
 }
 
+// A READ of reals stored in the shape of the location goes straight into
+// it, whatever the bound.
+TEST_F(RwdWorkTest, ReadOfRealsInTheirOwnShapeNeedsNoWholeSizeWorkArray) {
+  write_real(dir.file("INPUT.har"), "VALS", {6, 5, 4, 3, 2, 1}, {3, 2, 1, 1, 1, 1, 1}, "Value flows");
+  load_model(with({stmt("rd", 1, {1, 2}, 1, "VALS")}));
+  first_pass();
+  bound_allocations();
+  ASSERT_EQ(exec(), "") << out;
+  EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{6, 5, 4, 3, 2, 1}));
+}
+
 // A transfer through a work array the size of V: with the bound it is
-// refused, with the report of its allocation.
-void RwdWorkTest::expect_refused(const AxStatement& s) {
-  write_real(dir.file("INPUT.har"), "VALS", {1, 2, 3, 4, 5, 6}, {3, 2, 1, 1, 1, 1, 1}, "Value flows");
+// refused, with the report of its allocation. A READ from a Header Array
+// file goes through it when the file holds the array in another shape.
+void RwdWorkTest::expect_refused(const AxStatement& s, const header_array::Dims7& stored) {
+  write_real(dir.file("INPUT.har"), "VALS", {1, 2, 3, 4, 5, 6}, stored, "Value flows");
   load_model(with({s}));
   first_pass();
   bound_allocations();
@@ -96,8 +108,8 @@ void RwdWorkTest::expect_refused(const AxStatement& s) {
   EXPECT_TRUE(has(out, "KRARW")) << out;
 }
 
-TEST_F(RwdWorkTest, ReadOfRealsFromHeaderArrayStillAllocatesTheWorkArray) {
-  expect_refused(stmt("rd", 1, {1, 2}, 1, "VALS"));
+TEST_F(RwdWorkTest, ReadOfRealsStoredInAnotherShapeStillAllocatesTheWorkArray) {
+  expect_refused(stmt("rd", 1, {1, 2}, 1, "VALS"), {3, 1, 2, 1, 1, 1, 1});
 }
 
 TEST_F(RwdWorkTest, WriteOfRealsToTextStillAllocatesTheWorkArray) { expect_refused(stmt("wr", 1, {1, 2}, 3, "    ")); }
