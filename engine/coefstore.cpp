@@ -103,6 +103,14 @@ void coef_copy(const CoefShape& shape, CoefArrays& a, bool out, const kr::Vec1<i
   if (iserr(err)) peret(name);
 }
 
+std::span<float> coef_where(const CoefShape& shape, CoefArrays& a, const kr::Vec1<int>& ssz, int csno) {
+  if (!in_table(shape, csno) || !a.allocated[std::size_t(csno)]) return {};
+  const std::array<int, 7> d = storage_extents(shape, csno, ssz);
+  if (a.ext[std::size_t(csno)] != d) return {};
+  CoefVec& c = a.c[std::size_t(csno)];
+  return {c.data(), c.size()};
+}
+
 void coef_free_all(CoefArrays& a) {
   for (std::size_t k = 1; k < a.c.size(); ++k) {
     if (!a.allocated[k]) continue;

@@ -61,6 +61,11 @@ void coef_alloc(const CoefShape& shape, CoefArrays& a, int csno, const kr::Vec1<
 // shape. A number outside the table is "E-Unexpected CSNO".
 void coef_copy(const CoefShape& shape, CoefArrays& a, bool out, const kr::Vec1<int>& ssz, int csno,
                std::span<float> rcmem, std::string& err);
+// The values of coefficient csno in place, laid out as coef_copy gives them
+// (its storage extents from these set sizes, first index fastest): empty
+// when the number is outside the table, the coefficient is not allocated,
+// or its sets have changed size since.
+std::span<float> coef_where(const CoefShape& shape, CoefArrays& a, const kr::Vec1<int>& ssz, int csno);
 // Frees every allocated coefficient, in ascending number (ssdaac).
 void coef_free_all(CoefArrays& a);
 // Allocates coefficients 1 to n whose flag is 'n' (ssalac); stops at the

@@ -184,6 +184,22 @@ bool copy_out(int csno, std::string& err) {
   return passed(err);
 }
 
+// Whether a READ of this pass restores its values from the updated-value
+// store instead of a file.
+bool restoring(const Work& w) { return !postsim_pass() && !w.pass.fstpas && w.rd && !tables::fxprei.prelim; }
+
+// A READ, WRITE or DISPLAY of the whole values of an ordinary real
+// coefficient that the program keeps laid out as the real store would hold
+// them works on the coefficient in place: the copy out to the store before,
+// the copy back after a READ, and the store's room for it are not needed.
+std::span<float> in_place(const Work& w, int size) {
+  const Statement& s = w.s;
+  if (s.csno <= 0 || s.cstp != 'r' || s.updmod || s.csow || !ordinary_coefficient(w) || restoring(w)) return {};
+  if (engine::fxstor.where == nullptr || size < 1) return {};
+  const std::span<float> c = engine::fxstor.where(tables::pvinc5.ssz, s.csno);
+  return std::int64_t(c.size()) == size ? c : std::span<float>{};
+}
+
 // Step 10: the stores of a generated program hold the object's values from
 // position 1 (and the updated-value store its saved values).
 bool prepare_fx(Work& w, std::string& err) {
@@ -196,8 +212,9 @@ bool prepare_fx(Work& w, std::string& err) {
     tables::fxcvsiz(w.variable ? "vc" : "cs", s.csno, size, err);
     if (!passed(err)) return false;
     w.objsize = size;
+    w.in_place = in_place(w, size);
     const int room = size > 1 ? size : 1;
-    if (s.cstp == 'r') tables::allrcm('?', room, err);
+    if (s.cstp == 'r' && w.in_place.empty()) tables::allrcm('?', room, err);
     if (s.cstp == 'i') tables::allicm('?', room, err);
     if (!passed(err)) return false;
     if (!s.updmod) {
@@ -210,7 +227,7 @@ bool prepare_fx(Work& w, std::string& err) {
               return internal("E-Unexpected VCWKST", err);
             for (int k = 0; k < size; ++k) tables::pvinc4.rcmem(k + 1) = sim(at + k);
           }
-        } else if (tables::pvinc1.cspostsim(s.csno) != 'y' || ps.pass2 || ps.pass3) {
+        } else if (w.in_place.empty() && (tables::pvinc1.cspostsim(s.csno) != 'y' || ps.pass2 || ps.pass3)) {
           if (!copy_out(s.csno, err)) return false;
         }
       }
@@ -228,9 +245,6 @@ bool prepare_fx(Work& w, std::string& err) {
   return true;
 }
 
-// Whether a READ of this pass restores its values from the updated-value
-// store instead of a file.
-bool restoring(const Work& w) { return !postsim_pass() && !w.pass.fstpas && w.rd && !tables::fxprei.prelim; }
 
 // Whether the transfer of the statement goes through a work array the size
 // of the object: every transfer through subset maps; a READ of reals from a
@@ -437,6 +451,10 @@ bool locate(Work& w, std::string& err) {
   const bool pv = w.caller == "pv";
   const bool ps = pv && !w.variable && tables::pvinc1.cspostsim(s.csno) == 'y';
   const std::int64_t n = product(w.a.ext);
+  if (s.cstp == 'r' && !w.in_place.empty()) {
+    w.rloc = w.in_place;
+    return true;
+  }
   if (s.cstp == 'r') {
     const bool in_stores = !s.csow && !(s.updmod && s.rd1st == 'y');
     if (!in_stores) {
@@ -466,7 +484,7 @@ bool locate(Work& w, std::string& err) {
 // Step 20 for a READ of a generated program: the store into the coefficient.
 bool copy_back(Work& w, std::string& err) {
   const Statement& s = w.s;
-  if (w.caller != "fx" || s.csno <= 0 || !w.rd || !w.acted || s.updmod) return true;
+  if (w.caller != "fx" || s.csno <= 0 || !w.rd || !w.acted || s.updmod || !w.in_place.empty()) return true;
   tables::pvinc4_t& st = tables::pvinc4;
   const bool fits = (s.cstp == 'r' && w.objsize <= st.rcmem.size()) || (s.cstp == 'i' && w.objsize <= st.icmem.size());
   if (!fits) return internal("E-DRCMEM/DICMEM problem", err);

@@ -96,6 +96,7 @@ struct Work {
   bool work_real = false, work_int = false;  // RWORK / IWORK held
   bool acted = false;  // a READ that changed the store
   // Location of the values.
+  std::span<float> in_place;  // a generated program's coefficient, used in place
   std::span<float> rloc;
   std::span<int> iloc;
   bool from_ucmem = false;  // an update-mode WRITE of the values saved in UCMEM

@@ -20,11 +20,16 @@ using CopyProc = void (*)(int nst, const kr::Vec1<int>& ssz, int csno, std::span
 using CopyUpdProc = void (*)(int nst, const kr::Vec1<int>& ssz, int csno, std::span<float> ucmem,
                              std::string& err);
 
+// Where a real coefficient's values lie, laid out as the copy procedures
+// give them to the real store: empty when the program cannot say.
+using WhereProc = std::span<float> (*)(const kr::Vec1<int>& ssz, int csno);
+
 // The storage module's entry points, set by the program before its passes.
 struct fxstor_t {
   CopyProc ctri = nullptr;   // coefficient out to the stores
   CopyProc ritc = nullptr;   // the stores into the coefficient
   CopyUpdProc ctu = nullptr; // coefficient out to the updated-value store
+  WhereProc where = nullptr; // a real coefficient in place (optional)
   void reset() { *this = fxstor_t{}; }
 };
 extern fxstor_t fxstor;

@@ -56,6 +56,7 @@ void ssalac(int n, const kr::Vec1<char>& flags, int, const kr::Vec1<int>& ssz, s
 void register_storage() {
   engine::fxstor.ctri = ssctri;
   engine::fxstor.ritc = ssritc;
+  engine::fxstor.where = [](const kr::Vec1<int>& ssz, int csno) { return engine::coef_where(kShape, decomp_c1, ssz, csno); };
   // The program keeps no updated values: the updated-value copy moves nothing.
   engine::fxstor.ctu = [](int, const kr::Vec1<int>&, int, std::span<float>, std::string&) {};
 }

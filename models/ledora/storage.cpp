@@ -57,6 +57,7 @@ void ssalac(int n, const kr::Vec1<char>& cspostsim, int, const kr::Vec1<int>& ss
 void register_storage() {
   engine::fxstor.ctri = ssctri;
   engine::fxstor.ritc = ssritc;
+  engine::fxstor.where = [](const kr::Vec1<int>& ssz, int csno) { return engine::coef_where(kShape, ledora_c1, ssz, csno); };
   engine::fxstor.ctu = ssctu;
 }
 

@@ -58,6 +58,13 @@ inline void ritc(int, const kr::Vec1<int>&, int csno, std::span<float> r, std::s
   }
 }
 
+// A real coefficient in place, for a program that says where it keeps them.
+inline std::span<float> where(const kr::Vec1<int>&, int csno) {
+  auto it = reals.find(csno);
+  if (it == reals.end()) return {};
+  return {it->second.data(), it->second.size()};
+}
+
 // Files: 1 INPUT (Header Array, old), 2 OUTPUT (Header Array, new),
 // 3 TEXTOUT (text, new), 4 TEXTIN (text, old).
 // Sets: 1 COM (food, manu, serv), 2 REG (north, south), 3 SUB (manu, serv),

@@ -21,9 +21,15 @@ using krtest::has;
 const std::vector<std::string> kCom = {"food", "manu", "serv"};
 const std::vector<std::string> kReg = {"north", "south"};
 
-using ReadTest = RwdTest;
+class ReadTest : public RwdTest {
+ protected:
+  void whole_fixed_and_subset_reads(bool in_place);
+};
 
-TEST_F(ReadTest, WholeFixedAndSubsetReadsFillTheRightValues) {
+// Whole, subset and fixed-element READs, through the store or (in_place)
+// straight into the program's coefficient, which leaves the store small.
+void ReadTest::whole_fixed_and_subset_reads(bool in_place) {
+  if (in_place) engine::fxstor.where = rwdtest::where;
   write_labelled(dir.file("INPUT.har"),
                  {{"VAL1", {10, 20, 30, 40, 50, 60}, {{"COM", kCom}, {"REG", kReg}}, "Base values", "V"},
                   {"VSUB", {-1, -2, -3, -4}, {{"SUB", {"manu", "serv"}}, {"REG", kReg}}, "Part", "V"},
@@ -38,7 +44,11 @@ TEST_F(ReadTest, WholeFixedAndSubsetReadsFillTheRightValues) {
   EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{10, -1, -2, 40, -3, -4}));
   ASSERT_EQ(exec(), "") << out;
   EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{7, -1, -2, 8, -3, -4}));
+  if (in_place) EXPECT_LT(tables::pvinc4.rcmem.size(), 6);
 }
+
+TEST_F(ReadTest, WholeFixedAndSubsetReadsFillTheRightValues) { whole_fixed_and_subset_reads(false); }
+TEST_F(ReadTest, ReadsIntoTheCoefficientInPlaceFillTheSameValues) { whole_fixed_and_subset_reads(true); }
 
 TEST_F(ReadTest, SubsetReadOfAnArrayOfOtherSizesFails) {
   write_labelled(dir.file("INPUT.har"),

@@ -44,10 +44,17 @@ class RwdWorkTest : public RwdTest {
     services::krunit("end", unit, err);
   }
 
+  void header_array_writes(bool in_place);
   void expect_refused(const AxStatement& s, const header_array::Dims7& stored = {3, 2, 1, 1, 1, 1, 1});
 };
 
-TEST_F(RwdWorkTest, WritesToHeaderArrayFilesNeedNoWholeSizeWorkArray) {
+TEST_F(RwdWorkTest, WritesToHeaderArrayFilesNeedNoWholeSizeWorkArray) { header_array_writes(false); }
+
+// From the program's coefficient in place, the same files.
+TEST_F(RwdWorkTest, WritesFromTheCoefficientInPlaceGiveTheSameFiles) { header_array_writes(true); }
+
+void RwdWorkTest::header_array_writes(bool in_place) {
+  if (in_place) engine::fxstor.where = rwdtest::where;
   AxStatement wn = stmt("wr", 3, {1, 2}, 2, "OUTN", 'i');
   load_model(with({stmt("wr", 1, {1, 2}, 2, "OUTV"), fixed(stmt("wr", 1, {1, 2}, 2, "OUTC"), {2, 0}), wn}));
   first_pass();
