@@ -158,11 +158,9 @@ long file_size(std::FILE* f) {
 
 int io_errno() { return errno ? errno : EIO; }
 
-// Positioned transfers of a whole range; reads (a short count only at the
-// end of the file) by pread_whole of fio_parallel.h.
-
-// A gathering write of pieces at offset at: as many pieces a call as the
-// system takes, calls repeated after a partial write.
+// Positioned transfers of a whole range (reads: pread_whole of
+// fio_parallel.h). A gathering write of pieces at offset at: as many pieces
+// a call as the system takes, calls repeated after a partial write.
 int pwritev_all(int fd, std::vector<iovec>& v, std::int64_t at) {
   std::size_t i = 0;
   while (i < v.size()) {
