@@ -34,22 +34,49 @@ void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, 
   if (total > INT_MAX) return internal_error("E-Array too large for sparse storage", "WR7RSP", err);
   std::vector<int> pos;
   std::vector<float> val;
+  // Every value is stored at the next free place and the place kept only
+  // when the value is not zero, so the loop has no branch on the values;
+  // one place more than the expected count takes what comes after it.
+  const std::size_t cap = std::size_t(std::clamp<std::int64_t>(nnz, 0, total)) + 1;
+  std::int64_t count = 0;
   try {
-    pos.reserve(std::size_t(std::clamp<std::int64_t>(nnz, 1, total + 1)));
-    val.reserve(pos.capacity());
-    int p = 0;
-    each_in_block(D, F, d, [&](std::int64_t off) {
-      ++p;
-      if (a[std::size_t(off)] != 0.0f) {
-        pos.push_back(p);
-        val.push_back(a[std::size_t(off)]);
-      }
-    });
+    pos.resize(cap);
+    val.resize(cap);
   } catch (const std::bad_alloc&) {
     kraerr(1, err);
     return peretm("WR7RSP", err);
   }
-  if (std::int64_t(pos.size()) != nnz) {
+  const auto st = strides(D);
+  std::int64_t base = 0;
+  for (std::size_t k = 0; k < 7; ++k) base += std::int64_t(F[k] - 1) * st[k];
+  Dims7 lo;
+  lo.fill(1);
+  int p = 0;
+  std::size_t at = 0;
+  auto keep = [&](float v) {
+    pos[at] = ++p;
+    val[at] = v;
+    count += v != 0.0f;
+    at = count < std::int64_t(cap) ? std::size_t(count) : cap - 1;
+  };
+  each_run_in_box(lo, d, base, st, [&](std::int64_t off, std::int64_t len) {
+    const float* x = a.data() + off;  // the first index is the fastest
+    std::int64_t j = 0;
+    // Eight values at a time are passed over when all are zero.
+    for (; j + 8 <= len; j += 8) {
+      bool any = false;
+      for (int t = 0; t < 8; ++t) any |= x[j + t] != 0.0f;
+      if (!any) {
+        p += 8;
+        continue;
+      }
+      for (int t = 0; t < 8; ++t) keep(x[j + t]);
+    }
+    for (; j < len; ++j) keep(x[j]);
+  });
+  pos.resize(std::size_t(std::min<std::int64_t>(count, std::int64_t(cap))));
+  val.resize(pos.size());
+  if (count != nnz) {
     std::string priv;
     krto(" Bad count of non-zero values", priv);
     return internal_error("E-Bad NUMNZThisHA count", "WR7RSP", err);

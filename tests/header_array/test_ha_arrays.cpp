@@ -174,6 +174,46 @@ TEST_F(HaArrays, SparseChoiceCountsTheValuesOfTheBlockOnly) {
   }
 }
 
+// The sparse records of a block hold the same positions and values as a
+// plain walk of the block gives: runs of zeros longer and shorter than the
+// eight values passed over at once, values at their edges, a minus zero, a
+// NaN and a block inside a larger array; a count of non-zero values that is
+// one off either way is refused.
+TEST_F(HaArrays, SparseRecordsOfABlockListEveryNonZeroValue) {
+  const Dims7 D = {37, 6, 2, 1, 1, 1, 1}, F = {3, 2, 1, 1, 1, 1, 1}, d = {33, 4, 2, 1, 1, 1, 1};
+  std::vector<float> a(std::size_t(size_product(D)), 9.0f);
+  std::int64_t k = 0;
+  each_in_block(D, F, d, [&](std::int64_t off) {
+    const std::int64_t r = k++ % 41;
+    a[std::size_t(off)] = r == 7 || r == 8 || r == 16 || r == 30 ? float(k) : r == 20 ? -0.0f : 0.0f;
+  });
+  a[std::size_t(2 + 37 * 1)] = std::nanf("");  // the block's first value
+  std::vector<int> pos;
+  std::vector<float> val;
+  int p = 0;
+  each_in_block(D, F, d, [&](std::int64_t off) {
+    ++p;
+    if (a[std::size_t(off)] != 0.0f) pos.push_back(p), val.push_back(a[std::size_t(off)]);
+  });
+  ASSERT_GT(pos.size(), 20u);
+  open_new("want.har");
+  write_sparse(kUnit, pos, val, "TEST", err);
+  close();
+  ASSERT_EQ(err, "");
+  open_new("got.har");
+  wr7rsp(kUnit, D, a, F, d, int(pos.size()), err);
+  close();
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(krtest::read_file("got.har"), krtest::read_file("want.har"));
+  for (int off : {-1, 1}) {
+    err.clear();
+    open_new("bad.har");
+    krtest::capture([&] { wr7rsp(kUnit, D, a, F, d, int(pos.size()) + off, err); });
+    close();
+    EXPECT_EQ(err, "E-Bad NUMNZThisHA count") << off;
+  }
+}
+
 TEST_F(HaArrays, IndexRecordsHoldUpTo3996Entries) {
   for (int n : {3996, 3997, 7993}) {
     std::vector<int> pos(static_cast<std::size_t>(n));
