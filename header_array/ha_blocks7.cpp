@@ -68,11 +68,12 @@ int read_listed_blocks(int unit, std::string_view lead, const Dims7& d, const Pl
     if (b.lead.compare(0, L, lead) != 0 || i32_in(b.lead, L) != p - 1) break;
     Dims7 lo{}, hi{}, runs{};
     bool sound = true;
-    for (std::size_t k = 0; k < 7; ++k) {
+    for (std::size_t k = 0; k < 7 && sound; ++k) {
       lo[k] = i32_in(b.lead, L + 4 + 8 * k);
       hi[k] = i32_in(b.lead, L + 8 + 8 * k);
-      sound = sound && lo[k] >= 1 && hi[k] <= d[k] && std::int64_t(hi[k]) >= std::int64_t(lo[k]) - 1;
-      runs[k] = hi[k] - lo[k] + 1;
+      // Bounds from the file: the count is taken only once they lie in the array.
+      sound = lo[k] >= 1 && hi[k] <= d[k] && std::int64_t(hi[k]) >= std::int64_t(lo[k]) - 1;
+      if (sound) runs[k] = hi[k] - lo[k] + 1;
     }
     if (!sound) break;
     const std::int64_t cnt = size_product(runs);

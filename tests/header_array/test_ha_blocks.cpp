@@ -176,6 +176,31 @@ TEST_F(HaBlocks, ListedBlocksReadAsBlocksReadOneByOne) {
   }
 }
 
+// Bounds of a block far outside the array (the lower bound near the least
+// integer, the upper 1): listed or read record by record, the same error,
+// and no count is formed from them.
+TEST_F(HaBlocks, BoundsFarOutsideTheArrayAreRefusedBothWays) {
+  const Dims7 d = {6, 5, 1, 1, 1, 1, 1};
+  const auto a = iota(30);
+  open_new("w.dat");
+  put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
+  close();
+  ASSERT_EQ(err, "");
+  const std::string good = krtest::read_file("w.dat");
+  const auto recs = records(good);
+  // The first bounds record follows the header, the descriptor and the
+  // array's first record; its lower bound of the second dimension.
+  std::size_t at = 4;
+  for (std::size_t k = 0; k < 3; ++k) at += recs[k].size() + 8;
+  std::string bad = good;
+  bad.replace(at + 16, 4, krtest::le32(0x80000001u));
+  std::string e1, e2;
+  read_back(bad, true, d, {1, 1, 1, 1, 1, 1, 1}, e1);
+  read_back(bad, false, d, {1, 1, 1, 1, 1, 1, 1}, e2);
+  EXPECT_NE(e1, "");
+  EXPECT_EQ(e1, e2);
+}
+
 // A file of several megabytes is listed, and an array of several megabytes
 // read, with helper threads: listed or read record by record, the values
 // and the error for a damaged marker late in the file are the same.
