@@ -685,8 +685,12 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   // A large file is read ahead of the walk by helper threads.
   std::optional<WindowAhead> ahead;
   if (size >= std::int64_t(kListAhead) && 8 + n <= WindowAhead::kChunk) {
-    ahead.emplace(fd, size, list_helpers());
-    if (!ahead->started()) ahead.reset();
+    try {
+      ahead.emplace(fd, size, list_helpers());
+    } catch (const std::bad_alloc&) {
+      // Read by the caller alone.
+    }
+    if (ahead && !ahead->started()) ahead.reset();
   }
   RunBuffer buf;
   if (!ahead && !buf.room(wide)) return ENOMEM;

@@ -68,6 +68,13 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at) {
   };
   // Consecutive runs of whole pieces of about total / parts bytes each.
   std::vector<Part> part;
+  std::vector<std::thread> helpers;
+  try {
+    part.reserve(parts);
+    helpers.reserve(parts - 1);
+  } catch (const std::bad_alloc&) {
+    return read_pieces_serial(fd, pieces, at);
+  }
   std::size_t from = 0, i = 0, done = 0;
   std::int64_t off = at;
   for (std::size_t k = 1; k <= parts; ++k) {
@@ -78,13 +85,14 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at) {
     off += std::int64_t(done - before);
     from = i;
   }
-  std::vector<std::thread> helpers;
   std::size_t started = 1;
   try {
     for (; started < part.size(); ++started)
       helpers.emplace_back([&p = part[started], fd] { p.rc = read_pieces_serial(fd, p.pieces, p.at); });
   } catch (const std::system_error&) {
     // The parts no helper took are read here.
+  } catch (const std::bad_alloc&) {
+    // The same.
   }
   part[0].rc = read_pieces_serial(fd, part[0].pieces, part[0].at);
   for (std::size_t k = started; k < part.size(); ++k) part[k].rc = read_pieces_serial(fd, part[k].pieces, part[k].at);
@@ -100,9 +108,12 @@ WindowAhead::WindowAhead(int fd, std::int64_t size, std::size_t helpers)
   mem_.reset(new (std::nothrow) unsigned char[kRing * kChunk]);
   if (!mem_) return;
   try {
+    helpers_.reserve(helpers);
     for (std::size_t k = 0; k < helpers; ++k) helpers_.emplace_back([this] { help(); });
   } catch (const std::system_error&) {
     // Fewer helpers; with none the caller walks the file itself.
+  } catch (const std::bad_alloc&) {
+    // The same.
   }
 }
 
@@ -180,8 +191,12 @@ int WindowAhead::get(std::int64_t from, std::size_t n, const unsigned char*& p, 
   std::size_t b_got = 0;
   if (int rc = wait_for(last, b, b_got)) return rc;
   const std::size_t in_a = a_got > off ? a_got - off : 0;
-  joined_.assign(a + off, a + off + in_a);
-  if (in_a == kChunk - off) joined_.insert(joined_.end(), b, b + std::min(b_got, n - in_a));
+  try {
+    joined_.assign(a + off, a + off + in_a);
+    if (in_a == kChunk - off) joined_.insert(joined_.end(), b, b + std::min(b_got, n - in_a));
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
   p = joined_.data();
   got = joined_.size();
   return 0;
