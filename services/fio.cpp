@@ -113,12 +113,9 @@ constexpr std::size_t kListWindow = std::size_t(256) << 10;
 // A file of this size or more is listed with helper threads reading ahead.
 constexpr std::size_t kListAhead = std::size_t(4) << 20;
 
-// The helper threads of a listing: enough to keep the copying going, fewer
-// on a machine of few cores.
-std::size_t list_helpers() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  return cores >= 4 ? 3 : cores >= 2 ? 1 : 0;
-}
+// The helper threads of a listing: enough to keep the copying going, no
+// more than the cores free at the moment.
+std::size_t list_helpers() { return std::min<std::size_t>(3, spare_cores()); }
 
 std::uint64_t next_generation() {
   static std::uint64_t g = 0;
@@ -782,7 +779,7 @@ int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsi
   c->buf.clear();
   c->at = 0;
   c->ahead = kFirstFill;
-  if (int rc = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base)) return rc;
+  if (int rc = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base, spare_cores())) return rc;
   f = 0;
   for (const PlannedRecord& r : plan) {
     const std::uint32_t len = std::uint32_t(r.head_n + r.body_n);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -37,12 +38,26 @@ int read_pieces_serial(int fd, std::span<iovec> pieces, std::int64_t& at) {
 }
 
 // A read is cut into parts of at least kPart bytes, at most kMostParts of
-// them and no more than the machine has cores (none when it does not say),
-// each but the first read by a helper thread.
+// them and one more than the helpers allowed, each but the first read by a
+// helper thread.
 constexpr std::size_t kPart = std::size_t(4) << 20;
 constexpr std::size_t kMostParts = 4;
 
 }  // namespace
+
+std::size_t spare_cores() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  if (cores == 0) return 0;
+  // The fourth field of the load line is "running/total".
+  std::FILE* f = std::fopen("/proc/loadavg", "r");
+  if (f == nullptr) return 0;
+  double a = 0, b = 0, c = 0;
+  long running = 0, total = 0;
+  const int got = std::fscanf(f, "%lf %lf %lf %ld/%ld", &a, &b, &c, &running, &total);
+  std::fclose(f);
+  if (got != 5 || running < 1) return 0;
+  return running >= long(cores) ? 0 : std::size_t(long(cores) - running);
+}
 
 int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::size_t& got) {
   got = 0;
@@ -56,10 +71,10 @@ int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::s
   return 0;
 }
 
-int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at) {
+int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t helpers) {
   std::size_t total = 0;
   for (const iovec& v : pieces) total += v.iov_len;
-  const std::size_t parts = std::min({kMostParts, total / kPart, std::size_t(std::thread::hardware_concurrency())});
+  const std::size_t parts = total / kPart < 2 ? 1 : std::min({kMostParts, total / kPart, 1 + helpers});
   if (parts < 2) return read_pieces_serial(fd, pieces, at);
   struct Part {
     std::span<iovec> pieces;
@@ -68,10 +83,10 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at) {
   };
   // Consecutive runs of whole pieces of about total / parts bytes each.
   std::vector<Part> part;
-  std::vector<std::thread> helpers;
+  std::vector<std::thread> threads;
   try {
     part.reserve(parts);
-    helpers.reserve(parts - 1);
+    threads.reserve(parts - 1);
   } catch (const std::bad_alloc&) {
     return read_pieces_serial(fd, pieces, at);
   }
@@ -88,7 +103,7 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at) {
   std::size_t started = 1;
   try {
     for (; started < part.size(); ++started)
-      helpers.emplace_back([&p = part[started], fd] { p.rc = read_pieces_serial(fd, p.pieces, p.at); });
+      threads.emplace_back([&p = part[started], fd] { p.rc = read_pieces_serial(fd, p.pieces, p.at); });
   } catch (const std::system_error&) {
     // The parts no helper took are read here.
   } catch (const std::bad_alloc&) {
@@ -96,7 +111,7 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at) {
   }
   part[0].rc = read_pieces_serial(fd, part[0].pieces, part[0].at);
   for (std::size_t k = started; k < part.size(); ++k) part[k].rc = read_pieces_serial(fd, part[k].pieces, part[k].at);
-  for (std::thread& t : helpers) t.join();
+  for (std::thread& t : threads) t.join();
   at = off;
   for (const Part& p : part)
     if (p.rc != 0) return p.rc;

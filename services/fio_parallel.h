@@ -21,14 +21,22 @@
 
 namespace services::fio {
 
+// The cores free for helper threads at this moment: the machine's cores less
+// the threads running or ready to run (the caller among them), from the
+// kernel's count; 0 when either is unknown. On a busy machine a helper may
+// wait long for a core, and the caller with it, so the large reads below
+// take helpers only while cores are free.
+std::size_t spare_cores();
+
 // Reads n bytes of the file at `at` into p; got is fewer only at the end
 // of the file. 0 or the system's error.
 int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::size_t& got);
 
 // Fills the pieces, in order, from the file bytes at `at` on; `at` ends past
 // them. 0, the system's error, or kBadRecord when the file ends first. A
-// read of several megabytes is cut into consecutive parts read at once.
-int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at);
+// read of several megabytes is cut into consecutive parts read at once, by
+// the caller and up to `helpers` helper threads.
+int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t helpers);
 
 // A forward walk over a file in windows: helper threads read the file's
 // chunks ahead of the walk into a ring of buffers, and `get` hands out the

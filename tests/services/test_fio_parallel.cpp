@@ -105,7 +105,7 @@ TEST_F(FioParallel, PiecesOfALargeReadLandInPlace) {
     }
     const std::vector<iovec> asked = pieces;
     std::int64_t at = start;
-    ASSERT_EQ(fio::read_pieces(fd, pieces, at), 0) << start;
+    ASSERT_EQ(fio::read_pieces(fd, pieces, at, 3), 0) << start;
     EXPECT_EQ(at, start + std::int64_t(total));
     std::size_t from = std::size_t(start);
     for (std::size_t k = 0; k < asked.size(); ++k) {
@@ -121,7 +121,7 @@ TEST_F(FioParallel, PiecesOfALargeReadLandInPlace) {
   const std::size_t nine = std::size_t(9) << 20;
   std::vector<iovec> past = {{into.data(), nine}, {into.data() + nine, into.size() - nine}};
   std::int64_t at = 0;
-  EXPECT_EQ(fio::read_pieces(fd, past, at), fio::kBadRecord);
+  EXPECT_EQ(fio::read_pieces(fd, past, at, 3), fio::kBadRecord);
 }
 
 // A system failure of a helper's read is the caller's failure (a descriptor
@@ -137,6 +137,6 @@ TEST_F(FioParallel, AHelpersReadFailureIsReported) {
   Bytes into(file.size());
   std::vector<iovec> pieces = {{into.data(), into.size()}};
   std::int64_t at = 0;
-  EXPECT_EQ(fio::read_pieces(wfd, pieces, at), EBADF);
+  EXPECT_EQ(fio::read_pieces(wfd, pieces, at, 3), EBADF);
   ::close(wfd);
 }
