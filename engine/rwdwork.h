@@ -72,6 +72,7 @@ struct Args {
 
 // One statement in execution.
 struct Work {
+  Work(std::string_view c, RwdRun& r, const RwdPass& p, OpenFiles& o) : caller(c), run(r), pass(p), open(o) {}
   std::string_view caller;
   RwdRun& run;
   const RwdPass& pass;

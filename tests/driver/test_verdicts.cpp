@@ -235,7 +235,9 @@ TEST_F(Verdicts, FaceNumbers) {
     // Terminal lines begin with one blank of their own.
     for (const std::string& line : c.lines)
       EXPECT_TRUE(std::find(l.begin(), l.end(), " " + line) != l.end()) << line << "\n" << o;
-    if (c.lines.empty() && c.expect_err.empty()) EXPECT_EQ(o, "");
+    if (c.lines.empty() && c.expect_err.empty()) {
+      EXPECT_EQ(o, "");
+    }
     EXPECT_EQ(driver::fxlowacc.w, c.lowacc) << o;
   }
   // Only three multi-step solutions have face numbers.

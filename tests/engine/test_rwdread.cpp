@@ -44,7 +44,9 @@ void ReadTest::whole_fixed_and_subset_reads(bool in_place) {
   EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{10, -1, -2, 40, -3, -4}));
   ASSERT_EQ(exec(), "") << out;
   EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{7, -1, -2, 8, -3, -4}));
-  if (in_place) EXPECT_LT(tables::pvinc4.rcmem.size(), 6);
+  if (in_place) {
+    EXPECT_LT(tables::pvinc4.rcmem.size(), 6);
+  }
 }
 
 TEST_F(ReadTest, WholeFixedAndSubsetReadsFillTheRightValues) { whole_fixed_and_subset_reads(false); }
@@ -75,7 +77,9 @@ TEST_F(ReadTest, CheckOnReadUsesTheOptionSettingsInTheFirstSubintervalOnly) {
     pass.subint = c.subint;
     const std::string err = exec();
     EXPECT_EQ(err.empty() ? ' ' : err[0], c.verdict) << c.letters << c.subint << out;
-    if (c.verdict != ' ') EXPECT_TRUE(has(out, "VAL1")) << out;
+    if (c.verdict != ' ') {
+      EXPECT_TRUE(has(out, "VAL1")) << out;
+    }
     close_data();
     services::fio::close_all();
     axtest::restart_run();

@@ -67,7 +67,9 @@ TEST_F(WriteChecker, AcceptedStatementsAndTheirTokens) {
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.r.objno, c.objno);
-    if (c.wtype != '?') EXPECT_EQ(o.r.wtype, c.wtype);
+    if (c.wtype != '?') {
+      EXPECT_EQ(o.r.wtype, c.wtype);
+    }
     EXPECT_EQ(o.r.fileno, c.fileno);
     EXPECT_EQ(o.r.header, c.header);
     EXPECT_EQ(o.r.first, before + 1);

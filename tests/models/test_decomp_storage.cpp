@@ -141,7 +141,9 @@ TEST_F(DecompStorage, FillValueOrNone) {
     alloc(5, err);
     ASSERT_EQ(err, "");
     ASSERT_EQ(dc::decomp_c1.c[5].size(), 4u);
-    if (c.init != 0) EXPECT_EQ(dc::decomp_c1.c[5], engine::CoefVec(4, c.value));
+    if (c.init != 0) {
+      EXPECT_EQ(dc::decomp_c1.c[5], engine::CoefVec(4, c.value));
+    }
   }
 }
 

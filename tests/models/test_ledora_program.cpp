@@ -157,7 +157,9 @@ TEST_F(LedoraProgram, DamagedDataBases) {
     for (const char* s : c.says) EXPECT_TRUE(has_line(r.lines, s)) << s << "\n" << r.out;
     // An output the run had begun is kept, and said to be possibly incomplete.
     for (const char* f : kOutputs) {
-      if (c.wrote_all) EXPECT_TRUE(fs::exists(dir.file(f))) << f;
+      if (c.wrote_all) {
+        EXPECT_TRUE(fs::exists(dir.file(f))) << f;
+      }
       const std::string kept = std::string(" (%%Information. Retained (possibly incomplete) file '") + f + "'.)";
       EXPECT_EQ(fs::exists(dir.file(f)), has_line(r.lines, kept)) << f << "\n" << r.out;
     }
