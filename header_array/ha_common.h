@@ -62,15 +62,25 @@ void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std:
 }
 
 // Visits the block of counts d starting at element Fi of an array of extents
-// D in column-major order; f gets the 0-based offset in the array.
+// D in column-major order by runs along the first dimension: f gets the
+// 0-based offset of each run's first value and the run's length (its values
+// follow one another in the array).
 template <class F>
-void each_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
+void each_run_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
   const auto st = strides(D);
   std::int64_t base = 0;
   for (int k = 0; k < 7; ++k) base += std::int64_t(Fi[std::size_t(k)] - 1) * st[std::size_t(k)];
   Dims7 lo;
   lo.fill(1);
-  each_in_box(lo, d, base, st, f);
+  each_run_in_box(lo, d, base, st, f);
+}
+
+// The same visit value by value: f gets the 0-based offset in the array.
+template <class F>
+void each_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
+  each_run_in_block(D, Fi, d, [&](std::int64_t off, std::int64_t len) {
+    for (std::int64_t j = 0; j < len; ++j) f(off + j);
+  });
 }
 
 // The array (asize values) holds its declared extents D, the block starts

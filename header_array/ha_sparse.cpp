@@ -46,11 +46,6 @@ void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, 
     kraerr(1, err);
     return peretm("WR7RSP", err);
   }
-  const auto st = strides(D);
-  std::int64_t base = 0;
-  for (std::size_t k = 0; k < 7; ++k) base += std::int64_t(F[k] - 1) * st[k];
-  Dims7 lo;
-  lo.fill(1);
   int p = 0;
   std::size_t at = 0;
   auto keep = [&](float v) {
@@ -59,8 +54,8 @@ void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, 
     count += v != 0.0f;
     at = count < std::int64_t(cap) ? std::size_t(count) : cap - 1;
   };
-  each_run_in_box(lo, d, base, st, [&](std::int64_t off, std::int64_t len) {
-    const float* x = a.data() + off;  // the first index is the fastest
+  each_run_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
+    const float* x = a.data() + off;
     std::int64_t j = 0;
     // Eight values at a time are passed over when all are zero.
     for (; j + 8 <= len; j += 8) {

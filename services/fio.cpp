@@ -21,7 +21,6 @@
 #include <new>
 #include <optional>
 #include <span>
-#include <thread>
 
 namespace services::fio {
 

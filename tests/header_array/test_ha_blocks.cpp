@@ -30,6 +30,15 @@ class HaBlocks : public krtest::RunTest {
     return records(krtest::read_file("w.dat"));
   }
 
+  // The bytes of a file holding array a of counts d at "ARR ".
+  std::string array_file(const Dims7& d, const std::vector<float>& a) {
+    open_new("w.dat");
+    put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
+    close();
+    EXPECT_EQ(err, "");
+    return krtest::read_file("w.dat");
+  }
+
   // The array at "ARR " of a file of these bytes read into an array of
   // counts D at F (-1 where nothing is read): after a search has listed the
   // file, or record by record without one.
@@ -52,6 +61,14 @@ class HaBlocks : public krtest::RunTest {
     return v;
   }
 };
+
+// Where the body of record k of a file of these records begins (after its
+// leading length marker).
+std::size_t body_at(const std::vector<Bytes>& recs, std::size_t k) {
+  std::size_t at = 4;
+  for (std::size_t j = 0; j < k; ++j) at += recs[j].size() + 8;
+  return at;
+}
 
 std::vector<float> iota(std::size_t n) {
   std::vector<float> v(n);
@@ -142,11 +159,8 @@ TEST_F(HaBlocks, LongValueRecordsKeepTheirBytes) {
 TEST_F(HaBlocks, ListedBlocksReadAsBlocksReadOneByOne) {
   const Dims7 d = {6, 5, 1, 1, 1, 1, 1};
   const auto a = iota(30);
-  open_new("w.dat");
-  put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
-  close();
+  const std::string good = array_file(d, a);
   ASSERT_EQ(err, "");
-  const std::string good = krtest::read_file("w.dat");
   const std::size_t blocks_from = records(good)[0].size() + records(good)[1].size() + 16;
   struct Into {
     Dims7 D, F;
@@ -182,16 +196,12 @@ TEST_F(HaBlocks, ListedBlocksReadAsBlocksReadOneByOne) {
 TEST_F(HaBlocks, BoundsFarOutsideTheArrayAreRefusedBothWays) {
   const Dims7 d = {6, 5, 1, 1, 1, 1, 1};
   const auto a = iota(30);
-  open_new("w.dat");
-  put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
-  close();
+  const std::string good = array_file(d, a);
   ASSERT_EQ(err, "");
-  const std::string good = krtest::read_file("w.dat");
   const auto recs = records(good);
   // The first bounds record follows the header, the descriptor and the
   // array's first record; its lower bound of the second dimension.
-  std::size_t at = 4;
-  for (std::size_t k = 0; k < 3; ++k) at += recs[k].size() + 8;
+  const std::size_t at = body_at(recs, 3);
   std::string bad = good;
   bad.replace(at + 16, 4, krtest::le32(0x80000001u));
   std::string e1, e2;
@@ -207,11 +217,8 @@ TEST_F(HaBlocks, BoundsFarOutsideTheArrayAreRefusedBothWays) {
 TEST_F(HaBlocks, LargeArraysReadAsBlocksReadOneByOne) {
   const Dims7 d = {2600, 1000, 1, 1, 1, 1, 1};
   const auto a = iota(2600 * 1000);
-  open_new("w.dat");
-  put7r(kUnit, "ARR ", a, d, {1, 1, 1, 1, 1, 1, 1}, d, "x", 10, 0, err);
-  close();
+  const std::string good = array_file(d, a);
   ASSERT_EQ(err, "");
-  const std::string good = krtest::read_file("w.dat");
   ASSERT_GT(good.size(), std::size_t(10) << 20);
   const Dims7 one = {1, 1, 1, 1, 1, 1, 1};
   auto read = [&](const std::string& bytes, bool listed, std::string& e) { return read_back(bytes, listed, d, one, e); };
@@ -222,8 +229,7 @@ TEST_F(HaBlocks, LargeArraysReadAsBlocksReadOneByOne) {
   EXPECT_EQ(e2, "");
   // The leading marker of a value record three quarters into the file.
   const auto recs = records(good);
-  std::size_t pos = 0;
-  for (std::size_t k = 0; k < recs.size() * 3 / 4; ++k) pos += recs[k].size() + 8;
+  const std::size_t pos = body_at(recs, recs.size() * 3 / 4) - 4;
   std::string bad = good;
   bad[pos + 1] = char(bad[pos + 1] ^ 0x01);
   e1.clear();
