@@ -23,6 +23,7 @@
 #include "tables/krcm.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/sizing.h"
 #include "tables/stores.h"
 
 namespace driver {
@@ -198,7 +199,13 @@ Exit nondata_step(const ProgramEntry& entry) {
   cl.subintervals = o.si_value;
   cl.udc_given = o.udc;
   run_files::fxondf(plan, m.sm, cl, m.opt.nwt, tables::krcm, m.files, err);
-  return failed(err) ? Exit::callee : Exit::none;
+  if (failed(err)) return Exit::callee;
+  // The range checks of the passes read the range-test letters and the
+  // automatic-accuracy switch from /fxrcw2/ and /fxrcw1/.
+  tables::fxrcw2.initial = m.sm.range_test_initial;
+  tables::fxrcw2.updated = m.sm.range_test_updated;
+  tables::fxrcw1.word[1] = m.sm.automatic_accuracy;
+  return Exit::none;
 }
 
 // Post-simulation statements are done only with a simulation that writes

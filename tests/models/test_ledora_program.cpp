@@ -46,18 +46,46 @@ class LedoraProgram : public ProgramRun {
   }
 };
 
-// A negative margin sale: the run goes through every statement and stops at
-// the range check of VST, which comes last.
-TEST_F(LedoraProgram, NegativeMarginSaleFailsTheRangeCheck) {
+// A negative margin sale fails the range check of VST, which comes last.
+// The letter of "range test initial values" decides: the default "warn"
+// shows and counts the failures and the run completes; "yes" stops the run;
+// "no" makes no check.
+TEST_F(LedoraProgram, NegativeMarginSaleAndTheRangeTestLetter) {
   Arr vst = get("basedata.har", "VST");
   ASSERT_EQ(vst.n[0], 1);
   std::vector<float> v(vst.v.begin(), vst.v.end());
   v[1] = -v[1] - 1.0f;
   replace_matrix("VST", v, 1, vst.n[1]);
-  const Outcome r = run();
-  EXPECT_EQ(r.code, 1) << r.out;
-  EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
-  EXPECT_TRUE(has_line(r.lines, "   (E-Coeff out of range)")) << r.out;
+  const std::string cmf = krtest::read_file(dir.file("run.cmf"));
+  const std::string test_line = "  %% Test that initial values of VST GE 0 fails since";
+  const std::string checking = "  (Checking that values of 'VST' are in the required range.)";
+  struct Case {
+    const char* statement;
+    int code;
+    const char* echo;
+    bool checked, stopped;
+  };
+  const Case cases[] = {
+      {"", 0, "(Range test of initial values will produce warnings.)", true, false},
+      {"range test initial values = warn ;", 0, "(Range test of initial values will produce warnings.)", true, false},
+      {"range test initial values = yes ;", 1, "(Will range test initial values.)", true, true},
+      {"range test initial values = no ;", 0, "(Will not range test initial values.)", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    krtest::write_file(dir.file("run.cmf"), cmf + c.statement + "\n");
+    const Outcome r = run();
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_TRUE(has_line(r.lines, std::string(" ") + c.echo)) << r.out;
+    EXPECT_EQ(has_line(r.lines, checking), c.checked) << r.out;
+    EXPECT_EQ(has_line(r.lines, test_line), c.checked) << r.out;
+    EXPECT_EQ(has_line(r.lines, "   (E-Coeff out of range)"), c.stopped) << r.out;
+    EXPECT_TRUE(has_line(r.lines, c.stopped ? kFail : kOk)) << r.out;
+    // A failure that only warns is counted in the summary at the end.
+    EXPECT_EQ(has_line(r.lines, "  %%WARNING. There have been 1 range-check warnings."), c.checked && !c.stopped)
+        << r.out;
+    for (const char* f : kOutputs) EXPECT_TRUE(fs::exists(dir.file(f))) << f;
+  }
 }
 
 double largest(const Arr& a) {
@@ -135,13 +163,16 @@ TEST_F(LedoraProgram, DamagedDataBases) {
        {"   (E-Read error)"},
        1},
       // The range check comes last: every output has been written, and the
-      // ones switched away from during the pass are announced as well.
+      // ones switched away from during the pass are announced as well. The
+      // check stops the run only when the Command file asks for it.
       {"negative margin sale",
-       [this](const krtest::TempDir&) {
+       [this](const krtest::TempDir& d) {
          Arr vst = get("basedata.har", "VST");
          std::vector<float> v(vst.v.begin(), vst.v.end());
          v[1] = -v[1] - 1.0f;
          replace_matrix("VST", v, 1, vst.n[1]);
+         krtest::write_file(d.file("run.cmf"),
+                            krtest::read_file(d.file("run.cmf")) + "range test initial values = yes ;\n");
        },
        {"   (E-Coeff out of range)"},
        1,
