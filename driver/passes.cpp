@@ -52,6 +52,10 @@ constexpr int kExtraPassOption = 161;
 void take_open_files();
 void give_open_files(int read_file);
 
+// Set elements read from a file are checked in the strict style unless the
+// Command file chose "set elements read style = flexible ;".
+bool strict_names() { return fxmain.ro.own_style != 0; }
+
 // The range check of coefficient csno: its next check record on the
 // Auxiliary Statement file, tested against the program's values.
 void range_check(const ProgramEntry& entry, int csno, std::string& err) {
@@ -269,7 +273,7 @@ Exit extra_statements(std::string& err) {
       if (failed(err)) return Exit::callee;
       int setno = 0;
       take_open_files();
-      engine::fxst("fx", unit, setno, p.fstpas != 0, false, p.rf, err);
+      engine::fxst("fx", unit, setno, p.fstpas != 0, strict_names(), p.rf, err);
       give_open_files(p.rf.file);
       if (failed(err)) return Exit::callee;
       p.lstxno = setno;
@@ -448,7 +452,7 @@ engine::Executors pass_executors(const ProgramEntry& entry) {
   engine::Executors ex;
   ex.set = [](int& setno, std::string& err) {
     take_open_files();
-    engine::fxst("fx", run_files::fxun1.w[8], setno, fxpass.fstpas != 0, false, fxpass.rf, err);
+    engine::fxst("fx", run_files::fxun1.w[8], setno, fxpass.fstpas != 0, strict_names(), fxpass.rf, err);
     give_open_files(fxpass.rf.file);
   };
   ex.subset = subset_statement;

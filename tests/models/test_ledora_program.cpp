@@ -88,6 +88,53 @@ TEST_F(LedoraProgram, NegativeMarginSaleAndTheRangeTestLetter) {
   }
 }
 
+// Element names read from a file are checked in the strict style unless the
+// Command file chooses the flexible one: a name with a hyphen stops the run
+// in the strict style, whether the set is the model's or an extra one, and
+// passes in the flexible style.
+TEST_F(LedoraProgram, ElementNamesInTheStrictStyle) {
+  const std::string cmf = krtest::read_file(dir.file("run.cmf"));
+  axtest::strings_file(dir.file("names.har"), "XNAM", {"alpha", "re-1", "gamma"}, 12);
+  const std::string xset =
+      "xfile (old) XNAMES \"names.har\" ;\n"
+      "xset XS maximum size 10 read elements from file XNAMES header \"XNAM\" ;\n";
+  const char* const strict_echo = " (Will check set elements read using FENRO style syntax.)";
+  const char* const flexible_echo = " (Will check set elements read using flexible style syntax.)";
+  struct Case {
+    const char* statement;
+    const char* echo;  // nullptr: no echo line
+    bool strict;
+  };
+  const Case cases[] = {
+      {"", nullptr, true},
+      {"set elements read style = FENRO ;", strict_echo, true},
+      {"set elements read style = flexible ;", flexible_echo, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    krtest::write_file(dir.file("run.cmf"), cmf + xset + c.statement + "\n");
+    const Outcome r = run();
+    EXPECT_EQ(r.code, c.strict ? 1 : 0) << r.out;
+    if (c.echo) {
+      EXPECT_TRUE(has_line(r.lines, c.echo)) << r.out;
+    }
+    EXPECT_TRUE(has_line(r.lines, " Set 'XS'")) << r.out;
+    EXPECT_EQ(has_line(r.lines, "  Element number 2 \"re-1\" contains character \"-\"."), c.strict) << r.out;
+    EXPECT_EQ(has_line(r.lines, "   Normally characters must be letters, digits, \"_\" or \"@\"."), c.strict) << r.out;
+    EXPECT_EQ(has_line(r.lines, "  If you wish to use this element name, add the statement"), c.strict) << r.out;
+    EXPECT_EQ(has_line(r.lines, "   (E-Illegal element name (FENRO style))"), c.strict) << r.out;
+    EXPECT_TRUE(has_line(r.lines, c.strict ? kFail : kOk)) << r.out;
+  }
+  // A set of the model read with such a name.
+  krtest::write_file(dir.file("run.cmf"), cmf);
+  const std::string with = axtest::strings_file(dir.file("with.har"), "H1  ", {"reg1", "re-1", "reg3"}, 12);
+  axtest::replace_header(dir.file("sets.har"), "H1  ", with);
+  const Outcome r = run();
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "  Element number 2 \"re-1\" contains character \"-\".")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "   (E-Illegal element name (FENRO style))")) << r.out;
+}
+
 double largest(const Arr& a) {
   double m = 0.0;
   for (double x : a.v) m = std::max(m, std::fabs(x));
