@@ -4,9 +4,12 @@
 // base.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ha_read.h"
+#include "models/decomp/decomp_desc.h"
+#include "models/ledora/ledora_desc.h"
 #include "kr_test.h"
 #include "run_process.h"
 
@@ -83,6 +86,40 @@ TEST(LedoraExtra, MatrixToTheModelsTextFile) {
   EXPECT_NE(summary.find("Values of GDPEXP(REG,GDPEXPITEM)"), std::string::npos) << summary;
   const std::string hmd = " " + std::to_string(gdpe.n[0]) + " 5  real row_order;\n";
   EXPECT_NE(summary.find(hmd), std::string::npos) << summary;
+}
+
+// A set written to the terminal by an extra statement, in both programs: its
+// elements follow their "how much data" line, as those of a coefficient
+// written there.
+TEST(LedoraExtra, SetToTheTerminalInBothPrograms) {
+  struct Case {
+    const char* program;
+    const models::ModelDesc& (*desc)();
+    const char* set;
+  };
+  const Case cases[] = {{"ledora", models::ledora_desc, "GDPEXPITEM"}, {"decomp", models::decomp_desc, "WELFCOMP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    krtest::TempDir dir;
+    fs::create_directory(dir.file("tmp"));
+    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + c.program))
+      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+    krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + "xwrite (set) " + c.set +
+                                                " to terminal ;\n");
+    const drvtest::Outcome r = drvtest::run(std::string(KR_MODELS_DIR) + "/" + c.program + "/" + c.program,
+                                            {"-cmf", "run.cmf"}, dir.file("tmp"));
+    ASSERT_EQ(r.code, 0) << r.out;
+    const models::ModelDesc& d = c.desc();
+    const std::vector<std::string>& elements = d.sets[std::size_t(models::set_number(d, c.set) - 1)].elements;
+    ASSERT_FALSE(elements.empty());
+    const auto at = std::find(r.lines.begin(), r.lines.end(), std::string(" Writing elements of set '") + c.set + "'");
+    ASSERT_NE(at, r.lines.end()) << r.out;
+    std::vector<std::string> want = {"  " + std::to_string(elements.size()) + " strings length 12 ;"};
+    for (const auto& name : elements) want.push_back(" " + name);
+    const auto hmd = std::find(at, r.lines.end(), want[0]);
+    ASSERT_GE(r.lines.end() - hmd, std::ptrdiff_t(want.size())) << r.out;
+    EXPECT_EQ(std::vector<std::string>(hmd, hmd + std::ptrdiff_t(want.size())), want) << r.out;
+  }
 }
 
 }  // namespace
