@@ -122,5 +122,24 @@ TEST(LedoraExtra, SetToTheTerminalInBothPrograms) {
   }
 }
 
+// More xpostsim statements than the spare statement entries a run had once:
+// each takes an entry, and the table is sized from their count. Without a
+// simulation the blocks are ignored with a warning and the run completes.
+TEST(LedoraExtra, ManyPostsimStatements) {
+  krtest::TempDir dir;
+  fs::create_directory(dir.file("tmp"));
+  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
+    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  std::string cmf = krtest::read_file(dir.file("run.cmf"));
+  for (int k = 0; k < 60; ++k) cmf += "xpostsim (begin) ;\nxpostsim (end) ;\n";
+  krtest::write_file(dir.file("run.cmf"), cmf);
+  const drvtest::Outcome r =
+      drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp"));
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_FALSE(drvtest::has_line_starting(r.lines, "  (Parameter problem")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "      statements will be ignored.")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, drvtest::kOk)) << r.out;
+}
+
 }  // namespace
 }  // namespace modeltest
