@@ -1,7 +1,8 @@
-// ledora run as a real process on the example data base with extra
-// statements on its Command file: a new file, a set and its subset
+// The programs run as real processes on their example data bases with extra
+// statements on their Command files: a new file, a set and its subset
 // relation, writes, a display and a transfer, each checked against the data
-// base.
+// base; writes to the model's text file and to the terminal; many xpostsim
+// statements.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,13 +20,20 @@ namespace {
 namespace fs = std::filesystem;
 using drvtest::has_line;
 
+// Runs the program on a copy of its example in dir, with the lines `extra`
+// added to its Command file.
+drvtest::Outcome run_example(const krtest::TempDir& dir, const std::string& program, const std::string& extra) {
+  fs::create_directory(dir.file("tmp"));
+  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + extra);
+  return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
+                      dir.file("tmp"));
+}
+
 TEST(LedoraExtra, ExtraStatementsOnTheExample) {
   krtest::TempDir dir;
-  fs::create_directory(dir.file("tmp"));
-  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
-    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  std::string cmf = krtest::read_file(dir.file("run.cmf"));
-  cmf +=
+  const drvtest::Outcome r = run_example(dir, "ledora",
       "xfile (new) XTRA \"xtra.har\" ;\n"
       "xset FLOWS # trade flows # (exports, imports) ;\n"
       "xsubset FLOWS is subset of GDPEXPITEM ;\n"
@@ -34,10 +42,7 @@ TEST(LedoraExtra, ExtraStatementsOnTheExample) {
       "xwrite (all,r,REG)(all,p,DOMEST) GDPEXP(r,p) to file XTRA header \"XDOM\" ;\n"
       "xwrite VKB to file XTRA header \"XVKB\" longname \"Capital stock\" ;\n"
       "xdisplay (all,r,REG) GDPEXP(r,\"privexp\") ;\n"
-      "xtransfer \"VST\" from file BASEDATA to file XTRA ;\n";
-  krtest::write_file(dir.file("run.cmf"), cmf);
-  const drvtest::Outcome r =
-      drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp"));
+      "xtransfer \"VST\" from file BASEDATA to file XTRA ;\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(has_line(r.lines, " 'FLOWS' as a subset of 'GDPEXPITEM'")) << r.out;
   EXPECT_TRUE(has_line(r.lines, " 'DOMEST' as a subset of 'GDPEXPITEM'")) << r.out;
@@ -72,12 +77,7 @@ TEST(LedoraExtra, ExtraStatementsOnTheExample) {
 // file is in row order, as every new text file that names no order.
 TEST(LedoraExtra, MatrixToTheModelsTextFile) {
   krtest::TempDir dir;
-  fs::create_directory(dir.file("tmp"));
-  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
-    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + "xwrite GDPEXP to file SUMMARY ;\n");
-  const drvtest::Outcome r =
-      drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp"));
+  const drvtest::Outcome r = run_example(dir, "ledora", "xwrite GDPEXP to file SUMMARY ;\n");
   ASSERT_EQ(r.code, 0) << r.out;
   std::string err;
   const Arr gdpe = read_real(dir.file("run-views.har"), "GDPE", err);
@@ -101,13 +101,7 @@ TEST(LedoraExtra, SetToTheTerminalInBothPrograms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     krtest::TempDir dir;
-    fs::create_directory(dir.file("tmp"));
-    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + c.program))
-      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-    krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + "xwrite (set) " + c.set +
-                                                " to terminal ;\n");
-    const drvtest::Outcome r = drvtest::run(std::string(KR_MODELS_DIR) + "/" + c.program + "/" + c.program,
-                                            {"-cmf", "run.cmf"}, dir.file("tmp"));
+    const drvtest::Outcome r = run_example(dir, c.program, std::string("xwrite (set) ") + c.set + " to terminal ;\n");
     ASSERT_EQ(r.code, 0) << r.out;
     const models::ModelDesc& d = c.desc();
     const std::vector<std::string>& elements = d.sets[std::size_t(models::set_number(d, c.set) - 1)].elements;
@@ -126,15 +120,10 @@ TEST(LedoraExtra, SetToTheTerminalInBothPrograms) {
 // each takes an entry, and the table is sized from their count. Without a
 // simulation the blocks are ignored with a warning and the run completes.
 TEST(LedoraExtra, ManyPostsimStatements) {
+  std::string blocks;
+  for (int k = 0; k < 60; ++k) blocks += "xpostsim (begin) ;\nxpostsim (end) ;\n";
   krtest::TempDir dir;
-  fs::create_directory(dir.file("tmp"));
-  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
-    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  std::string cmf = krtest::read_file(dir.file("run.cmf"));
-  for (int k = 0; k < 60; ++k) cmf += "xpostsim (begin) ;\nxpostsim (end) ;\n";
-  krtest::write_file(dir.file("run.cmf"), cmf);
-  const drvtest::Outcome r =
-      drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp"));
+  const drvtest::Outcome r = run_example(dir, "ledora", blocks);
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_FALSE(drvtest::has_line_starting(r.lines, "  (Parameter problem")) << r.out;
   EXPECT_TRUE(has_line(r.lines, "      statements will be ignored.")) << r.out;
