@@ -161,11 +161,13 @@ void rwd_settings() {
   services::krbnf1("mmrlr", r.ha_rec, err);
   services::krbnf1("mmrdr", r.ow_rec, err);
   r.ter_layout = m.opt.twc;
+  r.text_labels = m.opt.nel == 0;
   r.display.width = m.opt.page_width;
   r.display.length = m.opt.page_length;
   r.display.decimals = m.opt.decimals;
   r.display.new_page = m.opt.new_page_each != 0;
   r.display.one_row = m.opt.rows_1d != 0;
+  r.display.all_rows = m.opt.doi != 0;
   fxpass.rf.unit = run_files::dfunits.rdun;
   fxpass.rf.open_file = open_for_reading;
 }

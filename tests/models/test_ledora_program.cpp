@@ -31,19 +31,6 @@ const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.
 class LedoraProgram : public ProgramRun {
  protected:
   LedoraProgram() : ProgramRun("ledora") {}
-  // The header of basedata.har replaced by a real matrix of the same shape.
-  void replace_matrix(const std::string& header, const std::vector<float>& v, int rows, int cols) {
-    const std::string with = dir.file("with.har");
-    int unit = 0, ok = 0;
-    std::string e;
-    services::krunit("new", unit, e);
-    lifecycle::opflpn(unit, with, "new", "header", ok, e);
-    krtest::capture([&] { header_array::putrm(unit, kr::pad(header, 4), v, rows, cols, rows, cols, "changed", e); });
-    services::fio::close(unit);
-    services::krunit("end", unit, e);
-    ASSERT_EQ(e, "");
-    axtest::replace_header(dir.file("basedata.har"), kr::pad(header, 4), with);
-  }
 };
 
 // A negative margin sale fails the range check of VST, which comes last.
