@@ -138,6 +138,32 @@ TEST_F(LedoraSettings, OptionStatementsThatActInARun) {
   }
 }
 
+// The command-line options that act in a run of ledora, against the same
+// run without them; those that stand in place of solution-method
+// statements act only in a simulation (tests/driver).
+TEST_F(LedoraSettings, CommandLineOptionsThatActInARun) {
+  struct Case {
+    std::vector<std::string> options;
+    std::function<bool(const Outcome&)> shows;
+  };
+  const Case cases[] = {
+      {{"-shm"}, [](const Outcome& r) { return has_line(r.lines, "  [Memory sharing not relevant since not doing"); }},
+      {{"-deb=81"}, [](const Outcome& r) { return has_line(r.lines, "  NEXFL=0, NEXIG=0"); }},
+      {{"-m28", "-tr"},
+       [](const Outcome& r) { return r.code == 1 && has_line(r.lines, "   (E-Cannot LU decomp tranpose if using MA28)"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options.front());
+    for (const bool with : {false, true}) {
+      copy_example();
+      std::vector<std::string> args = {"-cmf", "run.cmf"};
+      if (with) args.insert(args.end(), c.options.begin(), c.options.end());
+      const Outcome r = drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", args, dir.file("tmp"));
+      EXPECT_EQ(c.shows(r), with) << (with ? "with" : "without") << " the options\n" << r.out;
+    }
+  }
+}
+
 // The log statements: where the run's output goes.
 TEST_F(LedoraSettings, LogStatements) {
   std::string example = krtest::read_file(dir.file("run.cmf"));
