@@ -125,7 +125,9 @@ Exit allocate_tables() {
   const bool eq = h.L[2];
   using namespace tables;
   allcmv(at_least_1(h.NCSMVC), err);
-  if (!failed(err)) allig(at_least_1(x.nexig + h.NUMIG + 100LL), err);
+  // Every extra statement takes a statement entry, an xpostsim statement
+  // too, though it is not among the counts of what the statements add.
+  if (!failed(err)) allig(at_least_1(x.nexig + x.nexps + h.NUMIG + 100LL), err);
   if (!failed(err)) allrig(at_least_1(2LL * x.nexst + h.NCSRIG + x.nexwr + x.nexds), err);
   if (!failed(err)) allst('p', at_least_1(x.nexst + h.NUMST + 50LL), err);
   if (!failed(err)) allss('p', at_least_1(x.nexss + h.NUMSS + 50LL), err);

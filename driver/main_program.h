@@ -74,6 +74,13 @@ constexpr int kLocalDimOtherWords = 15;
 // for; the first refusal ends with its "E-" text (own error, no traceback).
 void program_options(CommandLineOptions& cl, std::string& err);
 
+// The program options that bear on what the run will do.
+run_files::PlanOptions plan_options(const command_file::ProgramOptions& opt);
+
+// The command-line settings that stand in place of solution-method
+// statements of the Command file.
+run_files::SolutionOverrides solution_overrides(const CommandLineOptions& o);
+
 // The main program's own state, kept for the whole run.
 struct MainState {
   std::string err;                 // the run's error text

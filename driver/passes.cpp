@@ -52,6 +52,10 @@ constexpr int kExtraPassOption = 161;
 void take_open_files();
 void give_open_files(int read_file);
 
+// Set elements read from a file are checked in the strict style unless the
+// Command file chose "set elements read style = flexible ;".
+bool strict_names() { return fxmain.ro.own_style != 0; }
+
 // The range check of coefficient csno: its next check record on the
 // Auxiliary Statement file, tested against the program's values.
 void range_check(const ProgramEntry& entry, int csno, std::string& err) {
@@ -157,11 +161,13 @@ void rwd_settings() {
   services::krbnf1("mmrlr", r.ha_rec, err);
   services::krbnf1("mmrdr", r.ow_rec, err);
   r.ter_layout = m.opt.twc;
+  r.text_labels = m.opt.nel == 0;
   r.display.width = m.opt.page_width;
   r.display.length = m.opt.page_length;
   r.display.decimals = m.opt.decimals;
   r.display.new_page = m.opt.new_page_each != 0;
   r.display.one_row = m.opt.rows_1d != 0;
+  r.display.all_rows = m.opt.doi != 0;
   fxpass.rf.unit = run_files::dfunits.rdun;
   fxpass.rf.open_file = open_for_reading;
 }
@@ -269,7 +275,7 @@ Exit extra_statements(std::string& err) {
       if (failed(err)) return Exit::callee;
       int setno = 0;
       take_open_files();
-      engine::fxst("fx", unit, setno, p.fstpas != 0, false, p.rf, err);
+      engine::fxst("fx", unit, setno, p.fstpas != 0, strict_names(), p.rf, err);
       give_open_files(p.rf.file);
       if (failed(err)) return Exit::callee;
       p.lstxno = setno;
@@ -448,7 +454,7 @@ engine::Executors pass_executors(const ProgramEntry& entry) {
   engine::Executors ex;
   ex.set = [](int& setno, std::string& err) {
     take_open_files();
-    engine::fxst("fx", run_files::fxun1.w[8], setno, fxpass.fstpas != 0, false, fxpass.rf, err);
+    engine::fxst("fx", run_files::fxun1.w[8], setno, fxpass.fstpas != 0, strict_names(), fxpass.rf, err);
     give_open_files(fxpass.rf.file);
   };
   ex.subset = subset_statement;

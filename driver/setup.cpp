@@ -99,14 +99,7 @@ Exit plan_step() {
   f.simulation = h.L[5];
   f.updates = h.L[3];
   f.assertions = h.L[16];
-  run_files::PlanOptions o;
-  o.neq = m.opt.neq != 0;
-  o.nds = m.opt.nds != 0;
-  o.nwr = m.opt.nwr != 0;
-  o.nosim = m.opt.nsm != 0;
-  o.nud = m.opt.nud != 0;
-  o.nas = m.opt.nas != 0;
-  o.eaa = m.opt.eaa;
+  const run_files::PlanOptions o = plan_options(m.opt);
   auto& c = m.counts;
   c.numds = h.NUMDS;
   c.numds0 = h.NUMDS0;
@@ -179,26 +172,11 @@ Exit nondata_step(const ProgramEntry& entry) {
   plan.caller = m.caller;
   plan.eq_style = m.eq_style;
   plan.sol_style = m.sol_style;
-  run_files::SolutionOverrides cl;
-  const auto& o = m.cl;
-  cl.aa_given = o.aa;
-  cl.figures_given = o.af;
-  cl.figures = o.af_value;
-  cl.percent_given = o.ap;
-  cl.percent = o.ap_value;
-  cl.criterion_given = o.ac;
-  cl.criterion = o.ac_value;
-  cl.method_given = o.meth;
-  cl.method = o.meth_value;
-  cl.steps_given = o.steps;
-  cl.steps = o.steps_value;
-  cl.msc_given = o.msc;
-  cl.msc = o.msc_value;
-  cl.subintervals_given = o.si;
-  cl.subintervals = o.si_value;
-  cl.udc_given = o.udc;
+  const run_files::SolutionOverrides cl = solution_overrides(m.cl);
   run_files::fxondf(plan, m.sm, cl, m.opt.nwt, tables::krcm, m.files, err);
-  return failed(err) ? Exit::callee : Exit::none;
+  if (failed(err)) return Exit::callee;
+  run_files::range_test_settings(m.sm);
+  return Exit::none;
 }
 
 // Post-simulation statements are done only with a simulation that writes
@@ -307,6 +285,39 @@ Exit data_files_step(const ProgramEntry& entry) {
 }
 
 }  // namespace
+
+run_files::PlanOptions plan_options(const command_file::ProgramOptions& opt) {
+  run_files::PlanOptions o;
+  o.neq = opt.neq != 0;
+  o.nds = opt.nds != 0;
+  o.nwr = opt.nwr != 0;
+  o.nosim = opt.nsm != 0;
+  o.nud = opt.nud != 0;
+  o.nas = opt.nas != 0;
+  o.eaa = opt.eaa;
+  return o;
+}
+
+run_files::SolutionOverrides solution_overrides(const CommandLineOptions& o) {
+  run_files::SolutionOverrides cl;
+  cl.aa_given = o.aa;
+  cl.figures_given = o.af;
+  cl.figures = o.af_value;
+  cl.percent_given = o.ap;
+  cl.percent = o.ap_value;
+  cl.criterion_given = o.ac;
+  cl.criterion = o.ac_value;
+  cl.method_given = o.meth;
+  cl.method = o.meth_value;
+  cl.steps_given = o.steps;
+  cl.steps = o.steps_value;
+  cl.msc_given = o.msc;
+  cl.msc = o.msc_value;
+  cl.subintervals_given = o.si;
+  cl.subintervals = o.si_value;
+  cl.udc_given = o.udc;
+  return cl;
+}
 
 Exit run_setup(const ProgramEntry& entry) {
   auto& m = fxmain;

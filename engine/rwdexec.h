@@ -24,6 +24,7 @@ struct RwdRun {
   int ow_rec = 0;  // record setting of the work file
   int tx_rec = 0;  // record setting of text writes
   std::string ter_layout = "row";  // text layout of WRITEs to the terminal
+  bool text_labels = true;         // element labels on row- and column-order text files
   bool ucshm = false;              // must be false
   DisplaySettings display;
 };

@@ -182,7 +182,8 @@ bool write_reals(Work& w, std::string& err) {
     return passed(err);
   }
   if (s.form == 'g' && !sub) return write_gams(w, vals, {}, err);
-  const text_output::TextLabels tl = text_labels(w);
+  text_output::TextLabels tl = text_labels(w);
+  tl.element_labels = w.unit == 0 || w.run.text_labels;
   header_array::Dims7 n = a.count;
   const std::span<float> rw = rwork();
   int done = 0;
@@ -271,7 +272,8 @@ bool write_ints(Work& w, std::string& err) {
   const std::int64_t n = std::int64_t(d[0]) * d[1];
   kr::Vec1<int> m(std::size_t(n), 0);
   std::copy_n(vals.begin(), std::size_t(n), m.data());
-  const text_output::TextLabels tl = text_labels(w);
+  text_output::TextLabels tl = text_labels(w);
+  tl.element_labels = w.unit == 0 || w.run.text_labels;
   int done = 0;
   text_output::rwi2tx("w", w.unit, s.txoo, s.nind, m, s.txsep, file_rls(w), d[0], d[1], f[0], f[1], a.count[0],
                        a.count[1], &tl, w.pass.report ? 1 : 0, done, err);

@@ -125,7 +125,7 @@ void fxcexs(bool cmf, const tables::krcm_t& cm, ExtraCounts& c, std::string& err
         break;
       }
       case XKind::xtransfer: ++c.nextr; break;
-      case XKind::xpostsim:
+      case XKind::xpostsim: ++c.nexps; break;
       case XKind::none: break;
     }
   }

@@ -24,10 +24,12 @@ XKind statement_kind(const tables::krcm_t& cm, int i);
 // The counts of fxcexs.
 struct ExtraCounts {
   int nexfl = 0, nexst = 0, nexss = 0, nexwr = 0, nexds = 0, nextr = 0, nexig = 0;
+  int nexps = 0;  // xpostsim statements: each takes a statement entry, outside nexig
 };
 
 // Counts the extra statements of the unprocessed statements of cm (a
-// negative start marks one already taken). xpostsim is not counted. An
+// negative start marks one already taken). xpostsim is counted apart
+// (nexps), not in nexig. An
 // xset counts its implied subsets: one for a difference (a word holding
 // "-"), two for a union, intersection ("+" included), equality or ranked
 // set; an xwrite or xdisplay counts one set and one subset for every quoted

@@ -11,6 +11,7 @@
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "tables/sizing.h"
 
 namespace run_files {
 
@@ -649,6 +650,12 @@ void fxondf_method(int simulation, SolutionMethod& sm, const SolutionOverrides& 
     }
   }
   range_test_initial(sm, cm, err);
+}
+
+void range_test_settings(const SolutionMethod& sm) {
+  tables::fxrcw2.initial = sm.range_test_initial;
+  tables::fxrcw2.updated = sm.range_test_updated;
+  tables::fxrcw1.word[1] = sm.automatic_accuracy;
 }
 
 void fxcaa(int newton, int l7, int interp, int l9, int l13, int final_updates, char sup, char ssl, std::string& err) {

@@ -58,6 +58,10 @@ struct SolutionOverrides {
 void fxondf_method(int simulation, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
                    std::string& err);
 
+// Hands the range-test letters and the automatic-accuracy switch of sm to
+// the range checks of the passes (/fxrcw2/ and word 1 of /fxrcw1/).
+void range_test_settings(const SolutionMethod& sm);
+
 // Refuses automatic accuracy with Newton's method, the low-memory options,
 // no final updates, or the SUP or SSL choices. Called only when automatic
 // accuracy is on.

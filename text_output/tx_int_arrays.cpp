@@ -36,7 +36,10 @@ void rwi2tx(std::string_view action, int unit, std::string_view dftopt, int rank
   Dims7 sizes = {rows, rank == 2 ? cols : 1, 1, 1, 1, 1, 1};
   text_output::HmdOptions opt;
   if (writing) opt.showsz = (rows == 1 || (rank == 2 && cols == 1)) ? 1 : 0;
-  opt.labels = labels != nullptr ? 1 : 0;
+  // Labels on the values of a row or column layout, unless the caller
+  // leaves them out.
+  const bool value_labels = labels != nullptr && (sheet || labels->element_labels);
+  opt.labels = value_labels ? 1 : 0;
   text_output::HmdResult res;
   int ok = 0;
   text_output::txphmd(action, unit, "i", opt, writing ? dftopt : "row", sepch, sizes, res, ok, err);
@@ -81,7 +84,7 @@ void rwi2tx(std::string_view action, int unit, std::string_view dftopt, int rank
     std::array<int, 8> aset{};
     if (labels) aset = labels->aset;
     text_output::RunLabels rl;
-    rl.labels = labels ? 1 : 0;
+    rl.labels = value_labels ? 1 : 0;
     rl.usenames = rl.labels;
     if (rows == 1 || cols == 1) {
       rl.colset = rows == 1 ? aset[2] : aset[1];
@@ -91,7 +94,7 @@ void rwi2tx(std::string_view action, int unit, std::string_view dftopt, int rank
       const int shown[2] = {1, 2}, shsz[2] = {rows, cols};
       std::string cs;
       int cslen = 0;
-      text_output::txsmhd(1, unit, 2, rl.labels, labels ? std::string_view(labels->coef) : "", argsep, aset, aelem,
+      text_output::txsmhd(1, unit, 2, labels ? 1 : 0, labels ? std::string_view(labels->coef) : "", argsep, aset, aelem,
                           shown, shsz, sets, 200, cs, cslen, err);
       const bool by_row = dftopt == "row";
       rl.rowset = by_row ? aset[1] : aset[2];

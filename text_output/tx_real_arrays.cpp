@@ -86,9 +86,12 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
     const std::int64_t dsize = size_product(D);
     if (dsize < 0 || dsize > std::int64_t(a.size())) return internal_error("E-Array smaller than its sizes", kName, err);
   }
+  // Labels on the values of a row or column layout, unless the caller
+  // leaves them out.
+  const bool value_labels = labels != nullptr && (sheet || labels->element_labels);
   text_output::HmdOptions opt;
   opt.knowsz = writing ? 1 : knowsz;
-  opt.labels = labels != nullptr ? 1 : 0;
+  opt.labels = value_labels ? 1 : 0;
   text_output::HmdResult res;
   int ok = 0;
   text_output::txphmd(writing ? "w" : "r", unit, "r", opt, writing ? std::string_view(layout) : "row", sepch, N, res,
@@ -184,8 +187,8 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
         if (iserr(err)) return peret(kName);
       }
       text_output::RunLabels rl;
-      rl.labels = labels ? 1 : 0;
-      rl.usenames = labels ? 1 : 0;
+      rl.labels = value_labels ? 1 : 0;
+      rl.usenames = value_labels ? 1 : 0;
       // The labels name the shown arguments as the comment block does:
       // %1 runs down the rows, %2 along the columns.
       if (layout == "row" && rank >= 2) {

@@ -21,6 +21,9 @@ struct TextLabels {
   std::string coef;
   std::array<int, 8> aset{};
   SetTable sets;
+  // The values of the row and column layouts carry their element labels;
+  // false leaves them out (the spreadsheet layouts keep theirs).
+  bool element_labels = true;
 };
 
 // action "r"/"w"; avch "a" (a section of the array a, declared D, from the

@@ -325,15 +325,15 @@ void txwcar(int unit, std::span<const std::string> strings, int first, int count
     return peret("TXWCAR");
   }
   if (hdrgiv != 0) {
-    krtog('f', unit, " %i strings length %i header \"%s\"  longname", "\\x", "\\x", hmd_text(header), "", "", count,
+    krtog('u', unit, " %i strings length %i header \"%s\"  longname", "\\x", "\\x", hmd_text(header), "", "", count,
           length, 0.0f, 0.0f, err);
     if (!iserr(err))
-      krtog('f', unit, "  \"%t\" ;", "\\x", "\\x", hmd_text(long_name), "", "", 0, 0, 0.0f, 0.0f, err);
+      krtog('u', unit, "  \"%t\" ;", "\\x", "\\x", hmd_text(long_name), "", "", 0, 0, 0.0f, 0.0f, err);
   } else {
-    krtog('f', unit, " %i strings length %i ;", "\\x", "\\x", "", "", "", count, length, 0.0f, 0.0f, err);
+    krtog('u', unit, " %i strings length %i ;", "\\x", "\\x", "", "", "", count, length, 0.0f, 0.0f, err);
   }
   for (int k = first; k < first + count && !iserr(err); ++k)
-    krtog('f', unit, "%s", "\\x", "\\x", kr::pad(strings[std::size_t(k - 1)], std::size_t(length)), "", "", 0, 0,
+    krtog('u', unit, "%s", "\\x", "\\x", kr::pad(strings[std::size_t(k - 1)], std::size_t(length)), "", "", 0, 0,
           0.0f, 0.0f, err);
   if (iserr(err)) peret("TXWCAR");
 }

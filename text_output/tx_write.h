@@ -64,7 +64,8 @@ void txsmhd(int show, int unit, int narg, int usenames, std::string_view coef, c
 
 // Writes strings[first-1 .. first+count-2], each at length characters (one
 // a line), after their "how much data" line (" N strings length L ;", or
-// with a header and long name).
+// with a header and long name), on the file on unit or, for unit 0, on the
+// terminal.
 void txwcar(int unit, std::span<const std::string> strings, int first, int count, int length, int hdrgiv,
             std::string_view header, std::string_view long_name, std::string& err);
 

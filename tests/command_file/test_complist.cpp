@@ -98,6 +98,32 @@ TEST_F(CompNumbers, FaultsShownUnderTheWord) {
   EXPECT_EQ(numbers(), std::vector<int>({4, 2, 3, 4, 5}));
 }
 
+// A number repeated right after itself is a duplicate too, whether it is the
+// second number of the list or a later one, and whichever rule ends the list.
+TEST_F(CompNumbers, NumberRepeatedRightAfterItself) {
+  struct Case {
+    const char* line;
+    int end_semicolon;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"3 3", 0, "  Number 3 is duplicated."},
+      {"1 2 2", 0, "  Number 2 is duplicated."},
+      {"3 3;", 1, "  Number 3 is duplicated."},
+      {"1 2 2 ;", 1, "  Number 2 is duplicated."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    CompRules r;
+    r.end_nonint = c.end_semicolon ? 0 : 1;
+    r.end_semicolon = c.end_semicolon;
+    read('w', c.line, r);
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(success, 0) << out;
+    EXPECT_TRUE(krtest::has(out, c.message)) << out;
+  }
+}
+
 TEST_F(CompNumbers, EndAtSemicolon) {
   CompRules r;
   r.end_semicolon = 1;

@@ -224,9 +224,11 @@ TEST_F(MainProgram, PreliminaryAndMainPass) {
 
 // A value out of its required range stops the run after the data files of
 // the pass are closed.
+// A range failure stops the run when the Command file asks for range tests
+// of initial values.
 TEST_F(MainProgram, RangeFailureStopsTheRun) {
   write_input({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -100});
-  Outcome r = run_cmf(kCmf);
+  Outcome r = run_cmf(std::string(kCmf) + "range test initial values = yes ;\n");
   EXPECT_EQ(r.code, 1) << r.out;
   const auto msg = where(r.lines, " Values of at least one coefficient are not in the required range.");
   ASSERT_EQ(msg.size(), 1u) << r.out;
@@ -239,6 +241,18 @@ TEST_F(MainProgram, RangeFailureStopsTheRun) {
   // failed, so the one it leaves is announced as possibly incomplete.
   EXPECT_NE(krtest::read_file("out.har").find("OUT2"), std::string::npos);
   EXPECT_TRUE(has_line(r.lines, kRetainedOut)) << r.out;
+}
+
+// Without that statement a range failure is a warning: shown, counted in
+// the summary at the end, and the run completes.
+TEST_F(MainProgram, RangeFailureOnlyWarnsByDefault) {
+  write_input({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -100});
+  Outcome r = run_cmf(kCmf);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(has_line(r.lines, " (Range test of initial values will produce warnings.)")) << r.out;
+  EXPECT_TRUE(where(r.lines, " Values of at least one coefficient are not in the required range.").empty()) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "  %%WARNING. There have been 1 range-check warnings.")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, kOk)) << r.out;
 }
 
 // Debug option 161 adds one pass to the cycle; the CPU option reports each

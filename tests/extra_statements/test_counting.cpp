@@ -72,6 +72,7 @@ TEST_F(Counting, EveryKindAndQuotedElements) {
   EXPECT_EQ(r.nexst, 2);  // the singleton sets of "a1" and "b2"
   EXPECT_EQ(r.nexss, 3);
   EXPECT_EQ(r.nexig, 9);
+  EXPECT_EQ(r.nexps, 2);  // counted apart: they add nothing to the tables but their own entries
 }
 
 TEST_F(Counting, ProcessedStatementsAndNoCommandFileCountNothing) {

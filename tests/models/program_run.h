@@ -7,9 +7,14 @@
 #include <string>
 #include <utility>
 
+#include "../run_files/ax_fixture.h"
 #include "ha_read.h"
+#include "header_array/ha_write2d.h"
 #include "kr_test.h"
+#include "lifecycle/openfile.h"
 #include "run_process.h"
+#include "services/fio.h"
+#include "services/units.h"
 
 namespace modeltest {
 
@@ -36,6 +41,19 @@ class ProgramRun : public krtest::RunTest {
   drvtest::Outcome run() {
     return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program_ + "/" + program_, {"-cmf", "run.cmf"},
                         dir.file("tmp"));
+  }
+  // The header of basedata.har replaced by a real matrix of the same shape.
+  void replace_matrix(const std::string& header, const std::vector<float>& v, int rows, int cols) {
+    const std::string with = dir.file("with.har");
+    int unit = 0, ok = 0;
+    std::string e;
+    services::krunit("new", unit, e);
+    lifecycle::opflpn(unit, with, "new", "header", ok, e);
+    krtest::capture([&] { header_array::putrm(unit, kr::pad(header, 4), v, rows, cols, rows, cols, "changed", e); });
+    services::fio::close(unit);
+    services::krunit("end", unit, e);
+    ASSERT_EQ(e, "");
+    axtest::replace_header(dir.file("basedata.har"), kr::pad(header, 4), with);
   }
   Arr get(const std::string& file, const std::string& header) {
     err.clear();

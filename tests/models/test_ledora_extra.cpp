@@ -1,12 +1,16 @@
-// ledora run as a real process on the example data base with extra
-// statements on its Command file: a new file, a set and its subset
+// The programs run as real processes on their example data bases with extra
+// statements on their Command files: a new file, a set and its subset
 // relation, writes, a display and a transfer, each checked against the data
-// base.
+// base; writes to the model's text file and to the terminal; many xpostsim
+// statements.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ha_read.h"
+#include "models/decomp/decomp_desc.h"
+#include "models/ledora/ledora_desc.h"
 #include "kr_test.h"
 #include "run_process.h"
 
@@ -16,13 +20,20 @@ namespace {
 namespace fs = std::filesystem;
 using drvtest::has_line;
 
+// Runs the program on a copy of its example in dir, with the lines `extra`
+// added to its Command file.
+drvtest::Outcome run_example(const krtest::TempDir& dir, const std::string& program, const std::string& extra) {
+  fs::create_directory(dir.file("tmp"));
+  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + extra);
+  return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
+                      dir.file("tmp"));
+}
+
 TEST(LedoraExtra, ExtraStatementsOnTheExample) {
   krtest::TempDir dir;
-  fs::create_directory(dir.file("tmp"));
-  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
-    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  std::string cmf = krtest::read_file(dir.file("run.cmf"));
-  cmf +=
+  const drvtest::Outcome r = run_example(dir, "ledora",
       "xfile (new) XTRA \"xtra.har\" ;\n"
       "xset FLOWS # trade flows # (exports, imports) ;\n"
       "xsubset FLOWS is subset of GDPEXPITEM ;\n"
@@ -31,10 +42,7 @@ TEST(LedoraExtra, ExtraStatementsOnTheExample) {
       "xwrite (all,r,REG)(all,p,DOMEST) GDPEXP(r,p) to file XTRA header \"XDOM\" ;\n"
       "xwrite VKB to file XTRA header \"XVKB\" longname \"Capital stock\" ;\n"
       "xdisplay (all,r,REG) GDPEXP(r,\"privexp\") ;\n"
-      "xtransfer \"VST\" from file BASEDATA to file XTRA ;\n";
-  krtest::write_file(dir.file("run.cmf"), cmf);
-  const drvtest::Outcome r =
-      drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp"));
+      "xtransfer \"VST\" from file BASEDATA to file XTRA ;\n");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(has_line(r.lines, " 'FLOWS' as a subset of 'GDPEXPITEM'")) << r.out;
   EXPECT_TRUE(has_line(r.lines, " 'DOMEST' as a subset of 'GDPEXPITEM'")) << r.out;
@@ -63,6 +71,63 @@ TEST(LedoraExtra, ExtraStatementsOnTheExample) {
   EXPECT_EQ(xvst.v, vst.v);
   const std::string dis = krtest::read_file(dir.file("run.dis"));
   EXPECT_NE(dis.find("GDPEXP(REG,\"privexp\")"), std::string::npos) << dis;
+}
+
+// A matrix written by an extra statement to the model's own text file: the
+// file is in row order, as every new text file that names no order.
+TEST(LedoraExtra, MatrixToTheModelsTextFile) {
+  krtest::TempDir dir;
+  const drvtest::Outcome r = run_example(dir, "ledora", "xwrite GDPEXP to file SUMMARY ;\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string err;
+  const Arr gdpe = read_real(dir.file("run-views.har"), "GDPE", err);
+  ASSERT_EQ(err, "");
+  const std::string summary = krtest::read_file(dir.file("run-summary.txt"));
+  EXPECT_NE(summary.find("Values of GDPEXP(REG,GDPEXPITEM)"), std::string::npos) << summary;
+  const std::string hmd = " " + std::to_string(gdpe.n[0]) + " 5  real row_order;\n";
+  EXPECT_NE(summary.find(hmd), std::string::npos) << summary;
+}
+
+// A set written to the terminal by an extra statement, in both programs: its
+// elements follow their "how much data" line, as those of a coefficient
+// written there.
+TEST(LedoraExtra, SetToTheTerminalInBothPrograms) {
+  struct Case {
+    const char* program;
+    const models::ModelDesc& (*desc)();
+    const char* set;
+  };
+  const Case cases[] = {{"ledora", models::ledora_desc, "GDPEXPITEM"}, {"decomp", models::decomp_desc, "WELFCOMP"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    krtest::TempDir dir;
+    const drvtest::Outcome r = run_example(dir, c.program, std::string("xwrite (set) ") + c.set + " to terminal ;\n");
+    ASSERT_EQ(r.code, 0) << r.out;
+    const models::ModelDesc& d = c.desc();
+    const std::vector<std::string>& elements = d.sets[std::size_t(models::set_number(d, c.set) - 1)].elements;
+    ASSERT_FALSE(elements.empty());
+    const auto at = std::find(r.lines.begin(), r.lines.end(), std::string(" Writing elements of set '") + c.set + "'");
+    ASSERT_NE(at, r.lines.end()) << r.out;
+    std::vector<std::string> want = {"  " + std::to_string(elements.size()) + " strings length 12 ;"};
+    for (const auto& name : elements) want.push_back(" " + name);
+    const auto hmd = std::find(at, r.lines.end(), want[0]);
+    ASSERT_GE(r.lines.end() - hmd, std::ptrdiff_t(want.size())) << r.out;
+    EXPECT_EQ(std::vector<std::string>(hmd, hmd + std::ptrdiff_t(want.size())), want) << r.out;
+  }
+}
+
+// More xpostsim statements than the spare statement entries a run had once:
+// each takes an entry, and the table is sized from their count. Without a
+// simulation the blocks are ignored with a warning and the run completes.
+TEST(LedoraExtra, ManyPostsimStatements) {
+  std::string blocks;
+  for (int k = 0; k < 60; ++k) blocks += "xpostsim (begin) ;\nxpostsim (end) ;\n";
+  krtest::TempDir dir;
+  const drvtest::Outcome r = run_example(dir, "ledora", blocks);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_FALSE(drvtest::has_line_starting(r.lines, "  (Parameter problem")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "      statements will be ignored.")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, drvtest::kOk)) << r.out;
 }
 
 }  // namespace

@@ -31,33 +31,95 @@ const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.
 class LedoraProgram : public ProgramRun {
  protected:
   LedoraProgram() : ProgramRun("ledora") {}
-  // The header of basedata.har replaced by a real matrix of the same shape.
-  void replace_matrix(const std::string& header, const std::vector<float>& v, int rows, int cols) {
-    const std::string with = dir.file("with.har");
-    int unit = 0, ok = 0;
-    std::string e;
-    services::krunit("new", unit, e);
-    lifecycle::opflpn(unit, with, "new", "header", ok, e);
-    krtest::capture([&] { header_array::putrm(unit, kr::pad(header, 4), v, rows, cols, rows, cols, "changed", e); });
-    services::fio::close(unit);
-    services::krunit("end", unit, e);
-    ASSERT_EQ(e, "");
-    axtest::replace_header(dir.file("basedata.har"), kr::pad(header, 4), with);
-  }
 };
 
-// A negative margin sale: the run goes through every statement and stops at
-// the range check of VST, which comes last.
-TEST_F(LedoraProgram, NegativeMarginSaleFailsTheRangeCheck) {
+// A negative margin sale fails the range check of VST, which comes last.
+// The letter of "range test initial values" decides: the default "warn"
+// shows and counts the failures and the run completes; "yes" stops the run;
+// "no" makes no check.
+TEST_F(LedoraProgram, NegativeMarginSaleAndTheRangeTestLetter) {
   Arr vst = get("basedata.har", "VST");
   ASSERT_EQ(vst.n[0], 1);
   std::vector<float> v(vst.v.begin(), vst.v.end());
   v[1] = -v[1] - 1.0f;
   replace_matrix("VST", v, 1, vst.n[1]);
+  const std::string cmf = krtest::read_file(dir.file("run.cmf"));
+  const std::string test_line = "  %% Test that initial values of VST GE 0 fails since";
+  const std::string checking = "  (Checking that values of 'VST' are in the required range.)";
+  struct Case {
+    const char* statement;
+    int code;
+    const char* echo;
+    bool checked, stopped;
+  };
+  const Case cases[] = {
+      {"", 0, "(Range test of initial values will produce warnings.)", true, false},
+      {"range test initial values = warn ;", 0, "(Range test of initial values will produce warnings.)", true, false},
+      {"range test initial values = yes ;", 1, "(Will range test initial values.)", true, true},
+      {"range test initial values = no ;", 0, "(Will not range test initial values.)", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    krtest::write_file(dir.file("run.cmf"), cmf + c.statement + "\n");
+    const Outcome r = run();
+    EXPECT_EQ(r.code, c.code) << r.out;
+    EXPECT_TRUE(has_line(r.lines, std::string(" ") + c.echo)) << r.out;
+    EXPECT_EQ(has_line(r.lines, checking), c.checked) << r.out;
+    EXPECT_EQ(has_line(r.lines, test_line), c.checked) << r.out;
+    EXPECT_EQ(has_line(r.lines, "   (E-Coeff out of range)"), c.stopped) << r.out;
+    EXPECT_TRUE(has_line(r.lines, c.stopped ? kFail : kOk)) << r.out;
+    // A failure that only warns is counted in the summary at the end.
+    EXPECT_EQ(has_line(r.lines, "  %%WARNING. There have been 1 range-check warnings."), c.checked && !c.stopped)
+        << r.out;
+    for (const char* f : kOutputs) EXPECT_TRUE(fs::exists(dir.file(f))) << f;
+  }
+}
+
+// Element names read from a file are checked in the strict style unless the
+// Command file chooses the flexible one: a name with a hyphen stops the run
+// in the strict style, whether the set is the model's or an extra one, and
+// passes in the flexible style.
+TEST_F(LedoraProgram, ElementNamesInTheStrictStyle) {
+  const std::string cmf = krtest::read_file(dir.file("run.cmf"));
+  axtest::strings_file(dir.file("names.har"), "XNAM", {"alpha", "re-1", "gamma"}, 12);
+  const std::string xset =
+      "xfile (old) XNAMES \"names.har\" ;\n"
+      "xset XS maximum size 10 read elements from file XNAMES header \"XNAM\" ;\n";
+  const char* const strict_echo = " (Will check set elements read using FENRO style syntax.)";
+  const char* const flexible_echo = " (Will check set elements read using flexible style syntax.)";
+  struct Case {
+    const char* statement;
+    const char* echo;  // nullptr: no echo line
+    bool strict;
+  };
+  const Case cases[] = {
+      {"", nullptr, true},
+      {"set elements read style = FENRO ;", strict_echo, true},
+      {"set elements read style = flexible ;", flexible_echo, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.statement);
+    krtest::write_file(dir.file("run.cmf"), cmf + xset + c.statement + "\n");
+    const Outcome r = run();
+    EXPECT_EQ(r.code, c.strict ? 1 : 0) << r.out;
+    if (c.echo) {
+      EXPECT_TRUE(has_line(r.lines, c.echo)) << r.out;
+    }
+    EXPECT_TRUE(has_line(r.lines, " Set 'XS'")) << r.out;
+    EXPECT_EQ(has_line(r.lines, "  Element number 2 \"re-1\" contains character \"-\"."), c.strict) << r.out;
+    EXPECT_EQ(has_line(r.lines, "   Normally characters must be letters, digits, \"_\" or \"@\"."), c.strict) << r.out;
+    EXPECT_EQ(has_line(r.lines, "  If you wish to use this element name, add the statement"), c.strict) << r.out;
+    EXPECT_EQ(has_line(r.lines, "   (E-Illegal element name (FENRO style))"), c.strict) << r.out;
+    EXPECT_TRUE(has_line(r.lines, c.strict ? kFail : kOk)) << r.out;
+  }
+  // A set of the model read with such a name.
+  krtest::write_file(dir.file("run.cmf"), cmf);
+  const std::string with = axtest::strings_file(dir.file("with.har"), "H1  ", {"reg1", "re-1", "reg3"}, 12);
+  axtest::replace_header(dir.file("sets.har"), "H1  ", with);
   const Outcome r = run();
   EXPECT_EQ(r.code, 1) << r.out;
-  EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
-  EXPECT_TRUE(has_line(r.lines, "   (E-Coeff out of range)")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "  Element number 2 \"re-1\" contains character \"-\".")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "   (E-Illegal element name (FENRO style))")) << r.out;
 }
 
 double largest(const Arr& a) {
@@ -135,13 +197,16 @@ TEST_F(LedoraProgram, DamagedDataBases) {
        {"   (E-Read error)"},
        1},
       // The range check comes last: every output has been written, and the
-      // ones switched away from during the pass are announced as well.
+      // ones switched away from during the pass are announced as well. The
+      // check stops the run only when the Command file asks for it.
       {"negative margin sale",
-       [this](const krtest::TempDir&) {
+       [this](const krtest::TempDir& d) {
          Arr vst = get("basedata.har", "VST");
          std::vector<float> v(vst.v.begin(), vst.v.end());
          v[1] = -v[1] - 1.0f;
          replace_matrix("VST", v, 1, vst.n[1]);
+         krtest::write_file(d.file("run.cmf"),
+                            krtest::read_file(d.file("run.cmf")) + "range test initial values = yes ;\n");
        },
        {"   (E-Coeff out of range)"},
        1,

@@ -20,6 +20,9 @@ namespace rftest {
 
 void RunFilesTest::SetUp() {
   krtest::RunTest::SetUp();
+  // A test that starts a new case calls SetUp again: the directory of the
+  // case before goes first.
+  delete tmp_;
   tmp_ = new krtest::TempDir();
   tables::reset_tables();
   run_files::dfunits.reset();

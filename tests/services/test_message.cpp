@@ -253,3 +253,18 @@ TEST_F(Formatter, CommentContinuationsAfterAWrap) {
             "! note\n" +
                 std::string(20, 'p') + "\n" + std::string(5, 'p') + "\n");
 }
+
+// A break point after a comment line: the text after it continues on a line
+// that begins " !", and a further wrap at the next break point keeps " !"
+// again, since the line it follows is a comment continuation itself.
+TEST_F(Formatter, CommentContinuationsAtBreakPoints) {
+  krtest::TempDir dir;
+  int unit = open_unit("bp.txt", 30);
+  std::string err;
+  const std::string tmpl = "! " + std::string(20, 'a') + "\\b " + std::string(10, 'b') + "\\b " + std::string(20, 'c');
+  krtog('f', unit, tmpl, "\\x", "\\x", "", "", "", 0, 0, 0, 0, err);
+  EXPECT_EQ(err, "");
+  services::fio::flush(unit);
+  EXPECT_EQ(krtest::read_file("bp.txt"), "! " + std::string(20, 'a') + "\n ! " + std::string(10, 'b') + "\n ! " +
+                                             std::string(20, 'c') + "\n");
+}

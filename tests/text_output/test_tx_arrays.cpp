@@ -299,6 +299,19 @@ TEST_F(HaText, LabelledRowAndColumnOrderReadBack) {
   rwr7tx("r", kU, "v", 1, 2, one, {}, one, 10, "MMVEC", back, 1, n, "row", ',', 80, nullptr, 0, done, err);
   fio::close(kU);
   EXPECT_EQ(back, v);
+  // Without element labels: five values to a line, no label lines; the
+  // comment block still names the sets; the file reads back the same.
+  L.sets.stelst = "kk";
+  L.element_labels = false;
+  const std::string bare = write_vec(v, N, 2, "row", 80, &L);
+  EXPECT_EQ(bare.find("!%"), std::string::npos) << bare;
+  EXPECT_NE(bare.find(" ! (Entries are written one \"row\" at a time - maximum of 5 per line.)"), std::string::npos)
+      << bare;
+  EXPECT_NE(bare.find(" ! The matrix VAL(%1,%2) with %1 in REG and %2 in COM. ++++"), std::string::npos) << bare;
+  EXPECT_NE(bare.find("   1.5000000       4.5000000       7.5000000       10.500000       13.500000\n"),
+            std::string::npos)
+      << bare;
+  EXPECT_EQ(read_vec(N, 2, done), v);
 }
 
 TEST_F(HaText, RowOrderWriteFailureIsAnError) {

@@ -124,6 +124,20 @@ TEST_F(TxHmd, WrittenLineAndSizes) {
     EXPECT_NE(text.find("\n" + c.line + "\n"), std::string::npos) << text;
     EXPECT_NE(text.find(" ! Showing this as an array of size "), std::string::npos);
   }
+  // An array of three dimensions in spreadsheet order is shown as matrices
+  // of its first two dimensions, one for each element of the third.
+  {
+    open_text("w.txt", "replace");
+    HmdOptions opt;
+    HmdResult res;
+    int ok = 0;
+    txphmd("w", kU, "r", opt, "sso", ',', {3, 4, 2, 1, 1, 1, 1}, res, ok, err);
+    fio::close(kU);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(krtest::read_file("w.txt"),
+              " \n ! (The next array is shown as 2 matrices - each of size 3x4.)\n \n \n 3,4,2, real spreadsheet;\n \n");
+  }
   // "sse" writes no information line; a header gives a second line.
   open_text("w.txt", "replace");
   HmdOptions opt;

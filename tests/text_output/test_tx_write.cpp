@@ -134,6 +134,10 @@ TEST_F(TxWrite, CharacterArrays) {
   EXPECT_EQ(on_file([&] { txwcar(kU, s, 2, 2, 5, 0, "", "", err); }), " 2 strings length 5 ;\nbeta!\ngamma\n");
   EXPECT_EQ(on_file([&] { txwcar(kU, s, 1, 0, 12, 1, "SE! ", "the names!", err); }),
             " 0 strings length 12 header \"SE!! \"  longname\n  \"the names!!\" ;\n");
+  // Unit 0 is the terminal, whose lines begin with a blank.
+  EXPECT_EQ(krtest::capture([&] { txwcar(0, s, 1, 2, 5, 0, "", "", err); }),
+            "  2 strings length 5 ;\n alpha\n beta!\n");
+  EXPECT_EQ(err, "");
   struct Bad {
     int first, count, length;
   } bad[] = {{1, 1, 0}, {1, 1, 13}, {0, 1, 5}, {1, -1, 5}, {2, 3, 5}};
