@@ -79,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExtraCounts x;
     fxcexs(true, cm, x, err);
     if (services::iserr(err)) return;
-    for (int n : {x.nexfl, x.nexst, x.nexss, x.nexwr, x.nexds, x.nextr, x.nexig})
+    for (int n : {x.nexfl, x.nexst, x.nexss, x.nexwr, x.nexds, x.nextr, x.nexig, x.nexps})
       if (n < 0 || n > kMaxExtra) return;
-    if (!krfuzz::make_model(x.nexst, x.nexss, x.nexig, x.nexfl, x.nexwr + x.nexds, x.nextr, err)) return;
+    // Each xpostsim statement takes a statement entry too, as in a run.
+    if (!krfuzz::make_model(x.nexst, x.nexss, x.nexig + x.nexps, x.nexfl, x.nexwr + x.nexds, x.nextr, err)) return;
     Views v;
     pflgl.semchk = true;
     IndexTable indices;
