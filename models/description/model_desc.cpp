@@ -153,6 +153,9 @@ AxModel to_ax_model(const ModelDesc& d, const std::string& created, std::string&
     a.lname = f.name;
     a.type = f.type;
     a.form = f.form;
+    // A new text file that names no output order is written in row order;
+    // an extra statement that writes to it takes its order from here.
+    if (a.type == "new" && a.form == 't') a.too = "row";
     m.files.push_back(a);
   }
   for (const auto& s : d.sets) {

@@ -80,7 +80,14 @@ class ModelAuxFiles : public AxTest {
     EXPECT_EQ(s.stelst(1), 'u');
     EXPECT_EQ(s.stelhd(1), "H1  ");
     EXPECT_EQ(s.stelfn(1), 1);
-    for (int f = 1; f <= e.numfl; ++f) EXPECT_EQ(kr::rtrim(s.fllnam(f)), d.files[std::size_t(f - 1)].name);
+    for (int f = 1; f <= e.numfl; ++f) {
+      const auto& fd = d.files[std::size_t(f - 1)];
+      EXPECT_EQ(kr::rtrim(s.fllnam(f)), fd.name);
+      // A new text file of the model is written in row order (an extra
+      // statement writing to it takes that order); other files have none.
+      const bool new_text = std::string(fd.type) == "new" && fd.form == 't';
+      EXPECT_EQ(kr::rtrim(s.fltoo(f)), new_text ? "row" : "") << fd.name;
+    }
   }
 };
 

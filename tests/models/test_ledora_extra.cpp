@@ -65,5 +65,25 @@ TEST(LedoraExtra, ExtraStatementsOnTheExample) {
   EXPECT_NE(dis.find("GDPEXP(REG,\"privexp\")"), std::string::npos) << dis;
 }
 
+// A matrix written by an extra statement to the model's own text file: the
+// file is in row order, as every new text file that names no order.
+TEST(LedoraExtra, MatrixToTheModelsTextFile) {
+  krtest::TempDir dir;
+  fs::create_directory(dir.file("tmp"));
+  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
+    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + "xwrite GDPEXP to file SUMMARY ;\n");
+  const drvtest::Outcome r =
+      drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::string err;
+  const Arr gdpe = read_real(dir.file("run-views.har"), "GDPE", err);
+  ASSERT_EQ(err, "");
+  const std::string summary = krtest::read_file(dir.file("run-summary.txt"));
+  EXPECT_NE(summary.find("Values of GDPEXP(REG,GDPEXPITEM)"), std::string::npos) << summary;
+  const std::string hmd = " " + std::to_string(gdpe.n[0]) + " 5  real row_order;\n";
+  EXPECT_NE(summary.find(hmd), std::string::npos) << summary;
+}
+
 }  // namespace
 }  // namespace modeltest
