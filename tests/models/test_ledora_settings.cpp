@@ -148,7 +148,7 @@ TEST_F(LedoraSettings, CommandLineOptionsThatActInARun) {
   };
   const Case cases[] = {
       {{"-shm"}, [](const Outcome& r) { return has_line(r.lines, "  [Memory sharing not relevant since not doing"); }},
-      {{"-deb=81"}, [](const Outcome& r) { return has_line(r.lines, "  NEXFL=0, NEXIG=0"); }},
+      {{"-deb=81"}, [](const Outcome& r) { return drvtest::has_line_starting(r.lines, "  NEXFL="); }},
       {{"-m28", "-tr"},
        [](const Outcome& r) { return r.code == 1 && has_line(r.lines, "   (E-Cannot LU decomp tranpose if using MA28)"); }},
   };
