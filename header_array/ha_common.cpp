@@ -10,6 +10,7 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 
 namespace header_array {
 
@@ -141,6 +142,8 @@ bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64
   std::int64_t pos = start, sum = 0;
   int prev = 0;
   for (bool first = true;; first = false) {
+    services::stop_check(name, err);
+    if (iserr(err)) return false;
     int st = read_rec(unit, rec);
     fio::RecReader r(rec);
     GroupHead g;
@@ -189,6 +192,8 @@ bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, in
   std::int64_t pos = first;
   int left = n;
   do {
+    services::stop_check("", err);
+    if (iserr(err)) return false;
     const int here = std::min(per_rec, left);
     fio::RecWriter w;
     w.text(lead);

@@ -17,6 +17,7 @@
 #include "services/message.h"
 #include "services/output.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/units.h"
 
 namespace lifecycle {
@@ -108,6 +109,9 @@ void delete_on_end(bool ok, bool failed) {
 }  // namespace
 
 void krstop(std::string err) {
+  // A stop asked for from outside that no safe point of the run has met
+  // makes the run end as interrupted all the same.
+  stop_check("KRSTOP", err);
   krsstp(1);
   std::string priv;
   // The duplicate-header policy of the Header Array files reports here the
