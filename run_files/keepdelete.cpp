@@ -2,6 +2,7 @@
 
 #include "command_file/progopts.h"
 #include "header_array/duphead.h"
+#include "run_files/closefiles.h"
 #include "services/cmdline.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
@@ -172,7 +173,8 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   }
 
   if (lg[5] != 0) {
-    c.note(un[3], "Display file is");
+    // After a failure the Display file may stop part-way, as any output.
+    c.note(un[3], c.trouble ? kRetained : "Display file is");
     c.close(un[3], "keep");
     lg[5] = 0;
   }

@@ -6,9 +6,9 @@ on a copy of examples/<program>/ counting its file operations and
 allocations, then runs it again failing one operation at a time and checks
 each run: no signal, no hang, exit code 1 with an "E-" text, every input file
 unchanged, and every output file left behind announced as possibly
-incomplete. Excepted are the log file and the Display file, which record
-the run as far as it went and are named at its end, and an output the run
-had finished before the failure: one equal to the output of a clean run
+incomplete. Excepted are the log file, which records the run as far as it
+went and is named at its end, and an output the run had finished before the
+failure: one equal to the output of a clean run
 (digits near the bytes that differ between two clean runs, the date and
 time of a run, aside). The error text may be an "E-" text or one of the layer's own failure
 reports (or the openers' reports), which carry the I/O status instead.
@@ -125,8 +125,6 @@ def check(prog, fault, files, refs, trace=False):
         lines = out.splitlines()
         for n in sorted(os.listdir(work)):
             if n in files or n == "tmp" or n.endswith(".log"):
-                continue
-            if n.endswith(".dis") and " (Display file is '%s'.)" % n in lines:
                 continue
             if code != 0 and KEPT.format(n) not in lines and not finished(os.path.join(work, n), refs.get(n)):
                 found.append("output %s left without notice" % n)

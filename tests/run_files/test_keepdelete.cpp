@@ -135,6 +135,25 @@ TEST_F(KeepDelete, KeptOrDeletedByTheRunsSettings) {
   }
 }
 
+// A failed run may have stopped part-way through its Display file: the file
+// is kept and announced as possibly incomplete, as the data files are.
+TEST_F(KeepDelete, DisplayFileOfAFailedRunIsAnnouncedAsPossiblyIncomplete) {
+  for (const bool failed : {false, true}) {
+    SetUp();
+    run_files::EndRunFiles f;
+    f.un1[3] = open_new("run.dis");
+    lg[5] = 1;
+    std::string err = failed ? "E-Earlier" : "";
+    const std::string out = end(f, err);
+    const std::string retained = "(%%Information. Retained (possibly incomplete) file 'run.dis'.)";
+    EXPECT_EQ(has(out, retained), failed) << out;
+    EXPECT_EQ(has(out, "(Display file is 'run.dis'.)"), !failed) << out;
+    EXPECT_TRUE(services::fio::exists("run.dis"));
+    EXPECT_EQ(lg[5], 0);
+    TearDown();
+  }
+}
+
 TEST_F(KeepDelete, CommandFileLine) {
   run_files::EndRunFiles f;
   std::string err;
