@@ -132,8 +132,8 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
   }
   if (st != 0) return void(read_fail(unit, st, direct, recno - 1, name, err));
   if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
-  if (dim < 1 || dim > 7) return internal_error("E-DIM out of range", name, err);
-  if (dim != 7) return internal_error("E-Unexpected value of DIM", name, err);
+  if (dim < 1 || dim > 7) return content_fault(unit, {}, "E-DIM out of range", name, err);
+  if (dim != 7) return content_fault(unit, {}, "E-Unexpected value of DIM", name, err);
   for (int& x : d) x = r.i32();
   if (r.bad) return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
   for (int x : d)
@@ -146,7 +146,7 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
   int prev = nrec;
   auto step = [&](int n) {
     if (n != prev - 1) {
-      internal_error("E-NREC not as expected", name, err);
+      content_fault(unit, {}, "E-NREC not as expected", name, err);
       return false;
     }
     prev = n;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <filesystem>
 
+#include "header_array/ha_find.h"
 #include "services/constants.h"
 #include "services/edit.h"
 #include "services/errors.h"
@@ -165,9 +166,9 @@ bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64
         chk_le(need, size, "E 3 240", err);
         if (iserr(err)) return peretm(name, err), false;
       } else {
-        incpar(int(std::min<std::int64_t>(need, INT_MAX)), int(std::min<std::int64_t>(size, INT_MAX)), *size_name,
-               err);
-        if (iserr(err)) return peret(name), false;
+        // The file's group holds more than its own description gave room
+        // for: the file is at fault.
+        if (need > size) return content_fault(unit, {}, "E-Parameter value problem", name, err), false;
       }
     }
     tsteqi(g.total, total, "E 4 250", err);
