@@ -16,6 +16,7 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/output.h"
+#include "services/run_end.h"
 #include "services/settings.h"
 #include "services/stop_signals.h"
 #include "services/units.h"
@@ -239,7 +240,7 @@ void krstop(std::string err) {
   }
   fio::close_all();
   std::fflush(stdout);
-  std::exit(iserr(err) ? 1 : 0);
+  end_process(iserr(err) ? 1 : 0);
 }
 
 }  // namespace lifecycle

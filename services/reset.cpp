@@ -32,6 +32,7 @@ void reset_run_services() {
   reset_krtowe_lost();
   reset_stop_signal();
   set_run_end(nullptr);
+  set_process_end(nullptr);
 }
 
 }  // namespace services
