@@ -6,6 +6,7 @@
 #include "run_files/keepdelete.h"
 #include "services/debugopt.h"
 #include "services/fio.h"
+#include "services/output.h"
 #include "services/units.h"
 
 namespace {
@@ -152,6 +153,18 @@ TEST_F(KeepDelete, DisplayFileOfAFailedRunIsAnnouncedAsPossiblyIncomplete) {
     EXPECT_EQ(lg[5], 0);
     TearDown();
   }
+  // A line of the Display file lost on the way (the file cannot take it).
+  krtest::write_file("run.dis", "");
+  run_files::EndRunFiles f;
+  int unit = 0;
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.dis", "old", true));
+  services::krtowe('f', unit, 'x', "a line of a table");
+  ASSERT_EQ(services::krtowe_lost().unit, unit);
+  f.un1[3] = unit;
+  lg[5] = 1;
+  std::string err;
+  const std::string out = end(f, err);
+  EXPECT_TRUE(has(out, "(%%Information. Retained (possibly incomplete) file 'run.dis'.)")) << out;
 }
 
 TEST_F(KeepDelete, CommandFileLine) {
