@@ -29,8 +29,10 @@ enough for a run to last a while: SIGINT, SIGTERM and SIGHUP are each sent at
 closed at as many moments, and as many file-size limits spread up to the
 size of the largest file are set. Each run is checked as above; a run that
 had ended before the stop reached it must have ended cleanly with every
-output complete. The phase also reports how long the runs took from the
-stop signal to their end.
+output complete, and one that the signal met before it had set up its
+handling of signals (in the first milliseconds) must have begun nothing (no
+file, no terminal line). The phase also reports how long the runs took from
+the stop signal to their end.
 """
 import argparse
 import concurrent.futures
@@ -316,6 +318,12 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
             with LOCK:
                 stats["ended first"] += 1  # the stop came after the run had ended
                 stats["first by kind"][kind] = stats["first by kind"].get(kind, 0) + 1
+        elif kind in STOPS and code == -STOPS[kind] and not outputs and not out and \
+                not os.listdir(os.path.join(work, "tmp")):
+            # The signal came before the program had set up its handling (it
+            # had begun nothing): the signal's default action.
+            with LOCK:
+                stats["before handling"] += 1
         else:
             found += ending(code, text, outputs, work, refs)
             if took is not None:
@@ -340,7 +348,7 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
 
 def signal_phase(a):
     findings, runs = [], 0
-    stats = {"ended first": 0, "first by kind": {}, "took": []}
+    stats = {"ended first": 0, "first by kind": {}, "before handling": 0, "took": []}
     for prog in a.programs:
         inputs = data_base(prog, a.regions)
         # Two clean runs: their time, and their outputs with the bytes that
@@ -353,7 +361,7 @@ def signal_phase(a):
             times.append(time.monotonic() - t0)
             return code, out, work
         refs, first, _ = clean_runs(prog, timed, inputs)
-        length = max(times)
+        length = min(times)
         biggest = max(len(b) for b in first.values())
         # From just after the start (a signal before the program has set up
         # its handling has the signal's default action) to the end.
@@ -374,9 +382,10 @@ def signal_phase(a):
     if took:
         print("from the stop signal to the end of the run: median %.3f s, longest %.3f s (%d runs)" %
               (took[len(took) // 2], took[-1], len(took)))
-    print("%d runs (%d had ended before the stop: %s), %d findings" %
+    print("%d runs (%d had ended before the stop: %s; %d were stopped before they had set up their handling of "
+          "signals), %d findings" %
           (runs, stats["ended first"], ", ".join("%s %d" % kv for kv in sorted(stats["first by kind"].items())),
-           len(findings)))
+           stats["before handling"], len(findings)))
     return 1 if findings else 0
 
 
