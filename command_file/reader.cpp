@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "command_file/templates.h"
+#include "lifecycle/logfile.h"
 #include "services/constants.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -371,6 +372,9 @@ void fxrcmf(int unit, krcm_t& cm, int counting, const kr::Vec1<int>& debg, std::
   krlog(mode, logunit, err);
   if (iserr(err)) return peret("FXRCMF");
   if (mode != 'n') {
+    // The file named here must still be there when the user reads this:
+    // a temporary log stays as the run's log.
+    lifecycle::keep_temporary_log(logunit);
     kriefn(0, logunit, "To see the error(s), look at the LOG file", err);
     if (iserr(err)) return peret("FXRCMF");
     krto("(Search for \\%\\% in this LOG file.)", err);

@@ -17,6 +17,7 @@
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/stop_signals.h"
 #include "sparse/shared.h"
 #include "tables/fxmnz.h"
 #include "tables/krhmem.h"
@@ -84,6 +85,9 @@ void close_nondata_files() {
 void normal_end() {
   auto& m = fxmain;
   std::string& err = m.err;
+  // A stop asked for from outside before the files are closed as complete.
+  stop_check("", err);
+  if (iserr(err)) error_exit(Exit::own);
   float cpu_end = 0.0f;
   krcpu(cpu_end, err);
   if (iserr(err)) error_exit(Exit::callee);

@@ -31,6 +31,7 @@
 #include "services/fio.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
@@ -244,6 +245,9 @@ Exit extra_statements(std::string& err) {
   const int unit = run_files::fxun1.w[26];
   engine::SeqOwn own;
   for (;;) {
+    // Between statements: a stop asked for from outside ends the run here.
+    services::stop_check("", err);
+    if (failed(err)) return Exit::own;
     p.lstxkd = "??";
     p.lstxno = -4;
     std::vector<unsigned char> rec;
@@ -419,6 +423,8 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     }
   }
 
+  services::stop_check("", err);
+  if (failed(err)) return Exit::own;
   if (p.fstpas != 0) {
     if (Exit e = simulation_checks(); e != Exit::none) return e;
   }

@@ -4,6 +4,7 @@
 
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/stop_signals.h"
 #include "tables/fxincp.h"
 #include "tables/pvinc5.h"
 #include "tables/sizing.h"
@@ -113,6 +114,9 @@ bool one_step(const Step& s, std::string_view name, const Executors& ex, SeqOwn&
 void run_sequencer(std::string_view name, std::span<const Step> steps, const Executors& ex, SeqOwn& own,
                    std::string& err) {
   for (const Step& s : steps) {
+    // Between statements: a stop asked for from outside ends the run here.
+    services::stop_check(name, err);
+    if (iserr(err)) return;
     if (!one_step(s, name, ex, own, err)) return;
     if (iserr(err)) return services::peret(name);
   }

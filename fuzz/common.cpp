@@ -13,6 +13,16 @@
 #include "command_file/progopts.h"
 #include "command_file/reader.h"
 #include "driver/complementarity.h"
+#include "driver/main_program.h"
+#include "driver/newton.h"
+#include "driver/passes.h"
+#include "driver/shocks.h"
+#include "driver/simpass.h"
+#include "driver/simsetup.h"
+#include "driver/verdicts.h"
+#include "engine/frame.h"
+#include "engine/storage.h"
+#include "extra_statements/pass.h"
 #include "extra_statements/checker.h"
 #include "header_array/ha_put7.h"
 #include "lifecycle/reset.h"
@@ -86,7 +96,19 @@ void reset_all() {
   run_files::dfunits.reset();
   run_files::niouf.reset();
   extra_statements::reset_checker_state();
+  extra_statements::exsrun.reset();
+  engine::fxstor.reset();
+  engine::pvzdi.reset();
+  engine::fxecho.reset();
   driver::reset_complementarity_state();
+  driver::fxmain.reset();
+  driver::fxpass.reset();
+  driver::simpass.reset();
+  driver::shsolcheck.reset();
+  driver::fxnewt_state.reset();
+  driver::fxssim_state.reset();
+  driver::fxlowacc.reset();
+  driver::kraccsum.reset();
   services::set_run_end(&end_by_throw);
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(workdir, ec)) std::filesystem::remove_all(e.path(), ec);

@@ -14,6 +14,7 @@ namespace krfuzz {
 // run stopped on bad input); the target catches it and takes the next input.
 struct RunEnded {
   std::string err;
+  int code = 1;  // the exit code of a run that ended the process
 };
 
 // Sets up the process once: a fresh private directory as the working and

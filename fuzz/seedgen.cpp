@@ -2,6 +2,7 @@
 //   kr_fuzz_seedgen <corpus directory>
 // gives <dir>/<target>/<seed> for every target. Run by hand when a layout
 // changes; the corpora are kept in the repository.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,7 @@
 #include "services/fio.h"
 #include "services/layout.h"
 #include "small_model.h"
+#include "whole_run.h"
 #include "tables/krcm.h"
 #include "tables/pvinc5.h"
 
@@ -305,6 +307,46 @@ void exs_seeds() {
   put("exs_records", "set_write_display.exs", b);
 }
 
+// Whole runs: each program's example (its command line, Command file and
+// data files), the example with extra statements, and one with more keys on
+// the command line.
+void run_seeds(const fs::path& root) {
+  const std::string extra[] = {
+      "xfile (new) XTRA \"xtra.har\" ;\n"
+      "xset FLOWS # trade flows # (exports, imports) ;\n"
+      "xsubset FLOWS is subset of GDPEXPITEM ;\n"
+      "xset DOMEST # domestic items # = GDPEXPITEM - FLOWS ;\n"
+      "xwrite (all,r,REG)(all,p,FLOWS) GDPEXP(r,p) to file XTRA header \"XFLO\" ;\n"
+      "xwrite VKB to file XTRA header \"XVKB\" longname \"Capital stock\" ;\n"
+      "xdisplay (all,r,REG) GDPEXP(r,\"privexp\") ;\n"
+      "xtransfer \"VST\" from file BASEDATA to file XTRA ;\n",
+      "xfile (new) XTRA \"xtra.har\" ;\n"
+      "xset SOME (alloc, endw) ;\n"
+      "xsubset SOME is subset of WELFCOMP ;\n"
+      "xwrite (all,r,REG)(all,p,SOME) WELFARE(r,p) to file XTRA header \"XWEL\" ;\n"
+      "xdisplay WELFARE ;\n"
+      "xtransfer \"PCGD\" from file DECOMP to file XTRA ;\n"
+      "xtransfer unread from file UPDDATA to file XTRA ;\n"};
+  int k = 0;
+  for (const char* prog : {"ledora", "decomp"}) {
+    const std::string target = std::string("run_") + prog;
+    krfuzz::RunInput in;
+    in.args = {"-cmf", "run.cmf"};
+    for (const auto& e : fs::directory_iterator(root / "examples" / prog))
+      in.files.emplace_back(e.path().filename().string(), slurp(e.path()));
+    std::sort(in.files.begin(), in.files.end());
+    put(target, "example.run", krfuzz::run_input_bytes(in));
+    krfuzz::RunInput x = in;
+    for (auto& [name, bytes] : x.files)
+      if (name == "run.cmf") bytes += extra[k];
+    put(target, "extra.run", krfuzz::run_input_bytes(x));
+    krfuzz::RunInput keys = in;
+    keys.args = {"-cmf", "run.cmf", "-nosim", "-deb=1"};
+    put(target, "keys.run", krfuzz::run_input_bytes(keys));
+    ++k;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -323,6 +365,7 @@ int main(int argc, char** argv) {
   aux_seeds();
   bcv_seeds();
   exs_seeds();
+  run_seeds(root);
   krfuzz::reset_all();
   if (failures != 0) std::fprintf(stderr, "%d seeds failed\n", failures);
   return failures == 0 ? 0 : 1;

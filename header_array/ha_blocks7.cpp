@@ -11,6 +11,7 @@
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
+#include "services/stop_signals.h"
 
 namespace header_array {
 
@@ -131,8 +132,8 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
   }
   if (st != 0) return void(read_fail(unit, st, direct, recno - 1, name, err));
   if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
-  if (dim < 1 || dim > 7) return internal_error("E-DIM out of range", name, err);
-  if (dim != 7) return internal_error("E-Unexpected value of DIM", name, err);
+  if (dim < 1 || dim > 7) return content_fault(unit, {}, "E-DIM out of range", name, err);
+  if (dim != 7) return content_fault(unit, {}, "E-Unexpected value of DIM", name, err);
   for (int& x : d) x = r.i32();
   if (r.bad) return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
   for (int x : d)
@@ -145,7 +146,7 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
   int prev = nrec;
   auto step = [&](int n) {
     if (n != prev - 1) {
-      internal_error("E-NREC not as expected", name, err);
+      content_fault(unit, {}, "E-NREC not as expected", name, err);
       return false;
     }
     prev = n;
@@ -155,6 +156,8 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     if (int s = read_listed_blocks(unit, lead, d, pl, want, prev, got))
       return void(read_fail(unit, s, direct, recno, name, err));
   while (prev >= 2) {
+    services::stop_check(name, err);
+    if (iserr(err)) return;
     st = next();
     fio::RecReader b(rec);
     Dims7 lo{}, hi{};
@@ -313,6 +316,11 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   std::int64_t base = 0;
   for (int j = 0; j < 7; ++j) base += std::int64_t(F[std::size_t(j)] - 1) * st[std::size_t(j)];
   auto block = [&](const Dims7& lo, const Dims7& hi) {
+    if (services::stop_signal() != 0) {
+      held.release();
+      services::stop_check("WR7RM ", err);
+      if (iserr(err)) return false;
+    }
     fio::RecWriter b;
     if (!direct) b.text(lead);
     b.i32(nrec);

@@ -4,12 +4,14 @@
 #include <climits>
 #include <filesystem>
 
+#include "header_array/ha_find.h"
 #include "services/constants.h"
 #include "services/edit.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 
 namespace header_array {
 
@@ -141,6 +143,8 @@ bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64
   std::int64_t pos = start, sum = 0;
   int prev = 0;
   for (bool first = true;; first = false) {
+    services::stop_check(name, err);
+    if (iserr(err)) return false;
     int st = read_rec(unit, rec);
     fio::RecReader r(rec);
     GroupHead g;
@@ -162,9 +166,9 @@ bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64
         chk_le(need, size, "E 3 240", err);
         if (iserr(err)) return peretm(name, err), false;
       } else {
-        incpar(int(std::min<std::int64_t>(need, INT_MAX)), int(std::min<std::int64_t>(size, INT_MAX)), *size_name,
-               err);
-        if (iserr(err)) return peret(name), false;
+        // The file's group holds more than its own description gave room
+        // for: the file is at fault.
+        if (need > size) return content_fault(unit, {}, "E-Parameter value problem", name, err), false;
       }
     }
     tsteqi(g.total, total, "E 4 250", err);
@@ -189,6 +193,8 @@ bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, in
   std::int64_t pos = first;
   int left = n;
   do {
+    services::stop_check("", err);
+    if (iserr(err)) return false;
     const int here = std::min(per_rec, left);
     fio::RecWriter w;
     w.text(lead);

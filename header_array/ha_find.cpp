@@ -12,6 +12,7 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/output.h"
+#include "services/units.h"
 
 namespace header_array {
 
@@ -474,6 +475,40 @@ void ckhln(std::string_view header, std::string_view long_name, std::string& out
   if (iserr(err)) return peret("CKHLN ");
   krwrn1();
   seterr(err, "W-Long name truncated");
+}
+
+namespace {
+
+// The header of the array the unit is in: the last header record (a record
+// of four characters) that begins before its position; blank when the file
+// has no record index.
+std::string header_before_position(int unit) {
+  const auto* recs = indexed_records(unit);
+  std::int64_t pos = 0;
+  if (recs == nullptr || fio::tell(unit, pos) != 0) return "";
+  std::string header;
+  for (const auto& r : *recs) {
+    if (r.at >= pos) break;
+    if (r.lead.size() == 4) header = r.lead;
+  }
+  return header;
+}
+
+}  // namespace
+
+void content_fault(int unit, std::string_view header, std::string_view text, std::string_view name,
+                   std::string& err) {
+  std::string priv;
+  const std::string h = kr::rtrim(header).empty() ? header_before_position(unit) : std::string(header);
+  krto("\\n \\%\\% The data on this file are not as expected: the file is damaged,", priv);
+  priv.clear();
+  krto("   or it is not the file this program needs.", priv);
+  priv.clear();
+  kriefn(0, unit, "File at fault is", priv);
+  priv.clear();
+  if (!kr::rtrim(h).empty()) krto1("(Header at fault is '%t'.)", h, 0, priv);
+  seterr(err, text);
+  peretm(name, err);
 }
 
 }  // namespace header_array

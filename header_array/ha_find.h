@@ -64,6 +64,15 @@ void rhmd1h(int unit, std::string_view header, std::int64_t& count, std::string&
 // "E-HEADER NOT FOUND"); the file is left after the header record. False
 // with err set and the traceback of `name` written.
 bool find_at_header(int unit, std::string_view header, int notice, std::string_view name, std::string& err);
+// A fault in what a file holds (a record, a count or a type that the file's
+// own description or the format does not allow): the file's fault, not the
+// program's, so no internal-error notice. Names the file on the unit and the
+// header whose array holds the fault (`header`, or when that is blank the
+// last header before the unit's position, as the record index of the unit
+// tells it), then sets the Error text to `text` and writes the traceback of
+// `name`.
+void content_fault(int unit, std::string_view header, std::string_view text, std::string_view name,
+                   std::string& err);
 // Checks a header and a long name before an array is written; out_name gets
 // the long name blank-padded or cut to 70 characters (then "W-Long name
 // truncated").

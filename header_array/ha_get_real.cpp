@@ -25,16 +25,17 @@ namespace {
 
 int clamp(std::int64_t v) { return int(std::min<std::int64_t>(std::max<std::int64_t>(v, INT_MIN), INT_MAX)); }
 
-// The message of a type that is not real.
-bool wrong_type(std::string_view type, std::string_view header, std::string_view other, std::string_view error,
-                std::string_view name, std::string& err) {
+// The message of a type that is not real: the file holds another kind of
+// array at the header.
+bool wrong_type(int unit, std::string_view type, std::string_view header, std::string_view other,
+                std::string_view error, std::string_view name, std::string& err) {
   std::string msg = type == "2I" ? "\\n Expected real data, found integer data"
                     : type == "1C" ? "\\n Expected real data, found character data"
                                    : std::string(other);
   krto(msg, err);
   if (!iserr(err)) krto1("  at header '%s'.", header, 0, err);
   if (iserr(err)) return peret(name), false;
-  internal_error(error, name, err);
+  content_fault(unit, header, error, name, err);
   return false;
 }
 
@@ -62,7 +63,7 @@ void rd7rs1(int unit, std::span<float> v, const Dims7& counts, int start, Dims7&
   for (std::int64_t p = start; p <= values + start - 1; ++p) v[std::size_t(p - 1)] = 0.0f;
   // Positions must be strictly increasing within 1 .. the number of values.
   if (!sparse_positions_ok(pos, n, values))
-    return internal_error("E-Have not used all NumNZThisHA values", "RD7RS1", err);
+    return content_fault(unit, {}, "E-Have not used all NumNZThisHA values", "RD7RS1", err);
   for (int k = 0; k < n; ++k) v[std::size_t(std::int64_t(start) - 2 + pos[std::size_t(k)])] = val[std::size_t(k)];
 }
 
@@ -75,7 +76,7 @@ void grvdet(int unit, std::string_view header, Dims7& counts, int nconsider, std
   rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);
   if (iserr(err)) return peret("GRVDET");
   if (type != "2R" && type != "RL" && type != "RE") {
-    wrong_type(type, header, "\\n Unexpected data type", "E--UNEXPECTED DATA TYPE", "GRVDET", err);
+    wrong_type(unit, type, header, "\\n Unexpected data type", "E--UNEXPECTED DATA TYPE", "GRVDET", err);
     return;
   }
   counts.fill(1);
@@ -90,7 +91,7 @@ void grvdet(int unit, std::string_view header, Dims7& counts, int nconsider, std
       tstlei(0, d[std::size_t(k)], storage == "FULL" ? "E 3 360" : "E 3 370", err);
     }
   } else {
-    return internal_error("E-UNEXPECTED STORAGE METHOD: " + storage, "GRVDET", err);
+    return content_fault(unit, header, "E-UNEXPECTED STORAGE METHOD: " + storage, "GRVDET", err);
   }
   if (iserr(err)) return peretm("GRVDET", err);
   L.reset(7);
@@ -176,19 +177,20 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
   rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);
   if (iserr(err)) return peret("FGR7CE");
   if (type == "2R") {
-    if (ndim != 2) return internal_error("E-Expected NSUM=2", "FGR7CE", err);
+    if (ndim != 2) return content_fault(unit, header, "E-Expected NSUM=2", "FGR7CE", err);
     ndim = 7;
     for (int k = 2; k < 7; ++k) d[std::size_t(k)] = 1;
   }
   if ((type != "RL" && type != "2R" && type != "RE") || (storage != "FULL" && storage != "SPSE")) {
-    wrong_type(type, header, "\\n Unexpected data type and storage method", "E-Unexpected data type and storage method",
-               "FGR7CE", err);
+    wrong_type(unit, type, header, "\\n Unexpected data type and storage method",
+               "E-Unexpected data type and storage method", "FGR7CE", err);
     return;
   }
   // A "2R" matrix is only ever stored "FULL"; refuse anything else rather
   // than leave the array unread.
-  if (type == "2R" && storage != "FULL") return internal_error("E-UNEXPECTED STORAGE METHOD: " + storage, "FGR7CE", err);
-  if (ndim != 7) return internal_error("E-Not implemented", "FGR7CE", err);
+  if (type == "2R" && storage != "FULL")
+    return content_fault(unit, header, "E-UNEXPECTED STORAGE METHOD: " + storage, "FGR7CE", err);
+  if (ndim != 7) return content_fault(unit, header, "E-Not implemented", "FGR7CE", err);
   Dims7 stored = d;
   for (int x : stored)
     if (x < 0) return plain_err("FGR7CE", "E-Unexpected amount of data", err);
@@ -235,7 +237,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
     if (same) rd7rm(unit, "seq", kBlanks4, 0, D, a, F, got, err);
     else rd7rb1(unit, kBlanks4, work, wstart, got, err);
     if (iserr(err)) return peret("FGR7CE");
-    if (got != stored) return internal_error("E-Size mismatch", "FGR7CE", err);
+    if (got != stored) return content_fault(unit, header, "E-Size mismatch", "FGR7CE", err);
   } else if (storage == "SPSE") {
     sparse_echo(header, err);
     if (iserr(err)) return peret("FGR7CE");
@@ -247,7 +249,7 @@ void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& 
     if (same) xr2r2b(unit, a.first(std::size_t(std::int64_t(D[0]) * D[1])), D[0], D[1], F[0], F[1], rows, cols, kBlanks4, err);
     else xr2r1b(unit, work, wstart, rows, cols, kBlanks4, err);
     if (iserr(err)) return peret("FGR7CE");
-    if (rows != stored[0] || cols != stored[1]) return internal_error("E-Size mismatch", "FGR7CE", err);
+    if (rows != stored[0] || cols != stored[1]) return content_fault(unit, header, "E-Size mismatch", "FGR7CE", err);
   }
   if (!same) {
     // The work vector in stored order into the block, first index fastest.

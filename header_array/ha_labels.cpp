@@ -147,7 +147,7 @@ void rdhse(int unit, std::span<const int> sizes, char mode, LabelsIn& L, int cap
         size = sizes[std::size_t(i)];
       }
       counter += size;
-      if (size != sizes[std::size_t(i)]) return internal_error("E-Size problem", "RDHSE ", err);
+      if (size != sizes[std::size_t(i)]) return content_fault(unit, {}, "E-Size problem", "RDHSE ", err);
     } else if (c == 'e') {
       ++ecount;
       ++counter;
@@ -160,7 +160,7 @@ void rdhse(int unit, std::span<const int> sizes, char mode, LabelsIn& L, int cap
     } else if (c == 'u') {
       if (mode == 'B') L.first_elt[std::size_t(i)] = 0;
     } else {
-      return internal_error("E-Unexpected RDELST " + std::string(1, c), "RDHSE ", err);
+      return content_fault(unit, {}, "E-Unexpected RDELST " + std::string(1, c), "RDHSE ", err);
     }
   }
   for (int i = ac; i < capacity; ++i) L.dim_set[std::size_t(i)] = 0;

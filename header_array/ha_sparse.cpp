@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "header_array/ha_find.h"
 #include "header_array/ha_records.h"
 #include "header_array/ha_sizes.h"
 #include "services/errors.h"
@@ -143,12 +144,12 @@ bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view 
   }
   if (ki != 4) {
     krto2(" Wrong KIND_INT = %i read from file.\\n", " Integer KIND must equal %i.", "", "", ki, 4, err);
-    if (!iserr(err)) internal_error("E - Wrong KIND_INT on file", name, err);
+    if (!iserr(err)) content_fault(unit, {}, "E - Wrong KIND_INT on file", name, err);
     return false;
   }
   if (kr != 4) {
     krto2(" Wrong KIND_REAL = %i read from file.\\n", " Real KIND should equal %i.", "", "", kr, 4, err);
-    if (!iserr(err)) internal_error("E - Wrong KIND_REAL on file", name, err);
+    if (!iserr(err)) content_fault(unit, {}, "E - Wrong KIND_REAL on file", name, err);
     return false;
   }
   if (nnz < 0 || nnz > values) {
@@ -208,7 +209,7 @@ void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const 
     if (next < n && pos[std::size_t(next)] == p) a[std::size_t(off)] = val[std::size_t(next++)];
     else a[std::size_t(off)] = 0.0f;
   });
-  if (n >= 1 && next < n) return internal_error("E-Have not used all NumNZThisHA values", "RD7RSP", err);
+  if (n >= 1 && next < n) return content_fault(unit, {}, "E-Have not used all NumNZThisHA values", "RD7RSP", err);
 }
 
 void rprwhs(std::string_view action, std::string_view vtype, int ndim, std::span<const int> dims, int header_flag,

@@ -106,11 +106,17 @@ void rdtmdt(int unit, std::string_view filtyp, std::string_view header, int& fou
 
 namespace {
 
+// Sizes on the file (of the array at `header` on `unit`) that no array can
+// have or that the file cannot hold: the file is at fault.
+void too_large(int unit, std::string_view header, std::string& err) {
+  content_fault(unit, header, "E-Array on file is too large to transfer", "KRTRHD", err);
+}
+
 // The number of elements of a work array for `values` values plus one, or
 // -1 (with err set) when the sizes from the file cannot be held.
-int work_size(std::int64_t values, std::string& err) {
+int work_size(int unit, std::string_view header, std::int64_t values, std::string& err) {
   if (values < 0 || values > std::int64_t(INT_MAX) - 1) {
-    internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
+    too_large(unit, header, err);
     return -1;
   }
   return int(values + 1);
@@ -119,10 +125,10 @@ int work_size(std::int64_t values, std::string& err) {
 // False (with err set) when the file on the unit is too short for `bytes`
 // of values: sizes from a damaged descriptor never decide an allocation the
 // file itself could not fill. A file whose size cannot be told passes.
-bool fits_file(int unit, std::int64_t bytes, std::string& err) {
+bool fits_file(int unit, std::string_view header, std::int64_t bytes, std::string& err) {
   const std::int64_t have = file_bytes(unit);
   if (have < 0 || bytes <= have) return true;
-  internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
+  too_large(unit, header, err);
   return false;
 }
 
@@ -149,8 +155,8 @@ void copy_matrix(std::span<T> v, Free release, Read read, Put put, std::string_v
 
 void copy_2d(std::string_view header, int unit_to, const std::string& type, const std::array<int, 7>& d,
              const std::string& long_name, int unit_from, std::string& err) {
-  const int n = work_size(std::int64_t(d[0]) * std::int64_t(d[1]), err);
-  if (n < 0 || !fits_file(unit_from, std::int64_t(n - 1) * 4, err)) return;
+  const int n = work_size(unit_from, header, std::int64_t(d[0]) * std::int64_t(d[1]), err);
+  if (n < 0 || !fits_file(unit_from, header, std::int64_t(n - 1) * 4, err)) return;
   if (type == "2I") {
     kraiw(n, err);
     if (iserr(err)) return peret("KRTRHD");
@@ -179,8 +185,8 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
     if (iserr(err)) return peret("KRTRHD");
     return internal_error("E-Cannot handle strings of length " + std::to_string(len), "KRTRHD", err);
   }
-  const int n = work_size(count, err);
-  if (n < 0 || !fits_file(unit_from, std::int64_t(count) * len, err)) return;
+  const int n = work_size(unit_from, header, count, err);
+  if (n < 0 || !fits_file(unit_from, header, std::int64_t(count) * len, err)) return;
   kracw(n, err);
   if (iserr(err)) return peret("KRTRHD");
   std::span<std::string> v(krcwk.cwork.data(), std::size_t(n));
@@ -206,22 +212,22 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
   counts.fill(1);
   for (int k = 0; k < std::min(ndim, 7); ++k) counts[std::size_t(k)] = d[std::size_t(k)];
   for (int x : counts)
-    if (x < 0) return internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
+    if (x < 0) return too_large(unit_from, header, err);
   // The writer is given the stored sizes as declared sizes. An array with a
   // zero dimension has no values: it is written from a work array of one
   // element, however large its other dimensions are.
   const Dims7 D = counts;
-  const int n = work_size(size_product(counts), err);
+  const int n = work_size(unit_from, header, size_product(counts), err);
   if (n < 0) return;
   // Values stored "FULL" are all on the file; sparse ones need not be.
-  if (storage == "FULL" && !fits_file(unit_from, size_product(counts) * 4, err)) return;
+  if (storage == "FULL" && !fits_file(unit_from, header, size_product(counts) * 4, err)) return;
   LabelsIn L;
   L.reset(7);
   if (type == "RE") {
     rdhset(unit_from, counts, 1, L, 7, err);
     if (iserr(err)) return peret("KRTRHD");
     // Every name of the list is on the file (12 characters each).
-    if (!fits_file(unit_from, std::int64_t(L.tpstel) * 12, err)) return;
+    if (!fits_file(unit_from, header, std::int64_t(L.tpstel) * 12, err)) return;
     try {
       L.list.assign(std::size_t(std::max(L.tpstel, 1)), std::string(12, ' '));
     } catch (const std::bad_alloc&) {
@@ -231,7 +237,8 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     rdhseb(unit_from, counts, 1, L, 7, err);
     if (iserr(err)) return peret("KRTRHD");
   }
-  if (storage != "FULL" && storage != "SPSE") return internal_error("E-Invalid STMETH: " + storage, "KRTRHD", err);
+  if (storage != "FULL" && storage != "SPSE")
+    return content_fault(unit_from, header, "E-Invalid STMETH: " + storage, "KRTRHD", err);
   const int mr = mmrl("mmrlr", err);
   if (iserr(err)) return peret("KRTRHD");
   std::vector<std::string> codes_list;
@@ -262,10 +269,10 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     const std::int64_t values = size_product(counts);
     int nnz = 0;
     if (!read_sparse_head(unit_from, values, nnz, "RD7RS1", err)) return peret("KRTRHD");
-    if (!fits_file(unit_from, std::int64_t(nnz) * 8, err)) return;
+    if (!fits_file(unit_from, header, std::int64_t(nnz) * 8, err)) return;
     if (!read_sparse_entries(unit_from, nnz, pos, val, nent, "RD7RS1", err)) return peret("KRTRHD");
     if (!sparse_positions_ok(pos, nent, values)) {
-      internal_error("E-Have not used all NumNZThisHA values", "RD7RS1", err);
+      content_fault(unit_from, header, "E-Have not used all NumNZThisHA values", "RD7RS1", err);
       return peret("KRTRHD");
     }
     // An array without values goes on through its one-element work array.
@@ -314,15 +321,15 @@ void krtrhd(std::string_view header, int unit_from, int unit_to, std::string& er
   rdr2ha(unit_from, type, storage, 7, ndim, d, long_name, err);
   if (iserr(err)) return peret("KRTRHD");
   if (type == "2I" || type == "2R") {
-    if (d[0] < 0 || d[1] < 0) return internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
+    if (d[0] < 0 || d[1] < 0) return too_large(unit_from, header, err);
     copy_2d(header, unit_to, type, d, long_name, unit_from, err);
   } else if (type == "1C") {
-    if (d[0] < 0 || d[1] < 1) return internal_error("E-Array on file is too large to transfer", "KRTRHD", err);
+    if (d[0] < 0 || d[1] < 1) return too_large(unit_from, header, err);
     copy_strings(header, unit_to, d, long_name, unit_from, err);
   } else if (type == "RL" || type == "RE") {
     copy_real7(header, unit_to, type, storage, ndim, d, long_name, unit_from, err);
   } else {
-    return internal_error("E-unexpectedDTYPE", "KRTRHD", err);
+    return content_fault(unit_from, header, "E-unexpectedDTYPE", "KRTRHD", err);
   }
   if (iserr(err)) return;
 }

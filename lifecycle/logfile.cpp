@@ -1,6 +1,7 @@
 #include "lifecycle/logfile.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "lifecycle/report.h"
 #include "lifecycle/startup.h"
@@ -70,6 +71,14 @@ void krtlog(std::string_view title, std::string& err) {
   }
   krsefo(1);
   if (!opened) {
+    // Which file and where, so that the user can make room or point TEMP
+    // at a directory the run may write.
+    std::error_code ec;
+    const std::filesystem::path where = std::filesystem::absolute(dir, ec);
+    krtowe('t', 0, 'x', "");
+    krtowe('t', 0, 'x', " %% Unable to create the temporary log file '" + name + "'");
+    krtowe('t', 0, 'x', "  in the directory '" + (ec ? dir : where.lexically_normal().string()) + "'");
+    krtowe('t', 0, 'x', "  (the directory for temporary files: TEMP, else TMPDIR, else the current one).");
     if (rc != 0 && rc != EEXIST) {
       krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 6) + ".)");
       krtios(rc);
@@ -178,6 +187,10 @@ void krlfrp(std::string& err) {
   krlog(letter, logunit, e);
   if (!iserr(e) && letter != 'n') krfnrp("Log file", logunit, e);
   if (iserr(e) && !quiet) peret("KRLFRP");
+}
+
+void keep_temporary_log(int unit) {
+  if (unit == krtmpl.unit && unit > 0) krtmpl.kept = 1;
 }
 
 }  // namespace lifecycle

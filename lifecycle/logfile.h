@@ -30,5 +30,8 @@ void krplog(int unit, std::string& err);
 void krtlg(int& state, int keep, std::string& err);
 // Records the log file's name in the Report file.
 void krlfrp(std::string& err);
+// When `unit` is the temporary log's, it stays after the run as the run's
+// log: a message has sent the user to it.
+void keep_temporary_log(int unit);
 
 }  // namespace lifecycle

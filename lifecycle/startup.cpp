@@ -19,6 +19,7 @@
 #include "services/message.h"
 #include "services/run_end.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/units.h"
 
 namespace lifecycle {
@@ -250,6 +251,8 @@ void echprv(std::string_view title, std::string& err) {
 
 void krstrt(std::string_view title, int options, std::string_view progname, int version, std::string& err) {
   err.clear();
+  // A stop asked for from outside ends the run through its error path.
+  catch_stop_signals();
   // The formatter in the core ends the run through the full sequence.
   set_run_end(&krstop);
   krrun.krrcon.assign(128, '?');

@@ -16,7 +16,9 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/output.h"
+#include "services/run_end.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/units.h"
 
 namespace lifecycle {
@@ -108,6 +110,9 @@ void delete_on_end(bool ok, bool failed) {
 }  // namespace
 
 void krstop(std::string err) {
+  // A stop asked for from outside that no safe point of the run has met
+  // makes the run end as interrupted all the same.
+  stop_check("KRSTOP", err);
   krsstp(1);
   std::string priv;
   // The duplicate-header policy of the Header Array files reports here the
@@ -235,7 +240,7 @@ void krstop(std::string err) {
   }
   fio::close_all();
   std::fflush(stdout);
-  std::exit(iserr(err) ? 1 : 0);
+  end_process(iserr(err) ? 1 : 0);
 }
 
 }  // namespace lifecycle

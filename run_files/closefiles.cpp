@@ -62,8 +62,6 @@ bool left_by_run(int i, int version, char state) {
 
 bool open_unit(int unit) { return unit > 0 && fio::connected(unit); }
 
-const char kRetained[] = "%%Information. Retained (possibly incomplete) file";
-
 // Opens a completed version on `unit` and keeps it with the notice (versions
 // 1 and 2) or deletes it.
 void settle_completed(int unit, int i, int j, char form, std::string& e) {

@@ -7,8 +7,12 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace run_files {
+
+// The notice of an output file that a failed run keeps.
+inline constexpr std::string_view kRetained = "%%Information. Retained (possibly incomplete) file";
 
 // What the run driver tells the closing steps.
 struct CloseRun {

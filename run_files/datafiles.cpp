@@ -73,7 +73,10 @@ void conflict(int k, int i, std::string& err) {
   auto& t = tables::pvinc5;
   krto2("\\n \\%\\% The same name has been given for files with", "\\n  logical names '%t' and '%t'.", t.fllnam(k),
         t.fllnam(i), 0, 0, err);
-  if (!iserr(err))
+  if (!iserr(err) && t.fltyp(k) == t.fltyp(i))
+    krto1(" You must change one of these since both are\\n%s", "  new files and each needs a file of its own.", 0,
+          err);
+  else if (!iserr(err))
     krto1(" You must change one of these since one is for\\n%s", "  an existing file and the other for a new file.",
           0, err);
   if (iserr(err)) return peret("FXOADF");
@@ -84,18 +87,20 @@ void conflict(int k, int i, std::string& err) {
 // file is created (creating it would remove the original) against every
 // original file whose name is known, and before an original file is opened
 // against every new file whose name is known; names are compared by the
-// platform's rule and the files themselves by their identity.
+// platform's rule and the files themselves by their identity. Nor may two
+// new files be one file: the second would be written over the first.
 void precheck(int k, std::string_view name, int cs, int writes_done, std::string& err) {
   auto& t = tables::pvinc5;
+  const bool is_new = kr::rtrim(t.fltyp(k)) == "new";
   for (int i = 1; i <= t.NUMFL; ++i) {
-    if (i == k || !used(i, writes_done) || t.fltyp(i) == t.fltyp(k)) continue;
+    if (i == k || !used(i, writes_done) || (t.fltyp(i) == t.fltyp(k) && !is_new)) continue;
     const std::string other = known_name(i);
     if (other.empty()) continue;
     if (same_actual_name(name, other, cs) || same_file(name, other)) return conflict(k, i, err);
   }
   // Nor may a new file be a file the run has open (the Auxiliary, Command
   // and log files).
-  if (kr::rtrim(t.fltyp(k)) == "new") {
+  if (is_new) {
     command_file::refuse_open_clash("Data", name, "FXOADF", err);
     if (iserr(err)) return;
   }

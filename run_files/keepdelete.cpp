@@ -2,6 +2,7 @@
 
 #include "command_file/progopts.h"
 #include "header_array/duphead.h"
+#include "run_files/closefiles.h"
 #include "services/cmdline.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
@@ -172,7 +173,12 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   }
 
   if (lg[5] != 0) {
-    c.note(un[3], "Display file is");
+    // After a failure the Display file may stop part-way, as any output; so
+    // it does when one of its lines was lost on the way (the end of the run
+    // reports that write as the run's error).
+    const LostWrite lost = krtowe_lost();
+    const bool incomplete = c.trouble || (lost.status != 0 && lost.unit == un[3]);
+    c.note(un[3], incomplete ? kRetained : "Display file is");
     c.close(un[3], "keep");
     lg[5] = 0;
   }

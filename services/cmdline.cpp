@@ -84,19 +84,24 @@ void derived_log_name(std::string& err) {
 
 void krcml(std::string& line, std::string& err) {
   line.clear();
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> args;
-  std::string cur;
-  for (char c : all) {
-    if (c == '\0') {
-      args.push_back(cur);
-      cur.clear();
-    } else {
-      cur.push_back(c);
+  if (krbas1.given_args) {
+    args.push_back("");
+    args.insert(args.end(), krbas1.given_args->begin(), krbas1.given_args->end());
+  } else {
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string cur;
+    for (char c : all) {
+      if (c == '\0') {
+        args.push_back(cur);
+        cur.clear();
+      } else {
+        cur.push_back(c);
+      }
     }
+    if (!cur.empty()) args.push_back(cur);
   }
-  if (!cur.empty()) args.push_back(cur);
   for (std::size_t i = 1; i < args.size(); ++i) {
     if (!line.empty()) line += ' ';
     line += args[i].find(' ') == std::string::npos ? args[i] : "\"" + args[i] + "\"";

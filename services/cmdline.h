@@ -4,6 +4,7 @@
 // words as program options) take what they need.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,10 @@ struct krbas1_t {
   // a flag that is 1 once it has been obtained.
   std::string exepath, curdir;
   int exeknown = 0, dirknown = 0;
+  // Arguments given to the run in place of those of the process (a harness
+  // that runs whole runs in one process, such as the whole-run fuzz
+  // targets); none: the process's own.
+  std::optional<std::vector<std::string>> given_args;
   void reset() { *this = krbas1_t{}; }
 };
 extern krbas1_t krbas1;

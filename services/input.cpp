@@ -13,6 +13,7 @@
 #include "services/message.h"
 #include "services/output.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/strings.h"
 #include "services/units.h"
 
@@ -179,6 +180,10 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
       } else {
         return internal_error("E-Unexpected ISSTI", "KRINC2", err);
       }
+      // A stop asked for while the run waited for an answer (the read then
+      // returns at once) ends the run, whatever the read gave.
+      stop_check("KRINC2", err);
+      if (iserr(err)) return;
       if (rc == -1) {
         if (mode == 'a') {
           hand_over(stiunit, err);

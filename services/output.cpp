@@ -6,6 +6,7 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/units.h"
 
 namespace services {
@@ -108,6 +109,9 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
     if (log == 'n' || log == 'b') {
       int rc = fio::write_line(0, shaped(kind, line));
       if (rc != 0) {
+        // A write that a stop signal broke off ends the run as interrupted.
+        stop_check("KRTOW ", err);
+        if (iserr(err)) return;
         krtowe('t', 0, 'x', "  **ERROR during write to unit *");
         krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 12) + ".)");
         krtios(rc);

@@ -12,6 +12,7 @@
 #include "services/output.h"
 #include "services/run_end.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/units.h"
 
 namespace services {
@@ -29,7 +30,9 @@ void reset_run_services() {
   krdphs_state.reset();
   memcap.reset();
   reset_krtowe_lost();
+  reset_stop_signal();
   set_run_end(nullptr);
+  set_process_end(nullptr);
 }
 
 }  // namespace services

@@ -12,9 +12,17 @@ namespace services {
 
 namespace {
 RunEnd installed = nullptr;
+ProcessEnd process_end = nullptr;
 }  // namespace
 
 void set_run_end(RunEnd step) { installed = step; }
+
+void set_process_end(ProcessEnd step) { process_end = step; }
+
+void end_process(int code) {
+  if (process_end != nullptr) process_end(code);
+  std::exit(code);
+}
 
 RunEnd run_end_step() { return installed; }
 
@@ -26,7 +34,7 @@ void end_run(std::string err) {
   krtowe('t', 0, 'x', "");
   fio::close_all();
   std::fflush(stdout);
-  std::exit(iserr(err) ? 1 : 0);
+  end_process(iserr(err) ? 1 : 0);
 }
 
 }  // namespace services

@@ -20,4 +20,12 @@ RunEnd run_end_step();
 // begins with "E", else 0.
 [[noreturn]] void end_run(std::string err);
 
+// The last step of every run, once its files are closed: the process ends
+// with the exit code. A harness that runs whole runs in one process (the
+// whole-run fuzz targets) installs its own last step, which must not return
+// (it throws back to the harness); nullptr: the process ends.
+using ProcessEnd = void (*)(int code);
+void set_process_end(ProcessEnd step);
+[[noreturn]] void end_process(int code);
+
 }  // namespace services

@@ -9,11 +9,6 @@ namespace models::datagen {
 
 namespace {
 
-// Names stay within 12 characters. Up to about 60 of each, every flow and
-// every sum of flows stays below 2^24, so the balance checks come out exactly
-// zero; the larger sizes serve the benchmarks, where they hold up to rounding.
-constexpr int kMaxSize = 250;
-
 // Integer draws from a seed. In the updated data base every draw is the
 // base draw moved by a growth rate of -10% .. +15% from a second stream, so
 // that both data bases share their pattern of zeros.

@@ -16,6 +16,12 @@ struct Sizes {
   int regions = 3, traded = 5, margins = 1, cgds = 1, endowments = 3;
 };
 
+// The largest size of each kind. Names stay within 12 characters. Up to
+// about 60 of each, every flow and every sum of flows stays below 2^24, so
+// the balance checks come out exactly zero; the larger sizes serve the
+// benchmarks, where they hold up to rounding.
+inline constexpr int kMaxSize = 250;
+
 // Refuses sizes the data base cannot be made with ("E-" text, else empty).
 std::string check_sizes(const Sizes& z);
 

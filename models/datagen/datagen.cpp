@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "models/datagen/database.h"
 #include "models/datagen/write_files.h"
 #include "models/decomp/decomp_desc.h"
 #include "models/ledora/ledora_desc.h"
@@ -53,7 +54,10 @@ int main(int argc, char** argv) {
       seed = v;
       continue;
     }
-    if (v > 1000) return usage(("Size too large in " + a).c_str());
+    // The limit of the data base itself, so that every size the arguments
+    // pass can be made.
+    if (v > models::datagen::kMaxSize)
+      return usage(("Size too large in " + a + " (at most " + std::to_string(models::datagen::kMaxSize) + ")").c_str());
     if (key == "regions") z.regions = int(v);
     else if (key == "traded") z.traded = int(v);
     else if (key == "margins") z.margins = int(v);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <set>
 
@@ -194,6 +195,11 @@ void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z
                       std::string& err) {
   err = check_sizes(z);
   if (services::iserr(err)) return;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    err = "E-Directory '" + dir + "' does not exist";
+    return;
+  }
   const auto el = all_elements(d, z, err);
   if (services::iserr(err)) return;
   const DataBase base = make_database(z, seed, false), upd = make_database(z, seed, true);

@@ -138,6 +138,25 @@ TEST_F(MainProgram, NothingToDo) {
   EXPECT_FALSE(std::filesystem::exists("out.har"));
 }
 
+// An error in the Command file before a log file is chosen: the run names
+// the temporary log as the place to see the errors, and that file is still
+// there when the user reads the line.
+TEST_F(MainProgram, CommandFileErrorKeepsTheLogItNames) {
+  Outcome r = run_cmf("file INPUT = in.har ;\nnot a statement ;\n");
+  EXPECT_EQ(r.code, 1) << r.out;
+  // A long name wraps onto further lines: looked for without blanks.
+  std::string flat;
+  for (char c : r.out)
+    if (c != ' ' && c != '\n') flat += c;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(flat, m, std::regex(R"(\(Toseetheerror\(s\),lookattheLOGfile'([^']*)'\.\))")))
+      << r.out;
+  const std::string log = m[1].str();
+  ASSERT_TRUE(std::filesystem::exists(log)) << log;
+  EXPECT_TRUE(krtest::has(krtest::read_file(log), "Unknown keyword 'not'")) << krtest::read_file(log);
+  EXPECT_TRUE(has_flat(r.out, "(Output has also been written to log file '" + log + "'.)")) << r.out;
+}
+
 // A failure before the file tables are ready: no data file is closed, the
 // last step of the non-data files still runs.
 TEST_F(MainProgram, FailureBeforeTheFileTables) {

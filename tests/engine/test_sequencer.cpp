@@ -3,12 +3,15 @@
 // zero-divide settings, and the placing of subset maps.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/sequencer.h"
 #include "engine_fixture.h"
 #include "services/arith.h"
+#include "services/stop_signals.h"
 
 using enginetest::EngineTest;
 
@@ -53,7 +56,10 @@ class SequencerTest : public EngineTest {
   engine::Executors recording() {
     auto hit = [this](const std::string& what, std::string& err) {
       calls.push_back(what);
-      if (++count == fail_at) err = fail_text;
+      if (++count == fail_at) {
+        err = fail_text;
+        if (ex_hook) ex_hook();
+      }
     };
     engine::Executors ex;
     ex.set = [hit](int& setno, std::string& err) { hit("set " + std::to_string(++setno), err); };
@@ -75,6 +81,7 @@ class SequencerTest : public EngineTest {
   int count = 0;
   int fail_at = 0;
   std::string fail_text = "E-stand-in failed";
+  std::function<void()> ex_hook;  // also run at the call numbered fail_at
   engine::SeqOwn own;
 };
 
@@ -101,6 +108,23 @@ TEST_F(SequencerTest, EveryStepRunsInOrder) {
   tables::fxprei.prelim = false;
   run(kMixed, err);
   EXPECT_EQ(calls.front(), "set 2");  // no allocation outside the preliminary pass
+}
+
+// A stop asked for from outside ends the sequencer before its next step,
+// with the stop as its error.
+TEST_F(SequencerTest, AStopSignalEndsTheSequencerBeforeTheNextStep) {
+  tables::fxprei.prelim = true;
+  fail_at = 3;
+  fail_text = "";
+  services::catch_stop_signals();
+  ex_hook = [] { std::raise(SIGTERM); };
+  std::string err;
+  const std::string out = run(kMixed, err);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+  EXPECT_EQ(err, "E-Interrupted by signal SIGTERM");
+  EXPECT_EQ(calls, (std::vector<std::string>{"alloc 7", "set 1", "subset 2"}));
+  EXPECT_EQ(krtest::count_of(out, "(ERROR RETURN FROM ROUTINE: M00003)\n   (E-Interrupted by signal SIGTERM)"), 1)
+      << out;
 }
 
 TEST_F(SequencerTest, AnErrorStopsTheSequencerWithItsTraceback) {

@@ -6,29 +6,46 @@ on a copy of examples/<program>/ counting its file operations and
 allocations, then runs it again failing one operation at a time and checks
 each run: no signal, no hang, exit code 1 with an "E-" text, every input file
 unchanged, and every output file left behind announced as possibly
-incomplete. Excepted are the log file and the Display file, which record
-the run as far as it went and are named at its end, and an output the run
-had finished before the failure: one equal to the output of a clean run
+incomplete. Excepted are the log file, which records the run as far as it
+went and is named at its end, and an output the run had finished before the
+failure: one equal to the output of a clean run
 (digits near the bytes that differ between two clean runs, the date and
 time of a run, aside). The error text may be an "E-" text or one of the layer's own failure
 reports (or the openers' reports), which carry the I/O status instead.
 
     tests/faults/run_faults.py [--no-build] [--spread] [--trace] [--jobs N] [program...]
+    tests/faults/run_faults.py --signals [--regions N] [--points N] [--jobs N] [program...]
 
 Each kind is failed at every count up to the number the run does; with
 --spread, at every count up to 50 and then at about 50 further counts spread
 up to the last one. With --trace, each finding also shows where the failed
 operation was asked for (the first frames of its call stack that lie outside
 the file layer).
+
+The signal phase (--signals) stops runs from outside instead, on a data base
+the generator makes (160 regions unless --regions says otherwise), large
+enough for a run to last a while: SIGINT, SIGTERM and SIGHUP are each sent at
+--points moments spread over the time of a clean run, the terminal pipe is
+closed at as many moments, and as many file-size limits spread up to the
+size of the largest file are set. Each run is checked as above; a run that
+had ended before the stop reached it must have ended cleanly with every
+output complete, and one that the signal met before it had set up its
+handling of signals (in the first milliseconds) must have begun nothing (no
+file, no terminal line). The phase also reports how long the runs took from
+the stop signal to their end.
 """
 import argparse
 import concurrent.futures
 import os
 import re
+import resource
+import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -45,7 +62,7 @@ ERROR_TEXTS = ["E-", "**STOP since", "** ERROR during", "%% Unable to allocate",
 def build():
     subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DKR_FAULTS=ON"],
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j4", "--target", "ledora", "decomp"], check=True,
+    subprocess.run(["cmake", "--build", BUILD, "-j4", "--target", "ledora", "decomp", "kr_datagen"], check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -94,13 +111,57 @@ def call_site(prog, fault, files):
     return " <- ".join(frames[:4]) or "?"
 
 
+CHUNK = 1 << 16
+
+
+def differing(a, b):
+    """The positions where two texts of one length differ, chunk by chunk."""
+    for off in range(0, len(a), CHUNK):
+        ca, cb = a[off:off + CHUNK], b[off:off + CHUNK]
+        if ca != cb:
+            for i, (x, y) in enumerate(zip(ca, cb)):
+                if x != y:
+                    yield off + i
+
+
+def masked(b, other):
+    """A clean run's output with the bytes near those that differ from a
+    second clean run marked (a date and time), or None."""
+    if other is None or len(other) != len(b):
+        return None
+    near = set()
+    for i in differing(b, other):
+        near.update(range(max(0, i - 16), min(len(b), i + 17)))
+    return b, near
+
+
 def finished(path, ref):
     """Whether the file equals a clean run's output (masked bytes aside)."""
     if ref is None:
         return False
-    b, (r, mask) = open(path, "rb").read(), ref
+    b, (r, near) = open(path, "rb").read(), ref
     digits = b"0123456789"
-    return len(b) == len(r) and all(x == y or (m and x in digits and y in digits) for x, y, m in zip(b, r, mask))
+    return len(b) == len(r) and all(i in near and b[i] in digits and r[i] in digits for i in differing(b, r))
+
+
+def ending(code, text, outputs, work, refs):
+    """What is wrong with the end of a run that failed: its exit, its error
+    text (in text), and the outputs it left without the notice that they may
+    be incomplete (unless they equal a clean run's)."""
+    found = []
+    if code is None:
+        found.append("hang (no end within %d s)" % TIMEOUT)
+    elif code < 0:
+        found.append("crash (signal %d)" % -code)
+    elif code != 1:
+        found.append("exit code %d" % code)
+    if code is not None and not any(t in text for t in ERROR_TEXTS):
+        found.append("no error text")
+    lines = text.splitlines()
+    for n in outputs:
+        if code != 0 and KEPT.format(n) not in lines and not finished(os.path.join(work, n), refs.get(n)):
+            found.append("output %s left without notice" % n)
+    return found
 
 
 def check(prog, fault, files, refs, trace=False):
@@ -108,14 +169,8 @@ def check(prog, fault, files, refs, trace=False):
     code, out, work = run(prog, fault, files)
     found = []
     try:
-        if code is None:
-            found.append("hang (no end within %d s)" % TIMEOUT)
-        elif code < 0:
-            found.append("crash (signal %d)" % -code)
-        elif code != 1:
-            found.append("exit code %d" % code)
-        if code is not None and not any(t in out for t in ERROR_TEXTS):
-            found.append("no error text")
+        outputs = [n for n in sorted(os.listdir(work)) if n not in files and n != "tmp" and not n.endswith(".log")]
+        found += ending(code, out, outputs, work, refs)
         for n, b in files.items():
             path = os.path.join(work, n)
             if not os.path.exists(path):
@@ -123,13 +178,6 @@ def check(prog, fault, files, refs, trace=False):
             elif open(path, "rb").read() != b:
                 found.append("input %s changed" % n)
         lines = out.splitlines()
-        for n in sorted(os.listdir(work)):
-            if n in files or n == "tmp" or n.endswith(".log"):
-                continue
-            if n.endswith(".dis") and " (Display file is '%s'.)" % n in lines:
-                continue
-            if code != 0 and KEPT.format(n) not in lines and not finished(os.path.join(work, n), refs.get(n)):
-                found.append("output %s left without notice" % n)
         left = [n for n in os.listdir(os.path.join(work, "tmp")) if n != "fault-counts"]
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
@@ -142,37 +190,40 @@ def check(prog, fault, files, refs, trace=False):
     return found
 
 
-def clean(prog, files):
-    """The counts of a clean run, and its outputs with the bytes that differ
-    from those of a second clean run a moment later marked."""
-    outs = []
+def clean_runs(prog, start, inputs, look=None):
+    """Two clean runs a moment apart (start() gives the exit code, output and
+    directory of one run): the outputs of the first with the bytes that
+    differ from the second's (a date and time) marked, the first's outputs as
+    they are, and what look(directory) found in each run."""
+    outs, seen = [], []
     for _ in range(2):
-        code, out, work = run(prog, "count", files)
+        code, out, work = start()
         try:
             if code != 0:
-                sys.exit("%s does not run cleanly without faults (exit %s):\n%s" % (prog, code, out))
-            got = {}
-            with open(os.path.join(work, "tmp", "fault-counts")) as f:
-                for line in f:
-                    k, n = line.split()
-                    got[k] = int(n)
+                sys.exit("%s does not run cleanly (exit %s):\n%s" % (prog, code, out[-2000:]))
+            if look:
+                seen.append(look(work))
             outs.append({n: open(os.path.join(work, n), "rb").read() for n in os.listdir(work)
-                         if n not in files and os.path.isfile(os.path.join(work, n))})
+                         if n not in inputs and os.path.isfile(os.path.join(work, n))})
         finally:
             shutil.rmtree(work, ignore_errors=True)
         time.sleep(1.1)
-    refs = {}
-    for n, b in outs[0].items():
-        other = outs[1].get(n)
-        if other is not None and len(other) == len(b):
-            # A date and time: digits near the bytes that changed.
-            near = [False] * len(b)
-            for i, (x, y) in enumerate(zip(b, other)):
-                if x != y:
-                    for j in range(max(0, i - 16), min(len(b), i + 17)):
-                        near[j] = True
-            refs[n] = (b, near)
-    return got, refs
+    refs = {n: masked(b, outs[1].get(n)) for n, b in outs[0].items()}
+    return {n: r for n, r in refs.items() if r is not None}, outs[0], seen
+
+
+def clean(prog, files):
+    """The counts of a clean run, and its outputs with the bytes that differ
+    from those of a second clean run a moment later marked."""
+    def counts(work):
+        got = {}
+        with open(os.path.join(work, "tmp", "fault-counts")) as f:
+            for line in f:
+                k, n = line.split()
+                got[k] = int(n)
+        return got
+    refs, _, seen = clean_runs(prog, lambda: run(prog, "count", files), files, counts)
+    return seen[-1], refs
 
 
 def chosen(n, spread):
@@ -182,16 +233,177 @@ def chosen(n, spread):
     return list(range(1, 51)) + list(range(50 + step, n, step)) + [n]
 
 
+STOPS = {"SIGINT": signal.SIGINT, "SIGTERM": signal.SIGTERM, "SIGHUP": signal.SIGHUP}
+OK = "  (The program has completed without error.)"
+LOCK = threading.Lock()
+
+
+def data_base(prog, regions):
+    """The generator's data base of the given size with the example's
+    Command file, made once into build-faults/."""
+    d = os.path.join(BUILD, "signal-data", "%s-%d" % (prog, regions))
+    if not os.path.exists(os.path.join(d, "run.cmf")):
+        os.makedirs(d, exist_ok=True)
+        subprocess.run([os.path.join(BUILD, "models", "kr_datagen"), prog, d, "regions=%d" % regions, "traded=65"],
+                       check=True, stdout=subprocess.DEVNULL)
+        shutil.copy(os.path.join(ROOT, "examples", prog, "run.cmf"), d)
+    return {n: os.path.join(d, n) for n in sorted(os.listdir(d))}
+
+
+def stopped_run(prog, inputs, kind, at):
+    """Runs prog on links to the inputs and stops it: a signal after `at`
+    seconds, the terminal pipe closed after `at` seconds, or a file-size
+    limit of `at` bytes. Returns (code, output, dir, seconds from the signal
+    to the end or None)."""
+    work = tempfile.mkdtemp(prefix="kr-signal-")
+    os.mkdir(os.path.join(work, "tmp"))
+    for n, path in inputs.items():
+        try:
+            os.link(path, os.path.join(work, n))
+        except OSError:
+            shutil.copy(path, os.path.join(work, n))
+    env = dict(os.environ, TEMP=os.path.join(work, "tmp"))
+    env.pop("KR_FAULT", None)
+    limit = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (at, at))) if kind == "fsize" else None
+    rfd, wfd = os.pipe()
+    exe = os.path.join(BUILD, "models", prog, prog)
+    p = subprocess.Popen([exe, "-cmf", "run.cmf"], cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=wfd,
+                         stderr=subprocess.STDOUT, preexec_fn=limit)
+    os.close(wfd)
+    out = []
+    deadline = time.monotonic() + (at if kind == "pipe" else TIMEOUT)
+
+    def read():
+        while True:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([rfd], [], [], left)[0]:
+                break
+            b = os.read(rfd, 1 << 16)
+            if not b:
+                break
+            out.append(b)
+        os.close(rfd)
+
+    reader = threading.Thread(target=read)
+    reader.start()
+    took = None
+    try:
+        if kind in STOPS:
+            time.sleep(at)
+            t0 = time.monotonic()
+            if p.poll() is None:
+                p.send_signal(STOPS[kind])
+                p.wait(TIMEOUT)
+                took = time.monotonic() - t0
+        p.wait(TIMEOUT)
+        code = p.returncode
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+        code = None
+    reader.join()
+    return code, b"".join(out).decode("latin-1"), work, took
+
+
+def check_stopped(prog, kind, at, inputs, stats, refs):
+    """The findings of one run stopped from outside."""
+    code, out, work, took = stopped_run(prog, inputs, kind, at)
+    found = []
+    try:
+        log = os.path.join(work, "run.log")
+        text = out + "\n" + (open(log, encoding="latin-1").read() if os.path.exists(log) else "")
+        lines = text.splitlines()
+        outputs = [n for n in sorted(os.listdir(work)) if n not in inputs and n != "tmp" and not n.endswith(".log")]
+        if code == 0 and OK in lines and all(finished(os.path.join(work, n), refs.get(n)) for n in outputs):
+            with LOCK:
+                stats["ended first"] += 1  # the stop came after the run had ended
+                stats["first by kind"][kind] = stats["first by kind"].get(kind, 0) + 1
+        elif kind in STOPS and code == -STOPS[kind] and not outputs and not out and \
+                not os.listdir(os.path.join(work, "tmp")):
+            # The signal came before the program had set up its handling (it
+            # had begun nothing): the signal's default action.
+            with LOCK:
+                stats["before handling"] += 1
+        else:
+            found += ending(code, text, outputs, work, refs)
+            if took is not None:
+                with LOCK:
+                    stats["took"].append(took)
+        for n, path in inputs.items():
+            a, b = os.stat(path), os.path.join(work, n)
+            if not os.path.exists(b):
+                found.append("input %s deleted" % n)
+            elif (os.stat(b).st_size, os.stat(b).st_mtime_ns) != (a.st_size, a.st_mtime_ns):
+                found.append("input %s changed" % n)
+        left = os.listdir(os.path.join(work, "tmp"))
+        if left:
+            found.append("temporary files left: " + " ".join(sorted(left)))
+        if found:
+            tail = "\n".join("      | " + l for l in out.splitlines()[-12:])
+            found = ["%s %s at %s: %s\n%s" % (prog, kind, at, "; ".join(found), tail)]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return found
+
+
+def signal_phase(a):
+    findings, runs = [], 0
+    stats = {"ended first": 0, "first by kind": {}, "before handling": 0, "took": []}
+    for prog in a.programs:
+        inputs = data_base(prog, a.regions)
+        # Two clean runs: their time, and their outputs with the bytes that
+        # differ between them (a date and time) marked.
+        times = []
+
+        def timed():
+            t0 = time.monotonic()
+            code, out, work, _ = stopped_run(prog, inputs, "none", 0)
+            times.append(time.monotonic() - t0)
+            return code, out, work
+        refs, first, _ = clean_runs(prog, timed, inputs)
+        length = min(times)
+        biggest = max(len(b) for b in first.values())
+        # From just after the start (a signal before the program has set up
+        # its handling has the signal's default action) to the end.
+        moments = [round(length * i / a.points, 3) for i in range(1, a.points + 1)]
+        sizes = sorted({int(4096 * (biggest / 4096) ** (i / max(1, a.points - 1))) for i in range(a.points)})
+        runs_here = [(k, t) for k in STOPS for t in moments] + [("pipe", t) for t in moments] + \
+                    [("fsize", n) for n in sizes]
+        print("%s: %d regions, a clean run takes %.2f s, largest file %d bytes" % (prog, a.regions, length, biggest),
+              flush=True)
+        with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+            for f in pool.map(lambda r: check_stopped(prog, r[0], r[1], inputs, stats, refs), runs_here):
+                findings += f
+        runs += len(runs_here)
+        print("%s: %d runs" % (prog, len(runs_here)), flush=True)
+    for f in findings:
+        print(f)
+    took = sorted(stats["took"])
+    if took:
+        print("from the stop signal to the end of the run: median %.3f s, longest %.3f s (%d runs)" %
+              (took[len(took) // 2], took[-1], len(took)))
+    print("%d runs (%d had ended before the stop: %s; %d were stopped before they had set up their handling of "
+          "signals), %d findings" %
+          (runs, stats["ended first"], ", ".join("%s %d" % kv for kv in sorted(stats["first by kind"].items())),
+           stats["before handling"], len(findings)))
+    return 1 if findings else 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--no-build", action="store_true")
     ap.add_argument("--spread", action="store_true", help="a spread of counts beyond the first 50")
     ap.add_argument("--trace", action="store_true", help="show where each failed operation was asked for")
     ap.add_argument("--jobs", type=int, default=4)
+    ap.add_argument("--signals", action="store_true", help="the signal phase: runs stopped from outside")
+    ap.add_argument("--regions", type=int, default=160, help="regions of the signal phase's data base")
+    ap.add_argument("--points", type=int, default=20, help="moments (and size limits) of the signal phase")
     ap.add_argument("programs", nargs="*", default=["ledora", "decomp"])
     a = ap.parse_args()
     if not a.no_build:
         build()
+    if a.signals:
+        return signal_phase(a)
     findings, runs = [], 0
     for prog in a.programs:
         files = example(prog)

@@ -121,10 +121,14 @@ TEST_F(HaTransfer, HugeSizesFromTheFileAreRefusedBeforeAllocation) {
   };
   open_image("src.har", recs);
   open_new("dst.har", kTo);
-  krtest::capture([&] { krtrhd("HUGE", kUnit, kTo, err); });
+  const std::string out = krtest::capture([&] { krtrhd("HUGE", kUnit, kTo, err); });
   hatest::close();
   hatest::close(kTo);
   EXPECT_EQ(err, "E-Array on file is too large to transfer");
+  // The file is at fault, not the program: it is named with the header.
+  EXPECT_TRUE(krtest::has(out, "(File at fault is 'src.har'.)")) << out;
+  EXPECT_TRUE(krtest::has(out, "(Header at fault is 'HUGE'.)")) << out;
+  EXPECT_FALSE(krtest::has(out, "internal program error")) << out;
   EXPECT_FALSE(header_array::krrwk.allocated);
   EXPECT_EQ(krtest::read_file("dst.har"), "");
 }

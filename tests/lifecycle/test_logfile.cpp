@@ -73,6 +73,18 @@ TEST_F(TemporaryLog, FailsWhenEveryNameIsTaken) {
   EXPECT_EQ(krrun.at(19), 'n');
 }
 
+// A temporary directory the run cannot write in: the user is told which
+// file could not be made and in which directory.
+TEST_F(TemporaryLog, FailureNamesTheFileAndTheDirectory) {
+  std::filesystem::remove(temp);
+  std::string err;
+  const std::string out = krtest::capture([&] { krtlog("<a title>", err); });
+  EXPECT_EQ(err, "E-Unable to open temporary log file");
+  EXPECT_TRUE(krtest::has(out, "Unable to create the temporary log file '" + temp + "/krxx1.log'")) << out;
+  EXPECT_TRUE(krtest::has(out, "in the directory '" + temp + "'")) << out;
+  EXPECT_TRUE(krtest::has(out, "(IOSTAT value is")) << out;
+}
+
 TEST_F(TemporaryLog, CopyIntoTheLogFileStopsAtTheMarker) {
   std::string err;
   open_log(err);

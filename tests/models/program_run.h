@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -44,17 +45,24 @@ class ProgramRun : public krtest::RunTest {
   }
   // The header of basedata.har replaced by a real matrix of the same shape.
   void replace_matrix(const std::string& header, const std::vector<float>& v, int rows, int cols) {
+    replace_with(header, [&](int unit, std::string& e) {
+      header_array::putrm(unit, kr::pad(header, 4), v, rows, cols, rows, cols, "changed", e);
+    });
+  }
+  // The header of basedata.har replaced by what put writes.
+  void replace_with(const std::string& header, const std::function<void(int, std::string&)>& put) {
     const std::string with = dir.file("with.har");
     int unit = 0, ok = 0;
     std::string e;
     services::krunit("new", unit, e);
     lifecycle::opflpn(unit, with, "new", "header", ok, e);
-    krtest::capture([&] { header_array::putrm(unit, kr::pad(header, 4), v, rows, cols, rows, cols, "changed", e); });
+    krtest::capture([&] { put(unit, e); });
     services::fio::close(unit);
     services::krunit("end", unit, e);
     ASSERT_EQ(e, "");
     axtest::replace_header(dir.file("basedata.har"), kr::pad(header, 4), with);
   }
+
   Arr get(const std::string& file, const std::string& header) {
     err.clear();
     Arr a = read_real(dir.file(file), header, err);

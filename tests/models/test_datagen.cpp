@@ -3,6 +3,9 @@
 // balance checks of the views program test them.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -235,6 +238,32 @@ TEST_F(DataGen, SizesItCannotUseAreRefused) {
     EXPECT_EQ(err, c.err);
     EXPECT_FALSE(std::filesystem::exists(dir.file("sets.har")));
   }
+}
+
+// The generator's arguments are held to the data base's own limit, and a
+// directory that is not there is named as such, before anything is written.
+TEST_F(DataGen, ArgumentsAreCheckedAgainstTheLimitAndTheDirectory) {
+  const std::string gen = std::string(KR_MODELS_DIR) + "/kr_datagen";
+  const std::string missing = dir.file("missing");
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"regions=251", "E-Size too large in regions=251 (at most 250)"},
+      {"traded=1001", "E-Size too large in traded=1001 (at most 250)"},
+  };
+  for (const auto& c : cases) {
+    const int st = std::system((gen + " ledora " + dir.path() + " " + c.args + " 2> " + dir.file("err.txt")).c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1) << c.args;
+    EXPECT_EQ(krtest::lines(krtest::read_file(dir.file("err.txt")))[0], c.message);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("sets.har")));
+  }
+  const int st = std::system((gen + " decomp " + missing + " 2> " + dir.file("err.txt")).c_str());
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 1);
+  EXPECT_EQ(krtest::read_file(dir.file("err.txt")), "E-Directory '" + missing + "' does not exist\n");
+  EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 
@@ -26,7 +27,33 @@ using drvtest::Outcome;
 
 using drvtest::kOk;
 using drvtest::kFail;
-const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.txt"};
+const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.txt", "run.dis"};
+
+// Changes the 4-byte integer at `offset` of a record of the full values of
+// the array at `header` in a file: its first record (blanks, records left,
+// 7 and the seven sizes; which 0) or the record after it (the bounds of the
+// first block; which 1).
+void poke(const std::string& file, const std::string& header, int which, std::size_t offset, std::uint32_t value) {
+  std::string b = krtest::read_file(file);
+  auto u32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
+  };
+  bool in_array = false;
+  for (std::size_t at = 0; at + 4 <= b.size();) {
+    const std::uint32_t n = u32(at);
+    const std::size_t body = at + 4, next = body + n + 4;
+    if (n == 4) in_array = b.compare(body, 4, header) == 0;
+    if (in_array && n == 40 && u32(body + 8) == 7 && next + 4 <= b.size() && u32(next) == 64) {
+      const std::size_t target = which == 0 ? body : next + 4;
+      b.replace(target + offset, 4, krtest::le32(value));
+      krtest::write_file(file, b);
+      return;
+    }
+    at = next;
+  }
+  FAIL() << "no full values at header " << header;
+}
 
 class LedoraProgram : public ProgramRun {
  protected:
@@ -196,6 +223,35 @@ TEST_F(LedoraProgram, DamagedDataBases) {
        [](const krtest::TempDir& d) { fs::resize_file(d.file("basedata.har"), 3000); },
        {"   (E-Read error)"},
        1},
+      // What a data file holds is the file's fault, never an internal error
+      // of the program: the file and the header are named instead.
+      {"integers where reals are read",
+       [this](const krtest::TempDir&) {
+         replace_with("VST", [](int unit, std::string& e) {
+           const std::vector<int> v(5, 7);
+           header_array::putim(unit, "VST ", v, 1, 5, 1, 5, "integers", e);
+         });
+       },
+       {"  Expected real data, found integer data", " (File at fault is 'basedata.har'.)",
+        " (Header at fault is 'VST'.)", "   (E-Unexpected data type and storage method)"},
+       1},
+      {"a bad dimension",
+       // The first record of the values of EVFA: blanks, records left, 7.
+       [](const krtest::TempDir& d) { poke(d.file("basedata.har"), "EVFA", 0, 8, 9); },
+       {" (File at fault is 'basedata.har'.)", " (Header at fault is 'EVFA'.)", "   (E-DIM out of range)"},
+       1},
+      {"a malformed record",
+       // The bounds record of the first block of EVFA: its records left.
+       [](const krtest::TempDir& d) { poke(d.file("basedata.har"), "EVFA", 1, 4, 40); },
+       {" (File at fault is 'basedata.har'.)", " (Header at fault is 'EVFA'.)", "   (E-NREC not as expected)"},
+       1},
+      // A data file that cannot be opened: the message and the traceback,
+      // without an "E-" text.
+      {"missing data file",
+       [](const krtest::TempDir& d) { fs::remove(d.file("basedata.har")); },
+       {"  **UNABLE TO OPEN FILE 'basedata.har'.", "   (ERROR RETURN FROM ROUTINE: FXOADF)",
+        "   (ERROR RETURN FROM ROUTINE: FXPROG)"},
+       1},
       // The range check comes last: every output has been written, and the
       // ones switched away from during the pass are announced as well. The
       // check stops the run only when the Command file asks for it.
@@ -220,6 +276,10 @@ TEST_F(LedoraProgram, DamagedDataBases) {
     EXPECT_EQ(r.code, c.code) << r.out;
     EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
     for (const char* s : c.says) EXPECT_TRUE(has_line(r.lines, s)) << s << "\n" << r.out;
+    EXPECT_FALSE(krtest::has(r.out, "internal program error")) << r.out;
+    if (std::string(c.name) == "missing data file") {
+      EXPECT_FALSE(krtest::has(r.out, "(E-")) << r.out;
+    }
     // An output the run had begun is kept, and said to be possibly incomplete.
     for (const char* f : kOutputs) {
       if (c.wrote_all) {

@@ -103,6 +103,31 @@ TEST_F(DataFiles, InputAndOutputMustNotBeOneFile) {
   }
 }
 
+// Two outputs given one file would be written into one another: refused
+// before either is created, however the name is spelled.
+TEST_F(DataFiles, TwoOutputsMustNotBeOneFile) {
+  for (const std::string second : {"out.har", "OLD", "old.har"}) {
+    SetUp();
+    make_har("old.har", {"ABCD"});
+    const std::string name = second == "OLD" ? dir() + "/old.har" : second;
+    const std::string first = second == "out.har" ? "out.har" : "old.har";
+    files({{"BASEDATA", "old"}, {"VIEWS", "new"}, {"CHECKS", "new"}});
+    cmf({"file BASEDATA = base.har ;", "file VIEWS = " + first + " ;", "file CHECKS = " + name + " ;"});
+    make_har("base.har", {"ABCD"});
+    run_files::DataFilePlan plan;
+    plan.writes_done = 1;
+    std::string err;
+    const std::string out = oadf(plan, err);
+    EXPECT_EQ(err, "E-File name conflict") << second;
+    EXPECT_TRUE(has(out, "logical names 'VIEWS' and 'CHECKS'.")) << out;
+    EXPECT_TRUE(has(out, "new files and each needs a file of its own.")) << out;
+    // Neither output was created (an existing file of that name stays).
+    EXPECT_FALSE(services::fio::exists("out.har")) << second;
+    EXPECT_EQ(headers_of("old.har"), std::vector<std::string>{"ABCD"}) << second;
+    TearDown();
+  }
+}
+
 TEST_F(DataFiles, TwoInputsMayShareAFile) {
   make_har("base.har", {"ABCD"});
   files({{"A", "old"}, {"B", "old"}});

@@ -6,6 +6,7 @@
 #include "run_files/keepdelete.h"
 #include "services/debugopt.h"
 #include "services/fio.h"
+#include "services/output.h"
 #include "services/units.h"
 
 namespace {
@@ -133,6 +134,37 @@ TEST_F(KeepDelete, KeptOrDeletedByTheRunsSettings) {
     EXPECT_EQ(services::fio::exists("x.dat"), c.kept) << c.what;
     TearDown();
   }
+}
+
+// A failed run may have stopped part-way through its Display file: the file
+// is kept and announced as possibly incomplete, as the data files are.
+TEST_F(KeepDelete, DisplayFileOfAFailedRunIsAnnouncedAsPossiblyIncomplete) {
+  for (const bool failed : {false, true}) {
+    SetUp();
+    run_files::EndRunFiles f;
+    f.un1[3] = open_new("run.dis");
+    lg[5] = 1;
+    std::string err = failed ? "E-Earlier" : "";
+    const std::string out = end(f, err);
+    const std::string retained = "(%%Information. Retained (possibly incomplete) file 'run.dis'.)";
+    EXPECT_EQ(has(out, retained), failed) << out;
+    EXPECT_EQ(has(out, "(Display file is 'run.dis'.)"), !failed) << out;
+    EXPECT_TRUE(services::fio::exists("run.dis"));
+    EXPECT_EQ(lg[5], 0);
+    TearDown();
+  }
+  // A line of the Display file lost on the way (the file cannot take it).
+  krtest::write_file("run.dis", "");
+  run_files::EndRunFiles f;
+  int unit = 0;
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.dis", "old", true));
+  services::krtowe('f', unit, 'x', "a line of a table");
+  ASSERT_EQ(services::krtowe_lost().unit, unit);
+  f.un1[3] = unit;
+  lg[5] = 1;
+  std::string err;
+  const std::string out = end(f, err);
+  EXPECT_TRUE(has(out, "(%%Information. Retained (possibly incomplete) file 'run.dis'.)")) << out;
 }
 
 TEST_F(KeepDelete, CommandFileLine) {

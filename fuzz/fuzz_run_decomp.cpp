@@ -1,0 +1,25 @@
+// A whole run of decomp from outside input: the command line, the Command
+// file (with extra statements) and the data files, from start-up through
+// both passes to the end of the run, as the program runs them.
+#include <cstdint>
+
+#include "models/decomp/entry.h"
+#include "models/decomp/sequencers.h"
+#include "models/decomp/storage.h"
+#include "whole_run.h"
+
+namespace {
+
+void reset_decomp() {
+  models::decomp::decomp_c1.reset();
+  models::decomp::seqown.reset();
+  models::decomp::register_storage();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const driver::ProgramEntry entry = models::decomp::program_entry();
+  krfuzz::run_program(entry, reset_decomp, data, size);
+  return 0;
+}

@@ -1,0 +1,27 @@
+#include "models/decomp/entry.h"
+
+#include <span>
+
+#include "models/decomp/decomp_desc.h"
+#include "models/decomp/sequencers.h"
+#include "models/decomp/storage.h"
+#include "models/decomp/stubs.h"
+
+namespace models::decomp {
+
+driver::ProgramEntry program_entry() {
+  driver::ProgramEntry entry;
+  entry.root = "decomp";
+  entry.identification = "<decomp 14-DEC-2026 (a FENRO-generated program)>";
+  entry.created = models::decomp_desc().created;
+  entry.sequencers = {m00001, m00002, m00003, m00004, m00005, m00006};
+  entry.storage = with_storage;
+  entry.ssdauc = ssdauc;
+  entry.values = [](int csno) {
+    if (csno < 1 || csno > kNumCoefficients) return std::span<const float>();
+    return std::span<const float>(decomp_c1.c[std::size_t(csno)]);
+  };
+  return entry;
+}
+
+}  // namespace models::decomp

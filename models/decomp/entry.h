@@ -1,0 +1,12 @@
+// What decomp gives the run driver's main program: its identification, its
+// six statement sequencers, its coefficient storage and the values its range
+// check tests. The program's main and the whole-run fuzz target both run it.
+#pragma once
+
+#include "driver/main_program.h"
+
+namespace models::decomp {
+
+driver::ProgramEntry program_entry();
+
+}  // namespace models::decomp

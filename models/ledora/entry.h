@@ -1,0 +1,12 @@
+// What ledora gives the run driver's main program: its identification, its
+// five statement sequencers, its coefficient storage and the values its range
+// checks test. The program's main and the whole-run fuzz target both run it.
+#pragma once
+
+#include "driver/main_program.h"
+
+namespace models::ledora {
+
+driver::ProgramEntry program_entry();
+
+}  // namespace models::ledora

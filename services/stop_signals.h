@@ -1,0 +1,36 @@
+// Stops asked for from outside the process. SIGINT (Ctrl-C), SIGTERM (kill)
+// and SIGHUP (a closed terminal) only mark the run as asked to stop; the run
+// looks at that mark at safe points (between statements, in the long loops
+// that read and write arrays, at terminal reads) and then ends through the
+// error path like any failed run. SIGPIPE and SIGXFSZ are ignored, so that a
+// write to a closed pipe or beyond the file-size limit fails with its error
+// and the run ends through the error path of that write.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace services {
+
+// Installs the handling above for the rest of the process and clears any
+// earlier stop (called by start-up). The handler of the three stop signals
+// only records the first signal and asks the system to restore the default
+// action of that signal, so that the same signal again ends the process at
+// once; once the run has seen the stop (stop_check), any of the three does.
+void catch_stop_signals();
+
+// The signal that asked the run to stop, 0 when none has.
+int stop_signal();
+
+// At a safe point: when a stop has been asked for and the run is not already
+// ending (the stop state of the end of the run), writes the note that the run
+// was interrupted (once), sets the Error text "E-Interrupted by signal
+// SIGINT" (or SIGTERM, SIGHUP) and the traceback of `name` (none for an
+// empty name: the caller writes it). An Error text that already holds an
+// error is left as it is.
+void stop_check(std::string_view name, std::string& err);
+
+// Forgets a stop and its note (the start of a run; tests).
+void reset_stop_signal();
+
+}  // namespace services

@@ -1,0 +1,193 @@
+// The programs stopped from outside, run as real processes on their
+// examples: a stop signal, a closed output pipe and a file-size limit each
+// end the run like any failed run (exit code 1, an "E-" text, every output
+// begun announced as possibly incomplete, no work file left), and a second
+// stop signal ends it at once.
+//
+// The runs write their terminal lines into a pipe that holds 4 KiB, which
+// the test stops reading at a chosen line: the program then cannot get far
+// (it blocks writing its next lines), so the signal always meets it at that
+// point of its run, whatever the speed of the machine.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+
+namespace modeltest {
+namespace {
+
+const char* const kMain = "--->  Beginning the reads, formulas (etc).";
+const char* const kPrelim = "--->  Beginning the preliminary pass (aimed at sets and subsets).";
+
+class StopRun : public ProgramRun, public ::testing::WithParamInterface<const char*> {
+ protected:
+  StopRun() : ProgramRun(GetParam()) {}
+
+  pid_t pid = -1;
+  int out = -1;
+  std::string seen;  // the terminal lines read so far
+
+  void TearDown() override {
+    if (out >= 0) close(out);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ProgramRun::TearDown();
+  }
+
+  // Starts the program on the example, its terminal lines into a small pipe;
+  // fsize > 0 limits the size of the files it may write.
+  void start(long fsize = 0) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(fds[0], F_SETPIPE_SZ, 4096);
+    const std::string prog = std::string(KR_MODELS_DIR) + "/" + GetParam() + "/" + GetParam();
+    const std::string temp = dir.file("tmp");
+    pid = fork();
+    if (pid == 0) {
+      int in = open("/dev/null", O_RDONLY);
+      dup2(in, 0);
+      dup2(fds[1], 1);
+      close(fds[0]);
+      setenv("TEMP", temp.c_str(), 1);
+      if (fsize > 0) {
+        struct rlimit r {};
+        r.rlim_cur = r.rlim_max = rlim_t(fsize);
+        setrlimit(RLIMIT_FSIZE, &r);
+      }
+      execl(prog.c_str(), prog.c_str(), "-cmf", "run.cmf", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    out = fds[0];
+  }
+  // Reads terminal lines until a line holding `line` has come.
+  bool read_until(const std::string& line) {
+    char buf[512];
+    while (seen.find(line) == std::string::npos) {
+      const ssize_t n = read(out, buf, sizeof buf);
+      if (n <= 0) return false;
+      seen.append(buf, std::size_t(n));
+    }
+    return true;
+  }
+  // The rest of the terminal lines, and the wait status of the program.
+  int finish() {
+    read_until("\x01 never");
+    close(out);
+    out = -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+  // Waits until the program has taken in a signal sent to it: it no longer
+  // catches that signal (its default action is back).
+  bool taken_in(int sig) {
+    for (int i = 0; i < 20000; ++i) {
+      std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
+        if ((caught & (1ULL << (sig - 1))) == 0) return true;
+      }
+      usleep(1000);
+    }
+    return false;
+  }
+
+  // What every failed run leaves: the "E-" text, each output in the
+  // directory announced as possibly incomplete, no work file.
+  void ended_as_failed(const std::string& log, const std::string& error) {
+    EXPECT_TRUE(krtest::has(log, error)) << log;
+    EXPECT_TRUE(krtest::has(log, "  (The program terminated with an error.)")) << log;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+      const std::string n = e.path().filename().string();
+      if (!e.is_regular_file() || n == "run.cmf" || n == "run.log" || (n.ends_with(".har") && !n.starts_with("run-")))
+        continue;
+      EXPECT_TRUE(krtest::has(log, " (%%Information. Retained (possibly incomplete) file '" + n + "'.)"))
+          << n << "\n" << log;
+    }
+    EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+  }
+};
+
+// SIGINT, SIGTERM and SIGHUP in the preliminary pass and in the main pass.
+TEST_P(StopRun, AStopSignalEndsTheRunLikeAFailedRun) {
+  struct Case {
+    int sig;
+    const char* at;
+    const char* error;
+  };
+  const Case cases[] = {{SIGINT, kPrelim, "(E-Interrupted by signal SIGINT)"},
+                        {SIGTERM, kMain, "(E-Interrupted by signal SIGTERM)"},
+                        {SIGHUP, kMain, "(E-Interrupted by signal SIGHUP)"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    copy_example();
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(read_until(c.at)) << seen;
+    ASSERT_EQ(kill(pid, c.sig), 0);
+    const int status = finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string log = krtest::read_file(dir.file("run.log"));
+    EXPECT_TRUE(krtest::has(log, "%% This run has been interrupted by signal")) << log;
+    ended_as_failed(log, c.error);
+    EXPECT_TRUE(krtest::has(log.substr(log.rfind('\n', log.size() - 2)), "This run ended")) << log;
+  }
+}
+
+// The same signal again once the run has taken in the first: the process
+// ends at once, by that signal.
+TEST_P(StopRun, ASecondStopSignalEndsTheRunAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(read_until(kMain)) << seen;
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  ASSERT_TRUE(taken_in(SIGINT));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  const int status = finish();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+// The terminal side closed under the run (a pipe into a program that has
+// ended): the write fails and the run ends through its error path.
+TEST_P(StopRun, AClosedOutputPipeEndsTheRunLikeAFailedRun) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ASSERT_TRUE(read_until(kMain)) << seen;
+  close(out);
+  out = -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  pid = -1;
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  ended_as_failed(krtest::read_file(dir.file("run.log")), "(E-WRITE ERROR in KRTOW)");
+}
+
+// A limit on the size of files: the write beyond it fails with its error.
+TEST_P(StopRun, AFileSizeLimitEndsTheRunLikeAFailedRun) {
+  ASSERT_NO_FATAL_FAILURE(start(12 * 1024));
+  const int status = finish();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(krtest::has(seen, "File too large")) << seen;
+  ended_as_failed(seen, "(E-WRITE ERROR)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, StopRun, ::testing::Values("ledora", "decomp"));
+
+}  // namespace
+}  // namespace modeltest
