@@ -184,7 +184,8 @@ TEST_P(StopRun, AFileSizeLimitEndsTheRunLikeAFailedRun) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_TRUE(krtest::has(seen, "File too large")) << seen;
-  ended_as_failed(seen, "(E-WRITE ERROR)");
+  // The limit may be met by an output file or by the log: either write fails.
+  ended_as_failed(seen, "(E-WRITE ERROR");
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StopRun, ::testing::Values("ledora", "decomp"));
