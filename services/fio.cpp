@@ -19,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <optional>
 #include <span>
 
 namespace services::fio {
@@ -67,6 +66,7 @@ struct Conn {
   // backspace then stays where it is.
   bool after_eof = false;
   std::uint64_t gen = 0;  // see generation()
+  std::uint64_t dev = 0, ino = 0;  // the file, as the system knows it
   // The file's size while nothing is written through the unit (-1: unknown),
   // and whether the last operation wrote (a read must then reposition first).
   long size = -1;
@@ -107,14 +107,12 @@ constexpr std::size_t kMaxRun = std::size_t(1) << 20;
 // of them before what is collected is written out by one gathering write.
 constexpr std::size_t kHoldMin = std::size_t(4) << 10;
 constexpr std::size_t kMaxHeld = 500;
-// The window of the record listing (see list_records).
+// The windows of the record listing (see list_records): from kListNarrow
+// up to kListWindow bytes; a record of kListLong bytes or more is passed
+// over unread.
 constexpr std::size_t kListWindow = std::size_t(256) << 10;
-// A file of this size or more is listed with helper threads reading ahead.
-constexpr std::size_t kListAhead = std::size_t(4) << 20;
-
-// The helper threads of a listing: enough to keep the copying going, no
-// more than the cores free at the moment.
-std::size_t list_helpers() { return std::min<std::size_t>(3, spare_cores()); }
+constexpr std::size_t kListNarrow = 512;
+constexpr std::size_t kListLong = std::size_t(8) << 10;
 
 std::uint64_t next_generation() {
   static std::uint64_t g = 0;
@@ -124,6 +122,20 @@ std::uint64_t next_generation() {
 std::map<int, Conn>& units() {
   static std::map<int, Conn> u;
   return u;
+}
+
+// The generation of the last change of each file (device and inode) made
+// through this layer, on whatever unit (see content_key).
+std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>& changes() {
+  static std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> m;
+  return m;
+}
+
+// The file on the connection is changed through it: a new generation,
+// noted for the file.
+void changed(Conn& c) {
+  c.gen = next_generation();
+  changes()[{c.dev, c.ino}] = c.gen;
 }
 
 std::string abs_path(std::string_view name) {
@@ -194,6 +206,7 @@ std::int64_t run_position(const Conn& c) {
 // among them; the run goes on.
 int write_out(Conn& c) {
   if (c.run != Conn::Run::writing) return 0;
+  if (!c.buf.empty() || !c.held.empty()) changes()[{c.dev, c.ino}] = next_generation();
   if (c.held.empty()) {
     if (c.buf.empty()) return 0;
     const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
@@ -316,7 +329,7 @@ int put_body(Conn& c, const unsigned char* p, std::size_t n) {
 // Sequential writes replace whatever followed the current position.
 int truncate_here(Conn& c) {
   c.after_eof = false;
-  c.gen = next_generation();
+  changed(c);
   c.size = -1;
   c.wrote = true;
   if (!c.maybe_tail) return 0;
@@ -382,7 +395,8 @@ int open(int unit, const OpenSpec& spec) {
   }
   if (fd < 0) return errno ? errno : EIO;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return EISDIR;
   }
@@ -412,7 +426,13 @@ int open(int unit, const OpenSpec& spec) {
     std::fseek(f, 0, SEEK_END);
     c.maybe_tail = false;
   }
-  c.gen = next_generation();
+  if (known) {
+    c.dev = std::uint64_t(st.st_dev);
+    c.ino = std::uint64_t(st.st_ino);
+  }
+  // A file made or emptied by the opening is changed by it.
+  if (spec.status == "new" || spec.status == "replace" || !exist) changed(c);
+  else c.gen = next_generation();
   units()[unit] = std::move(c);
   return 0;
 }
@@ -589,17 +609,28 @@ int size_of(int unit, std::int64_t& size) {
 
 int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
                        std::size_t body_n) {
+  const Piece one{body, body_n};
+  return write_record_pieces(unit, head, std::span<const Piece>(&one, 1));
+}
+
+int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::span<const Piece> body) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
-  if (head.size() > 0x7fffffffu || body_n > 0x7fffffffu - head.size()) return kRecordTooLong;
+  std::size_t len = head.size();
+  if (len > 0x7fffffffu) return kRecordTooLong;
+  for (const Piece& b : body) {
+    if (b.n > 0x7fffffffu - len) return kRecordTooLong;
+    len += b.n;
+  }
   if (hit(Op::write)) return EIO;
   if (int rc = writing(*c)) return rc;
   unsigned char m[4];
-  put32(m, std::uint32_t(head.size() + body_n));
+  put32(m, std::uint32_t(len));
   if (int rc = put(*c, m, 4)) return rc;
   if (int rc = put(*c, head.data(), head.size())) return rc;
-  if (int rc = put_body(*c, body, body_n)) return rc;
+  for (const Piece& b : body)
+    if (int rc = put_body(*c, b.p, b.n)) return rc;
   return put(*c, m, 4);
 }
 
@@ -672,26 +703,17 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   // For each record: the trailing marker of the record before (none for the
   // first), this record's leading marker and first bytes. They are taken
   // from a window of the file read by one positioned read. A system call
-  // costs about as much as copying some tens of kilobytes, so the window is
-  // large and holds many records; only after a record longer than a window
-  // is the next window small, so that files of long records are not copied
-  // through.
+  // costs about as much as copying ten kilobytes or so: the window grows
+  // while the records are short, so that many short records come with one
+  // read, and the body of a long record is passed over unread, the next
+  // window starting at its end small again (its values are read by whoever
+  // reads the record).
   const std::size_t wide = std::max<std::size_t>(kListWindow, 8 + n);
-  const std::size_t narrow = std::max<std::size_t>(4096, 8 + n);
-  // A large file is read ahead of the walk by helper threads.
-  std::optional<WindowAhead> ahead;
-  if (size >= std::int64_t(kListAhead) && 8 + n <= WindowAhead::kChunk) {
-    try {
-      ahead.emplace(fd, size, list_helpers());
-    } catch (const std::bad_alloc&) {
-      // Read by the caller alone.
-    }
-    if (ahead && !ahead->started()) ahead.reset();
-  }
+  const std::size_t narrow = std::max<std::size_t>(kListNarrow, 8 + n);
   RunBuffer buf;
-  if (!ahead && !buf.room(wide)) return ENOMEM;
+  if (!buf.room(wide)) return ENOMEM;
   std::int64_t wfrom = 0;
-  std::size_t wgot = 0;
+  std::size_t wgot = 0, span = narrow;
   bool have = false;
   std::int64_t at = 0;
   std::uint32_t before = 0;
@@ -699,21 +721,15 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     const std::size_t tail = first ? 0 : 4;
     const std::int64_t from = at - std::int64_t(tail);
     const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(tail + 4 + n), size - from));
-    const unsigned char* p = nullptr;
-    std::size_t got = 0;
-    if (ahead) {
-      if (int rc = ahead->get(from, want, p, got)) return rc;
-    } else {
-      if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
-        const std::size_t span = before >= kListWindow ? narrow : wide;
-        const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
-        have = true;
-        wfrom = from;
-        if (int rc = pread_whole(fd, buf.data(), w, from, wgot)) return rc;
-      }
-      p = buf.data() + (from - wfrom);
-      got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
+    if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
+      span = !have || before >= kListLong ? narrow : std::min(2 * span, wide);
+      const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
+      have = true;
+      wfrom = from;
+      if (int rc = pread_whole(fd, buf.data(), w, from, wgot)) return rc;
     }
+    const unsigned char* p = buf.data() + (from - wfrom);
+    const std::size_t got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
     if (got < tail || (tail && get32(p) != before)) {
       out.pop_back();  // the record before has no sound end
       return kBadRecord;
@@ -827,6 +843,25 @@ std::uint64_t generation(int unit) {
   return c ? c->gen : 0;
 }
 
+int content_key(int unit, ContentKey& key) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (int rc = write_out(*c)) return rc;
+  if (c->wrote && std::fflush(c->f) != 0) return io_errno();
+  struct stat st;
+  if (fstat(fileno(c->f), &st) != 0) return io_errno();
+  key.dev = std::uint64_t(st.st_dev);
+  key.ino = std::uint64_t(st.st_ino);
+  key.size = std::int64_t(st.st_size);
+  key.mtime_s = std::int64_t(st.st_mtim.tv_sec);
+  key.mtime_ns = std::int64_t(st.st_mtim.tv_nsec);
+  key.ctime_s = std::int64_t(st.st_ctim.tv_sec);
+  key.ctime_ns = std::int64_t(st.st_ctim.tv_nsec);
+  const auto it = changes().find({key.dev, key.ino});
+  key.written = it == changes().end() ? 0 : it->second;
+  return 0;
+}
+
 int rewind(int unit) {
   if (unit == 0) return 0;
   Conn* c = find(unit);
@@ -908,7 +943,7 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   if (off < 0) return kNoSuchRecord;
   if (long(bytes.size()) > c->recl) return kRecordTooLong;
   if (hit(Op::write)) return EIO;
-  c->gen = next_generation();
+  changed(*c);
   c->size = -1;
   c->wrote = true;
   std::vector<unsigned char> full(bytes);
@@ -976,7 +1011,11 @@ void RecWriter::text(std::string_view s, std::size_t width) {
   b.insert(b.end(), width - n, ' ');
 }
 
-void RecWriter::f32s(const float* v, std::size_t n) {
+namespace {
+// n values of 4 bytes each after the bytes of b, little-endian.
+template <class T>
+void append32(std::vector<unsigned char>& b, const T* v, std::size_t n) {
+  static_assert(sizeof(T) == 4);
   if constexpr (std::endian::native == std::endian::little) {
     const auto* p = reinterpret_cast<const unsigned char*>(v);
     b.insert(b.end(), p, p + 4 * n);
@@ -990,6 +1029,10 @@ void RecWriter::f32s(const float* v, std::size_t n) {
     }
   }
 }
+}  // namespace
+
+void RecWriter::f32s(const float* v, std::size_t n) { append32(b, v, n); }
+void RecWriter::i32s(const std::int32_t* v, std::size_t n) { append32(b, v, n); }
 
 bool RecReader::f32s(float* v, std::size_t n) {
   if (bad || remaining() / 4 < n) {
