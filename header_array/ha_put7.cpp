@@ -82,13 +82,13 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   Put7Checked c;
   if (!put7_checks(header, block_inside(D, a.size(), F, d), d, labels, long_name, max_rec, c, err)) return;
   // The non-zero values, counted by spans of the array in pieces of up to
-  // 64 Ki values; the count stops once more than half the values are
-  // non-zero (far from the rule's limit whatever the rounding): the array
-  // is then stored in full.
+  // 64 Ki values; the count stops once more than 41% of the values are
+  // non-zero (far enough from the rule's 40% whatever the rounding of its
+  // ratio): the array is then stored in full.
   std::int64_t cnt = 0;
   const std::int64_t total = size_product(d);
   if (ha_sparse_switches.whs != 0 && total > 0) {
-    const std::int64_t full = total / 2;
+    const std::int64_t full = total / 100 * 41 + total % 100 * 41 / 100;
     constexpr std::int64_t kPiece = std::int64_t(1) << 16;
     each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
       for (std::int64_t j = 0; j < len && cnt <= full; j += kPiece)

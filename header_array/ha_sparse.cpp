@@ -109,19 +109,29 @@ bool write_index_records(int unit, std::int64_t first, int n,
 }  // namespace
 
 std::int64_t count_nonzero(const float* p, std::int64_t n) {
+  // Sixteen values a step, as four comparisons of four values at once, each
+  // giving -1 in the lanes that differ from 0; the lanes are summed in
+  // pieces small enough that none can overflow.
   using Reals = float __attribute__((vector_size(16)));
   using Ints = std::int32_t __attribute__((vector_size(16)));
-  constexpr std::int64_t kLanes = 4, kPiece = std::int64_t(1) << 24;
+  constexpr std::int64_t kStep = 16, kPiece = std::int64_t(1) << 24;
   std::int64_t cnt = 0, j = 0;
-  while (n - j >= kLanes) {
-    const std::int64_t end = j + std::min(kPiece, (n - j) / kLanes * kLanes);
-    Ints lanes = {};
-    for (; j < end; j += kLanes) {
-      Reals v;
-      std::memcpy(&v, p + j, sizeof v);
-      lanes += v != 0.0f;
+  while (n - j >= kStep) {
+    const std::int64_t end = j + std::min(kPiece, (n - j) / kStep * kStep);
+    Ints l0 = {}, l1 = {}, l2 = {}, l3 = {};
+    for (; j < end; j += kStep) {
+      Reals v0, v1, v2, v3;
+      std::memcpy(&v0, p + j, sizeof v0);
+      std::memcpy(&v1, p + j + 4, sizeof v1);
+      std::memcpy(&v2, p + j + 8, sizeof v2);
+      std::memcpy(&v3, p + j + 12, sizeof v3);
+      l0 += v0 != 0.0f;
+      l1 += v1 != 0.0f;
+      l2 += v2 != 0.0f;
+      l3 += v3 != 0.0f;
     }
-    for (int k = 0; k < kLanes; ++k) cnt -= lanes[k];
+    const Ints lanes = l0 + l1 + l2 + l3;
+    for (int k = 0; k < 4; ++k) cnt -= lanes[k];
   }
   for (; j < n; ++j) cnt += p[j] != 0.0f;
   return cnt;

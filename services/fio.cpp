@@ -20,24 +20,75 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <utility>
 
 namespace services::fio {
 
 namespace {
+
+// Memory of run buffers given back, kept for the next run: a buffer of a
+// megabyte asked for anew is memory the kernel must map and clear again,
+// page by page, each time. At most kSpareBuffers are kept, the largest.
+// Never destroyed: buffers of units still open are given back after static
+// objects are gone.
+struct Spare {
+  std::unique_ptr<unsigned char[]> p;
+  std::size_t cap = 0;
+};
+constexpr std::size_t kSpareBuffers = 2;
+std::vector<Spare>& spares() {
+  static auto* v = new std::vector<Spare>;
+  return *v;
+}
 
 // The bytes of a run: grows without clearing what it adds, since a read
 // ahead overwrites them at once.
 struct RunBuffer {
   std::unique_ptr<unsigned char[]> p;
   std::size_t cap = 0, n = 0;
+  RunBuffer() = default;
+  RunBuffer(RunBuffer&&) noexcept = default;
+  RunBuffer& operator=(RunBuffer&& o) noexcept {
+    release();
+    p = std::move(o.p);
+    cap = std::exchange(o.cap, 0);
+    n = std::exchange(o.n, 0);
+    return *this;
+  }
+  ~RunBuffer() { release(); }
   std::size_t size() const { return n; }
   bool empty() const { return n == 0; }
   unsigned char* data() { return p.get(); }
   void clear() { n = 0; }
-  void release() { p.reset(), cap = n = 0; }
-  // Room for m bytes in all, the content kept; false when out of memory.
+  // The memory goes to the spares (or back to the allocator).
+  void release() {
+    n = 0;
+    if (!p) return;
+    std::vector<Spare>& s = spares();
+    try {
+      if (s.size() < kSpareBuffers) s.push_back({std::move(p), cap});
+    } catch (const std::bad_alloc&) {
+      // Not kept.
+    }
+    auto least = std::min_element(s.begin(), s.end(), [](const Spare& a, const Spare& b) { return a.cap < b.cap; });
+    if (p && least != s.end() && least->cap < cap) std::swap(least->p, p), std::swap(least->cap, cap);
+    p.reset();
+    cap = 0;
+  }
+  // Room for m bytes in all, the content kept; false when out of memory. An
+  // empty buffer takes the largest spare that is large enough.
   bool room(std::size_t m) {
     if (m <= cap) return true;
+    if (n == 0) {
+      std::vector<Spare>& s = spares();
+      auto most = std::max_element(s.begin(), s.end(), [](const Spare& a, const Spare& b) { return a.cap < b.cap; });
+      if (most != s.end() && most->cap >= m) {
+        std::swap(most->p, p);
+        std::swap(most->cap, cap);
+        if (!most->p) s.erase(most);
+        return true;
+      }
+    }
     try {
       std::unique_ptr<unsigned char[]> q(new unsigned char[m]);
       if (n) std::memcpy(q.get(), p.get(), n);
@@ -124,18 +175,71 @@ std::map<int, Conn>& units() {
   return u;
 }
 
-// The generation of the last change of each file (device and inode) made
-// through this layer, on whatever unit (see content_key).
-std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t>& changes() {
-  static std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> m;
+// The size and change times of a file as the system gives them.
+struct Stamp {
+  std::int64_t size = -1, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+  bool operator==(const Stamp&) const = default;
+};
+bool stamp_of(int fd, Stamp& s) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  s = {std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
+       std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec)};
+  return true;
+}
+
+// What this layer knows of each file (device and inode) it has written.
+// change: the generation of the last change made through it, on whatever
+// unit (see content_key). The records written to a file that a connection
+// made or emptied are noted as a listing would find them (with the first
+// kNoteLead bytes of each), while nothing else has changed the file: every
+// change through this layer other than a record written where the noted
+// records end (or where one of them begins, cutting off the rest) ends the
+// notes, and the file's stamp after the last write through the layer must
+// still be the file's (no other program changed it since).
+constexpr std::size_t kNoteLead = 64;
+constexpr std::size_t kMostNotes = std::size_t(1) << 16;
+struct FileState {
+  std::uint64_t change = 0;
+  bool noted = false;
+  std::vector<RecordStart> notes;
+  Stamp stamp;
+};
+std::map<std::pair<std::uint64_t, std::uint64_t>, FileState>& files() {
+  static std::map<std::pair<std::uint64_t, std::uint64_t>, FileState> m;
   return m;
+}
+FileState& state_of(const Conn& c) { return files()[{c.dev, c.ino}]; }
+
+// The notes of the file end.
+void forget_notes(FileState& f) {
+  f.noted = false;
+  std::vector<RecordStart>().swap(f.notes);
 }
 
 // The file on the connection is changed through it: a new generation,
 // noted for the file.
 void changed(Conn& c) {
   c.gen = next_generation();
-  changes()[{c.dev, c.ino}] = c.gen;
+  state_of(c).change = c.gen;
+}
+
+// A record of len bytes (head, then the body's pieces) written at pos.
+void note_record(Conn& c, std::int64_t pos, std::size_t len, const std::vector<unsigned char>& head,
+                 std::span<const Piece> body) {
+  FileState& f = state_of(c);
+  if (!f.noted) return;
+  // A record written before the end cuts off what followed.
+  while (!f.notes.empty() && f.notes.back().at >= pos) f.notes.pop_back();
+  if ((f.notes.empty() ? 0 : f.notes.back().next) != pos || f.notes.size() >= kMostNotes) return forget_notes(f);
+  RecordStart e;
+  e.at = pos;
+  e.next = pos + 8 + std::int64_t(len);
+  const std::size_t lead = std::min(len, kNoteLead);
+  e.lead.assign(reinterpret_cast<const char*>(head.data()), std::min(lead, head.size()));
+  for (std::size_t k = 0; k < body.size() && e.lead.size() < lead; ++k)
+    e.lead.append(reinterpret_cast<const char*>(body[k].p), std::min(lead - e.lead.size(), body[k].n));
+  f.notes.push_back(std::move(e));
 }
 
 std::string abs_path(std::string_view name) {
@@ -204,11 +308,8 @@ std::int64_t run_position(const Conn& c) {
 
 // Writes out the records collected by a writing run, with the bodies held
 // among them; the run goes on.
-int write_out(Conn& c) {
-  if (c.run != Conn::Run::writing) return 0;
-  if (!c.buf.empty() || !c.held.empty()) changes()[{c.dev, c.ino}] = next_generation();
+int write_collected(Conn& c) {
   if (c.held.empty()) {
-    if (c.buf.empty()) return 0;
     const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
     c.base += std::int64_t(c.buf.size());
     c.buf.clear();
@@ -229,6 +330,21 @@ int write_out(Conn& c) {
   c.held.clear();
   c.held_n = 0;
   return rc;
+}
+
+// After a write of status rc to the file of a writing run: the file has
+// changed, and its notes keep the stamp it has now (none after a failure).
+int written(Conn& c, int rc) {
+  FileState& f = state_of(c);
+  f.change = next_generation();
+  if (rc != 0 || !stamp_of(fileno(c.f), f.stamp)) forget_notes(f);
+  return rc;
+}
+
+// write_collected when anything is collected.
+int write_out(Conn& c) {
+  if (c.run != Conn::Run::writing || (c.buf.empty() && c.held.empty())) return 0;
+  return written(c, write_collected(c));
 }
 
 // Ends a run: what is collected is written, the stream is moved to the
@@ -307,7 +423,7 @@ int put(Conn& c, const unsigned char* p, std::size_t n) {
   if (n >= kMaxRun) {
     const int rc = pwrite_all(fileno(c.f), p, n, c.base);
     c.base += std::int64_t(n);
-    return rc;
+    return written(c, rc);
   }
   if (!c.buf.room(std::max(c.buf.size() + n, std::min(2 * c.buf.cap, kMaxRun)))) return ENOMEM;
   if (n) std::memcpy(c.buf.data() + c.buf.size(), p, n);
@@ -430,9 +546,20 @@ int open(int unit, const OpenSpec& spec) {
     c.dev = std::uint64_t(st.st_dev);
     c.ino = std::uint64_t(st.st_ino);
   }
-  // A file made or emptied by the opening is changed by it.
-  if (spec.status == "new" || spec.status == "replace" || !exist) changed(c);
-  else c.gen = next_generation();
+  // A file made or emptied by the opening is changed by it; the records
+  // written to it from now on are noted.
+  if (spec.status == "new" || spec.status == "replace" || !exist) {
+    changed(c);
+    FileState& fs = state_of(c);
+    forget_notes(fs);
+    if (known && spec.form == Form::unformatted) {
+      fs.noted = true;
+      fs.stamp = {std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
+                  std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec)};
+    }
+  } else {
+    c.gen = next_generation();
+  }
   units()[unit] = std::move(c);
   return 0;
 }
@@ -454,7 +581,10 @@ int close(int unit, bool del) {
         drc = EIO;
       else if (std::remove(c->where.c_str()) != 0)
         drc = errno ? errno : EIO;
-      if (drc == 0) break;
+      if (drc == 0) {
+        files().erase({c->dev, c->ino});
+        break;
+      }
       if (rc == 0) rc = drc;
       if (drc == ENOENT) break;  // nothing left to remove
     }
@@ -507,7 +637,11 @@ int inquire(std::string_view name, bool& there) {
 
 int remove_file(std::string_view name) {
   if (hit(Op::del)) return EIO;
-  if (std::remove(std::string(name).c_str()) != 0) return errno ? errno : EIO;
+  const std::string path(name);
+  struct stat st;
+  const bool known = ::stat(path.c_str(), &st) == 0;
+  if (std::remove(path.c_str()) != 0) return errno ? errno : EIO;
+  if (known) files().erase({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
   return 0;
 }
 
@@ -522,6 +656,7 @@ int write_line(int unit, std::string_view line) {
   if (c->form != Form::formatted) return kWrongAccess;
   if (hit(Op::write)) return EIO;
   if (int rc = truncate_here(*c)) return rc;
+  forget_notes(state_of(*c));
   if (std::fwrite(line.data(), 1, line.size(), c->f) != line.size() || std::fputc('\n', c->f) == EOF)
     return errno ? errno : EIO;
   return 0;
@@ -593,6 +728,7 @@ int write_bytes(int unit, const unsigned char* p, std::size_t n) {
   Conn* c = unformatted(unit, Op::write, fail);
   if (!c) return fail;
   if (int rc = writing(*c)) return rc;
+  forget_notes(state_of(*c));
   return put(*c, p, n);
 }
 
@@ -625,13 +761,19 @@ int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::s
   }
   if (hit(Op::write)) return EIO;
   if (int rc = writing(*c)) return rc;
+  const std::int64_t pos = run_position(*c);
   unsigned char m[4];
   put32(m, std::uint32_t(len));
-  if (int rc = put(*c, m, 4)) return rc;
-  if (int rc = put(*c, head.data(), head.size())) return rc;
-  for (const Piece& b : body)
-    if (int rc = put_body(*c, b.p, b.n)) return rc;
-  return put(*c, m, 4);
+  int rc = put(*c, m, 4);
+  if (rc == 0) rc = put(*c, head.data(), head.size());
+  for (std::size_t k = 0; rc == 0 && k < body.size(); ++k) rc = put_body(*c, body[k].p, body[k].n);
+  if (rc == 0) rc = put(*c, m, 4);
+  if (rc != 0) {
+    forget_notes(state_of(*c));
+    return rc;
+  }
+  note_record(*c, pos, len, head, body);
+  return 0;
 }
 
 int hold_bodies(int unit, bool on) {
@@ -700,6 +842,17 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   const int fd = fileno(c->f);
   const long size = c->size >= 0 && !c->wrote ? c->size : file_size(c->f);
   if (size < 0) return errno ? errno : EIO;
+  // A file whose records were all written through this layer and noted is
+  // listed from the notes, when the file is still as the last write left it.
+  if (const auto it = files().find({c->dev, c->ino}); it != files().end() && it->second.noted && n <= kNoteLead) {
+    const FileState& f = it->second;
+    Stamp now;
+    if (stamp_of(fd, now) && now == f.stamp && now.size == (f.notes.empty() ? 0 : f.notes.back().next)) {
+      out.reserve(f.notes.size());
+      for (const RecordStart& e : f.notes) out.push_back({e.at, e.next, e.lead.substr(0, n)});
+      return -1;
+    }
+  }
   // For each record: the trailing marker of the record before (none for the
   // first), this record's leading marker and first bytes. They are taken
   // from a window of the file read by one positioned read. A system call
@@ -857,8 +1010,8 @@ int content_key(int unit, ContentKey& key) {
   key.mtime_ns = std::int64_t(st.st_mtim.tv_nsec);
   key.ctime_s = std::int64_t(st.st_ctim.tv_sec);
   key.ctime_ns = std::int64_t(st.st_ctim.tv_nsec);
-  const auto it = changes().find({key.dev, key.ino});
-  key.written = it == changes().end() ? 0 : it->second;
+  const auto it = files().find({key.dev, key.ino});
+  key.written = it == files().end() ? 0 : it->second.change;
   return 0;
 }
 
@@ -921,8 +1074,14 @@ int endfile(int unit) {
   if (c->form == Form::direct) return kWrongAccess;
   if (int rc = settle(*c)) return rc;
   c->maybe_tail = true;
+  const long pos = std::ftell(c->f);
   int rc = truncate_here(*c);
   if (rc == 0) c->after_eof = true;
+  // The notes of the records cut off go; the cut must lie between records.
+  FileState& f = state_of(*c);
+  while (f.noted && !f.notes.empty() && f.notes.back().at >= pos) f.notes.pop_back();
+  if (rc != 0 || pos < 0 || (f.notes.empty() ? 0 : f.notes.back().next) != pos || !stamp_of(fileno(c->f), f.stamp))
+    forget_notes(f);
   return rc;
 }
 
@@ -944,6 +1103,7 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   if (long(bytes.size()) > c->recl) return kRecordTooLong;
   if (hit(Op::write)) return EIO;
   changed(*c);
+  forget_notes(state_of(*c));
   c->size = -1;
   c->wrote = true;
   std::vector<unsigned char> full(bytes);

@@ -323,3 +323,84 @@ TEST_F(FioRunTest, CollectedRecordsReachTheFileAtExit) {
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(krtest::read_file("exit.bin"), krtest::framed("end"));
 }
+
+// A file whose records were written through the layer is listed as the
+// same file read by another program would be, after every kind of change:
+// records written on, cut off by a write after a rewind or a backspace,
+// cut by an end of file, written on after the file was closed and opened
+// again at its end, written by another unit, written as plain bytes, and
+// changed by another program.
+TEST_F(FioRunTest, ListingsOfWrittenFilesAreThoseOfTheFileRead) {
+  auto listing = [](int unit, std::vector<fio::RecordStart>& list) { return fio::list_records(unit, 6, list); };
+  // The listing of a copy of the file's bytes, which no write has noted.
+  auto read_listing = [&](std::vector<fio::RecordStart>& list) {
+    krtest::write_file("copy.bin", krtest::read_file("n.bin"));
+    open_file(60, "copy.bin", "old");
+    const int st = listing(60, list);
+    fio::close(60);
+    return st;
+  };
+  auto same = [&](int unit, const std::string& step) {
+    std::vector<fio::RecordStart> got, want;
+    const int st = listing(unit, got);
+    EXPECT_EQ(st, read_listing(want)) << step;
+    ASSERT_EQ(got.size(), want.size()) << step;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].at, want[k].at) << step << " " << k;
+      EXPECT_EQ(got[k].next, want[k].next) << step << " " << k;
+      EXPECT_EQ(got[k].lead, want[k].lead) << step << " " << k;
+    }
+  };
+  open_file(51, "n.bin", "new");
+  const std::vector<std::size_t> n = sizes();
+  for (std::size_t k = 0; k < 40; ++k) {
+    const Bytes r = pattern(n[k], unsigned(k));
+    const std::size_t h = std::min<std::size_t>(r.size(), 3);
+    ASSERT_EQ(fio::write_record_parts(51, Bytes(r.begin(), r.begin() + long(h)), r.data() + h, r.size() - h), 0);
+  }
+  same(51, "written");
+  ASSERT_EQ(fio::rewind(51), 0);
+  for (int k = 0; k < 5; ++k) ASSERT_EQ(fio::skip_record(51), 0);
+  ASSERT_EQ(fio::write_record(51, pattern(9000, 77)), 0);
+  same(51, "after a rewind");
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::write_record(51, pattern(2, 78)), 0);
+  same(51, "after a backspace");
+  ASSERT_EQ(fio::rewind(51), 0);
+  ASSERT_EQ(fio::skip_record(51), 0);
+  ASSERT_EQ(fio::skip_record(51), 0);
+  ASSERT_EQ(fio::endfile(51), 0);
+  same(51, "cut by an end of file");
+  ASSERT_EQ(fio::close(51), 0);
+
+  fio::OpenSpec spec;
+  spec.name = "n.bin";
+  spec.form = fio::Form::unformatted;
+  spec.status = "old";
+  spec.append = true;
+  ASSERT_EQ(fio::open(51, spec), 0);
+  ASSERT_EQ(fio::write_record(51, pattern(20000, 79)), 0);
+  same(51, "opened again at its end");
+  open_file(52, "n.bin", "old");
+  ASSERT_EQ(fio::write_record(52, pattern(100, 80)), 0);
+  ASSERT_EQ(fio::flush(52), 0);
+  same(51, "written by another unit");
+  ASSERT_EQ(fio::close(52), 0);
+  ASSERT_EQ(fio::close(51), 0);
+
+  open_file(51, "n.bin", "replace");
+  ASSERT_EQ(fio::write_record(51, pattern(50, 81)), 0);
+  const Bytes raw = pattern(10, 82);
+  ASSERT_EQ(fio::write_bytes(51, raw.data(), raw.size()), 0);
+  same(51, "plain bytes");
+  ASSERT_EQ(fio::close(51), 0);
+
+  open_file(51, "n.bin", "replace");
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(fio::write_record(51, pattern(5000, unsigned(83 + k))), 0);
+  ASSERT_EQ(fio::close(51), 0);
+  krtest::write_file("n.bin", krtest::read_file("n.bin") + krtest::framed("more"));
+  open_file(51, "n.bin", "old");
+  same(51, "changed by another program");
+  ASSERT_EQ(fio::close(51), 0);
+}
