@@ -47,7 +47,8 @@ struct RunBuffer {
   std::unique_ptr<unsigned char[]> p;
   std::size_t cap = 0, n = 0;
   RunBuffer() = default;
-  RunBuffer(RunBuffer&&) noexcept = default;
+  RunBuffer(RunBuffer&& o) noexcept
+      : p(std::move(o.p)), cap(std::exchange(o.cap, 0)), n(std::exchange(o.n, 0)) {}
   RunBuffer& operator=(RunBuffer&& o) noexcept {
     release();
     p = std::move(o.p);
@@ -205,9 +206,11 @@ struct FileState {
   std::vector<RecordStart> notes;
   Stamp stamp;
 };
+// Never destroyed: what is collected for writing is written out at the end
+// of the process, after static objects are gone.
 std::map<std::pair<std::uint64_t, std::uint64_t>, FileState>& files() {
-  static std::map<std::pair<std::uint64_t, std::uint64_t>, FileState> m;
-  return m;
+  static auto* m = new std::map<std::pair<std::uint64_t, std::uint64_t>, FileState>;
+  return *m;
 }
 FileState& state_of(const Conn& c) { return files()[{c.dev, c.ino}]; }
 
@@ -232,14 +235,18 @@ void note_record(Conn& c, std::int64_t pos, std::size_t len, const std::vector<u
   // A record written before the end cuts off what followed.
   while (!f.notes.empty() && f.notes.back().at >= pos) f.notes.pop_back();
   if ((f.notes.empty() ? 0 : f.notes.back().next) != pos || f.notes.size() >= kMostNotes) return forget_notes(f);
-  RecordStart e;
-  e.at = pos;
-  e.next = pos + 8 + std::int64_t(len);
-  const std::size_t lead = std::min(len, kNoteLead);
-  e.lead.assign(reinterpret_cast<const char*>(head.data()), std::min(lead, head.size()));
-  for (std::size_t k = 0; k < body.size() && e.lead.size() < lead; ++k)
-    e.lead.append(reinterpret_cast<const char*>(body[k].p), std::min(lead - e.lead.size(), body[k].n));
-  f.notes.push_back(std::move(e));
+  try {
+    RecordStart e;
+    e.at = pos;
+    e.next = pos + 8 + std::int64_t(len);
+    const std::size_t lead = std::min(len, kNoteLead);
+    e.lead.assign(reinterpret_cast<const char*>(head.data()), std::min(lead, head.size()));
+    for (std::size_t k = 0; k < body.size() && e.lead.size() < lead; ++k)
+      e.lead.append(reinterpret_cast<const char*>(body[k].p), std::min(lead - e.lead.size(), body[k].n));
+    f.notes.push_back(std::move(e));
+  } catch (const std::bad_alloc&) {
+    forget_notes(f);  // the file is listed by reading it
+  }
 }
 
 std::string abs_path(std::string_view name) {
@@ -848,9 +855,13 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     const FileState& f = it->second;
     Stamp now;
     if (stamp_of(fd, now) && now == f.stamp && now.size == (f.notes.empty() ? 0 : f.notes.back().next)) {
-      out.reserve(f.notes.size());
-      for (const RecordStart& e : f.notes) out.push_back({e.at, e.next, e.lead.substr(0, n)});
-      return -1;
+      try {
+        out.reserve(f.notes.size());
+        for (const RecordStart& e : f.notes) out.push_back({e.at, e.next, e.lead.substr(0, n)});
+        return -1;
+      } catch (const std::bad_alloc&) {
+        out = {};  // listed by reading the file instead
+      }
     }
   }
   // For each record: the trailing marker of the record before (none for the
