@@ -142,8 +142,10 @@ int indexed_search(int unit, std::size_t n, Match match, int& found, std::string
   if (failed != 0) return failed;
   std::int64_t here = 0;
   if (!ix || fio::tell(unit, here) != 0) return -2;
-  std::size_t k = 0;
-  while (k < ix->recs.size() && ix->recs[k].at < here) ++k;
+  // The first record at or after the position (the records are in file order).
+  std::size_t k = std::size_t(std::lower_bound(ix->recs.begin(), ix->recs.end(), here,
+                                               [](const RecordIndex::Entry& e, std::int64_t at) { return e.at < at; }) -
+                              ix->recs.begin());
   const bool at_end = k == ix->recs.size() && (ix->recs.empty() ? here == 0 : here == ix->recs.back().next);
   if (!at_end && (k == ix->recs.size() || ix->recs[k].at != here)) return -2;
   for (int pass = 1; pass <= 2; ++pass) {

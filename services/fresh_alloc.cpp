@@ -66,7 +66,7 @@ std::uintptr_t map_region(std::size_t bytes) {
 
 }  // namespace
 
-void heap_in_large_pages() {
+bool heap_in_large_pages() {
   constexpr std::size_t kPad = std::size_t(64) << 20, kBlock = std::size_t(64) << 10;
   mallopt(M_TOP_PAD, int(kPad));
   // Blocks are taken (small enough to come from the heap) until one grows it
@@ -83,8 +83,8 @@ void heap_in_large_pages() {
   for (void* p : taken) std::free(p);
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
   const std::uintptr_t from = round_up(grown_at, kLargePage), to = round_down(end, kLargePage);
-  if (grown_at == 0 || grown_at >= end || from >= to) return;  // the heap did not grow by its break
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+  if (grown_at == 0 || grown_at >= end || from >= to) return false;  // the heap did not grow by its break
+  return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
 }
 
 void* fresh_zeroed(std::size_t bytes) {

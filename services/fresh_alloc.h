@@ -35,9 +35,10 @@ void fresh_release(void* p, std::size_t bytes) noexcept;
 // advised to sit in large pages, so that the many small blocks of a run
 // (tables, lists of records, buffers) fault in a large page at a time; a
 // first touch of a small page costs more than clearing it. For the start of
-// a process, with the heap kept (freed memory not given back); nothing when
-// the heap does not grow by moving the break.
-void heap_in_large_pages();
+// a process, with the heap kept (freed memory not given back). False, and
+// nothing done, when the heap does not grow by moving the break (another
+// allocator, or a break that cannot move).
+bool heap_in_large_pages();
 
 template <class T>
 struct FreshAlloc {

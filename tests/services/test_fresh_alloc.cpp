@@ -110,13 +110,14 @@ TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {
 // apart and given back, and the heap's memory past a large page of blocks
 // is advised to sit in large pages.
 TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
-  services::heap_in_large_pages();
+  const bool advised_here = services::heap_in_large_pages();
   std::vector<std::vector<char>> blocks;
   for (std::size_t n : {std::size_t(1), std::size_t(100), std::size_t(70000), std::size_t(3) << 20})
     for (int k = 0; k < 3; ++k) blocks.emplace_back(n, char('a' + k));
   for (std::size_t b = 0; b < blocks.size(); ++b)
     EXPECT_TRUE(std::all_of(blocks[b].begin(), blocks[b].end(), [&](char c) { return c == char('a' + b % 3); })) << b;
   blocks.clear();
+  if (!advised_here) GTEST_SKIP() << "the heap does not grow by its break here";
   // Small blocks enough to pass a large page: the last one lies in memory
   // whose mapping shows the advice ("hg" among its flags).
   std::vector<std::unique_ptr<char[]>> small;
