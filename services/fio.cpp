@@ -1066,9 +1066,22 @@ int backspace(int unit) {
     return 0;
   }
   if (c->form == Form::formatted) {
-    // Back over the line end of the last line, then to the previous line end.
+    // Back over the line end of the last line, then to the previous line end:
+    // the bytes before it are searched backwards a block at a time, read
+    // with one positioned read each (a byte the file no longer has ends the
+    // blocks, and the search goes on byte by byte through the stream).
     long p = pos - 1;
-    while (p > 0) {
+    unsigned char block[4096];
+    bool found = false;
+    while (p > 0 && !found) {
+      const long from = std::max<long>(0, p - long(sizeof block));
+      std::size_t got = 0;
+      if (pread_whole(fileno(c->f), block, std::size_t(p - from), from, got) != 0 || got != std::size_t(p - from)) break;
+      for (long q = p - 1; q >= from && !found; --q)
+        if (block[q - from] == '\n') p = q + 1, found = true;
+      if (!found) p = from;
+    }
+    while (p > 0 && !found) {
       std::fseek(c->f, p - 1, SEEK_SET);
       if (std::fgetc(c->f) == '\n') break;
       --p;

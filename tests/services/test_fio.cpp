@@ -449,3 +449,26 @@ TEST_F(FioTest, ContentKeysTellChangedFilesApart) {
   EXPECT_FALSE(key_of("k.bin") == after);
   EXPECT_EQ(fio::content_key(51, written), fio::kNotConnected);
 }
+
+// A backspace over lines of a formatted file goes back to the start of the
+// line just read, whatever the lines' lengths (empty ones, and ones longer
+// than the blocks in which the bytes before are searched), and again to the
+// one before it; at the first line it goes to the start of the file.
+TEST_F(FioTest, BackspaceOverLinesOfEveryLength) {
+  const std::vector<std::string> lines = {"first", "", std::string(5000, 'x'), "a", std::string(4095, 'y'),
+                                          std::string(4096, 'z') + "\r", "", "last"};
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  krtest::write_file("b.txt", text);
+  open_file(51, "b.txt", fio::Form::formatted, "old");
+  auto trimmed = [](std::string l) { return !l.empty() && l.back() == '\r' ? l.substr(0, l.size() - 1) : l; };
+  for (std::size_t k = 1; k <= lines.size(); ++k) {
+    ASSERT_EQ(fio::rewind(51), 0);
+    for (std::size_t j = 0; j < k; ++j) ASSERT_EQ(read_ln(51), trimmed(lines[j])) << k;
+    ASSERT_EQ(fio::backspace(51), 0);
+    EXPECT_EQ(read_ln(51), trimmed(lines[k - 1])) << k;
+    ASSERT_EQ(fio::backspace(51), 0);
+    ASSERT_EQ(fio::backspace(51), 0);
+    EXPECT_EQ(read_ln(51), trimmed(lines[k >= 2 ? k - 2 : 0])) << k;
+  }
+}
