@@ -21,6 +21,7 @@
 #include "services/constants.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
+#include "services/fresh_alloc.h"
 #include "services/message.h"
 #include "services/settings.h"
 #include "sparse/shared.h"
@@ -271,10 +272,12 @@ namespace {
 // are mapped for each request (in large pages, made present in one call) and
 // given back when freed: kept, they would stay resident beside the
 // coefficients for the rest of the run, and the largest ones would leave
-// smaller freed blocks behind them in the heap.
+// smaller freed blocks behind them in the heap. The heap itself grows in
+// large pages.
 void keep_freed_memory() {
   mallopt(M_MMAP_THRESHOLD, 16 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  services::heap_in_large_pages();
 }
 
 }  // namespace

@@ -79,15 +79,10 @@ int read_listed_blocks(int unit, std::string_view lead, const Dims7& d, const Pl
     if (!sound) break;
     const std::int64_t cnt = size_product(runs);
     if (cnt > want - g) break;
-    // Runs that follow each other in the array make one piece.
-    bool one = true;
-    std::int64_t first_off = -1, end = -1;
-    each_run_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off, std::int64_t len) {
-      if (first_off < 0) first_off = end = off;
-      one = one && off == end;
-      end = off + len;
-    });
-    if (!one || first_off < 0 || first_off + cnt > size) break;
+    // The block must be one span of the array.
+    const BoxSpans sp = box_spans(lo, hi, pl.base, pl.st);
+    const std::int64_t first_off = sp.first;
+    if (!box_is_one_span(sp, lo, hi) || first_off < 0 || first_off + cnt > size) break;
     if (v.next - v.at - 8 != std::int64_t(L + 4) + 4 * cnt || v.lead.size() < L + 4) break;
     if (v.lead.compare(0, L, lead) != 0 || i32_in(v.lead, L) != p - 2) break;
     plan.push_back({bounds_n, nullptr, 0});
@@ -184,15 +179,12 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     }
     const std::int64_t cnt = size_product(runs);
     if (cnt > want - got) return plain_err(name, "E-Block bounds not as expected", err);
-    // A block that lands as one run inside the array is read from the file
+    // A block that lands as one span inside the array is read from the file
     // straight into its place.
     const std::int64_t size = std::int64_t(pl.dst.size());
-    int nruns = 0;
-    std::int64_t first_off = -1;
-    each_run_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off, std::int64_t) {
-      if (nruns++ == 0) first_off = off;
-    });
-    if (!direct && std::endian::native == std::endian::little && nruns == 1 && first_off >= 0 &&
+    const BoxSpans sp = box_spans(lo, hi, pl.base, pl.st);
+    const std::int64_t first_off = sp.first;
+    if (!direct && std::endian::native == std::endian::little && box_is_one_span(sp, lo, hi) && first_off >= 0 &&
         first_off + cnt <= size) {
       st = fio::read_record_into(unit, lead.size() + 4, vrec,
                                  reinterpret_cast<unsigned char*>(pl.dst.data() + first_off), std::size_t(cnt) * 4);
@@ -289,10 +281,8 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
     ~Held() { release(); }
   } held{unit, !direct};
   if (held.on) fio::hold_bodies(unit, true);
-  auto put = [&](const fio::RecWriter& w, const float* body = nullptr, std::size_t body_n = 0) {
-    int st = direct   ? fio::write_direct(unit, recno, w.b)
-             : body_n ? fio::write_record_parts(unit, w.b, reinterpret_cast<const unsigned char*>(body), body_n * 4)
-                      : fio::write_record(unit, w.b);
+  auto put = [&](const fio::RecWriter& w, std::span<const fio::Piece> body = {}) {
+    int st = direct ? fio::write_direct(unit, recno, w.b) : fio::write_record_pieces(unit, w.b, body);
     if (st != 0) {
       std::string priv;
       if (direct) krto1(" Writing to record number %i.", "", recno, priv);
@@ -313,15 +303,20 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   if (!put(w)) return;
 
   const auto st = strides(D);
-  std::int64_t base = 0;
-  for (int j = 0; j < 7; ++j) base += std::int64_t(F[std::size_t(j)] - 1) * st[std::size_t(j)];
+  const std::int64_t base = first_offset(F, st);
+  // The records of a block: the bounds, then the values. On a sequential
+  // file the values go to the file from where they lie in the array, span
+  // by span (the spans of a whole array's block are one), without being
+  // copied into a record of their own first.
+  fio::RecWriter b;
+  std::vector<fio::Piece> pieces;
   auto block = [&](const Dims7& lo, const Dims7& hi) {
     if (services::stop_signal() != 0) {
       held.release();
       services::stop_check("WR7RM ", err);
       if (iserr(err)) return false;
     }
-    fio::RecWriter b;
+    b.b.clear();
     if (!direct) b.text(lead);
     b.i32(nrec);
     for (int j = 0; j < 7; ++j) {
@@ -330,21 +325,19 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
     }
     if (!direct) {
       if (!put(b)) return false;
-      b = fio::RecWriter();
+      b.b.clear();
       b.text(lead);
       b.i32(nrec);
-      // A block that is one run of the array goes to the file from where it
-      // lies, without a copy.
-      int nruns = 0;
-      std::int64_t first = 0, count = 0;
-      each_run_in_box(lo, hi, base, st, [&](std::int64_t off, std::int64_t len) {
-        if (nruns++ == 0) first = off, count = len;
-      });
-      if (std::endian::native == std::endian::little && nruns == 1)
-        return put(b, a.data() + first, std::size_t(count));
+      if constexpr (std::endian::native == std::endian::little) {
+        pieces.clear();
+        each_span_in_box(lo, hi, base, st, [&](std::int64_t off, std::int64_t len) {
+          pieces.push_back({reinterpret_cast<const unsigned char*>(a.data() + off), std::size_t(len) * 4});
+        });
+        return put(b, pieces);
+      }
     }
-    each_run_in_box(lo, hi, base, st,
-                    [&](std::int64_t off, std::int64_t len) { b.f32s(a.data() + off, std::size_t(len)); });
+    each_span_in_box(lo, hi, base, st,
+                     [&](std::int64_t off, std::int64_t len) { b.f32s(a.data() + off, std::size_t(len)); });
     return put(b);
   };
   Dims7 lo{}, hi{};
@@ -401,8 +394,7 @@ void rd7rm(int unit, std::string_view access, std::string_view lead, int rec, co
     }
     pl.dst = a;
     pl.st = strides(D);
-    pl.base = 0;
-    for (int k = 0; k < 7; ++k) pl.base += std::int64_t(F[std::size_t(k)] - 1) * pl.st[std::size_t(k)];
+    pl.base = first_offset(F, pl.st);
     return true;
   };
   read_blocks(unit, direct, lead, rec, d, room, "RD7RM ", err);

@@ -192,11 +192,12 @@ bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, in
   int nrec = (n - 1) / per_rec + 1;
   std::int64_t pos = first;
   int left = n;
+  fio::RecWriter w;
   do {
     services::stop_check("", err);
     if (iserr(err)) return false;
     const int here = std::min(per_rec, left);
-    fio::RecWriter w;
+    w.b.clear();
     w.text(lead);
     w.i32(nrec);
     w.i32(n);

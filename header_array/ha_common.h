@@ -28,6 +28,13 @@ inline std::int64_t size_product(const Dims7& d) { return size_product(std::span
 // extent counts as 0).
 std::array<std::int64_t, 7> strides(const Dims7& e);
 
+// The offset of element `first` (1-based indices) of an array of strides st.
+inline std::int64_t first_offset(const Dims7& first, const std::array<std::int64_t, 7>& st) {
+  std::int64_t off = 0;
+  for (int k = 0; k < 7; ++k) off += std::int64_t(first[std::size_t(k)] - 1) * st[std::size_t(k)];
+  return off;
+}
+
 // Visits the box lo..hi (1-based indices) in column-major order by runs
 // along the first dimension: f gets the offset base + sum((i_k - 1) *
 // stride_k) of a run's first value and the run's length (its values lie
@@ -53,6 +60,87 @@ void each_run_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const 
   }
 }
 
+// The box lo..hi as whole spans of consecutive offsets: the leading
+// dimensions whose values follow one another in the array (a dimension of
+// one index always does; the next one does when its stride is the length
+// of the span so far) make one span of `len` values; the dimensions from
+// `rest` on are visited index by index. Empty (len 0) when a hi is below
+// its lo.
+struct BoxSpans {
+  std::int64_t first = 0;  // offset of the box's first value
+  std::int64_t len = 0;    // values in each span
+  int rest = 7;            // the first dimension not inside a span
+};
+inline BoxSpans box_spans(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st) {
+  BoxSpans b;
+  for (int k = 0; k < 7; ++k) {
+    if (hi[std::size_t(k)] < lo[std::size_t(k)]) return b;
+    b.first += std::int64_t(lo[std::size_t(k)] - 1) * st[std::size_t(k)];
+  }
+  b.first += base;
+  b.len = 1;
+  for (int k = 0; k < 7; ++k) {
+    const std::int64_t e = std::int64_t(hi[std::size_t(k)]) - lo[std::size_t(k)] + 1;
+    if (e == 1) continue;
+    if (b.rest != 7) continue;
+    if (st[std::size_t(k)] != b.len) b.rest = k;
+    else b.len *= e;
+  }
+  return b;
+}
+
+// Whether the box is one span of consecutive offsets (first, len).
+inline bool box_is_one_span(const BoxSpans& b, const Dims7& lo, const Dims7& hi) {
+  if (b.len == 0) return false;
+  for (int k = b.rest; k < 7; ++k)
+    if (hi[std::size_t(k)] != lo[std::size_t(k)]) return false;
+  return true;
+}
+
+// The spans of a box (box_spans) one after another in column-major order:
+// next gives the offset of a span's first value and its length (the values
+// of a span follow one another in the array); false when none is left.
+class SpanWalk {
+ public:
+  SpanWalk(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st)
+      : lo_(lo), hi_(hi), i_(lo), st_(st), b_(box_spans(lo, hi, base, st)), off_(b_.first), more_(b_.len > 0) {}
+  bool next(std::int64_t& off, std::int64_t& len) {
+    if (!more_) return false;
+    off = off_;
+    len = b_.len;
+    int k = b_.rest;
+    while (k < 7 && i_[std::size_t(k)] == hi_[std::size_t(k)]) {
+      off_ -= std::int64_t(hi_[std::size_t(k)] - lo_[std::size_t(k)]) * st_[std::size_t(k)];
+      i_[std::size_t(k)] = lo_[std::size_t(k)];
+      ++k;
+    }
+    if (k >= 7) {
+      more_ = false;
+    } else {
+      ++i_[std::size_t(k)];
+      off_ += st_[std::size_t(k)];
+    }
+    return true;
+  }
+
+ private:
+  Dims7 lo_, hi_, i_;
+  std::array<std::int64_t, 7> st_;
+  BoxSpans b_;
+  std::int64_t off_;
+  bool more_;
+};
+
+// Visits the box by its spans (SpanWalk): f gets each span's offset and
+// length.
+template <class F>
+void each_span_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st,
+                      F f) {
+  SpanWalk w(lo, hi, base, st);
+  std::int64_t off = 0, len = 0;
+  while (w.next(off, len)) f(off, len);
+}
+
 // The same visit value by value: f gets each value's offset.
 template <class F>
 void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st, F f) {
@@ -62,23 +150,21 @@ void each_in_box(const Dims7& lo, const Dims7& hi, std::int64_t base, const std:
 }
 
 // Visits the block of counts d starting at element Fi of an array of extents
-// D in column-major order by runs along the first dimension: f gets the
-// 0-based offset of each run's first value and the run's length (its values
+// D in column-major order by spans (each_span_in_box): f gets the 0-based
+// offset of each span's first value and the span's length (its values
 // follow one another in the array).
 template <class F>
-void each_run_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
+void each_span_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
   const auto st = strides(D);
-  std::int64_t base = 0;
-  for (int k = 0; k < 7; ++k) base += std::int64_t(Fi[std::size_t(k)] - 1) * st[std::size_t(k)];
   Dims7 lo;
   lo.fill(1);
-  each_run_in_box(lo, d, base, st, f);
+  each_span_in_box(lo, d, first_offset(Fi, st), st, f);
 }
 
 // The same visit value by value: f gets the 0-based offset in the array.
 template <class F>
 void each_in_block(const Dims7& D, const Dims7& Fi, const Dims7& d, F f) {
-  each_run_in_block(D, Fi, d, [&](std::int64_t off, std::int64_t len) {
+  each_span_in_block(D, Fi, d, [&](std::int64_t off, std::int64_t len) {
     for (std::int64_t j = 0; j < len; ++j) f(off + j);
   });
 }

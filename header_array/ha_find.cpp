@@ -1,7 +1,9 @@
 #include "header_array/ha_find.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "header_array/ha_common.h"
@@ -33,40 +35,78 @@ int lead_chars(int unit, std::size_t n, std::string& out) {
 
 // The records of a file as one listing of it found them: where each begins
 // and ends and its first bytes. Searches use it instead of reading the file
-// again, for as long as the file on the unit is unchanged (its generation).
+// again, for as long as the file on the unit is unchanged (its generation);
+// a file closed and opened again unchanged (its content key) has it still.
 constexpr std::size_t kLead = 64;
 struct RecordIndex {
   using Entry = fio::RecordStart;  // lead: the first kLead bytes, or the whole record
-  std::uint64_t gen = 0;
   bool usable = false;  // the listing reached the end of the file undamaged
   std::vector<Entry> recs;
 };
 
-std::map<int, RecordIndex>& indexes() {
-  static std::map<int, RecordIndex> m;
+struct UnitIndex {
+  std::uint64_t gen = 0;
+  std::shared_ptr<const RecordIndex> ix;
+};
+
+std::map<int, UnitIndex>& indexes() {
+  static std::map<int, UnitIndex> m;
   return m;
 }
 
-// The index of the file on the unit, made by one listing when the file is new
-// to it; null when the file cannot be indexed (then it is searched by
+// The listings of the files met most recently, by content key, newest first.
+constexpr std::size_t kKeptListings = 8;
+std::vector<std::pair<fio::ContentKey, std::shared_ptr<const RecordIndex>>>& listings() {
+  static std::vector<std::pair<fio::ContentKey, std::shared_ptr<const RecordIndex>>> v;
+  return v;
+}
+
+// The listing of the file on the unit: one kept for the same content, else
+// a new one (kept unless a read failure of the system stopped it). A failure
+// of the system sets failed to its status.
+std::shared_ptr<const RecordIndex> listing(int unit, int& failed) {
+  fio::ContentKey key;
+  const bool keyed = fio::content_key(unit, key) == 0;
+  auto& kept = listings();
+  if (keyed) {
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      if (!(kept[k].first == key)) continue;
+      std::rotate(kept.begin(), kept.begin() + std::ptrdiff_t(k), kept.begin() + std::ptrdiff_t(k) + 1);
+      return kept.front().second;
+    }
+  }
+  auto ix = std::make_shared<RecordIndex>();
+  const int st = fio::list_records(unit, kLead, ix->recs);
+  ix->usable = st == -1;
+  if (!ix->usable) ix->recs = {};
+  if (fio::system_failure(st)) {
+    failed = st;
+  } else if (keyed) {
+    // One listing a file: an older one of the same file no longer holds.
+    std::erase_if(kept, [&](const auto& e) { return e.first.dev == key.dev && e.first.ino == key.ino; });
+    kept.insert(kept.begin(), {key, ix});
+    if (kept.size() > kKeptListings) kept.pop_back();
+  }
+  return ix;
+}
+
+// The index of the file on the unit, from a listing when the file is new to
+// it; null when the file cannot be indexed (then it is searched by
 // reading). A listing that a read failure of the system stopped (not damage,
 // which the reading search meets and reports itself) sets failed to its
 // status. The position of the unit is kept.
 const RecordIndex* record_index(int unit, int& failed) {
   const std::uint64_t gen = fio::generation(unit);
   if (gen == 0 || fio::form_of(unit) != fio::Form::unformatted) return nullptr;
-  RecordIndex& ix = indexes()[unit];
-  if (ix.gen == gen) return ix.usable ? &ix : nullptr;
-  // Indexes of files since written or closed are dropped when a new one is
-  // made, so that only files as they stand are held.
-  std::erase_if(indexes(), [&](const auto& kv) { return kv.first != unit && fio::generation(kv.first) != kv.second.gen; });
-  ix = RecordIndex{};
-  ix.gen = gen;
-  const int st = fio::list_records(unit, kLead, ix.recs);
-  ix.usable = st == -1;
-  if (!ix.usable) ix.recs.clear();
-  if (fio::system_failure(st)) failed = st;
-  return ix.usable ? &ix : nullptr;
+  UnitIndex& ux = indexes()[unit];
+  if (ux.gen != gen) {
+    // Indexes of units since written or closed are dropped, so that only
+    // files as they stand are held by unit.
+    std::erase_if(indexes(),
+                  [&](const auto& kv) { return kv.first != unit && fio::generation(kv.first) != kv.second.gen; });
+    ux = UnitIndex{gen, listing(unit, failed)};
+  }
+  return ux.ix && ux.ix->usable ? ux.ix.get() : nullptr;
 }
 
 // The first n characters of record k of the index as lead_chars would read
@@ -85,8 +125,9 @@ int indexed_lead(int unit, const RecordIndex& ix, std::size_t k, std::size_t n, 
 const std::vector<fio::RecordStart>* indexed_records(int unit) {
   const std::uint64_t gen = fio::generation(unit);
   const auto it = indexes().find(unit);
-  if (gen == 0 || it == indexes().end() || it->second.gen != gen || !it->second.usable) return nullptr;
-  return &it->second.recs;
+  if (gen == 0 || it == indexes().end() || it->second.gen != gen || !it->second.ix || !it->second.ix->usable)
+    return nullptr;
+  return &it->second.ix->recs;
 }
 
 namespace {
@@ -102,8 +143,10 @@ int indexed_search(int unit, std::size_t n, Match match, int& found, std::string
   if (failed != 0) return failed;
   std::int64_t here = 0;
   if (!ix || fio::tell(unit, here) != 0) return -2;
-  std::size_t k = 0;
-  while (k < ix->recs.size() && ix->recs[k].at < here) ++k;
+  // The first record at or after the position (the records are in file order).
+  std::size_t k = std::size_t(std::lower_bound(ix->recs.begin(), ix->recs.end(), here,
+                                               [](const RecordIndex::Entry& e, std::int64_t at) { return e.at < at; }) -
+                              ix->recs.begin());
   const bool at_end = k == ix->recs.size() && (ix->recs.empty() ? here == 0 : here == ix->recs.back().next);
   if (!at_end && (k == ix->recs.size() || ix->recs[k].at != here)) return -2;
   for (int pass = 1; pass <= 2; ++pass) {

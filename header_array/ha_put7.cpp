@@ -45,29 +45,6 @@ bool put7_checks(std::string_view header, bool block_ok, const Dims7& d, const L
   return true;
 }
 
-// The number of non-zero values of p[0..n-1] (a NaN counts as non-zero, -0
-// as zero). Four values are compared at once: the comparison of a vector
-// gives -1 in each lane that differs from 0, and the lanes are summed in
-// pieces small enough that no lane can overflow.
-std::int64_t count_nonzero(const float* p, std::int64_t n) {
-  using Reals = float __attribute__((vector_size(16)));
-  using Ints = std::int32_t __attribute__((vector_size(16)));
-  constexpr std::int64_t kLanes = 4, kPiece = std::int64_t(1) << 24;
-  std::int64_t cnt = 0, j = 0;
-  while (n - j >= kLanes) {
-    const std::int64_t end = j + std::min(kPiece, (n - j) / kLanes * kLanes);
-    Ints lanes = {};
-    for (; j < end; j += kLanes) {
-      Reals v;
-      std::memcpy(&v, p + j, sizeof v);
-      lanes += v != 0.0f;
-    }
-    for (int k = 0; k < kLanes; ++k) cnt -= lanes[k];
-  }
-  for (; j < n; ++j) cnt += p[j] != 0.0f;
-  return cnt;
-}
-
 // The sparse rule: "SPSE" when sparse writing is on and at most 40% of the
 // values (cnt of total) are non-zero, or the array has no values.
 bool sparse_rule(std::int64_t cnt, std::int64_t total) {
@@ -104,34 +81,23 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   // Everything is checked before the header record is written.
   Put7Checked c;
   if (!put7_checks(header, block_inside(D, a.size(), F, d), d, labels, long_name, max_rec, c, err)) return;
-  // The non-zero values, counted by runs (runs that follow each other in the
-  // array counted as one, in pieces of up to 64 Ki values); the count stops
-  // once more than half the values are non-zero (far from the rule's limit
-  // whatever the rounding): the array is then stored in full.
+  // The non-zero values, counted by spans of the array in pieces of up to
+  // 64 Ki values; the count stops once more than 41% of the values are
+  // non-zero (far enough from the rule's 40% whatever the rounding of its
+  // ratio): the array is then stored in full.
   std::int64_t cnt = 0;
   const std::int64_t total = size_product(d);
   if (ha_sparse_switches.whs != 0 && total > 0) {
-    const std::int64_t full = total / 2;
+    const std::int64_t full = total / 100 * 41 + total % 100 * 41 / 100;
     constexpr std::int64_t kPiece = std::int64_t(1) << 16;
-    const auto st = strides(D);
-    std::int64_t base = 0;
-    for (int k = 0; k < 7; ++k) base += std::int64_t(F[std::size_t(k)] - 1) * st[std::size_t(k)];
-    const Dims7 lo = {1, 1, 1, 1, 1, 1, 1};
-    std::int64_t from = 0, n = 0;  // the runs joined so far
-    auto count = [&] {
-      if (cnt <= full) cnt += count_nonzero(a.data() + from, n);
-      n = 0;
-    };
-    each_run_in_box(lo, d, base, st, [&](std::int64_t off, std::int64_t len) {
-      if (n > 0 && (off != from + n || n >= kPiece)) count();
-      if (n == 0) from = off;
-      n += len;
+    each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
+      for (std::int64_t j = 0; j < len && cnt <= full; j += kPiece)
+        cnt += count_nonzero(a.data() + off + j, std::min(kPiece, len - j));
     });
-    count();
   }
   const bool sparse = sparse_rule(cnt, total);
   put7_write(unit, header, sparse, c, labels, d, echo, [&] {
-    if (sparse) wr7rsp(unit, D, a, F, d, int(cnt), err);
+    if (sparse) write_sparse_block(unit, D, a, F, d, int(cnt), err);
     else wr7rm(unit, "seq", kBlanks4, 0, D, a, F, d, max_rec, err);
   }, err);
 }

@@ -1,9 +1,17 @@
 #include "header_array/ha_sparse.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <functional>
 #include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 #include "header_array/ha_find.h"
 #include "header_array/ha_records.h"
@@ -26,58 +34,146 @@ int entries_per_record(std::string& err) {
   return std::min(mi, mr) / 2 - 4;
 }
 
+// Bit t set where x[t] (t < 8) is not zero (a NaN counts as non-zero, -0 as
+// zero): two comparisons of four values at once where the processor has
+// them, otherwise one value at a time.
+unsigned nonzero_mask8(const float* x) {
+#if defined(__SSE2__)
+  const __m128 zero = _mm_setzero_ps();
+  const unsigned lo = unsigned(_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(x), zero)));
+  const unsigned hi = unsigned(_mm_movemask_ps(_mm_cmpneq_ps(_mm_loadu_ps(x + 4), zero)));
+  return lo | hi << 4;
+#else
+  unsigned mask = 0;
+  for (int t = 0; t < 8; ++t) mask |= unsigned(x[t] != 0.0f) << t;
+  return mask;
+#endif
+}
+
+// The non-zero values of a box of an array in column-major order with
+// their positions (1-based over the box), handed out a number at a time.
+// The values are passed over eight at a time and the non-zero ones of each
+// eight found from a mask of them, so that runs of zeros cost little.
+class NonZeros {
+ public:
+  NonZeros(const float* a, SpanWalk walk) : a_(a), walk_(walk) {}
+  // Up to k more entries into pos and val; how many there were.
+  int take(int k, std::int32_t* pos, float* val) {
+    int got = 0;
+    while (got < k) {
+      if (j_ == len_) {
+        before_ += len_;
+        j_ = 0;
+        if (!walk_.next(off_, len_)) {
+          len_ = 0;
+          break;
+        }
+      }
+      const float* x = a_ + off_;
+      auto keep = [&](std::int64_t j) {
+        pos[got] = std::int32_t(before_ + j + 1);
+        val[got++] = x[j];
+      };
+      while (j_ < len_ && got < k) {
+        if (len_ - j_ < 8) {
+          if (x[j_] != 0.0f) keep(j_);
+          ++j_;
+          continue;
+        }
+        unsigned mask = nonzero_mask8(x + j_);
+        for (; mask != 0 && got < k; mask &= mask - 1) keep(j_ + std::countr_zero(mask));
+        // With the room filled, the next call starts at the first value left.
+        j_ += mask != 0 ? std::countr_zero(mask) : 8;
+      }
+    }
+    return got;
+  }
+
+ private:
+  const float* a_;
+  SpanWalk walk_;
+  std::int64_t off_ = 0, len_ = 0, j_ = 0, before_ = 0;
+};
+
+// The index records of n entries: checks of the record size, then the
+// counted group, whose records put fills (traceback under WR1IRB).
+bool write_index_records(int unit, std::int64_t first, int n,
+                         const std::function<void(fio::RecWriter&, std::int64_t, int)>& put, std::string& err) {
+  const int m = entries_per_record(err);
+  if (iserr(err)) return peret("WR1IRB"), false;
+  tstlei(1, m, "E 1 150", err);
+  if (iserr(err)) return peretm("WR1IRB", err), false;
+  if (!write_groups(unit, kBlanks4, first, n, m, put, err)) return peretm("WR1IRB", err), false;
+  return true;
+}
+
 }  // namespace
+
+std::int64_t count_nonzero(const float* p, std::int64_t n) {
+  // Sixteen values a step, as four comparisons of four values at once, each
+  // giving -1 in the lanes that differ from 0; the lanes are summed in
+  // pieces small enough that none can overflow.
+  using Reals = float __attribute__((vector_size(16)));
+  using Ints = std::int32_t __attribute__((vector_size(16)));
+  constexpr std::int64_t kStep = 16, kPiece = std::int64_t(1) << 24;
+  std::int64_t cnt = 0, j = 0;
+  while (n - j >= kStep) {
+    const std::int64_t end = j + std::min(kPiece, (n - j) / kStep * kStep);
+    Ints l0 = {}, l1 = {}, l2 = {}, l3 = {};
+    for (; j < end; j += kStep) {
+      Reals v0, v1, v2, v3;
+      std::memcpy(&v0, p + j, sizeof v0);
+      std::memcpy(&v1, p + j + 4, sizeof v1);
+      std::memcpy(&v2, p + j + 8, sizeof v2);
+      std::memcpy(&v3, p + j + 12, sizeof v3);
+      l0 += v0 != 0.0f;
+      l1 += v1 != 0.0f;
+      l2 += v2 != 0.0f;
+      l3 += v3 != 0.0f;
+    }
+    const Ints lanes = l0 + l1 + l2 + l3;
+    for (int k = 0; k < 4; ++k) cnt -= lanes[k];
+  }
+  for (; j < n; ++j) cnt += p[j] != 0.0f;
+  return cnt;
+}
+
+void write_sparse_block(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
+                        std::string& err) {
+  const auto st = strides(D);
+  Dims7 lo;
+  lo.fill(1);
+  NonZeros values(a.data(), SpanWalk(lo, d, first_offset(F, st), st));
+  if (!write_sparse_head_record(unit, nnz, err)) return peretm("WR7RSP", err);
+  std::vector<std::int32_t> pos;
+  std::vector<float> val;
+  bool short_count = false;
+  auto put = [&](fio::RecWriter& w, std::int64_t, int k) {
+    pos.resize(std::size_t(k));
+    val.resize(std::size_t(k));
+    const int got = values.take(k, pos.data(), val.data());
+    short_count = short_count || got != k;
+    w.i32s(pos.data(), std::size_t(k));
+    w.f32s(val.data(), std::size_t(k));
+  };
+  if (!write_index_records(unit, 1, nnz, put, err)) return peret("WR7RSP");
+  if (short_count) internal_error("E-Bad NUMNZThisHA count", "WR7RSP", err);
+}
 
 void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
             std::string& err) {
   if (!block_inside(D, a.size(), F, d)) return internal_error("E-Block outside the array", "WR7RSP", err);
   const std::int64_t total = size_product(d);
   if (total > INT_MAX) return internal_error("E-Array too large for sparse storage", "WR7RSP", err);
-  std::vector<int> pos;
-  std::vector<float> val;
-  // Every value is stored at the next free place and the place kept only
-  // when the value is not zero, so the loop has no branch on the values;
-  // one place more than the expected count takes what comes after it.
-  const std::size_t cap = std::size_t(std::clamp<std::int64_t>(nnz, 0, total)) + 1;
+  // The count is checked before anything is written.
   std::int64_t count = 0;
-  try {
-    pos.resize(cap);
-    val.resize(cap);
-  } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peretm("WR7RSP", err);
-  }
-  int p = 0;
-  std::size_t at = 0;
-  auto keep = [&](float v) {
-    pos[at] = ++p;
-    val[at] = v;
-    count += v != 0.0f;
-    at = count < std::int64_t(cap) ? std::size_t(count) : cap - 1;
-  };
-  each_run_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
-    const float* x = a.data() + off;
-    std::int64_t j = 0;
-    // Eight values at a time are passed over when all are zero.
-    for (; j + 8 <= len; j += 8) {
-      bool any = false;
-      for (int t = 0; t < 8; ++t) any |= x[j + t] != 0.0f;
-      if (!any) {
-        p += 8;
-        continue;
-      }
-      for (int t = 0; t < 8; ++t) keep(x[j + t]);
-    }
-    for (; j < len; ++j) keep(x[j]);
-  });
-  pos.resize(std::size_t(std::min<std::int64_t>(count, std::int64_t(cap))));
-  val.resize(pos.size());
+  each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) { count += count_nonzero(a.data() + off, len); });
   if (count != nnz) {
     std::string priv;
     krto(" Bad count of non-zero values", priv);
     return internal_error("E-Bad NUMNZThisHA count", "WR7RSP", err);
   }
-  write_sparse(unit, pos, val, "WR7RSP", err);
+  write_sparse_block(unit, D, a, F, d, nnz, err);
 }
 
 void write_sparse(int unit, std::span<const int> pos, std::span<const float> val, std::string_view name,
@@ -100,15 +196,11 @@ void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int 
     krpger(0);
     return peretm("WR1IRB", err);
   }
-  const int m = entries_per_record(err);
-  if (iserr(err)) return peret("WR1IRB");
-  tstlei(1, m, "E 1 150", err);
-  if (iserr(err)) return peretm("WR1IRB", err);
   auto put = [&](fio::RecWriter& w, std::int64_t p, int k) {
-    for (int j = 0; j < k; ++j) w.i32(pos[std::size_t(p - 1 + j)]);
-    for (int j = 0; j < k; ++j) w.f32(val[std::size_t(p - 1 + j)]);
+    w.i32s(pos.data() + (p - 1), std::size_t(k));
+    w.f32s(val.data() + (p - 1), std::size_t(k));
   };
-  if (!write_groups(unit, kBlanks4, first, n, m, put, err)) return peretm("WR1IRB", err);
+  write_index_records(unit, first, n, put, err);
 }
 
 void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& n, std::string& err) {

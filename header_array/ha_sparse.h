@@ -3,6 +3,7 @@
 // and the one-line echo of an array read or written.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,11 +13,19 @@
 
 namespace header_array {
 
+// The number of non-zero values of p[0..n-1] (a NaN counts as non-zero, -0
+// as zero).
+std::int64_t count_nonzero(const float* p, std::int64_t n);
 // Writes the sparse head record and the index records of the non-zero
 // values of the block (first indices F, counts d) of a (declared extents D);
-// nnz is the number of non-zero values counted by the caller.
+// nnz is the number of non-zero values counted by the caller, checked
+// before anything is written.
 void wr7rsp(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
             std::string& err);
+// wr7rsp for a block inside the array whose count nnz is known to be
+// exact: the values are picked from the block as the records are written.
+void write_sparse_block(int unit, const Dims7& D, std::span<const float> a, const Dims7& F, const Dims7& d, int nnz,
+                        std::string& err);
 // Writes the sparse head record and the index records of the entries
 // (positions and non-zero values); traceback under name.
 void write_sparse(int unit, std::span<const int> pos, std::span<const float> val, std::string_view name,

@@ -30,10 +30,14 @@ memcap_t memcap;
 
 std::int64_t memory_limit() {
   if (memcap.limit_bytes > 0) return memcap.limit_bytes;
-  const long pages = sysconf(_SC_PHYS_PAGES);
-  const long page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return INT64_MAX;
-  return std::int64_t(pages) * std::int64_t(page);
+  // The machine's memory, asked of the system once (every allocation is
+  // checked against it).
+  static const std::int64_t physical = [] {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page = sysconf(_SC_PAGESIZE);
+    return pages <= 0 || page <= 0 ? INT64_MAX : std::int64_t(pages) * std::int64_t(page);
+  }();
+  return physical;
 }
 
 void alloc_failed(int status, std::string_view name, std::string& err) {

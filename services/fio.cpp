@@ -19,26 +19,77 @@
 #include <map>
 #include <memory>
 #include <new>
-#include <optional>
 #include <span>
+#include <utility>
 
 namespace services::fio {
 
 namespace {
+
+// Memory of run buffers given back, kept for the next run: a buffer of a
+// megabyte asked for anew is memory the kernel must map and clear again,
+// page by page, each time. At most kSpareBuffers are kept, the largest.
+// Never destroyed: buffers of units still open are given back after static
+// objects are gone.
+struct Spare {
+  std::unique_ptr<unsigned char[]> p;
+  std::size_t cap = 0;
+};
+constexpr std::size_t kSpareBuffers = 2;
+std::vector<Spare>& spares() {
+  static auto* v = new std::vector<Spare>;
+  return *v;
+}
 
 // The bytes of a run: grows without clearing what it adds, since a read
 // ahead overwrites them at once.
 struct RunBuffer {
   std::unique_ptr<unsigned char[]> p;
   std::size_t cap = 0, n = 0;
+  RunBuffer() = default;
+  RunBuffer(RunBuffer&& o) noexcept
+      : p(std::move(o.p)), cap(std::exchange(o.cap, 0)), n(std::exchange(o.n, 0)) {}
+  RunBuffer& operator=(RunBuffer&& o) noexcept {
+    release();
+    p = std::move(o.p);
+    cap = std::exchange(o.cap, 0);
+    n = std::exchange(o.n, 0);
+    return *this;
+  }
+  ~RunBuffer() { release(); }
   std::size_t size() const { return n; }
   bool empty() const { return n == 0; }
   unsigned char* data() { return p.get(); }
   void clear() { n = 0; }
-  void release() { p.reset(), cap = n = 0; }
-  // Room for m bytes in all, the content kept; false when out of memory.
+  // The memory goes to the spares (or back to the allocator).
+  void release() {
+    n = 0;
+    if (!p) return;
+    std::vector<Spare>& s = spares();
+    try {
+      if (s.size() < kSpareBuffers) s.push_back({std::move(p), cap});
+    } catch (const std::bad_alloc&) {
+      // Not kept.
+    }
+    auto least = std::min_element(s.begin(), s.end(), [](const Spare& a, const Spare& b) { return a.cap < b.cap; });
+    if (p && least != s.end() && least->cap < cap) std::swap(least->p, p), std::swap(least->cap, cap);
+    p.reset();
+    cap = 0;
+  }
+  // Room for m bytes in all, the content kept; false when out of memory. An
+  // empty buffer takes the largest spare that is large enough.
   bool room(std::size_t m) {
     if (m <= cap) return true;
+    if (n == 0) {
+      std::vector<Spare>& s = spares();
+      auto most = std::max_element(s.begin(), s.end(), [](const Spare& a, const Spare& b) { return a.cap < b.cap; });
+      if (most != s.end() && most->cap >= m) {
+        std::swap(most->p, p);
+        std::swap(most->cap, cap);
+        if (!most->p) s.erase(most);
+        return true;
+      }
+    }
     try {
       std::unique_ptr<unsigned char[]> q(new unsigned char[m]);
       if (n) std::memcpy(q.get(), p.get(), n);
@@ -67,6 +118,7 @@ struct Conn {
   // backspace then stays where it is.
   bool after_eof = false;
   std::uint64_t gen = 0;  // see generation()
+  std::uint64_t dev = 0, ino = 0;  // the file, as the system knows it
   // The file's size while nothing is written through the unit (-1: unknown),
   // and whether the last operation wrote (a read must then reposition first).
   long size = -1;
@@ -107,14 +159,12 @@ constexpr std::size_t kMaxRun = std::size_t(1) << 20;
 // of them before what is collected is written out by one gathering write.
 constexpr std::size_t kHoldMin = std::size_t(4) << 10;
 constexpr std::size_t kMaxHeld = 500;
-// The window of the record listing (see list_records).
+// The windows of the record listing (see list_records): from kListNarrow
+// up to kListWindow bytes; a record of kListLong bytes or more is passed
+// over unread.
 constexpr std::size_t kListWindow = std::size_t(256) << 10;
-// A file of this size or more is listed with helper threads reading ahead.
-constexpr std::size_t kListAhead = std::size_t(4) << 20;
-
-// The helper threads of a listing: enough to keep the copying going, no
-// more than the cores free at the moment.
-std::size_t list_helpers() { return std::min<std::size_t>(3, spare_cores()); }
+constexpr std::size_t kListNarrow = 512;
+constexpr std::size_t kListLong = std::size_t(8) << 10;
 
 std::uint64_t next_generation() {
   static std::uint64_t g = 0;
@@ -124,6 +174,79 @@ std::uint64_t next_generation() {
 std::map<int, Conn>& units() {
   static std::map<int, Conn> u;
   return u;
+}
+
+// The size and change times of a file as the system gives them.
+struct Stamp {
+  std::int64_t size = -1, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+  bool operator==(const Stamp&) const = default;
+};
+bool stamp_of(int fd, Stamp& s) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  s = {std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
+       std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec)};
+  return true;
+}
+
+// What this layer knows of each file (device and inode) it has written.
+// change: the generation of the last change made through it, on whatever
+// unit (see content_key). The records written to a file that a connection
+// made or emptied are noted as a listing would find them (with the first
+// kNoteLead bytes of each), while nothing else has changed the file: every
+// change through this layer other than a record written where the noted
+// records end (or where one of them begins, cutting off the rest) ends the
+// notes, and the file's stamp after the last write through the layer must
+// still be the file's (no other program changed it since).
+constexpr std::size_t kNoteLead = 64;
+constexpr std::size_t kMostNotes = std::size_t(1) << 16;
+struct FileState {
+  std::uint64_t change = 0;
+  bool noted = false;
+  std::vector<RecordStart> notes;
+  Stamp stamp;
+};
+// Never destroyed: what is collected for writing is written out at the end
+// of the process, after static objects are gone.
+std::map<std::pair<std::uint64_t, std::uint64_t>, FileState>& files() {
+  static auto* m = new std::map<std::pair<std::uint64_t, std::uint64_t>, FileState>;
+  return *m;
+}
+FileState& state_of(const Conn& c) { return files()[{c.dev, c.ino}]; }
+
+// The notes of the file end.
+void forget_notes(FileState& f) {
+  f.noted = false;
+  std::vector<RecordStart>().swap(f.notes);
+}
+
+// The file on the connection is changed through it: a new generation,
+// noted for the file.
+void changed(Conn& c) {
+  c.gen = next_generation();
+  state_of(c).change = c.gen;
+}
+
+// A record of len bytes (head, then the body's pieces) written at pos.
+void note_record(Conn& c, std::int64_t pos, std::size_t len, const std::vector<unsigned char>& head,
+                 std::span<const Piece> body) {
+  FileState& f = state_of(c);
+  if (!f.noted) return;
+  // A record written before the end cuts off what followed.
+  while (!f.notes.empty() && f.notes.back().at >= pos) f.notes.pop_back();
+  if ((f.notes.empty() ? 0 : f.notes.back().next) != pos || f.notes.size() >= kMostNotes) return forget_notes(f);
+  try {
+    RecordStart e;
+    e.at = pos;
+    e.next = pos + 8 + std::int64_t(len);
+    const std::size_t lead = std::min(len, kNoteLead);
+    e.lead.assign(reinterpret_cast<const char*>(head.data()), std::min(lead, head.size()));
+    for (std::size_t k = 0; k < body.size() && e.lead.size() < lead; ++k)
+      e.lead.append(reinterpret_cast<const char*>(body[k].p), std::min(lead - e.lead.size(), body[k].n));
+    f.notes.push_back(std::move(e));
+  } catch (const std::bad_alloc&) {
+    forget_notes(f);  // the file is listed by reading it
+  }
 }
 
 std::string abs_path(std::string_view name) {
@@ -192,10 +315,8 @@ std::int64_t run_position(const Conn& c) {
 
 // Writes out the records collected by a writing run, with the bodies held
 // among them; the run goes on.
-int write_out(Conn& c) {
-  if (c.run != Conn::Run::writing) return 0;
+int write_collected(Conn& c) {
   if (c.held.empty()) {
-    if (c.buf.empty()) return 0;
     const int rc = pwrite_all(fileno(c.f), c.buf.data(), c.buf.size(), c.base);
     c.base += std::int64_t(c.buf.size());
     c.buf.clear();
@@ -216,6 +337,21 @@ int write_out(Conn& c) {
   c.held.clear();
   c.held_n = 0;
   return rc;
+}
+
+// After a write of status rc to the file of a writing run: the file has
+// changed, and its notes keep the stamp it has now (none after a failure).
+int written(Conn& c, int rc) {
+  FileState& f = state_of(c);
+  f.change = next_generation();
+  if (rc != 0 || !stamp_of(fileno(c.f), f.stamp)) forget_notes(f);
+  return rc;
+}
+
+// write_collected when anything is collected.
+int write_out(Conn& c) {
+  if (c.run != Conn::Run::writing || (c.buf.empty() && c.held.empty())) return 0;
+  return written(c, write_collected(c));
 }
 
 // Ends a run: what is collected is written, the stream is moved to the
@@ -294,7 +430,7 @@ int put(Conn& c, const unsigned char* p, std::size_t n) {
   if (n >= kMaxRun) {
     const int rc = pwrite_all(fileno(c.f), p, n, c.base);
     c.base += std::int64_t(n);
-    return rc;
+    return written(c, rc);
   }
   if (!c.buf.room(std::max(c.buf.size() + n, std::min(2 * c.buf.cap, kMaxRun)))) return ENOMEM;
   if (n) std::memcpy(c.buf.data() + c.buf.size(), p, n);
@@ -316,7 +452,7 @@ int put_body(Conn& c, const unsigned char* p, std::size_t n) {
 // Sequential writes replace whatever followed the current position.
 int truncate_here(Conn& c) {
   c.after_eof = false;
-  c.gen = next_generation();
+  changed(c);
   c.size = -1;
   c.wrote = true;
   if (!c.maybe_tail) return 0;
@@ -382,7 +518,8 @@ int open(int unit, const OpenSpec& spec) {
   }
   if (fd < 0) return errno ? errno : EIO;
   struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return EISDIR;
   }
@@ -412,7 +549,24 @@ int open(int unit, const OpenSpec& spec) {
     std::fseek(f, 0, SEEK_END);
     c.maybe_tail = false;
   }
-  c.gen = next_generation();
+  if (known) {
+    c.dev = std::uint64_t(st.st_dev);
+    c.ino = std::uint64_t(st.st_ino);
+  }
+  // A file made or emptied by the opening is changed by it; the records
+  // written to it from now on are noted.
+  if (spec.status == "new" || spec.status == "replace" || !exist) {
+    changed(c);
+    FileState& fs = state_of(c);
+    forget_notes(fs);
+    if (known && spec.form == Form::unformatted) {
+      fs.noted = true;
+      fs.stamp = {std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
+                  std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec)};
+    }
+  } else {
+    c.gen = next_generation();
+  }
   units()[unit] = std::move(c);
   return 0;
 }
@@ -434,7 +588,10 @@ int close(int unit, bool del) {
         drc = EIO;
       else if (std::remove(c->where.c_str()) != 0)
         drc = errno ? errno : EIO;
-      if (drc == 0) break;
+      if (drc == 0) {
+        files().erase({c->dev, c->ino});
+        break;
+      }
       if (rc == 0) rc = drc;
       if (drc == ENOENT) break;  // nothing left to remove
     }
@@ -487,7 +644,11 @@ int inquire(std::string_view name, bool& there) {
 
 int remove_file(std::string_view name) {
   if (hit(Op::del)) return EIO;
-  if (std::remove(std::string(name).c_str()) != 0) return errno ? errno : EIO;
+  const std::string path(name);
+  struct stat st;
+  const bool known = ::stat(path.c_str(), &st) == 0;
+  if (std::remove(path.c_str()) != 0) return errno ? errno : EIO;
+  if (known) files().erase({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
   return 0;
 }
 
@@ -502,6 +663,7 @@ int write_line(int unit, std::string_view line) {
   if (c->form != Form::formatted) return kWrongAccess;
   if (hit(Op::write)) return EIO;
   if (int rc = truncate_here(*c)) return rc;
+  forget_notes(state_of(*c));
   if (std::fwrite(line.data(), 1, line.size(), c->f) != line.size() || std::fputc('\n', c->f) == EOF)
     return errno ? errno : EIO;
   return 0;
@@ -573,6 +735,7 @@ int write_bytes(int unit, const unsigned char* p, std::size_t n) {
   Conn* c = unformatted(unit, Op::write, fail);
   if (!c) return fail;
   if (int rc = writing(*c)) return rc;
+  forget_notes(state_of(*c));
   return put(*c, p, n);
 }
 
@@ -589,18 +752,35 @@ int size_of(int unit, std::int64_t& size) {
 
 int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
                        std::size_t body_n) {
+  const Piece one{body, body_n};
+  return write_record_pieces(unit, head, std::span<const Piece>(&one, 1));
+}
+
+int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::span<const Piece> body) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::unformatted) return kWrongAccess;
-  if (head.size() > 0x7fffffffu || body_n > 0x7fffffffu - head.size()) return kRecordTooLong;
+  std::size_t len = head.size();
+  if (len > 0x7fffffffu) return kRecordTooLong;
+  for (const Piece& b : body) {
+    if (b.n > 0x7fffffffu - len) return kRecordTooLong;
+    len += b.n;
+  }
   if (hit(Op::write)) return EIO;
   if (int rc = writing(*c)) return rc;
+  const std::int64_t pos = run_position(*c);
   unsigned char m[4];
-  put32(m, std::uint32_t(head.size() + body_n));
-  if (int rc = put(*c, m, 4)) return rc;
-  if (int rc = put(*c, head.data(), head.size())) return rc;
-  if (int rc = put_body(*c, body, body_n)) return rc;
-  return put(*c, m, 4);
+  put32(m, std::uint32_t(len));
+  int rc = put(*c, m, 4);
+  if (rc == 0) rc = put(*c, head.data(), head.size());
+  for (std::size_t k = 0; rc == 0 && k < body.size(); ++k) rc = put_body(*c, body[k].p, body[k].n);
+  if (rc == 0) rc = put(*c, m, 4);
+  if (rc != 0) {
+    forget_notes(state_of(*c));
+    return rc;
+  }
+  note_record(*c, pos, len, head, body);
+  return 0;
 }
 
 int hold_bodies(int unit, bool on) {
@@ -669,29 +849,35 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   const int fd = fileno(c->f);
   const long size = c->size >= 0 && !c->wrote ? c->size : file_size(c->f);
   if (size < 0) return errno ? errno : EIO;
+  // A file whose records were all written through this layer and noted is
+  // listed from the notes, when the file is still as the last write left it.
+  if (const auto it = files().find({c->dev, c->ino}); it != files().end() && it->second.noted && n <= kNoteLead) {
+    const FileState& f = it->second;
+    Stamp now;
+    if (stamp_of(fd, now) && now == f.stamp && now.size == (f.notes.empty() ? 0 : f.notes.back().next)) {
+      try {
+        out.reserve(f.notes.size());
+        for (const RecordStart& e : f.notes) out.push_back({e.at, e.next, e.lead.substr(0, n)});
+        return -1;
+      } catch (const std::bad_alloc&) {
+        out = {};  // listed by reading the file instead
+      }
+    }
+  }
   // For each record: the trailing marker of the record before (none for the
   // first), this record's leading marker and first bytes. They are taken
   // from a window of the file read by one positioned read. A system call
-  // costs about as much as copying some tens of kilobytes, so the window is
-  // large and holds many records; only after a record longer than a window
-  // is the next window small, so that files of long records are not copied
-  // through.
+  // costs about as much as copying ten kilobytes or so: the window grows
+  // while the records are short, so that many short records come with one
+  // read, and the body of a long record is passed over unread, the next
+  // window starting at its end small again (its values are read by whoever
+  // reads the record).
   const std::size_t wide = std::max<std::size_t>(kListWindow, 8 + n);
-  const std::size_t narrow = std::max<std::size_t>(4096, 8 + n);
-  // A large file is read ahead of the walk by helper threads.
-  std::optional<WindowAhead> ahead;
-  if (size >= std::int64_t(kListAhead) && 8 + n <= WindowAhead::kChunk) {
-    try {
-      ahead.emplace(fd, size, list_helpers());
-    } catch (const std::bad_alloc&) {
-      // Read by the caller alone.
-    }
-    if (ahead && !ahead->started()) ahead.reset();
-  }
+  const std::size_t narrow = std::max<std::size_t>(kListNarrow, 8 + n);
   RunBuffer buf;
-  if (!ahead && !buf.room(wide)) return ENOMEM;
+  if (!buf.room(wide)) return ENOMEM;
   std::int64_t wfrom = 0;
-  std::size_t wgot = 0;
+  std::size_t wgot = 0, span = narrow;
   bool have = false;
   std::int64_t at = 0;
   std::uint32_t before = 0;
@@ -699,21 +885,15 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     const std::size_t tail = first ? 0 : 4;
     const std::int64_t from = at - std::int64_t(tail);
     const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(tail + 4 + n), size - from));
-    const unsigned char* p = nullptr;
-    std::size_t got = 0;
-    if (ahead) {
-      if (int rc = ahead->get(from, want, p, got)) return rc;
-    } else {
-      if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
-        const std::size_t span = before >= kListWindow ? narrow : wide;
-        const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
-        have = true;
-        wfrom = from;
-        if (int rc = pread_whole(fd, buf.data(), w, from, wgot)) return rc;
-      }
-      p = buf.data() + (from - wfrom);
-      got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
+    if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
+      span = !have || before >= kListLong ? narrow : std::min(2 * span, wide);
+      const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
+      have = true;
+      wfrom = from;
+      if (int rc = pread_whole(fd, buf.data(), w, from, wgot)) return rc;
     }
+    const unsigned char* p = buf.data() + (from - wfrom);
+    const std::size_t got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
     if (got < tail || (tail && get32(p) != before)) {
       out.pop_back();  // the record before has no sound end
       return kBadRecord;
@@ -827,6 +1007,25 @@ std::uint64_t generation(int unit) {
   return c ? c->gen : 0;
 }
 
+int content_key(int unit, ContentKey& key) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (int rc = write_out(*c)) return rc;
+  if (c->wrote && std::fflush(c->f) != 0) return io_errno();
+  struct stat st;
+  if (fstat(fileno(c->f), &st) != 0) return io_errno();
+  key.dev = std::uint64_t(st.st_dev);
+  key.ino = std::uint64_t(st.st_ino);
+  key.size = std::int64_t(st.st_size);
+  key.mtime_s = std::int64_t(st.st_mtim.tv_sec);
+  key.mtime_ns = std::int64_t(st.st_mtim.tv_nsec);
+  key.ctime_s = std::int64_t(st.st_ctim.tv_sec);
+  key.ctime_ns = std::int64_t(st.st_ctim.tv_nsec);
+  const auto it = files().find({key.dev, key.ino});
+  key.written = it == files().end() ? 0 : it->second.change;
+  return 0;
+}
+
 int rewind(int unit) {
   if (unit == 0) return 0;
   Conn* c = find(unit);
@@ -867,9 +1066,22 @@ int backspace(int unit) {
     return 0;
   }
   if (c->form == Form::formatted) {
-    // Back over the line end of the last line, then to the previous line end.
+    // Back over the line end of the last line, then to the previous line end:
+    // the bytes before it are searched backwards a block at a time, read
+    // with one positioned read each (a byte the file no longer has ends the
+    // blocks, and the search goes on byte by byte through the stream).
     long p = pos - 1;
-    while (p > 0) {
+    unsigned char block[4096];
+    bool found = false;
+    while (p > 0 && !found) {
+      const long from = std::max<long>(0, p - long(sizeof block));
+      std::size_t got = 0;
+      if (pread_whole(fileno(c->f), block, std::size_t(p - from), from, got) != 0 || got != std::size_t(p - from)) break;
+      for (long q = p - 1; q >= from && !found; --q)
+        if (block[q - from] == '\n') p = q + 1, found = true;
+      if (!found) p = from;
+    }
+    while (p > 0 && !found) {
       std::fseek(c->f, p - 1, SEEK_SET);
       if (std::fgetc(c->f) == '\n') break;
       --p;
@@ -886,8 +1098,14 @@ int endfile(int unit) {
   if (c->form == Form::direct) return kWrongAccess;
   if (int rc = settle(*c)) return rc;
   c->maybe_tail = true;
+  const long pos = std::ftell(c->f);
   int rc = truncate_here(*c);
   if (rc == 0) c->after_eof = true;
+  // The notes of the records cut off go; the cut must lie between records.
+  FileState& f = state_of(*c);
+  while (f.noted && !f.notes.empty() && f.notes.back().at >= pos) f.notes.pop_back();
+  if (rc != 0 || pos < 0 || (f.notes.empty() ? 0 : f.notes.back().next) != pos || !stamp_of(fileno(c->f), f.stamp))
+    forget_notes(f);
   return rc;
 }
 
@@ -908,7 +1126,8 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   if (off < 0) return kNoSuchRecord;
   if (long(bytes.size()) > c->recl) return kRecordTooLong;
   if (hit(Op::write)) return EIO;
-  c->gen = next_generation();
+  changed(*c);
+  forget_notes(state_of(*c));
   c->size = -1;
   c->wrote = true;
   std::vector<unsigned char> full(bytes);
@@ -976,7 +1195,11 @@ void RecWriter::text(std::string_view s, std::size_t width) {
   b.insert(b.end(), width - n, ' ');
 }
 
-void RecWriter::f32s(const float* v, std::size_t n) {
+namespace {
+// n values of 4 bytes each after the bytes of b, little-endian.
+template <class T>
+void append32(std::vector<unsigned char>& b, const T* v, std::size_t n) {
+  static_assert(sizeof(T) == 4);
   if constexpr (std::endian::native == std::endian::little) {
     const auto* p = reinterpret_cast<const unsigned char*>(v);
     b.insert(b.end(), p, p + 4 * n);
@@ -990,6 +1213,10 @@ void RecWriter::f32s(const float* v, std::size_t n) {
     }
   }
 }
+}  // namespace
+
+void RecWriter::f32s(const float* v, std::size_t n) { append32(b, v, n); }
+void RecWriter::i32s(const std::int32_t* v, std::size_t n) { append32(b, v, n); }
 
 bool RecReader::f32s(float* v, std::size_t n) {
   if (bad || remaining() / 4 < n) {

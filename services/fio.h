@@ -78,11 +78,19 @@ int write_record(int unit, const std::vector<unsigned char>& rec);
 // from the caller's memory as they stand).
 int write_record_parts(int unit, const std::vector<unsigned char>& head, const unsigned char* body,
                        std::size_t body_n);
-// With bodies held (on), write_record_parts keeps a long body (4 KiB or
-// more) where it lies in the caller's memory instead of copying it, and the
-// records collected go to the file by gathering writes; the caller keeps
-// every such body unchanged until bodies are no longer held. Turning it off
-// writes out what is collected and returns the status of that write.
+// Writes one record made of head followed by the pieces of its body in
+// order, each n bytes at p in the caller's memory.
+struct Piece {
+  const unsigned char* p = nullptr;
+  std::size_t n = 0;
+};
+int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::span<const Piece> body);
+// With bodies held (on), write_record_parts and write_record_pieces keep a
+// long body or piece (4 KiB or more) where it lies in the caller's memory
+// instead of copying it, and the records collected go to the file by
+// gathering writes; the caller keeps every such body unchanged until bodies
+// are no longer held. Turning it off writes out what is collected and
+// returns the status of that write.
 int hold_bodies(int unit, bool on);
 int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
@@ -136,6 +144,21 @@ int seek(int unit, std::int64_t pos);
 // through this layer (opened, written, cut, closed): what was learnt about a
 // file holds while its unit's number is unchanged.
 std::uint64_t generation(int unit);
+// What tells the content of the file on a unit apart, also across closing
+// and opening it again, on any unit: the file (device and inode), its size
+// and its times of change as the system gives them, and the last write to
+// it through this layer. Two keys are equal only when nothing was written
+// to the same file through this layer in between and the system shows it
+// unchanged, so that what was learnt about a file under one key holds under
+// an equal one. 0, or the status of a failure (what is collected for
+// writing is written out first).
+struct ContentKey {
+  std::uint64_t dev = 0, ino = 0;
+  std::int64_t size = 0, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+  std::uint64_t written = 0;
+  bool operator==(const ContentKey&) const = default;
+};
+int content_key(int unit, ContentKey& key);
 
 // Positioning of sequential files. A read that meets the end of the file
 // leaves the unit after the end; a backspace then moves back to the end of
@@ -161,6 +184,7 @@ struct RecWriter {
   void i32(std::int32_t v);
   void f32(float v);
   void f32s(const float* v, std::size_t n);  // n reals in a row
+  void i32s(const std::int32_t* v, std::size_t n);  // n integers in a row
   void text(std::string_view s, std::size_t width);
   void text(std::string_view s) { text(s, s.size()); }
 };

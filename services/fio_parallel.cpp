@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <thread>
+#include <vector>
 
 #include "services/fio.h"
 
@@ -115,105 +117,6 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t h
   at = off;
   for (const Part& p : part)
     if (p.rc != 0) return p.rc;
-  return 0;
-}
-
-WindowAhead::WindowAhead(int fd, std::int64_t size, std::size_t helpers)
-    : fd_(fd), size_(size), chunks_((size + std::int64_t(kChunk) - 1) / std::int64_t(kChunk)), slot_(kRing) {
-  mem_.reset(new (std::nothrow) unsigned char[kRing * kChunk]);
-  if (!mem_) return;
-  try {
-    helpers_.reserve(helpers);
-    for (std::size_t k = 0; k < helpers; ++k) helpers_.emplace_back([this] { help(); });
-  } catch (const std::system_error&) {
-    // Fewer helpers; with none the caller walks the file itself.
-  } catch (const std::bad_alloc&) {
-    // The same.
-  }
-}
-
-WindowAhead::~WindowAhead() {
-  {
-    std::lock_guard<std::mutex> lock(m_);
-    stop_ = true;
-  }
-  to_helpers_.notify_all();
-  for (std::thread& t : helpers_) t.join();
-}
-
-void WindowAhead::help() {
-  std::unique_lock<std::mutex> lock(m_);
-  for (;;) {
-    // A chunk may go into its slot once the walk is past the slot's last
-    // chunk and no helper is still reading into it.
-    to_helpers_.wait(lock, [this] {
-      return stop_ || (next_ < chunks_ && next_ < low_ + std::int64_t(kRing) && !slot_[std::size_t(next_ % kRing)].filling);
-    });
-    if (stop_) return;
-    const std::int64_t chunk = next_++;
-    Slot& s = slot_[std::size_t(chunk % kRing)];
-    s.filling = true;
-    lock.unlock();
-    std::size_t got = 0;
-    const std::int64_t at = chunk * std::int64_t(kChunk);
-    s.rc = pread_whole(fd_, slot_bytes(chunk), std::size_t(std::min<std::int64_t>(std::int64_t(kChunk), size_ - at)), at,
-                       got);
-    s.got = got;
-    s.chunk.store(chunk, std::memory_order_release);
-    lock.lock();
-    s.filling = false;
-    if (next_ < chunks_ && slot_[std::size_t(next_ % kRing)].filling == false) to_helpers_.notify_one();
-  }
-}
-
-int WindowAhead::wait_for(std::int64_t chunk, const unsigned char*& p, std::size_t& got) {
-  // The walk reads far less than the helpers copy, so it waits by spinning:
-  // waking a sleeping thread costs more than a chunk takes to read.
-  Slot& s = slot_[std::size_t(chunk % kRing)];
-  for (int spins = 0; s.chunk.load(std::memory_order_acquire) != chunk; ++spins)
-    if (spins >= 64) std::this_thread::yield();
-  p = slot_bytes(chunk);
-  got = s.got;
-  return s.rc;
-}
-
-int WindowAhead::get(std::int64_t from, std::size_t n, const unsigned char*& p, std::size_t& got) {
-  p = nullptr;
-  got = 0;
-  if (from >= size_ || n == 0) return 0;
-  n = std::size_t(std::min<std::int64_t>(std::int64_t(n), size_ - from));
-  const std::int64_t first = from / std::int64_t(kChunk);
-  const std::int64_t last = (from + std::int64_t(n) - 1) / std::int64_t(kChunk);
-  if (first > low_) {
-    {
-      std::lock_guard<std::mutex> lock(m_);
-      low_ = first;
-      if (next_ < first) next_ = first;  // chunks passed over are not read
-    }
-    to_helpers_.notify_all();
-  }
-  const unsigned char* a = nullptr;
-  std::size_t a_got = 0;
-  if (int rc = wait_for(first, a, a_got)) return rc;
-  const std::size_t off = std::size_t(from - first * std::int64_t(kChunk));
-  if (first == last) {
-    p = a + off;
-    got = a_got > off ? std::min(n, a_got - off) : 0;
-    return 0;
-  }
-  // The bytes run into the next chunk: both are joined in a buffer of their own.
-  const unsigned char* b = nullptr;
-  std::size_t b_got = 0;
-  if (int rc = wait_for(last, b, b_got)) return rc;
-  const std::size_t in_a = a_got > off ? a_got - off : 0;
-  try {
-    joined_.assign(a + off, a + off + in_a);
-    if (in_a == kChunk - off) joined_.insert(joined_.end(), b, b + std::min(b_got, n - in_a));
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
-  }
-  p = joined_.data();
-  got = joined_.size();
   return 0;
 }
 

@@ -1,6 +1,8 @@
 #include "services/fresh_alloc.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -63,6 +65,27 @@ std::uintptr_t map_region(std::size_t bytes) {
 }
 
 }  // namespace
+
+bool heap_in_large_pages() {
+  constexpr std::size_t kPad = std::size_t(64) << 20, kBlock = std::size_t(64) << 10;
+  mallopt(M_TOP_PAD, int(kPad));
+  // Blocks are taken (small enough to come from the heap) until one grows it
+  // by the pad; the heap then reaches from where that block lies.
+  const std::uintptr_t before = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  std::vector<void*> taken;
+  std::uintptr_t grown_at = 0;
+  for (int k = 0; k < 64 && grown_at == 0; ++k) {
+    void* p = std::malloc(kBlock);
+    if (p == nullptr) break;
+    taken.push_back(p);
+    if (reinterpret_cast<std::uintptr_t>(sbrk(0)) != before) grown_at = reinterpret_cast<std::uintptr_t>(p);
+  }
+  for (void* p : taken) std::free(p);
+  const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t from = round_up(grown_at, kLargePage), to = round_down(end, kLargePage);
+  if (grown_at == 0 || grown_at >= end || from >= to) return false;  // the heap did not grow by its break
+  return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
+}
 
 void* fresh_zeroed(std::size_t bytes) {
   if (bytes < kFreshMapBytes) {

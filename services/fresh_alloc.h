@@ -30,6 +30,16 @@ constexpr std::size_t kFreshMapBytes = std::size_t(16) << 10;
 void* fresh_zeroed(std::size_t bytes);
 void fresh_release(void* p, std::size_t bytes) noexcept;
 
+// Puts the first 64 MB of the heap's growth in large pages: the heap's top
+// is grown by that much at once (its pages are not made present) and
+// advised to sit in large pages, so that the many small blocks of a run
+// (tables, lists of records, buffers) fault in a large page at a time; a
+// first touch of a small page costs more than clearing it. For the start of
+// a process, with the heap kept (freed memory not given back). False, and
+// nothing done, when the heap does not grow by moving the break (another
+// allocator, or a break that cannot move).
+bool heap_in_large_pages();
+
 template <class T>
 struct FreshAlloc {
   static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,

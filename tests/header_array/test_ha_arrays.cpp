@@ -177,40 +177,56 @@ TEST_F(HaArrays, SparseChoiceCountsTheValuesOfTheBlockOnly) {
 // The sparse records of a block hold the same positions and values as a
 // plain walk of the block gives: runs of zeros longer and shorter than the
 // eight values passed over at once, values at their edges, a minus zero, a
-// NaN and a block inside a larger array; a count of non-zero values that is
-// one off either way is refused.
+// NaN and a block inside a larger array, and non-zero values enough for
+// several index records, a record filling up in the middle of eight values;
+// a count of non-zero values that is one off either way is refused.
 TEST_F(HaArrays, SparseRecordsOfABlockListEveryNonZeroValue) {
-  const Dims7 D = {37, 6, 2, 1, 1, 1, 1}, F = {3, 2, 1, 1, 1, 1, 1}, d = {33, 4, 2, 1, 1, 1, 1};
-  std::vector<float> a(std::size_t(size_product(D)), 9.0f);
-  std::int64_t k = 0;
-  each_in_block(D, F, d, [&](std::int64_t off) {
-    const std::int64_t r = k++ % 41;
-    a[std::size_t(off)] = r == 7 || r == 8 || r == 16 || r == 30 ? float(k) : r == 20 ? -0.0f : 0.0f;
-  });
-  a[std::size_t(2 + 37 * 1)] = std::nanf("");  // the block's first value
-  std::vector<int> pos;
-  std::vector<float> val;
-  int p = 0;
-  each_in_block(D, F, d, [&](std::int64_t off) {
-    ++p;
-    if (a[std::size_t(off)] != 0.0f) pos.push_back(p), val.push_back(a[std::size_t(off)]);
-  });
-  ASSERT_GT(pos.size(), 20u);
-  open_new("want.har");
-  write_sparse(kUnit, pos, val, "TEST", err);
-  close();
-  ASSERT_EQ(err, "");
-  open_new("got.har");
-  wr7rsp(kUnit, D, a, F, d, int(pos.size()), err);
-  close();
-  ASSERT_EQ(err, "");
-  EXPECT_EQ(krtest::read_file("got.har"), krtest::read_file("want.har"));
-  for (int off : {-1, 1}) {
+  struct Case {
+    Dims7 D, F, d;
+    int period;  // the pattern of values repeats after this many
+  };
+  const std::vector<Case> cases = {
+      {{37, 6, 2, 1, 1, 1, 1}, {3, 2, 1, 1, 1, 1, 1}, {33, 4, 2, 1, 1, 1, 1}, 41},
+      {{1001, 30, 1, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1, 1}, {999, 30, 1, 1, 1, 1, 1}, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
     err.clear();
-    open_new("bad.har");
-    krtest::capture([&] { wr7rsp(kUnit, D, a, F, d, int(pos.size()) + off, err); });
+    const Dims7 &D = c.D, &F = c.F, &d = c.d;
+    std::vector<float> a(std::size_t(size_product(D)), 9.0f);
+    std::int64_t k = 0;
+    each_in_block(D, F, d, [&](std::int64_t off) {
+      const std::int64_t r = k++ % c.period;
+      a[std::size_t(off)] = r == 7 || r == 8 || r == 16 || r == 30 || r == 3 ? float(k) : r == 20 ? -0.0f : 0.0f;
+    });
+    a[std::size_t(first_offset(F, strides(D)))] = std::nanf("");  // the block's first value
+    std::vector<int> pos;
+    std::vector<float> val;
+    int p = 0;
+    each_in_block(D, F, d, [&](std::int64_t off) {
+      ++p;
+      if (a[std::size_t(off)] != 0.0f) pos.push_back(p), val.push_back(a[std::size_t(off)]);
+    });
+    ASSERT_GT(pos.size(), 20u);
+    open_new("want.har");
+    write_sparse(kUnit, pos, val, "TEST", err);
     close();
-    EXPECT_EQ(err, "E-Bad NUMNZThisHA count") << off;
+    ASSERT_EQ(err, "");
+    open_new("got.har");
+    wr7rsp(kUnit, D, a, F, d, int(pos.size()), err);
+    close();
+    ASSERT_EQ(err, "");
+    const std::string want = krtest::read_file("want.har");
+    EXPECT_EQ(krtest::read_file("got.har"), want);
+    EXPECT_EQ(records(want).size(), pos.size() / 3996 + 2);
+    for (int off : {-1, 1}) {
+      err.clear();
+      open_new("bad.har");
+      krtest::capture([&] { wr7rsp(kUnit, D, a, F, d, int(pos.size()) + off, err); });
+      close();
+      EXPECT_EQ(err, "E-Bad NUMNZThisHA count") << off;
+      EXPECT_EQ(krtest::read_file("bad.har"), "") << off;  // refused before anything is written
+    }
   }
 }
 

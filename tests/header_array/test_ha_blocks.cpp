@@ -124,6 +124,105 @@ TEST_F(HaBlocks, SevenDimensionalBlockingRule) {
     }
 }
 
+// The spans of a box: together they are the box's offsets in column-major
+// order, each of consecutive offsets, and no span ends where the next one
+// begins; a box is one span exactly when its offsets follow one another.
+TEST_F(HaBlocks, SpansOfABoxAreItsOffsetsInOrder) {
+  struct Case {
+    Dims7 D, lo, hi;
+  };
+  const std::vector<Case> cases = {
+      {{4, 3, 2, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, {4, 3, 2, 1, 1, 1, 1}},  // the whole array
+      {{4, 3, 2, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1}, {4, 3, 2, 1, 1, 1, 1}},  // whole first dimension only
+      {{4, 3, 2, 1, 1, 1, 1}, {2, 1, 1, 1, 1, 1, 1}, {3, 3, 2, 1, 1, 1, 1}},  // part of the first dimension
+      {{4, 1, 5, 1, 2, 1, 1}, {1, 1, 2, 1, 1, 1, 1}, {4, 1, 4, 1, 2, 1, 1}},  // dimensions of one index between
+      {{4, 3, 5, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1}, {4, 2, 5, 1, 1, 1, 1}},  // one index of a longer dimension
+      {{1, 1, 6, 1, 1, 1, 7}, {1, 1, 6, 1, 1, 1, 2}, {1, 1, 6, 1, 1, 1, 5}},  // one value apart: runs of one
+      {{2, 2, 2, 2, 2, 2, 2}, {1, 1, 1, 1, 1, 1, 2}, {2, 2, 2, 2, 2, 2, 2}},  // all seven, the last half
+      {{2, 2, 2, 2, 2, 2, 2}, {2, 1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2, 2}},  // every other value
+      {{3, 3, 1, 1, 1, 1, 1}, {2, 2, 1, 1, 1, 1, 1}, {1, 3, 1, 1, 1, 1, 1}},  // empty
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lo[0] << c.lo[1] << c.lo[2] << "-" << c.hi[0] << c.hi[1] << c.hi[2]);
+    const auto st = strides(c.D);
+    const std::int64_t base = 5;
+    std::vector<std::int64_t> want;  // every offset, the last dimension outermost
+    Dims7 i = c.lo;
+    bool empty = false;
+    for (int k = 0; k < 7; ++k) empty = empty || c.hi[std::size_t(k)] < c.lo[std::size_t(k)];
+    while (!empty) {
+      std::int64_t off = base;
+      for (int k = 0; k < 7; ++k) off += std::int64_t(i[std::size_t(k)] - 1) * st[std::size_t(k)];
+      want.push_back(off);
+      int k = 0;
+      while (k < 7 && i[std::size_t(k)] == c.hi[std::size_t(k)]) i[std::size_t(k)] = c.lo[std::size_t(k)], ++k;
+      if (k == 7) break;
+      ++i[std::size_t(k)];
+    }
+    std::vector<std::int64_t> got;
+    std::int64_t spans = 0, end = -1;
+    each_span_in_box(c.lo, c.hi, base, st, [&](std::int64_t off, std::int64_t len) {
+      EXPECT_GT(len, 0);
+      EXPECT_NE(off, end);  // a span that goes on where the last one ended is not whole
+      for (std::int64_t j = 0; j < len; ++j) got.push_back(off + j);
+      end = off + len;
+      ++spans;
+    });
+    EXPECT_EQ(got, want);
+    bool consecutive = !want.empty();
+    for (std::size_t k = 1; k < want.size(); ++k) consecutive = consecutive && want[k] == want[k - 1] + 1;
+    const BoxSpans b = box_spans(c.lo, c.hi, base, st);
+    EXPECT_EQ(box_is_one_span(b, c.lo, c.hi), consecutive);
+    EXPECT_EQ(spans == 1, consecutive);
+    if (!want.empty()) {
+      EXPECT_EQ(b.first, want[0]);
+    }
+  }
+}
+
+// A block of a larger array goes to the file as the same bytes as the same
+// values held as an array of their own, whether the values of a record lie
+// in one span of the larger array or in many (short and long, held and
+// copied); read back into the larger array, listed or record by record, they
+// land at their places and nothing else changes.
+TEST_F(HaBlocks, BlocksOfALargerArrayKeepTheirBytes) {
+  struct Case {
+    Dims7 D, F, d;
+    int max_rec;
+  };
+  const std::vector<Case> cases = {
+      {{9, 7, 3, 1, 1, 1, 1}, {2, 3, 2, 1, 1, 1, 1}, {6, 4, 2, 1, 1, 1, 1}, 60},          // short spans
+      {{1500, 4, 3, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1}, {1500, 2, 3, 1, 1, 1, 1}, 8000},  // two spans a record
+      {{1500, 4, 3, 1, 1, 1, 1}, {3, 1, 2, 1, 1, 1, 1}, {1490, 4, 2, 1, 1, 1, 1}, 12000}, // eight in one record
+      {{40, 30, 1, 1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1}, {40, 30, 1, 1, 1, 1, 1}, 500},     // the whole array
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.d[0] << "x" << c.d[1] << "x" << c.d[2]);
+    const auto big = iota(std::size_t(size_product(c.D)));
+    std::vector<float> own;
+    each_in_block(c.D, c.F, c.d, [&](std::int64_t off) { own.push_back(big[std::size_t(off)]); });
+    open_new("own.dat");
+    wr7rm(kUnit, "seq", "    ", 0, c.d, own, {1, 1, 1, 1, 1, 1, 1}, c.d, c.max_rec, err);
+    close();
+    open_new("part.dat");
+    wr7rm(kUnit, "seq", "    ", 0, c.D, big, c.F, c.d, c.max_rec, err);
+    close();
+    ASSERT_EQ(err, "");
+    const std::string part = krtest::read_file("part.dat");
+    EXPECT_EQ(part, krtest::read_file("own.dat"));
+
+    // The same records behind a header, read back into the larger array.
+    const std::string file = krtest::framed("ARR ") + krtest::framed(std::string(112, ' ')) + part;
+    std::vector<float> want(big.size(), -1.0f);
+    each_in_block(c.D, c.F, c.d, [&](std::int64_t off) { want[std::size_t(off)] = big[std::size_t(off)]; });
+    for (bool listed : {true, false}) {
+      std::string e;
+      EXPECT_EQ(read_back(file, listed, c.D, c.F, e), want) << listed;
+      EXPECT_EQ(e, "") << listed;
+    }
+  }
+}
+
 // Long value records (4,400 bytes each, more of them than one gathering
 // write of the record layer takes) have the same bytes as short ones: the
 // first record, then per column a bounds record and the column's values.
@@ -211,9 +310,9 @@ TEST_F(HaBlocks, BoundsFarOutsideTheArrayAreRefusedBothWays) {
   EXPECT_EQ(e1, e2);
 }
 
-// A file of several megabytes is listed, and an array of several megabytes
-// read, with helper threads: listed or read record by record, the values
-// and the error for a damaged marker late in the file are the same.
+// An array of several megabytes, read with helper threads: listed or read
+// record by record, the values and the error for a damaged marker late in
+// the file are the same.
 TEST_F(HaBlocks, LargeArraysReadAsBlocksReadOneByOne) {
   const Dims7 d = {2600, 1000, 1, 1, 1, 1, 1};
   const auto a = iota(2600 * 1000);

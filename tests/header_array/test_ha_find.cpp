@@ -403,3 +403,55 @@ TEST_F(HaFind, SearchesFollowTheFileAsItChanges) {
   EXPECT_EQ(found, 1);
   EXPECT_EQ(err, "");
 }
+
+// A file closed and opened again is searched from what the first search
+// learnt while it is unchanged; changed meanwhile, outside this program
+// (another size) or through another unit (the same size), its headers are
+// those it has now.
+TEST_F(HaFind, SearchesOfAFileOpenedAgainSeeItAsItIsNow) {
+  auto headers_of = [&](const std::vector<std::string>& headers) {
+    open_new("other.har", kUnit + 1);
+    std::vector<int> v = {1};
+    krtest::capture([&] {
+      for (const auto& h : headers) putiv(kUnit + 1, h, v, 1, 1, 1, "x", err);
+    });
+    hatest::close(kUnit + 1);
+    return krtest::read_file("other.har");
+  };
+  int found = -1;
+  file_with({"AAAA", "BBBB"});
+  ps4bfs(kUnit, "BBBB", found, err);
+  EXPECT_EQ(found, 1);
+  close();
+  for (int again = 0; again < 2; ++again) {
+    open_old("f.har");
+    ps4bfs(kUnit, "AAAA", found, err);
+    EXPECT_EQ(found, 1);
+    EXPECT_EQ(next4(), "    ");  // after the header record, at its descriptor
+    ps4bfs(kUnit, "CCCC", found, err);
+    EXPECT_EQ(found, 0);
+    close();
+  }
+
+  krtest::write_file("f.har", headers_of({"CCCC", "DDDD", "EEEE"}));
+  open_old("f.har");
+  for (const char* h : {"EEEE", "CCCC", "AAAA"}) {
+    ps4bfs(kUnit, h, found, err);
+    EXPECT_EQ(found, h[0] != 'A') << h;
+  }
+  close();
+
+  const std::string same_size = headers_of({"PPPP", "QQQQ", "RRRR"});
+  open_old("f.har", kUnit + 2);
+  ASSERT_EQ(services::fio::write_bytes(kUnit + 2, reinterpret_cast<const unsigned char*>(same_size.data()),
+                                       same_size.size()),
+            0);
+  hatest::close(kUnit + 2);
+  open_old("f.har");
+  for (const char* h : {"QQQQ", "CCCC"}) {
+    ps4bfs(kUnit, h, found, err);
+    EXPECT_EQ(found, h[0] == 'Q') << h;
+  }
+  close();
+  EXPECT_EQ(err, "");
+}

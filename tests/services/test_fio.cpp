@@ -411,3 +411,64 @@ TEST_F(FioTest, DeleteOnCloseRemovesTheFileThatWasOpened) {
   EXPECT_EQ(krtest::read_file("target.txt"), "kept");
   EXPECT_FALSE(fio::exists("link.txt"));
 }
+
+// The content key of a file: the same for the file on two units and after
+// it is closed and opened again unchanged; another for another file of the
+// same bytes, after a write through the layer that leaves the size as it
+// was, and after a change made outside the layer.
+TEST_F(FioTest, ContentKeysTellChangedFilesApart) {
+  krtest::write_file("k.bin", framed("abcd"));
+  krtest::write_file("twin.bin", framed("abcd"));
+  auto key_of = [&](const std::string& name) {
+    open_file(55, name, fio::Form::unformatted, "old");
+    fio::ContentKey k;
+    EXPECT_EQ(fio::content_key(55, k), 0);
+    EXPECT_EQ(fio::close(55), 0);
+    return k;
+  };
+  const fio::ContentKey first = key_of("k.bin");
+  open_file(51, "k.bin", fio::Form::unformatted, "old");
+  fio::ContentKey open_key;
+  ASSERT_EQ(fio::content_key(51, open_key), 0);
+  EXPECT_EQ(open_key, first);
+  EXPECT_EQ(key_of("k.bin"), first);
+  EXPECT_FALSE(key_of("twin.bin") == first);
+
+  // Rewritten through the layer on the unit, to the same size; the key of
+  // the unit changes as soon as the record is written.
+  ASSERT_EQ(fio::write_record(51, bytes("wxyz")), 0);
+  fio::ContentKey written;
+  ASSERT_EQ(fio::content_key(51, written), 0);
+  EXPECT_FALSE(written == first);
+  ASSERT_EQ(fio::close(51), 0);
+  const fio::ContentKey after = key_of("k.bin");
+  EXPECT_FALSE(after == first);
+  EXPECT_EQ(after, key_of("k.bin"));
+
+  krtest::write_file("k.bin", framed("abcd") + framed(""));
+  EXPECT_FALSE(key_of("k.bin") == after);
+  EXPECT_EQ(fio::content_key(51, written), fio::kNotConnected);
+}
+
+// A backspace over lines of a formatted file goes back to the start of the
+// line just read, whatever the lines' lengths (empty ones, and ones longer
+// than the blocks in which the bytes before are searched), and again to the
+// one before it; at the first line it goes to the start of the file.
+TEST_F(FioTest, BackspaceOverLinesOfEveryLength) {
+  const std::vector<std::string> lines = {"first", "", std::string(5000, 'x'), "a", std::string(4095, 'y'),
+                                          std::string(4096, 'z') + "\r", "", "last"};
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  krtest::write_file("b.txt", text);
+  open_file(51, "b.txt", fio::Form::formatted, "old");
+  auto trimmed = [](std::string l) { return !l.empty() && l.back() == '\r' ? l.substr(0, l.size() - 1) : l; };
+  for (std::size_t k = 1; k <= lines.size(); ++k) {
+    ASSERT_EQ(fio::rewind(51), 0);
+    for (std::size_t j = 0; j < k; ++j) ASSERT_EQ(read_ln(51), trimmed(lines[j])) << k;
+    ASSERT_EQ(fio::backspace(51), 0);
+    EXPECT_EQ(read_ln(51), trimmed(lines[k - 1])) << k;
+    ASSERT_EQ(fio::backspace(51), 0);
+    ASSERT_EQ(fio::backspace(51), 0);
+    EXPECT_EQ(read_ln(51), trimmed(lines[k >= 2 ? k - 2 : 0])) << k;
+  }
+}

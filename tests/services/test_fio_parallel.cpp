@@ -1,7 +1,7 @@
-// Large reads shared with helper threads: every byte handed out is the
-// file's byte at its place, whatever the number of helpers, the jumps of the
-// walk, the chunk boundaries and the end of the file; a read running past
-// the end of the file fails as a one-thread read does.
+// Large reads shared with helper threads: every byte read is the file's
+// byte at its place, whatever the number of helpers and the end of the
+// file; a read running past the end of the file fails as a one-thread read
+// does.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -45,45 +45,6 @@ class FioParallel : public testing::Test {
 };
 
 }  // namespace
-
-// A walk of small reads and forward jumps over a file of more chunks than
-// the ring holds, with one helper and with three.
-TEST_F(FioParallel, WindowsHoldTheFileBytes) {
-  constexpr std::int64_t C = std::int64_t(fio::WindowAhead::kChunk);
-  make(std::size_t(13 * C + 1234));
-  const std::int64_t size = std::int64_t(file.size());
-  struct Ask {
-    std::int64_t from;
-    std::size_t n;
-  };
-  const std::vector<Ask> walk = {
-      {0, 10},          {5, 100},          {C - 3, 8},           // across the first boundary
-      {C + 1, 64},      {3 * C + 7, 64},   {4 * C - 1, 2},       // a jump, then across
-      {4 * C, 1},       {12 * C + 5, 64},  {13 * C - 10, 4096},  // far past the ring, across
-      {size - 5, 64},   {size, 4},                               // the end of the file
-  };
-  for (std::size_t helpers : {1u, 3u}) {
-    fio::WindowAhead ahead(fd, size, helpers);
-    ASSERT_TRUE(ahead.started());
-    for (const Ask& a : walk) {
-      const unsigned char* p = nullptr;
-      std::size_t got = 99;
-      ASSERT_EQ(ahead.get(a.from, a.n, p, got), 0) << a.from;
-      const std::size_t want = std::size_t(std::max<std::int64_t>(0, std::min<std::int64_t>(std::int64_t(a.n), size - a.from)));
-      ASSERT_EQ(got, want) << helpers << " " << a.from;
-      if (want) {
-        EXPECT_EQ(Bytes(p, p + got), Bytes(file.begin() + a.from, file.begin() + a.from + std::int64_t(got)))
-            << helpers << " " << a.from;
-      }
-    }
-  }
-  // A walk that stops early leaves its helpers to be ended.
-  fio::WindowAhead early(fd, size, 3);
-  const unsigned char* p = nullptr;
-  std::size_t got = 0;
-  ASSERT_EQ(early.get(0, 4, p, got), 0);
-  EXPECT_EQ(got, 4u);
-}
 
 // Scattered pieces of a read of several parts land in place, the bytes
 // between them untouched; a read starting inside the file, and one running
@@ -130,10 +91,6 @@ TEST_F(FioParallel, AHelpersReadFailureIsReported) {
   make(std::size_t(9) << 20);
   const int wfd = ::open("f.bin", O_WRONLY);
   ASSERT_GE(wfd, 0);
-  fio::WindowAhead ahead(wfd, std::int64_t(file.size()), 3);
-  const unsigned char* p = nullptr;
-  std::size_t got = 0;
-  EXPECT_EQ(ahead.get(5, 8, p, got), EBADF);
   Bytes into(file.size());
   std::vector<iovec> pieces = {{into.data(), into.size()}};
   std::int64_t at = 0;

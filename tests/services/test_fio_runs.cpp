@@ -120,9 +120,10 @@ TEST_F(FioRunTest, RecordsOfEverySizeKeepTheirBytes) {
 
 // Bodies held in the caller's memory: the file gets the same bytes as when
 // they are copied, over more bodies than one gathering write takes and with
-// short and long records mixed; the position counts the held bodies, the
-// listing sees them, and a body changed after bodies are no longer held
-// leaves the file as it was.
+// short and long records mixed, every other body in pieces (short ones
+// copied, long ones held, in their order); the position counts the held
+// bodies, the listing sees them, and a body changed after bodies are no
+// longer held leaves the file as it was.
 TEST_F(FioRunTest, HeldBodiesGoToTheFileAsWritten) {
   const std::vector<std::size_t> n = sizes();
   std::vector<Bytes> recs;
@@ -134,7 +135,15 @@ TEST_F(FioRunTest, HeldBodiesGoToTheFileAsWritten) {
   for (std::size_t k = 0; k < recs.size(); ++k) {
     const Bytes& r = recs[k];
     const std::size_t h = std::min<std::size_t>(r.size(), 8);
-    ASSERT_EQ(fio::write_record_parts(51, Bytes(r.begin(), r.begin() + long(h)), r.data() + h, r.size() - h), 0) << k;
+    const Bytes head(r.begin(), r.begin() + long(h));
+    if (k % 2 == 0) {
+      ASSERT_EQ(fio::write_record_parts(51, head, r.data() + h, r.size() - h), 0) << k;
+    } else {
+      // Pieces of 3 bytes, half the rest, nothing, and what is left.
+      const std::size_t rest = r.size() - h, a = std::min<std::size_t>(rest, 3), b = (rest - a) / 2;
+      const fio::Piece pieces[] = {{r.data() + h, a}, {r.data() + h + a, b}, {r.data(), 0}, {r.data() + h + a + b, rest - a - b}};
+      ASSERT_EQ(fio::write_record_pieces(51, head, pieces), 0) << k;
+    }
     image += krtest::framed(text(r));
     if (k == 300) {
       std::int64_t pos = -1;
@@ -257,19 +266,46 @@ TEST_F(FioRunTest, AFailedWriteOfARunIsReported) {
   EXPECT_FALSE(fio::connected(51));
 }
 
-// The listing after a long record: a damaged marker past the first window
-// ends it with the sound records before.
+// The listing passes over the bodies of long records and reads on at their
+// ends: every record is found, and a damaged marker after a long record, or
+// a long record that runs past the end of the file, ends the listing with
+// the sound records before it.
 TEST_F(FioRunTest, ListingPastLongRecords) {
-  const std::string big(300000, 'q');
-  krtest::write_file("w.bin", krtest::framed("ab") + krtest::framed(big) + krtest::framed("cd") + krtest::framed("ef") +
-                                  krtest::le32(2) + "gh" + krtest::le32(3));
-  open_file(51, "w.bin", "old");
-  std::vector<fio::RecordStart> list;
-  EXPECT_EQ(fio::list_records(51, 4, list), fio::kBadRecord);
-  ASSERT_EQ(list.size(), 4u);
-  EXPECT_EQ(list[1].lead, "qqqq");
-  EXPECT_EQ(list[2].at, std::int64_t(10 + 300008));
-  EXPECT_EQ(list[2].lead, "cd");
+  const std::string big(300000, 'q'), mid(9000, 'm');
+  std::string pairs;
+  for (int k = 0; k < 50; ++k) pairs += krtest::framed("b" + std::to_string(k)) + krtest::framed(k % 2 ? big : mid);
+  struct Case {
+    std::string bytes;
+    int status;
+    std::size_t records;
+  };
+  const std::vector<Case> cases = {
+      {krtest::framed("ab") + krtest::framed(big) + krtest::framed("cd") + krtest::framed("ef") + krtest::le32(2) + "gh" +
+           krtest::le32(3),
+       fio::kBadRecord, 4},
+      {pairs + krtest::framed("end"), -1, 101},
+      {krtest::framed("ab") + krtest::le32(9000) + mid + krtest::le32(8999) + krtest::framed("cd"), fio::kBadRecord, 1},
+      {krtest::framed("ab") + krtest::framed(mid) + krtest::le32(9000) + "short", fio::kBadRecord, 2},
+      {krtest::framed(mid), -1, 1},
+  };
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    krtest::write_file("w.bin", cases[c].bytes);
+    open_file(51, "w.bin", "old");
+    std::vector<fio::RecordStart> list;
+    EXPECT_EQ(fio::list_records(51, 4, list), cases[c].status) << c;
+    ASSERT_EQ(list.size(), cases[c].records) << c;
+    std::int64_t at = 0;
+    for (const fio::RecordStart& e : list) {
+      ASSERT_EQ(e.at, at) << c;
+      const std::uint32_t len = std::uint32_t((unsigned char)cases[c].bytes[std::size_t(at)]) |
+                                std::uint32_t((unsigned char)cases[c].bytes[std::size_t(at) + 1]) << 8 |
+                                std::uint32_t((unsigned char)cases[c].bytes[std::size_t(at) + 2]) << 16;
+      EXPECT_EQ(e.next, at + 8 + std::int64_t(len)) << c;
+      EXPECT_EQ(e.lead, cases[c].bytes.substr(std::size_t(at) + 4, std::min<std::size_t>(4, len))) << c;
+      at = e.next;
+    }
+    ASSERT_EQ(fio::close(51), 0);
+  }
 }
 
 // A process that ends without closing its units still leaves on the files
@@ -286,4 +322,85 @@ TEST_F(FioRunTest, CollectedRecordsReachTheFileAtExit) {
       },
       ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(krtest::read_file("exit.bin"), krtest::framed("end"));
+}
+
+// A file whose records were written through the layer is listed as the
+// same file read by another program would be, after every kind of change:
+// records written on, cut off by a write after a rewind or a backspace,
+// cut by an end of file, written on after the file was closed and opened
+// again at its end, written by another unit, written as plain bytes, and
+// changed by another program.
+TEST_F(FioRunTest, ListingsOfWrittenFilesAreThoseOfTheFileRead) {
+  auto listing = [](int unit, std::vector<fio::RecordStart>& list) { return fio::list_records(unit, 6, list); };
+  // The listing of a copy of the file's bytes, which no write has noted.
+  auto read_listing = [&](std::vector<fio::RecordStart>& list) {
+    krtest::write_file("copy.bin", krtest::read_file("n.bin"));
+    open_file(60, "copy.bin", "old");
+    const int st = listing(60, list);
+    fio::close(60);
+    return st;
+  };
+  auto same = [&](int unit, const std::string& step) {
+    std::vector<fio::RecordStart> got, want;
+    const int st = listing(unit, got);
+    EXPECT_EQ(st, read_listing(want)) << step;
+    ASSERT_EQ(got.size(), want.size()) << step;
+    for (std::size_t k = 0; k < got.size(); ++k) {
+      EXPECT_EQ(got[k].at, want[k].at) << step << " " << k;
+      EXPECT_EQ(got[k].next, want[k].next) << step << " " << k;
+      EXPECT_EQ(got[k].lead, want[k].lead) << step << " " << k;
+    }
+  };
+  open_file(51, "n.bin", "new");
+  const std::vector<std::size_t> n = sizes();
+  for (std::size_t k = 0; k < 40; ++k) {
+    const Bytes r = pattern(n[k], unsigned(k));
+    const std::size_t h = std::min<std::size_t>(r.size(), 3);
+    ASSERT_EQ(fio::write_record_parts(51, Bytes(r.begin(), r.begin() + long(h)), r.data() + h, r.size() - h), 0);
+  }
+  same(51, "written");
+  ASSERT_EQ(fio::rewind(51), 0);
+  for (int k = 0; k < 5; ++k) ASSERT_EQ(fio::skip_record(51), 0);
+  ASSERT_EQ(fio::write_record(51, pattern(9000, 77)), 0);
+  same(51, "after a rewind");
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::write_record(51, pattern(2, 78)), 0);
+  same(51, "after a backspace");
+  ASSERT_EQ(fio::rewind(51), 0);
+  ASSERT_EQ(fio::skip_record(51), 0);
+  ASSERT_EQ(fio::skip_record(51), 0);
+  ASSERT_EQ(fio::endfile(51), 0);
+  same(51, "cut by an end of file");
+  ASSERT_EQ(fio::close(51), 0);
+
+  fio::OpenSpec spec;
+  spec.name = "n.bin";
+  spec.form = fio::Form::unformatted;
+  spec.status = "old";
+  spec.append = true;
+  ASSERT_EQ(fio::open(51, spec), 0);
+  ASSERT_EQ(fio::write_record(51, pattern(20000, 79)), 0);
+  same(51, "opened again at its end");
+  open_file(52, "n.bin", "old");
+  ASSERT_EQ(fio::write_record(52, pattern(100, 80)), 0);
+  ASSERT_EQ(fio::flush(52), 0);
+  same(51, "written by another unit");
+  ASSERT_EQ(fio::close(52), 0);
+  ASSERT_EQ(fio::close(51), 0);
+
+  open_file(51, "n.bin", "replace");
+  ASSERT_EQ(fio::write_record(51, pattern(50, 81)), 0);
+  const Bytes raw = pattern(10, 82);
+  ASSERT_EQ(fio::write_bytes(51, raw.data(), raw.size()), 0);
+  same(51, "plain bytes");
+  ASSERT_EQ(fio::close(51), 0);
+
+  open_file(51, "n.bin", "replace");
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(fio::write_record(51, pattern(5000, unsigned(83 + k))), 0);
+  ASSERT_EQ(fio::close(51), 0);
+  krtest::write_file("n.bin", krtest::read_file("n.bin") + krtest::framed("more"));
+  open_file(51, "n.bin", "old");
+  same(51, "changed by another program");
+  ASSERT_EQ(fio::close(51), 0);
 }

@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "services/fresh_alloc.h"
 
@@ -102,3 +105,33 @@ TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {
 }
 
 }  // namespace
+
+// The heap put in large pages: blocks of every size are still given, kept
+// apart and given back, and the heap's memory past a large page of blocks
+// is advised to sit in large pages.
+TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
+  const bool advised_here = services::heap_in_large_pages();
+  std::vector<std::vector<char>> blocks;
+  for (std::size_t n : {std::size_t(1), std::size_t(100), std::size_t(70000), std::size_t(3) << 20})
+    for (int k = 0; k < 3; ++k) blocks.emplace_back(n, char('a' + k));
+  for (std::size_t b = 0; b < blocks.size(); ++b)
+    EXPECT_TRUE(std::all_of(blocks[b].begin(), blocks[b].end(), [&](char c) { return c == char('a' + b % 3); })) << b;
+  blocks.clear();
+  if (!advised_here) GTEST_SKIP() << "the heap does not grow by its break here";
+  // Small blocks enough to pass a large page: the last one lies in memory
+  // whose mapping shows the advice ("hg" among its flags).
+  std::vector<std::unique_ptr<char[]>> small;
+  for (int k = 0; k < 40000; ++k) small.emplace_back(new char[100]);
+  const auto last = reinterpret_cast<std::uintptr_t>(small.back().get());
+  std::FILE* f = std::fopen("/proc/self/smaps", "r");
+  if (f == nullptr) GTEST_SKIP() << "no /proc/self/smaps";
+  char line[512];
+  bool inside = false, advised = false;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    unsigned long lo = 0, hi = 0;
+    if (std::sscanf(line, "%lx-%lx ", &lo, &hi) == 2) inside = last >= lo && last < hi;
+    if (inside && std::strncmp(line, "VmFlags:", 8) == 0) advised = std::strstr(line, " hg") != nullptr;
+  }
+  std::fclose(f);
+  EXPECT_TRUE(advised);
+}
