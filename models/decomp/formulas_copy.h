@@ -1,6 +1,6 @@
 // The shapes of formula that decomp writes many times over: a vector copied
 // into one column of a target, a vector that is the sum of two others, the
-// output values placed through the subset maps of set 10, and the slices of
+// output values placed through the subset maps of NSAV_COMM, and the slices of
 // the tax coefficients (a copy, a product divided by 100, a percentage
 // change or a rate of change under the zero-divide guard).
 #pragma once
@@ -8,36 +8,37 @@
 #include <string>
 
 #include "engine/frame.h"
+#include "models/decomp/decomp_desc.h"
 
 namespace models::decomp {
 
-// target(i1, #e) = operand(i1) for i1 over set 1, bit for bit. The column is
-// found from the size of set 1 alone.
+// target(i1, #e) = operand(i1) for i1 over REG, bit for bit. The column is
+// found from the size of REG alone.
 void column_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
                  int operand, int e);
-// target(i1) = x(i1) + y(i1) for i1 over set 1, rounded once at the store.
+// target(i1) = x(i1) + y(i1) for i1 over REG, rounded once at the store.
 void vector_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int x,
                 int y);
-// target(i1, j) = operand(j, i1) for i1 over set 1 (outermost) and j over
+// target(i1, j) = operand(j, i1) for i1 over REG (outermost) and j over
 // the given set, bit for bit.
 void region_transpose(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
                       int operand, int set);
 
-// Output values (set 10, set 1) at the positions that the endowments (set 6)
-// reach through subsets 5 and 7: a copy of operand(i6, i1), bit for bit.
+// Output values (NSAV_COMM, REG) at the positions that the endowments (ENDW_COMM)
+// reach through ENDW_in_DEMD and DEMD_in_NSAV: a copy of operand(i6, i1), bit for bit.
 void endowment_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
                     int operand);
 // The same positions: SUM(i8: operand(i6, i8, i1)).
 void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
                    int operand);
-// Output values at the positions of set 10 that subset sub (of set 2, over
-// its own set own) reaches through subsets 3 and 9: with p = map(sub, i),
+// Output values at the positions of NSAV_COMM that subset sub (of TRAD_COMM, over
+// its own set own) reaches through TRAD_in_PROD and PROD_in_NSAV: with p = map(sub, i),
 // (dm(p, i1) + SUM(j1: xmd(p, i1, j1))) + st(i, i1), the last term only
 // when st is not 0.
 void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int sub, int own,
                    int target, int dm, int xmd, int st);
-// Output values at the positions that the capital goods (set 5) reach
-// through subsets 4 and 9: copied from operand at the same positions.
+// Output values at the positions that the capital goods (CGDS_COMM) reach
+// through CGDS_in_PROD and PROD_in_NSAV: copied from operand at the same positions.
 void capital_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
                   int operand);
 
@@ -50,11 +51,11 @@ struct Free {
   int b;
   int c;
 };
-constexpr Free kNsavReg{10, 0, 1};       // (set 10, set 1)
-constexpr Free kTradReg{2, 0, 1};        // (set 2, set 1)
-constexpr Free kTradProdReg{2, 8, 1};    // (set 2, set 8, set 1)
-constexpr Free kTradRegReg{2, 1, 1};     // (set 2, set 1, set 1)
-constexpr Free kEndwProdReg{6, 8, 1};    // (set 6, set 8, set 1)
+constexpr Free kNsavReg{NSAV_COMM, 0, REG};
+constexpr Free kTradReg{TRAD_COMM, 0, REG};
+constexpr Free kTradProdReg{TRAD_COMM, PROD_COMM, REG};
+constexpr Free kTradRegReg{TRAD_COMM, REG, REG};
+constexpr Free kEndwProdReg{ENDW_COMM, PROD_COMM, REG};
 
 // target(.., p, q) = source(.., sp, sq), bit for bit.
 void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
@@ -71,16 +72,16 @@ void slice_change(const engine::FormulaId& id, const engine::FormulaArgs& a, std
 void rate(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f, int target,
           int x, int y, int base);
 
-// ATAX(i1, #p17, i3, #p16) = operand(i1, i3) for i1 over set 2 and i3 over
-// set 1, bit for bit.
+// ATAX(i1, #p17, i3, #p16) = operand(i1, i3) for i1 over TRAD_COMM and i3 over
+// REG, bit for bit.
 void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int operand, int p17,
                int p16);
-// A slab of ATAX copied into position 1 of set 18 of a demand tax target:
-// target(i1, i2, i3, #1) = ATAX(i1, #p17, i2, i3), i3 over set 16.
+// A slab of ATAX copied into position 1 of TAXCOMP of a demand tax target:
+// target(i1, i2, i3, #1) = ATAX(i1, #p17, i2, i3), i3 over IMPDOM.
 void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int p17);
 
-// TOT(i1, i2, #p15, 2) = (C00011(i2) * operand(i1, i2)) /z (the sum over
-// set 15 of the sum over set 2 of TOT(k2, i2, k1, 1)), the product's sign
+// TOT(i1, i2, #p15, 2) = (CNTtotr(i2) * operand(i1, i2)) /z (the sum over
+// TOTCOMP of the sum over TRAD_COMM of TOT(k2, i2, k1, 1)), the product's sign
 // changed (and its factors taken the other way round) when negate is set;
 // the guard form is the routine's.
 void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int p15, int operand,

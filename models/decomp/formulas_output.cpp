@@ -14,82 +14,84 @@ using engine::sz;
 
 // BOUTAX: 100 times the share of BVOM that BVOA falls short of it.
 void s00028(const engine::FormulaArgs& a, std::string& err) {
-  rate({"S00028", "BOUTAX", Guard::full}, a, err, kNsavReg, 48, 46, 5, 46);
+  rate({"S00028", "BOUTAX", Guard::full}, a, err, kNsavReg, BOUTAX, BVOM, BVOA, BVOM);
 }
 
-// UVDM: two operands, then the sum over set 8.
+// UVDM: two operands, then the sum over PROD_COMM.
 void s00029(const engine::FormulaArgs& a, std::string& err) {
   engine::formula({"S00029", "UVDM"}, a, err, [](engine::FormulaWork&) {
-    const FArr c34 = coef(34), c35 = coef(35), c36 = coef(36), c50 = coef(50);
-    for (int i2 = 1; i2 <= sz(1); ++i2) {
-      for (int i1 = 1; i1 <= sz(2); ++i1) {
-        const double s = fsum(sz(8), [&](int k1) { return c36(i1, k1, i2); });
-        c50.at(i1, i2) = static_cast<float>((c34(i1, i2) + c35(i1, i2)) + s);
+    const FArr uvdpm = coef(UVDPM), uvdgm = coef(UVDGM), uvdfm = coef(UVDFM), uvdm = coef(UVDM);
+    for (int i2 = 1; i2 <= sz(REG); ++i2) {
+      for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) {
+        const double s = fsum(sz(PROD_COMM), [&](int k1) { return uvdfm(i1, k1, i2); });
+        uvdm.at(i1, i2) = static_cast<float>((uvdpm(i1, i2) + uvdgm(i1, i2)) + s);
       }
     }
   });
 }
 
 // UVOA at the endowments' positions: a copy of UEVOA.
-void s00030(const engine::FormulaArgs& a, std::string& err) { endowment_copy({"S00030", "UVOA"}, a, err, 54, 52); }
+void s00030(const engine::FormulaArgs& a, std::string& err) { endowment_copy({"S00030", "UVOA"}, a, err, UVOA, UEVOA); }
 
-// UVOA at the produced commodities' positions: the sum over set 6 is formed
-// first, then the sum over set 2, whose partial sum takes each pair of terms
+// UVOA at the produced commodities' positions: the sum over ENDW_COMM is formed
+// first, then the sum over TRAD_COMM, whose partial sum takes each pair of terms
 // added together; the expression adds the two sums in the order written.
 void s00031(const engine::FormulaArgs& a, std::string& err) {
   engine::formula({"S00031", "UVOA"}, a, err, [](engine::FormulaWork&) {
-    const FArr c37 = coef(37), c38 = coef(38), c53 = coef(53), c54 = coef(54);
-    for (int i2 = 1; i2 <= sz(1); ++i2) {
-      for (int i1 = 1; i1 <= sz(8); ++i1) {
-        const double endw = fsum(sz(6), [&](int k1) { return c53(k1, i1, i2); });
-        const double trad = fsum(sz(2), [&](int k1) { return c37(k1, i1, i2) + c38(k1, i1, i2); });
-        c54.at(map(9, i1), i2) = static_cast<float>(trad + endw);
+    const FArr uvifa = coef(UVIFA), uvdfa = coef(UVDFA), uevfa = coef(UEVFA), uvoa = coef(UVOA);
+    for (int i2 = 1; i2 <= sz(REG); ++i2) {
+      for (int i1 = 1; i1 <= sz(PROD_COMM); ++i1) {
+        const double endw = fsum(sz(ENDW_COMM), [&](int k1) { return uevfa(k1, i1, i2); });
+        const double trad = fsum(sz(TRAD_COMM), [&](int k1) { return uvifa(k1, i1, i2) + uvdfa(k1, i1, i2); });
+        uvoa.at(map(PROD_in_NSAV, i1), i2) = static_cast<float>(trad + endw);
       }
     }
   });
 }
 
-// UVOM: at the endowments' positions the sum of UVFM over set 8; at the
+// UVOM: at the endowments' positions the sum of UVFM over PROD_COMM; at the
 // traded commodities' UVDM plus the sum of UVXMD (plus UVST for the margin
 // commodities); at the capital goods' UVOA's.
-void s00032(const engine::FormulaArgs& a, std::string& err) { endowment_sum({"S00032", "UVOM"}, a, err, 55, 49); }
+void s00032(const engine::FormulaArgs& a, std::string& err) { endowment_sum({"S00032", "UVOM"}, a, err, UVOM, UVFM); }
 void s00033(const engine::FormulaArgs& a, std::string& err) {
-  traded_output({"S00033", "UVOM"}, a, err, 1, 3, 55, 50, 40, 51);
+  traded_output({"S00033", "UVOM"}, a, err, MARG_in_TRAD, MARG_COMM, UVOM, UVDM, UVXMD, UVST);
 }
 void s00034(const engine::FormulaArgs& a, std::string& err) {
-  traded_output({"S00034", "UVOM"}, a, err, 2, 4, 55, 50, 40, 0);
+  traded_output({"S00034", "UVOM"}, a, err, NMRG_in_TRAD, NMRG_COMM, UVOM, UVDM, UVXMD, 0);
 }
-void s00035(const engine::FormulaArgs& a, std::string& err) { capital_copy({"S00035", "UVOM"}, a, err, 55, 54); }
+void s00035(const engine::FormulaArgs& a, std::string& err) { capital_copy({"S00035", "UVOM"}, a, err, UVOM, UVOA); }
 
 // UOUTAX: as BOUTAX, on the updated values.
 void s00036(const engine::FormulaArgs& a, std::string& err) {
-  rate({"S00036", "UOUTAX", Guard::full}, a, err, kNsavReg, 56, 55, 54, 55);
+  rate({"S00036", "UOUTAX", Guard::full}, a, err, kNsavReg, UOUTAX, UVOM, UVOA, UVOM);
 }
 
 // The four layers of OUTPUT.
 void s00037(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00037", "OUTPUT"}, a, err, kNsavReg, 57, 1, 1, 42);
+  slice_copy({"S00037", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_contrib, 1, OTAX);
 }
 void s00038(const engine::FormulaArgs& a, std::string& err) {
-  slice_product({"S00038", "OUTPUT"}, a, err, kNsavReg, 57, 2, 1, 46, 47);
+  slice_product({"S00038", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_qchange, 1, BVOM, qo);
 }
 void s00039(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00039", "OUTPUT"}, a, err, kNsavReg, 57, 3, 1, 48);
+  slice_copy({"S00039", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_baserate, 1, BOUTAX);
 }
 void s00040(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00040", "OUTPUT"}, a, err, kNsavReg, 57, 4, 1, 56);
+  slice_copy({"S00040", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_updrate, 1, UOUTAX);
 }
 
 // ATAX(i1, #p17, i3, #p16) = operand(i1, i3), bit for bit.
 void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int operand, int p17,
                int p16) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
-    const FArr t = coef(64), x = coef(operand);
-    for (int i3 = 1; i3 <= sz(1); ++i3)
-      for (int i1 = 1; i1 <= sz(2); ++i1) t.at(i1, p17, i3, p16) = x.at(i1, i3);
+    const FArr t = coef(ATAX), x = coef(operand);
+    for (int i3 = 1; i3 <= sz(REG); ++i3)
+      for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) t.at(i1, p17, i3, p16) = x.at(i1, i3);
   });
 }
 
-void s00041(const engine::FormulaArgs& a, std::string& err) { atax_copy({"S00041", "ATAX"}, a, err, 58, 1, 1); }
+void s00041(const engine::FormulaArgs& a, std::string& err) {
+  atax_copy({"S00041", "ATAX"}, a, err, CNTfirmimc, AGENT_firms, IMPDOM_imported);
+}
 
 }  // namespace models::decomp

@@ -1,5 +1,5 @@
 // The shared shapes of decomp's formulas: values placed through the subset
-// maps of set 10, and the slices of the tax coefficients.
+// maps of NSAV_COMM, and the slices of the tax coefficients.
 #include "models/decomp/formulas_copy.h"
 #include "models/decomp/storage.h"
 
@@ -14,8 +14,8 @@ void endowment_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, s
                     int operand) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i6 = 1; i6 <= sz(6); ++i6) t.at(map(7, map(5, i6)), i1) = x.at(i6, i1);
+    for (int i1 = 1; i1 <= sz(REG); ++i1)
+      for (int i6 = 1; i6 <= sz(ENDW_COMM); ++i6) t.at(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1) = x.at(i6, i1);
   });
 }
 
@@ -23,9 +23,10 @@ void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, st
                    int operand) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i6 = 1; i6 <= sz(6); ++i6)
-        t.at(map(7, map(5, i6)), i1) = static_cast<float>(fsum(sz(8), [&](int i8) { return x(i6, i8, i1); }));
+    for (int i1 = 1; i1 <= sz(REG); ++i1)
+      for (int i6 = 1; i6 <= sz(ENDW_COMM); ++i6)
+        t.at(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1) =
+            static_cast<float>(fsum(sz(PROD_COMM), [&](int i8) { return x(i6, i8, i1); }));
   });
 }
 
@@ -34,12 +35,12 @@ void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, st
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), cdm = coef(dm), cxmd = coef(xmd);
     const FArr cst = coef(st != 0 ? st : target);
-    for (int i1 = 1; i1 <= sz(1); ++i1) {
+    for (int i1 = 1; i1 <= sz(REG); ++i1) {
       for (int i = 1; i <= sz(own); ++i) {
         const int p = map(sub, i);
-        const double s = fsum(sz(1), [&](int j1) { return cxmd(p, i1, j1); });
+        const double s = fsum(sz(REG), [&](int j1) { return cxmd(p, i1, j1); });
         const double v = st != 0 ? cdm(p, i1) + s + cst(i, i1) : cdm(p, i1) + s;
-        t.at(map(9, map(3, p)), i1) = static_cast<float>(v);
+        t.at(map(PROD_in_NSAV, map(TRAD_in_PROD, p)), i1) = static_cast<float>(v);
       }
     }
   });
@@ -49,9 +50,9 @@ void capital_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std
                   int operand) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
-    for (int i1 = 1; i1 <= sz(1); ++i1) {
-      for (int i5 = 1; i5 <= sz(5); ++i5) {
-        const int e = map(9, map(4, i5));
+    for (int i1 = 1; i1 <= sz(REG); ++i1) {
+      for (int i5 = 1; i5 <= sz(CGDS_COMM); ++i5) {
+        const int e = map(PROD_in_NSAV, map(CGDS_in_PROD, i5));
         t.at(e, i1) = x.at(e, i1);
       }
     }

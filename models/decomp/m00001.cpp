@@ -26,69 +26,69 @@ using engine::subset_step;
 // coefficients run over; each SUBSET statement follows the reservation of its
 // map, which the runner makes.
 constexpr engine::Step kM00001[] = {
-    set_step(),  // set 1
-    alloc_step(6), alloc_step(7), alloc_step(8), alloc_step(9), alloc_step(10), alloc_step(11), alloc_step(12),
-    alloc_step(13), alloc_step(17), alloc_step(18), alloc_step(19), alloc_step(20), alloc_step(21), alloc_step(22),
-    alloc_step(23), alloc_step(24), alloc_step(25), alloc_step(26), alloc_step(27), alloc_step(28), alloc_step(29),
-    alloc_step(114), alloc_step(115), alloc_step(116), alloc_step(117), alloc_step(118), alloc_step(128),
-    alloc_step(129), alloc_step(130), alloc_step(131), alloc_step(132), alloc_step(133),
-    set_step(),  // set 2
-    alloc_step(31), alloc_step(32), alloc_step(34), alloc_step(35), alloc_step(39), alloc_step(40), alloc_step(44),
-    alloc_step(50), alloc_step(58), alloc_step(59), alloc_step(60), alloc_step(61), alloc_step(62), alloc_step(63),
-    alloc_step(73), alloc_step(74), alloc_step(75), alloc_step(76), alloc_step(77), alloc_step(78), alloc_step(79),
-    alloc_step(80), alloc_step(82), alloc_step(83), alloc_step(84), alloc_step(85), alloc_step(86), alloc_step(87),
-    alloc_step(88), alloc_step(89), alloc_step(91), alloc_step(92), alloc_step(94), alloc_step(95), alloc_step(96),
-    alloc_step(97), alloc_step(98), alloc_step(99), alloc_step(100), alloc_step(101), alloc_step(102),
-    alloc_step(103), alloc_step(104), alloc_step(123), alloc_step(124), alloc_step(125), alloc_step(126),
-    set_step(),  // set 3
-    alloc_step(45), alloc_step(51), alloc_step(122),
-    subset_step(1, 3),
-    set_step(),  // set 4
-    subset_step(2, 4),
-    set_step(),  // set 5
-    set_step(),  // set 6
-    alloc_step(1), alloc_step(52), alloc_step(106), alloc_step(112), alloc_step(113),
-    set_step(),  // set 7
-    set_step(),  // set 8
-    alloc_step(2), alloc_step(3), alloc_step(4), alloc_step(33), alloc_step(36), alloc_step(37), alloc_step(38),
-    alloc_step(43), alloc_step(49), alloc_step(53), alloc_step(65), alloc_step(66), alloc_step(68), alloc_step(69),
-    alloc_step(70), alloc_step(71), alloc_step(107), alloc_step(108), alloc_step(109), alloc_step(110),
-    alloc_step(120),
-    subset_step(3, 2),
-    subset_step(4, 5),
-    set_step(),  // set 9
-    alloc_step(15), alloc_step(16),
-    subset_step(5, 6),
-    subset_step(6, 2),
-    set_step(),  // set 10
-    alloc_step(5), alloc_step(41), alloc_step(42), alloc_step(46), alloc_step(47), alloc_step(48), alloc_step(54),
-    alloc_step(55), alloc_step(56),
-    subset_step(7, 9),
-    subset_step(8, 5),
-    subset_step(9, 8),
-    subset_step(10, 7),
-    set_step(),  // set 11
-    alloc_step(30),
-    set_step(),  // set 12
-    alloc_step(93),
-    subset_step(11, 12),
-    set_step(),  // set 13
-    alloc_step(14),
-    set_step(),  // set 14
-    alloc_step(119),
-    set_step(),  // set 15
-    set_step(),  // set 16
-    alloc_step(67),
-    set_step(),  // set 17
-    alloc_step(64),
-    set_step(),  // set 18
-    alloc_step(57), alloc_step(72), alloc_step(81), alloc_step(90), alloc_step(111),
-    set_step(),  // set 19
-    alloc_step(105),
-    set_step(),  // set 20
-    alloc_step(127),
-    set_step(),  // set 21
-    alloc_step(134),
+    set_step(),  // REG
+    alloc_step(CNTallocr), alloc_step(CNTendwr), alloc_step(CNTtechr), alloc_step(CNTpopr), alloc_step(CNTprefr),
+    alloc_step(CNTtotr), alloc_step(CNTinvsavr), alloc_step(EV), alloc_step(CNTfactaxr), alloc_step(CNTouttaxr),
+    alloc_step(CNTfirmimr), alloc_step(CNTfirmdomr), alloc_step(CNTallir), alloc_step(CNTprivimr),
+    alloc_step(CNTprivdomr), alloc_step(CNTallpr), alloc_step(CNTgovimr), alloc_step(CNTgovdomr), alloc_step(CNTallgr),
+    alloc_step(CNTexptaxr), alloc_step(CNTimptaxr), alloc_step(CNTtechall), alloc_step(CNTtechout),
+    alloc_step(CNTtechinp), alloc_step(CNTtechmrg), alloc_step(CNTtechimp), alloc_step(BSAVE), alloc_step(BVDEP),
+    alloc_step(NETINV), alloc_step(ISBAL), alloc_step(pcgds), alloc_step(psave),
+    set_step(),  // TRAD_COMM
+    alloc_step(BVDPM), alloc_step(BVDGM), alloc_step(UVDPM), alloc_step(UVDGM), alloc_step(BVXMD), alloc_step(UVXMD),
+    alloc_step(BVDM), alloc_step(UVDM), alloc_step(CNTfirmimc), alloc_step(CNTprivimc), alloc_step(CNTgovimc),
+    alloc_step(CNTfirmdomc), alloc_step(CNTprivdomc), alloc_step(CNTgovdomc), alloc_step(BVIPM), alloc_step(qpm),
+    alloc_step(qpd), alloc_step(BVIPA), alloc_step(UVIPA), alloc_step(UVIPM), alloc_step(BVDPA), alloc_step(UVDPA),
+    alloc_step(BVIGM), alloc_step(qgm), alloc_step(qgd), alloc_step(BVIGA), alloc_step(UVIGA), alloc_step(UVIGM),
+    alloc_step(BVDGA), alloc_step(UVDGA), alloc_step(CNTexptaxrs), alloc_step(CNTimptaxrs), alloc_step(BVIMS),
+    alloc_step(BVIWS), alloc_step(BIMTAX), alloc_step(BVXWD), alloc_step(BEXTAX), alloc_step(UVIMS), alloc_step(UVIWS),
+    alloc_step(UIMTAX), alloc_step(UVXWD), alloc_step(UEXTAX), alloc_step(qxs), alloc_step(CNTtechimpj),
+    alloc_step(CNTtotwld), alloc_step(CNTtotexp), alloc_step(CNTtotimp),
+    set_step(),  // MARG_COMM
+    alloc_step(BVST), alloc_step(UVST), alloc_step(CNTtechmrgj),
+    subset_step(MARG_in_TRAD, MARG_COMM),
+    set_step(),  // NMRG_COMM
+    subset_step(NMRG_in_TRAD, NMRG_COMM),
+    set_step(),  // CGDS_COMM
+    set_step(),  // ENDW_COMM
+    alloc_step(BEVOA), alloc_step(UEVOA), alloc_step(CNTfactaxe), alloc_step(CNTendwe), alloc_step(CNTendw),
+    set_step(),  // ENDWC_COMM
+    set_step(),  // PROD_COMM
+    alloc_step(BEVFA), alloc_step(BVIFA), alloc_step(BVDFA), alloc_step(BVDFM), alloc_step(UVDFM), alloc_step(UVIFA),
+    alloc_step(UVDFA), alloc_step(BVFM), alloc_step(UVFM), alloc_step(UEVFA), alloc_step(CNTfirmimj),
+    alloc_step(CNTfirmdomj), alloc_step(BVIFM), alloc_step(qfm), alloc_step(qfd), alloc_step(UVIFM),
+    alloc_step(CNTfactaxj), alloc_step(BENDTAX), alloc_step(UENDTAX), alloc_step(qfe), alloc_step(CNTtechoutj),
+    subset_step(TRAD_in_PROD, TRAD_COMM), subset_step(CGDS_in_PROD, CGDS_COMM),
+    set_step(),  // DEMD_COMM
+    alloc_step(CNTeffdemd), alloc_step(CNTalldemd),
+    subset_step(ENDW_in_DEMD, ENDW_COMM),
+    subset_step(TRAD_in_DEMD, TRAD_COMM),
+    set_step(),  // NSAV_COMM
+    alloc_step(BVOA), alloc_step(CNTouttaxc), alloc_step(OTAX), alloc_step(BVOM), alloc_step(qo), alloc_step(BOUTAX),
+    alloc_step(UVOA), alloc_step(UVOM), alloc_step(UOUTAX), subset_step(DEMD_in_NSAV, DEMD_COMM),
+    subset_step(CGDS_in_NSAV, CGDS_COMM), subset_step(PROD_in_NSAV, PROD_COMM), subset_step(ENDWC_in_NSAV, ENDWC_COMM),
+    set_step(),  // TAXTYPE
+    alloc_step(CNTalleffkr),
+    set_step(),  // TRADETAX
+    alloc_step(TTAX),
+    subset_step(TRADETAX_in_TAXTYPE, TRADETAX),
+    set_step(),  // WELFCOMP
+    alloc_step(WELFARE),
+    set_step(),  // TECHTYPE
+    alloc_step(CNTtech),
+    set_step(),  // TOTCOMP
+    set_step(),  // IMPDOM
+    alloc_step(STAX),
+    set_step(),  // AGENT
+    alloc_step(ATAX),
+    set_step(),  // TAXCOMP
+    alloc_step(OUTPUT), alloc_step(FIRM), alloc_step(PRIVATE), alloc_step(GOVT), alloc_step(PFACTOR),
+    set_step(),  // TRADEDIR
+    alloc_step(TRADE),
+    set_step(),  // TOTSCALE
+    alloc_step(TOT),
+    set_step(),  // CGDSITEM
+    alloc_step(CGDSCOMP),
     rwd_step(), rwd_step(), rwd_step(), rwd_step(),
     formula_step(47, s00001, "BVOA"),
     formula_step(48, s00002, "BVOA"),
@@ -99,9 +99,9 @@ constexpr engine::Step kM00001[] = {
     formula_step(69, s00006, "WELFARE"),
 };
 
-// The steps that form the structure: up to the SET statement of set 21.
+// The steps that form the structure: up to the SET statement of CGDSITEM.
 constexpr std::size_t kStructure = std::size(kM00001) - 18;
-static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001[kStructure - 1].a == 134 &&
+static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001[kStructure - 1].a == CGDSCOMP &&
               kM00001[kStructure].kind == engine::StepKind::rwd);
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "models/decomp/decomp_desc.h"
 #include "models/decomp/formulas.h"
 #include "models/decomp/sequencers.h"
 
@@ -32,13 +33,13 @@ constexpr engine::Step kM00005[] = {
     formula_step(362, s00093, "CNTtech"),
     formula_step(363, s00094, "CNTtech"),
     rwd_step(), rwd_step(), rwd_step(),
-    // The late structure: sets 22 and 23, the coefficient over them, and the
-    // subsets of set 23, each map placed before its SUBSET statement.
+    // The late structure: TECHEXTRA and TECHINPUT, the coefficient over them, and the
+    // subsets of TECHINPUT, each map placed before its SUBSET statement.
     set_step(),
     set_step(),
-    alloc_step(121),
-    subset_step(12, 9),
-    subset_step(13, 22),
+    alloc_step(CNTtechinpj),
+    subset_step(DEMD_in_TECHINPUT, DEMD_COMM),
+    subset_step(TECHEXTRA_in_TECHINPUT, TECHEXTRA),
     rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(),
     formula_step(388, s00095, "TOT"),
     formula_step(389, s00096, "TOT"),

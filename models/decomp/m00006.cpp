@@ -1,3 +1,4 @@
+#include "models/decomp/decomp_desc.h"
 #include "models/decomp/formulas.h"
 #include "models/decomp/sequencers.h"
 
@@ -19,7 +20,7 @@ constexpr engine::Step kM00006[] = {
     formula_step(409, s00104, "CGDSCOMP"),
     formula_step(410, s00105, "CGDSCOMP"),
     rwd_step(),
-    range_step(129),
+    range_step(BVDEP),
 };
 
 }  // namespace

@@ -45,7 +45,7 @@ std::span<const engine::Step> m00004_steps();
 void m00004(const engine::Executors& ex, std::string& err);
 
 // The fifth sequencer: statements 321 to 392 (20 formulas, 26 READ, WRITE
-// or DISPLAY statements, and the SET statements of sets 22 and 23, the
+// or DISPLAY statements, and the SET statements of TECHEXTRA and TECHINPUT, the
 // allocation of C00121 and the SUBSET statements 12 and 13 between them).
 std::span<const engine::Step> m00005_steps();
 void m00005(const engine::Executors& ex, std::string& err);

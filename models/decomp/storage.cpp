@@ -10,12 +10,15 @@ decomp_c1_t decomp_c1;
 
 namespace {
 
-constexpr engine::FixedSet kFixed[] = {{11, 7}, {12, 2}, {13, 8}, {14, 4}, {15, 3}, {16, 2},
-                                       {17, 3}, {18, 4}, {19, 2}, {20, 2}, {21, 3}};
+constexpr engine::FixedSet kFixed[] = {{TAXTYPE, 7},  {TRADETAX, 2}, {WELFCOMP, 8}, {TECHTYPE, 4},
+                                       {TOTCOMP, 3},  {IMPDOM, 2},   {AGENT, 3},    {TAXCOMP, 4},
+                                       {TRADEDIR, 2}, {TOTSCALE, 2}, {CGDSITEM, 3}};
 
 // The subset maps that the formulas of the first two sequencers read.
-constexpr engine::MapUse kMaps[] = {{1, 3, 2}, {2, 4, 2}, {3, 2, 8}, {4, 5, 8},
-                                    {5, 6, 9}, {7, 9, 10}, {9, 8, 10}};
+constexpr engine::MapUse kMaps[] = {{MARG_in_TRAD, MARG_COMM, TRAD_COMM}, {NMRG_in_TRAD, NMRG_COMM, TRAD_COMM},
+                                    {TRAD_in_PROD, TRAD_COMM, PROD_COMM}, {CGDS_in_PROD, CGDS_COMM, PROD_COMM},
+                                    {ENDW_in_DEMD, ENDW_COMM, DEMD_COMM}, {DEMD_in_NSAV, DEMD_COMM, NSAV_COMM},
+                                    {PROD_in_NSAV, PROD_COMM, NSAV_COMM}};
 
 std::span<const int> sets_of(int csno) { return models::decomp_desc().coefficients[std::size_t(csno - 1)].sets; }
 

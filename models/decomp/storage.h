@@ -12,6 +12,7 @@
 
 #include "engine/coefstore.h"
 #include "engine/frame.h"
+#include "models/decomp/decomp_desc.h"
 #include "services/kr_types.h"
 
 namespace models::decomp {
@@ -26,7 +27,7 @@ struct decomp_c1_t : engine::CoefArrays {
 };
 extern decomp_c1_t decomp_c1;
 
-// The sets whose sizes the program fixes (sets 11 to 21), with those sizes.
+// The sets whose sizes the program fixes (TAXTYPE to CGDSITEM), with those sizes.
 std::span<const engine::FixedSet> fixed_sets();
 // The argument sets of coefficient csno, first index first.
 std::span<const int> coefficient_sets(int csno);

@@ -105,3 +105,8 @@ int set_number(const ModelDesc& d, const std::string& name);
 int file_number(const ModelDesc& d, const std::string& name);
 
 }  // namespace models
+
+// The enumerators made from a program's lists of names (declared beside its
+// description): name = number, and SET_element = position.
+#define KR_NAME_ENUM(name, no, ...) name = no,
+#define KR_ELEMENT_ENUM(set, element, no) set##_##element = no,

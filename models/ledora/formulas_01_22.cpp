@@ -23,76 +23,80 @@ using engine::sz;
 
 void s00001(const FormulaArgs& args, std::string& err) {
   formula({"S00001", "VPA"}, args, err, [](FormulaWork&) {
-    const FArr vpa = coef(25), vipa = coef(6), vdpa = coef(7);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int g = 1; g <= sz(2); ++g) vpa.at(g, r) = static_cast<float>(vipa(g, r) + vdpa(g, r));
+    const FArr vpa = coef(VPA), vipa = coef(VIPA), vdpa = coef(VDPA);
+    for (int r = 1; r <= sz(REG); ++r)
+      for (int g = 1; g <= sz(TRAD_COMM); ++g) vpa.at(g, r) = static_cast<float>(vipa(g, r) + vdpa(g, r));
   });
 }
 
 void s00002(const FormulaArgs& args, std::string& err) {
   formula({"S00002", "PRIVEXP"}, args, err, [](FormulaWork&) {
-    const FArr privexp = coef(26), vpa = coef(25);
-    for (int r = 1; r <= sz(1); ++r) privexp.at(r) = static_cast<float>(fsum(sz(2), [&](int g) { return vpa(g, r); }));
+    const FArr privexp = coef(PRIVEXP), vpa = coef(VPA);
+    for (int r = 1; r <= sz(REG); ++r)
+      privexp.at(r) = static_cast<float>(fsum(sz(TRAD_COMM), [&](int g) { return vpa(g, r); }));
   });
 }
 
 void s00003(const FormulaArgs& args, std::string& err) {
   formula({"S00003", "VFA"}, args, err, [](FormulaWork&) {
-    const FArr vfa = coef(27), evfa = coef(2);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int j = 1; j <= sz(8); ++j)
-        for (int i = 1; i <= sz(6); ++i) vfa.at(map(5, i), j, r) = evfa.at(i, j, r);
+    const FArr vfa = coef(VFA), evfa = coef(EVFA);
+    for (int r = 1; r <= sz(REG); ++r)
+      for (int j = 1; j <= sz(PROD_COMM); ++j)
+        for (int i = 1; i <= sz(ENDW_COMM); ++i) vfa.at(map(ENDW_in_DEMD, i), j, r) = evfa.at(i, j, r);
   });
 }
 
 void s00004(const FormulaArgs& args, std::string& err) {
   formula({"S00004", "VFA"}, args, err, [](FormulaWork&) {
-    const FArr vfa = coef(27), vifa = coef(4), vdfa = coef(5);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int j = 1; j <= sz(8); ++j)
-        for (int g = 1; g <= sz(2); ++g) vfa.at(map(6, g), j, r) = static_cast<float>(vifa(g, j, r) + vdfa(g, j, r));
+    const FArr vfa = coef(VFA), vifa = coef(VIFA), vdfa = coef(VDFA);
+    for (int r = 1; r <= sz(REG); ++r)
+      for (int j = 1; j <= sz(PROD_COMM); ++j)
+        for (int g = 1; g <= sz(TRAD_COMM); ++g)
+          vfa.at(map(TRAD_in_DEMD, g), j, r) = static_cast<float>(vifa(g, j, r) + vdfa(g, j, r));
   });
 }
 
 void s00005(const FormulaArgs& args, std::string& err) {
   formula({"S00005", "VOA"}, args, err, [](FormulaWork&) {
-    const FArr voa = coef(28), evoa = coef(1);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int i = 1; i <= sz(6); ++i) voa.at(map(7, map(5, i)), r) = evoa.at(i, r);
+    const FArr voa = coef(VOA), evoa = coef(EVOA);
+    for (int r = 1; r <= sz(REG); ++r)
+      for (int i = 1; i <= sz(ENDW_COMM); ++i) voa.at(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i)), r) = evoa.at(i, r);
   });
 }
 
 void s00006(const FormulaArgs& args, std::string& err) {
   formula({"S00006", "VOA"}, args, err, [](FormulaWork&) {
-    const FArr voa = coef(28), vfa = coef(27);
+    const FArr voa = coef(VOA), vfa = coef(VFA);
     std::vector<float> inputs;
-    for (int r = 1; r <= sz(1); ++r) {
-      fsums<kChains>(inputs, sz(8), sz(9), [&](int j, int i) { return vfa(i, j, r); });
-      for (int j = 1; j <= sz(8); ++j) voa.at(map(9, j), r) = inputs[std::size_t(j - 1)];
+    for (int r = 1; r <= sz(REG); ++r) {
+      fsums<kChains>(inputs, sz(PROD_COMM), sz(DEMD_COMM), [&](int j, int i) { return vfa(i, j, r); });
+      for (int j = 1; j <= sz(PROD_COMM); ++j) voa.at(map(PROD_in_NSAV, j), r) = inputs[std::size_t(j - 1)];
     }
   });
 }
 
 void s00007(const FormulaArgs& args, std::string& err) {
   formula({"S00007", "REGINV"}, args, err, [](FormulaWork&) {
-    const FArr reginv = coef(29), voa = coef(28);
-    for (int r = 1; r <= sz(1); ++r)
-      reginv.at(r) = static_cast<float>(fsum(sz(5), [&](int k) { return voa(map(9, map(4, k)), r); }));
+    const FArr reginv = coef(REGINV), voa = coef(VOA);
+    for (int r = 1; r <= sz(REG); ++r)
+      reginv.at(r) = static_cast<float>(
+          fsum(sz(CGDS_COMM), [&](int k) { return voa(map(PROD_in_NSAV, map(CGDS_in_PROD, k)), r); }));
   });
 }
 
 void s00008(const FormulaArgs& args, std::string& err) {
   formula({"S00008", "VGA"}, args, err, [](FormulaWork&) {
-    const FArr vga = coef(30), viga = coef(8), vdga = coef(9);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int g = 1; g <= sz(2); ++g) vga.at(g, r) = static_cast<float>(viga(g, r) + vdga(g, r));
+    const FArr vga = coef(VGA), viga = coef(VIGA), vdga = coef(VDGA);
+    for (int r = 1; r <= sz(REG); ++r)
+      for (int g = 1; g <= sz(TRAD_COMM); ++g) vga.at(g, r) = static_cast<float>(viga(g, r) + vdga(g, r));
   });
 }
 
 void s00009(const FormulaArgs& args, std::string& err) {
   formula({"S00009", "GOVEXP"}, args, err, [](FormulaWork&) {
-    const FArr govexp = coef(31), vga = coef(30);
-    for (int r = 1; r <= sz(1); ++r) govexp.at(r) = static_cast<float>(fsum(sz(2), [&](int g) { return vga(g, r); }));
+    const FArr govexp = coef(GOVEXP), vga = coef(VGA);
+    for (int r = 1; r <= sz(REG); ++r)
+      govexp.at(r) = static_cast<float>(fsum(sz(TRAD_COMM), [&](int g) { return vga(g, r); }));
   });
 }
 
@@ -101,16 +105,15 @@ void s00009(const FormulaArgs& args, std::string& err) {
 // commodity.
 void s00010(const FormulaArgs& args, std::string& err) {
   formula({"S00010", "VEXPORTS"}, args, err, [](FormulaWork&) {
-    const FArr vexports = coef(32), vxwd = coef(22), vst = coef(13);
-    SubsetRoutes routes(vxwd, 1, 3);
+    const FArr vexports = coef(VEXPORTS), vxwd = coef(VXWD), vst = coef(VST);
+    SubsetRoutes routes(vxwd, MARG_in_TRAD, MARG_COMM);
     std::vector<float> inner;
-    for (int r = 1; r <= sz(1); ++r) {
-      const double nonmargin =
-          fsum_of_sums<kChains>(inner, sz(1), sz(4), [&](int s, int m) { return vxwd(map(2, m), r, s); });
+    for (int r = 1; r <= sz(REG); ++r) {
+      const double nonmargin = fsum_of_sums<kChains>(inner, sz(REG), sz(NMRG_COMM),
+                                                     [&](int s, int m) { return vxwd(map(NMRG_in_TRAD, m), r, s); });
       routes.region(r);
-      const double margin = fsum(sz(3), [&](int i, double part) {
-        return part + static_cast<double>(routes.sum(i, r)) + vst(i, r);
-      });
+      const double margin = fsum(
+          sz(MARG_COMM), [&](int i, double part) { return part + static_cast<double>(routes.sum(i, r)) + vst(i, r); });
       vexports.at(r) = static_cast<float>(nonmargin + margin);
     }
   });
@@ -118,11 +121,11 @@ void s00010(const FormulaArgs& args, std::string& err) {
 
 void s00011(const FormulaArgs& args, std::string& err) {
   formula({"S00011", "VIMPORTS"}, args, err, [](FormulaWork&) {
-    const FArr vimports = coef(33), viws = coef(23);
+    const FArr vimports = coef(VIMPORTS), viws = coef(VIWS);
     std::vector<float> inner;
-    for (int r = 1; r <= sz(1); ++r)
-      vimports.at(r) =
-          static_cast<float>(fsum_of_sums<kChains>(inner, sz(1), sz(2), [&](int s, int g) { return viws(g, s, r); }));
+    for (int r = 1; r <= sz(REG); ++r)
+      vimports.at(r) = static_cast<float>(
+          fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM), [&](int s, int g) { return viws(g, s, r); }));
   });
 }
 
@@ -131,57 +134,58 @@ void route_sums(std::vector<float>& sums, const FArr& x) {
 }
 
 SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)
-    : x_(x), sub_(sub), small_(small), few_(4 * sz(small) < sz(2)) {
+    : x_(x), sub_(sub), small_(small), few_(4 * sz(small) < sz(TRAD_COMM)) {
   if (!few_) route_sums(sums_, x_);
 }
 
 void SubsetRoutes::region(int r) {
-  if (few_) fsums<kChains>(sums_, sz(small_), sz(1), [&](int i, int s) { return x_(map(sub_, i), r, s); });
+  if (few_) fsums<kChains>(sums_, sz(small_), sz(REG), [&](int i, int s) { return x_(map(sub_, i), r, s); });
 }
 
 float SubsetRoutes::sum(int i, int r) const {
-  return few_ ? sums_[std::size_t(i - 1)] : sums_[std::size_t(map(sub_, i) - 1 + (r - 1) * sz(2))];
+  return few_ ? sums_[std::size_t(i - 1)] : sums_[std::size_t(map(sub_, i) - 1 + (r - 1) * sz(TRAD_COMM))];
 }
 
 void region_to_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int target, int e,
                        int from, bool negate) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr to = coef(target), value = coef(from);
-    for (int r = 1; r <= sz(1); ++r) to.at(r, e) = negate ? -value.at(r) : value.at(r);
+    for (int r = 1; r <= sz(REG); ++r) to.at(r, e) = negate ? -value.at(r) : value.at(r);
   });
 }
 
 void s00012(const FormulaArgs& args, std::string& err) {
-  region_to_element({"S00012", "GDPEXP"}, args, err, 34, 1, 26, false);
+  region_to_element({"S00012", "GDPEXP"}, args, err, GDPEXP, GDPEXPITEM_privexp, PRIVEXP, false);
 }
 void s00013(const FormulaArgs& args, std::string& err) {
-  region_to_element({"S00013", "GDPEXP"}, args, err, 34, 2, 29, false);
+  region_to_element({"S00013", "GDPEXP"}, args, err, GDPEXP, GDPEXPITEM_reginv, REGINV, false);
 }
 void s00014(const FormulaArgs& args, std::string& err) {
-  region_to_element({"S00014", "GDPEXP"}, args, err, 34, 3, 31, false);
+  region_to_element({"S00014", "GDPEXP"}, args, err, GDPEXP, GDPEXPITEM_govexp, GOVEXP, false);
 }
 void s00015(const FormulaArgs& args, std::string& err) {
-  region_to_element({"S00015", "GDPEXP"}, args, err, 34, 4, 32, false);
+  region_to_element({"S00015", "GDPEXP"}, args, err, GDPEXP, GDPEXPITEM_exports, VEXPORTS, false);
 }
 void s00016(const FormulaArgs& args, std::string& err) {
-  region_to_element({"S00016", "GDPEXP"}, args, err, 34, 5, 33, true);
+  region_to_element({"S00016", "GDPEXP"}, args, err, GDPEXP, GDPEXPITEM_imports, VIMPORTS, true);
 }
 
 void s00017(const FormulaArgs& args, std::string& err) {
   formula({"S00017", "NETFACTINC"}, args, err, [](FormulaWork&) {
-    const FArr netfactinc = coef(35), vdep = coef(11), voa = coef(28);
-    for (int r = 1; r <= sz(1); ++r)
-      netfactinc.at(r) = static_cast<float>(fsum(sz(6), [&](int i) { return voa(map(7, map(5, i)), r); }) - vdep(r));
+    const FArr netfactinc = coef(NETFACTINC), vdep = coef(VDEP), voa = coef(VOA);
+    for (int r = 1; r <= sz(REG); ++r)
+      netfactinc.at(r) = static_cast<float>(
+          fsum(sz(ENDW_COMM), [&](int i) { return voa(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i)), r); }) - vdep(r));
   });
 }
 
 void s00018(const FormulaArgs& args, std::string& err) {
   formula({"S00018", "VDM"}, args, err, [](FormulaWork&) {
-    const FArr vdm = coef(36), vdfm = coef(16), vdpm = coef(18), vdgm = coef(20);
+    const FArr vdm = coef(VDM), vdfm = coef(VDFM), vdpm = coef(VDPM), vdgm = coef(VDGM);
     std::vector<float> firms;
-    for (int r = 1; r <= sz(1); ++r) {
-      fsums(firms, sz(2), sz(8), [&](int g, int j) { return vdfm(g, j, r); });
-      for (int g = 1; g <= sz(2); ++g)
+    for (int r = 1; r <= sz(REG); ++r) {
+      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int g, int j) { return vdfm(g, j, r); });
+      for (int g = 1; g <= sz(TRAD_COMM); ++g)
         vdm.at(g, r) = static_cast<float>(vdpm(g, r) + vdgm(g, r) + static_cast<double>(firms[std::size_t(g - 1)]));
     }
   });
@@ -189,10 +193,11 @@ void s00018(const FormulaArgs& args, std::string& err) {
 
 void s00019(const FormulaArgs& args, std::string& err) {
   formula({"S00019", "VOM"}, args, err, [](FormulaWork&) {
-    const FArr vom = coef(37), vfm = coef(14);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int i = 1; i <= sz(6); ++i)
-        vom.at(map(7, map(5, i)), r) = static_cast<float>(fsum(sz(8), [&](int j) { return vfm(i, j, r); }));
+    const FArr vom = coef(VOM), vfm = coef(VFM);
+    for (int r = 1; r <= sz(REG); ++r)
+      for (int i = 1; i <= sz(ENDW_COMM); ++i)
+        vom.at(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i)), r) =
+            static_cast<float>(fsum(sz(PROD_COMM), [&](int j) { return vfm(i, j, r); }));
   });
 }
 
@@ -204,14 +209,14 @@ namespace {
 void traded_output(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int sub, int small,
                    bool transport) {
   formula(id, args, err, [&](FormulaWork&) {
-    const FArr vom = coef(37), vxmd = coef(12), vst = coef(13), vdm = coef(36);
+    const FArr vom = coef(VOM), vxmd = coef(VXMD), vst = coef(VST), vdm = coef(VDM);
     SubsetRoutes routes(vxmd, sub, small);
-    for (int r = 1; r <= sz(1); ++r) {
+    for (int r = 1; r <= sz(REG); ++r) {
       routes.region(r);
       for (int i = 1; i <= sz(small); ++i) {
         const int c = map(sub, i);
         const double x = vdm(c, r) + static_cast<double>(routes.sum(i, r));
-        vom.at(map(9, map(3, c)), r) = static_cast<float>(transport ? x + vst(i, r) : x);
+        vom.at(map(PROD_in_NSAV, map(TRAD_in_PROD, c)), r) = static_cast<float>(transport ? x + vst(i, r) : x);
       }
     }
   });
@@ -219,15 +224,19 @@ void traded_output(const engine::FormulaId& id, const FormulaArgs& args, std::st
 
 }  // namespace
 
-void s00020(const FormulaArgs& args, std::string& err) { traded_output({"S00020", "VOM"}, args, err, 1, 3, true); }
-void s00021(const FormulaArgs& args, std::string& err) { traded_output({"S00021", "VOM"}, args, err, 2, 4, false); }
+void s00020(const FormulaArgs& args, std::string& err) {
+  traded_output({"S00020", "VOM"}, args, err, MARG_in_TRAD, MARG_COMM, true);
+}
+void s00021(const FormulaArgs& args, std::string& err) {
+  traded_output({"S00021", "VOM"}, args, err, NMRG_in_TRAD, NMRG_COMM, false);
+}
 
 void s00022(const FormulaArgs& args, std::string& err) {
   formula({"S00022", "VOM"}, args, err, [](FormulaWork&) {
-    const FArr vom = coef(37), voa = coef(28);
-    for (int r = 1; r <= sz(1); ++r)
-      for (int k = 1; k <= sz(5); ++k) {
-        const int a = map(9, map(4, k));
+    const FArr vom = coef(VOM), voa = coef(VOA);
+    for (int r = 1; r <= sz(REG); ++r)
+      for (int k = 1; k <= sz(CGDS_COMM); ++k) {
+        const int a = map(PROD_in_NSAV, map(CGDS_in_PROD, k));
         vom.at(a, r) = voa.at(a, r);
       }
   });

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/frame.h"
+#include "models/ledora/ledora_desc.h"
 
 namespace models::ledora {
 
@@ -71,7 +72,7 @@ constexpr int kChains = 8;
 
 // Route i of the plane s of a coefficient over (traded commodity, region,
 // region): the routes (c, r, s) for one s lie side by side, c fastest, i =
-// (c - 1) + (r - 1) * n2 + 1 (n2 the size of set 2).
+// (c - 1) + (r - 1) * n2 + 1 (n2 the size of TRAD_COMM).
 inline double route(const engine::FArr& x, int i, int s) { return static_cast<double>((&x.at(1, 1, s))[i - 1]); }
 
 // The sums over the partner region s of every traded commodity c and region
@@ -81,7 +82,7 @@ inline double route(const engine::FArr& x, int i, int s) { return static_cast<do
 // together, they read the planes once, in storage order.
 template <class Term>
 void route_sums(std::vector<float>& sums, Term&& term) {
-  engine::fsums(sums, engine::sz(2) * engine::sz(1), engine::sz(1), term);
+  engine::fsums(sums, engine::sz(TRAD_COMM) * engine::sz(REG), engine::sz(REG), term);
 }
 // The same for the SUM over s of x(c, r, s).
 void route_sums(std::vector<float>& sums, const engine::FArr& x);

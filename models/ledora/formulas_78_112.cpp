@@ -28,7 +28,7 @@ using engine::sz;
 // over 1, b, a.
 template <class Body>
 void all3(int a, int b, Body&& body) {
-  for (int i1 = 1; i1 <= sz(1); ++i1)
+  for (int i1 = 1; i1 <= sz(REG); ++i1)
     for (int j = 1; j <= sz(b); ++j)
       for (int i = 1; i <= sz(a); ++i) body(i, j, i1);
 }
@@ -64,15 +64,15 @@ void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::str
 
 void s00078(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00078", "CHKMKTCLIMP"}, args, err, [](FormulaWork&) {
-    const FArr c15 = coef(15), c17 = coef(17), c19 = coef(19), c21 = coef(21), t = coef(64);
+    const FArr vifm = coef(VIFM), vipm = coef(VIPM), vigm = coef(VIGM), vims = coef(VIMS), t = coef(CHKMKTCLIMP);
     std::vector<float> imports, firms;
-    for (int i1 = 1; i1 <= sz(1); ++i1) {
-      fsums(imports, sz(2), sz(1), [&](int i2, int j1) { return c21(i2, j1, i1); });
-      fsums(firms, sz(2), sz(8), [&](int i2, int i8) { return c15(i2, i8, i1); });
-      for (int i2 = 1; i2 <= sz(2); ++i2) {
+    for (int i1 = 1; i1 <= sz(REG); ++i1) {
+      fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims(i2, j1, i1); });
+      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm(i2, i8, i1); });
+      for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
         const double s1 = imports[std::size_t(i2 - 1)];
         const double s2 = firms[std::size_t(i2 - 1)];
-        t.at(i2, i1) = static_cast<float>(s1 - s2 - c17(i2, i1) - c19(i2, i1));
+        t.at(i2, i1) = static_cast<float>(s1 - s2 - vipm(i2, i1) - vigm(i2, i1));
       }
     }
   });
@@ -80,150 +80,156 @@ void s00078(const engine::FormulaArgs& args, std::string& err) {
 
 void s00079(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00079", "SURPLUS"}, args, err, [](FormulaWork&) {
-    const FArr c3 = coef(3), c4 = coef(4), c5 = coef(5), c6 = coef(6), c7 = coef(7), c8 = coef(8), c9 = coef(9),
-               c11 = coef(11), c12 = coef(12), c14 = coef(14), c15 = coef(15), c16 = coef(16), c17 = coef(17),
-               c18 = coef(18), c19 = coef(19), c20 = coef(20), c21 = coef(21), c22 = coef(22), c23 = coef(23),
-               c25 = coef(25), c27 = coef(27), c28 = coef(28), c30 = coef(30), c37 = coef(37), t = coef(65);
-    // The route sums of c22 less c12 of every commodity and region, before
+    const FArr save = coef(SAVE), vifa = coef(VIFA), vdfa = coef(VDFA), vipa = coef(VIPA), vdpa = coef(VDPA),
+               viga = coef(VIGA), vdga = coef(VDGA), vdep = coef(VDEP), vxmd = coef(VXMD), vfm = coef(VFM),
+               vifm = coef(VIFM), vdfm = coef(VDFM), vipm = coef(VIPM), vdpm = coef(VDPM), vigm = coef(VIGM),
+               vdgm = coef(VDGM), vims = coef(VIMS), vxwd = coef(VXWD), viws = coef(VIWS), vpa = coef(VPA),
+               vfa = coef(VFA), voa = coef(VOA), vga = coef(VGA), vom = coef(VOM), t = coef(SURPLUS);
+    // The route sums of vxwd less vxmd of every commodity and region, before
     // the regions' own sums; the inner sums of the other nested sums are
     // advanced together.
     std::vector<float> exports, inner;
-    route_sums(exports, [&](int i, int j1, double p) { return less(route(c22, i, j1), p, route(c12, i, j1)); });
-    for (int i1 = 1; i1 <= sz(1); ++i1) {
-      // A sum over set 2 of x(i2, i1) - y(i2, i1).
+    route_sums(exports, [&](int i, int j1, double p) { return less(route(vxwd, i, j1), p, route(vxmd, i, j1)); });
+    for (int i1 = 1; i1 <= sz(REG); ++i1) {
+      // A sum over TRAD_COMM of x(i2, i1) - y(i2, i1).
       auto diff2 = [&](const FArr& x, const FArr& y) {
-        return fsum(sz(2), [&](int i2, double p) { return less(x(i2, i1), p, y(i2, i1)); });
+        return fsum(sz(TRAD_COMM), [&](int i2, double p) { return less(x(i2, i1), p, y(i2, i1)); });
       };
-      // A sum over set 8 of sums over set 2 of x(i2, i8, i1) - y(i2, i8, i1).
+      // A sum over PROD_COMM of sums over TRAD_COMM of x(i2, i8, i1) - y(i2, i8, i1).
       auto diff28 = [&](const FArr& x, const FArr& y) {
-        return fsum_of_sums<kChains>(
-            inner, sz(8), sz(2), [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
+        return fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM),
+                                     [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
       };
-      const double s1 = fsum(sz(6), [&](int i6) { return c28(map(7, map(5, i6)), i1); });
-      const double s2 = fsum(sz(10), [&](int i10, double p) { return less(c37(i10, i1), p, c28(i10, i1)); });
-      const double s3 = fsum_of_sums<kChains>(
-          inner, sz(8), sz(6), [&](int i8, int i6, double p) { return less(c27(map(5, i6), i8, i1), p, c14(i6, i8, i1)); });
-      const double s4 = diff2(c6, c17);
-      const double s5 = diff2(c7, c18);
-      const double s6 = diff2(c8, c19);
-      const double s7 = diff2(c9, c20);
-      const double s8 = diff28(c4, c15);
-      const double s9 = diff28(c5, c16);
-      const double s10 = fsum(sz(2), [&](int i2) { return exports[std::size_t(i2 - 1 + (i1 - 1) * sz(2))]; });
-      const double s11 = fsum_of_sums(inner, sz(2), sz(1), [&](int i2, int j1, double p) {
-        return less(c21(i2, j1, i1), p, c23(i2, j1, i1));
+      const double s1 = fsum(sz(ENDW_COMM), [&](int i6) { return voa(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1); });
+      const double s2 = fsum(sz(NSAV_COMM), [&](int i10, double p) { return less(vom(i10, i1), p, voa(i10, i1)); });
+      const double s3 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int i8, int i6, double p) {
+        return less(vfa(map(ENDW_in_DEMD, i6), i8, i1), p, vfm(i6, i8, i1));
       });
-      const double s12 = fsum(sz(2), [&](int i2, double p) { return (c25(i2, i1) + p) + c30(i2, i1); });
-      t.at(i1) = static_cast<float>(s1 - c11(i1) + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10 + s11 - s12 - c3(i1));
+      const double s4 = diff2(vipa, vipm);
+      const double s5 = diff2(vdpa, vdpm);
+      const double s6 = diff2(viga, vigm);
+      const double s7 = diff2(vdga, vdgm);
+      const double s8 = diff28(vifa, vifm);
+      const double s9 = diff28(vdfa, vdfm);
+      const double s10 =
+          fsum(sz(TRAD_COMM), [&](int i2) { return exports[std::size_t(i2 - 1 + (i1 - 1) * sz(TRAD_COMM))]; });
+      const double s11 = fsum_of_sums(inner, sz(TRAD_COMM), sz(REG), [&](int i2, int j1, double p) {
+        return less(vims(i2, j1, i1), p, viws(i2, j1, i1));
+      });
+      const double s12 = fsum(sz(TRAD_COMM), [&](int i2, double p) { return (vpa(i2, i1) + p) + vga(i2, i1); });
+      t.at(i1) = static_cast<float>(s1 - vdep(i1) + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10 + s11 - s12 - save(i1));
     }
   });
 }
 
 void s00080(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00080", "VTWR_M"}, args, err, [](FormulaWork&) {
-    const FArr c22 = coef(22), c23 = coef(23), t = coef(66);
-    all3(2, 1, [&](int i2, int i1, int j1) { t.at(i2, i1, j1) = static_cast<float>(c23(i2, i1, j1) - c22(i2, i1, j1)); });
+    const FArr vxwd = coef(VXWD), viws = coef(VIWS), t = coef(VTWR_M);
+    all3(TRAD_COMM, REG,
+         [&](int i2, int i1, int j1) { t.at(i2, i1, j1) = static_cast<float>(viws(i2, i1, j1) - vxwd(i2, i1, j1)); });
   });
 }
 
 void s00081(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00081", "CHKTRANS_D"}, args, err, [](FormulaWork&) {
-    const FArr c24 = coef(24), c66 = coef(66), t = coef(67);
-    all3(2, 1, [&](int i2, int i1, int j1) {
-      const double s = fsum(sz(3), [&](int i3) { return c24(i3, i2, i1, j1); });
-      t.at(i2, i1, j1) = static_cast<float>(c66(i2, i1, j1) - s);
+    const FArr vtwr = coef(VTWR), vtwr_m = coef(VTWR_M), t = coef(CHKTRANS_D);
+    all3(TRAD_COMM, REG, [&](int i2, int i1, int j1) {
+      const double s = fsum(sz(MARG_COMM), [&](int i3) { return vtwr(i3, i2, i1, j1); });
+      t.at(i2, i1, j1) = static_cast<float>(vtwr_m(i2, i1, j1) - s);
     });
   });
 }
 
 void s00082(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00082", "VSTT"}, args, err, [](FormulaWork&) {
-    const FArr t = coef(68);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i2 = 1; i2 <= sz(2); ++i2) t.at(i2, i1) = 0.0f;
+    const FArr t = coef(VSTT);
+    for (int i1 = 1; i1 <= sz(REG); ++i1)
+      for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) t.at(i2, i1) = 0.0f;
   });
 }
 
 void s00083(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00083", "VSTT"}, args, err, [](FormulaWork&) {
-    const FArr c13 = coef(13), t = coef(68);
-    for (int i1 = 1; i1 <= sz(1); ++i1)
-      for (int i3 = 1; i3 <= sz(3); ++i3) t.at(map(1, i3), i1) = c13.at(i3, i1);
+    const FArr vst = coef(VST), t = coef(VSTT);
+    for (int i1 = 1; i1 <= sz(REG); ++i1)
+      for (int i3 = 1; i3 <= sz(MARG_COMM); ++i3) t.at(map(MARG_in_TRAD, i3), i1) = vst.at(i3, i1);
   });
 }
 
 void s00084(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00084", "CHKTRANS_S"}, args, err, [](FormulaWork&) {
-    const FArr c24 = coef(24), c68 = coef(68), t = coef(69);
-    const double a = fsum(sz(1), [&](int j1) {
-      return fsum(sz(1), [&](int i1) {
-        return fsum(sz(2), [&](int i2) { return fsum(sz(3), [&](int i3) { return c24(i3, i2, i1, j1); }); });
+    const FArr vtwr = coef(VTWR), vstt = coef(VSTT), t = coef(CHKTRANS_S);
+    const double a = fsum(sz(REG), [&](int j1) {
+      return fsum(sz(REG), [&](int i1) {
+        return fsum(sz(TRAD_COMM),
+                    [&](int i2) { return fsum(sz(MARG_COMM), [&](int i3) { return vtwr(i3, i2, i1, j1); }); });
       });
     });
-    const double b = fsum(sz(1), [&](int i1) { return fsum(sz(2), [&](int i2) { return c68(i2, i1); }); });
+    const double b = fsum(sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return vstt(i2, i1); }); });
     t.at(1) = static_cast<float>(a - b);
   });
 }
 
 void s00085(const engine::FormulaArgs& args, std::string& err) {
-  engine::formula({"S00085", "SUMTRANS_S"}, args, err, [](FormulaWork&) {
-    coef(70).at(1) = static_cast<float>(std::fabs(coef(69)(1)));
-  });
+  engine::formula({"S00085", "SUMTRANS_S"}, args, err,
+                  [](FormulaWork&) { coef(SUMTRANS_S).at(1) = static_cast<float>(std::fabs(coef(CHKTRANS_S)(1))); });
 }
 
 void s00086(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00086", "SUMTRANS_D"}, args, err, [](FormulaWork&) {
-    const FArr c67 = coef(67);
+    const FArr chktrans_d = coef(CHKTRANS_D);
     std::vector<float> inner;
-    coef(71).at(1) = static_cast<float>(fsum(sz(1), [&](int j1) {
-      return fsum_of_sums<kChains>(inner, sz(1), sz(2), [&](int i1, int i2) { return std::fabs(c67(i2, i1, j1)); });
+    coef(SUMTRANS_D).at(1) = static_cast<float>(fsum(sz(REG), [&](int j1) {
+      return fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM),
+                                   [&](int i1, int i2) { return std::fabs(chktrans_d(i2, i1, j1)); });
     }));
   });
 }
 
 void s00087(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00087", "SUMSURPLUS"}, args, err, [](FormulaWork&) {
-    const FArr c65 = coef(65);
-    coef(72).at(1) = static_cast<float>(fsum(sz(1), [&](int i1) { return std::fabs(c65(i1)); }));
+    const FArr surplus = coef(SURPLUS);
+    coef(SUMSURPLUS).at(1) = static_cast<float>(fsum(sz(REG), [&](int i1) { return std::fabs(surplus(i1)); }));
   });
 }
 
 void s00088(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00088", "SUMMKTCLIMP"}, args, err, [](FormulaWork&) {
-    const FArr c64 = coef(64);
-    coef(73).at(1) = static_cast<float>(
-        fsum(sz(1), [&](int i1) { return fsum(sz(2), [&](int i2) { return std::fabs(c64(i2, i1)); }); }));
+    const FArr chkmktclimp = coef(CHKMKTCLIMP);
+    coef(SUMMKTCLIMP).at(1) = static_cast<float>(fsum(
+        sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return std::fabs(chkmktclimp(i2, i1)); }); }));
   });
 }
 
 void s00089(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00089", "SUMIMBALS"}, args, err, [](FormulaWork&) {
-    coef(74).at(1) = static_cast<float>(coef(70)(1) + coef(71)(1) + coef(72)(1) + coef(73)(1));
+    coef(SUMIMBALS).at(1) =
+        static_cast<float>(coef(SUMTRANS_S)(1) + coef(SUMTRANS_D)(1) + coef(SUMSURPLUS)(1) + coef(SUMMKTCLIMP)(1));
   });
 }
 
-void s00090(const engine::FormulaArgs& a, std::string& e) { sign({"S00090", "SIGNER"}, a, e, 1, 76); }
-void s00091(const engine::FormulaArgs& a, std::string& e) { sign({"S00091", "SIGNEPR"}, a, e, 2, 75); }
-void s00092(const engine::FormulaArgs& a, std::string& e) { sign({"S00092", "SIGNTPR"}, a, e, 4, 80); }
-void s00093(const engine::FormulaArgs& a, std::string& e) { sign({"S00093", "SIGNTPR"}, a, e, 5, 80); }
-void s00094(const engine::FormulaArgs& a, std::string& e) { sign({"S00094", "SIGNTR"}, a, e, 6, 81); }
-void s00095(const engine::FormulaArgs& a, std::string& e) { sign({"S00095", "SIGNTR"}, a, e, 7, 81); }
-void s00096(const engine::FormulaArgs& a, std::string& e) { sign({"S00096", "SIGNTR"}, a, e, 8, 81); }
-void s00097(const engine::FormulaArgs& a, std::string& e) { sign({"S00097", "SIGNTR"}, a, e, 9, 81); }
-void s00098(const engine::FormulaArgs& a, std::string& e) { sign({"S00098", "SIGNR"}, a, e, 10, 79); }
-void s00099(const engine::FormulaArgs& a, std::string& e) { sign({"S00099", "SIGNR"}, a, e, 11, 79); }
-void s00100(const engine::FormulaArgs& a, std::string& e) { sign({"S00100", "SIGNTRR"}, a, e, 12, 82); }
-void s00101(const engine::FormulaArgs& a, std::string& e) { sign({"S00101", "SIGNMR"}, a, e, 13, 77); }
-void s00102(const engine::FormulaArgs& a, std::string& e) { sign({"S00102", "SIGNMTRR"}, a, e, 24, 78); }
-void s00103(const engine::FormulaArgs& a, std::string& e) { sign({"S00103", "SIGNEPR"}, a, e, 14, 75); }
-void s00104(const engine::FormulaArgs& a, std::string& e) { sign({"S00104", "SIGNTPR"}, a, e, 15, 80); }
-void s00105(const engine::FormulaArgs& a, std::string& e) { sign({"S00105", "SIGNTPR"}, a, e, 16, 80); }
-void s00106(const engine::FormulaArgs& a, std::string& e) { sign({"S00106", "SIGNTR"}, a, e, 17, 81); }
-void s00107(const engine::FormulaArgs& a, std::string& e) { sign({"S00107", "SIGNTR"}, a, e, 18, 81); }
-void s00108(const engine::FormulaArgs& a, std::string& e) { sign({"S00108", "SIGNTR"}, a, e, 19, 81); }
-void s00109(const engine::FormulaArgs& a, std::string& e) { sign({"S00109", "SIGNTR"}, a, e, 20, 81); }
-void s00110(const engine::FormulaArgs& a, std::string& e) { sign({"S00110", "SIGNTRR"}, a, e, 21, 82); }
-void s00111(const engine::FormulaArgs& a, std::string& e) { sign({"S00111", "SIGNTRR"}, a, e, 22, 82); }
-void s00112(const engine::FormulaArgs& a, std::string& e) { sign({"S00112", "SIGNTRR"}, a, e, 23, 82); }
+void s00090(const engine::FormulaArgs& a, std::string& e) { sign({"S00090", "SIGNER"}, a, e, EVOA, SIGNER); }
+void s00091(const engine::FormulaArgs& a, std::string& e) { sign({"S00091", "SIGNEPR"}, a, e, EVFA, SIGNEPR); }
+void s00092(const engine::FormulaArgs& a, std::string& e) { sign({"S00092", "SIGNTPR"}, a, e, VIFA, SIGNTPR); }
+void s00093(const engine::FormulaArgs& a, std::string& e) { sign({"S00093", "SIGNTPR"}, a, e, VDFA, SIGNTPR); }
+void s00094(const engine::FormulaArgs& a, std::string& e) { sign({"S00094", "SIGNTR"}, a, e, VIPA, SIGNTR); }
+void s00095(const engine::FormulaArgs& a, std::string& e) { sign({"S00095", "SIGNTR"}, a, e, VDPA, SIGNTR); }
+void s00096(const engine::FormulaArgs& a, std::string& e) { sign({"S00096", "SIGNTR"}, a, e, VIGA, SIGNTR); }
+void s00097(const engine::FormulaArgs& a, std::string& e) { sign({"S00097", "SIGNTR"}, a, e, VDGA, SIGNTR); }
+void s00098(const engine::FormulaArgs& a, std::string& e) { sign({"S00098", "SIGNR"}, a, e, VKB, SIGNR); }
+void s00099(const engine::FormulaArgs& a, std::string& e) { sign({"S00099", "SIGNR"}, a, e, VDEP, SIGNR); }
+void s00100(const engine::FormulaArgs& a, std::string& e) { sign({"S00100", "SIGNTRR"}, a, e, VXMD, SIGNTRR); }
+void s00101(const engine::FormulaArgs& a, std::string& e) { sign({"S00101", "SIGNMR"}, a, e, VST, SIGNMR); }
+void s00102(const engine::FormulaArgs& a, std::string& e) { sign({"S00102", "SIGNMTRR"}, a, e, VTWR, SIGNMTRR); }
+void s00103(const engine::FormulaArgs& a, std::string& e) { sign({"S00103", "SIGNEPR"}, a, e, VFM, SIGNEPR); }
+void s00104(const engine::FormulaArgs& a, std::string& e) { sign({"S00104", "SIGNTPR"}, a, e, VIFM, SIGNTPR); }
+void s00105(const engine::FormulaArgs& a, std::string& e) { sign({"S00105", "SIGNTPR"}, a, e, VDFM, SIGNTPR); }
+void s00106(const engine::FormulaArgs& a, std::string& e) { sign({"S00106", "SIGNTR"}, a, e, VIPM, SIGNTR); }
+void s00107(const engine::FormulaArgs& a, std::string& e) { sign({"S00107", "SIGNTR"}, a, e, VDPM, SIGNTR); }
+void s00108(const engine::FormulaArgs& a, std::string& e) { sign({"S00108", "SIGNTR"}, a, e, VIGM, SIGNTR); }
+void s00109(const engine::FormulaArgs& a, std::string& e) { sign({"S00109", "SIGNTR"}, a, e, VDGM, SIGNTR); }
+void s00110(const engine::FormulaArgs& a, std::string& e) { sign({"S00110", "SIGNTRR"}, a, e, VIMS, SIGNTRR); }
+void s00111(const engine::FormulaArgs& a, std::string& e) { sign({"S00111", "SIGNTRR"}, a, e, VXWD, SIGNTRR); }
+void s00112(const engine::FormulaArgs& a, std::string& e) { sign({"S00112", "SIGNTRR"}, a, e, VIWS, SIGNTRR); }
 
 }  // namespace models::ledora

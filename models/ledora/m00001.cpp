@@ -24,55 +24,56 @@ using engine::subset_step;
 // its sets; each SUBSET statement stands after the SET statement of its small
 // set.
 constexpr engine::Step kM00001[] = {
-    alloc_step(69), alloc_step(70), alloc_step(71), alloc_step(72), alloc_step(73), alloc_step(74),
-    set_step(),  // set 1
-    alloc_step(3), alloc_step(10), alloc_step(11), alloc_step(26), alloc_step(29), alloc_step(31),
-    alloc_step(32), alloc_step(33), alloc_step(35), alloc_step(38), alloc_step(40), alloc_step(65),
-    alloc_step(79),
-    set_step(),  // set 2
-    alloc_step(6), alloc_step(7), alloc_step(8), alloc_step(9), alloc_step(12), alloc_step(17),
-    alloc_step(18), alloc_step(19), alloc_step(20), alloc_step(21), alloc_step(22), alloc_step(23),
-    alloc_step(25), alloc_step(30), alloc_step(36), alloc_step(50), alloc_step(56), alloc_step(57),
-    alloc_step(58), alloc_step(59), alloc_step(62), alloc_step(63), alloc_step(64), alloc_step(66),
-    alloc_step(67), alloc_step(68), alloc_step(81), alloc_step(82),
-    set_step(),  // set 3
-    alloc_step(13), alloc_step(24), alloc_step(77), alloc_step(78),
-    subset_step(1, 3),
-    set_step(),  // set 4
-    subset_step(2, 4),
-    set_step(),  // set 5
-    set_step(),  // set 6
-    alloc_step(1), alloc_step(76),
-    set_step(),  // set 7
-    set_step(),  // set 8
-    alloc_step(2), alloc_step(4), alloc_step(5), alloc_step(14), alloc_step(15), alloc_step(16),
-    alloc_step(55), alloc_step(60), alloc_step(61), alloc_step(75), alloc_step(80),
-    subset_step(3, 2), subset_step(4, 5),
-    set_step(),  // set 9
-    alloc_step(27),
-    subset_step(5, 6), subset_step(6, 2),
-    set_step(),  // set 10
-    alloc_step(28), alloc_step(37), alloc_step(54),
-    subset_step(7, 9), subset_step(8, 5), subset_step(9, 8), subset_step(10, 7),
-    set_step(), alloc_step(34),                // set 11
-    set_step(), alloc_step(39),                // set 12
-    set_step(), alloc_step(41),                // set 13
-    set_step(), alloc_step(42),                // set 14
-    set_step(), alloc_step(45),                // set 15
-    set_step(), alloc_step(46),                // set 16
-    set_step(), alloc_step(47), alloc_step(48),  // set 17
-    set_step(),                                // set 18
-    set_step(), alloc_step(51), alloc_step(52), alloc_step(53),  // set 19
-    set_step(), alloc_step(49),                // set 20
-    set_step(), alloc_step(43),                // set 21
-    set_step(), alloc_step(44),                // set 22
+    alloc_step(CHKTRANS_S), alloc_step(SUMTRANS_S), alloc_step(SUMTRANS_D), alloc_step(SUMSURPLUS),
+    alloc_step(SUMMKTCLIMP), alloc_step(SUMIMBALS),
+    set_step(),  // REG
+    alloc_step(SAVE), alloc_step(VKB), alloc_step(VDEP), alloc_step(PRIVEXP), alloc_step(REGINV), alloc_step(GOVEXP),
+    alloc_step(VEXPORTS), alloc_step(VIMPORTS), alloc_step(NETFACTINC), alloc_step(NETAXES), alloc_step(NETINV),
+    alloc_step(SURPLUS), alloc_step(SIGNR),
+    set_step(),  // TRAD_COMM
+    alloc_step(VIPA), alloc_step(VDPA), alloc_step(VIGA), alloc_step(VDGA), alloc_step(VXMD), alloc_step(VIPM),
+    alloc_step(VDPM), alloc_step(VIGM), alloc_step(VDGM), alloc_step(VIMS), alloc_step(VXWD), alloc_step(VIWS),
+    alloc_step(VPA), alloc_step(VGA), alloc_step(VDM), alloc_step(SUFFICIENCY), alloc_step(rTPD), alloc_step(rTPI),
+    alloc_step(rTGD), alloc_step(rTGI), alloc_step(rTXS), alloc_step(rTMS), alloc_step(CHKMKTCLIMP), alloc_step(VTWR_M),
+    alloc_step(CHKTRANS_D), alloc_step(VSTT), alloc_step(SIGNTR), alloc_step(SIGNTRR),
+    set_step(),  // MARG_COMM
+    alloc_step(VST), alloc_step(VTWR), alloc_step(SIGNMR), alloc_step(SIGNMTRR),
+    subset_step(MARG_in_TRAD, MARG_COMM),
+    set_step(),  // NMRG_COMM
+    subset_step(NMRG_in_TRAD, NMRG_COMM),
+    set_step(),  // CGDS_COMM
+    set_step(),  // ENDW_COMM
+    alloc_step(EVOA), alloc_step(SIGNER),
+    set_step(),  // ENDWC_COMM
+    set_step(),  // PROD_COMM
+    alloc_step(EVFA), alloc_step(VIFA), alloc_step(VDFA), alloc_step(VFM), alloc_step(VIFM), alloc_step(VDFM),
+    alloc_step(rTF), alloc_step(rTFD), alloc_step(rTFI), alloc_step(SIGNEPR), alloc_step(SIGNTPR),
+    subset_step(TRAD_in_PROD, TRAD_COMM), subset_step(CGDS_in_PROD, CGDS_COMM),
+    set_step(),  // DEMD_COMM
+    alloc_step(VFA),
+    subset_step(ENDW_in_DEMD, ENDW_COMM), subset_step(TRAD_in_DEMD, TRAD_COMM),
+    set_step(),  // NSAV_COMM
+    alloc_step(VOA), alloc_step(VOM), alloc_step(rTO), subset_step(DEMD_in_NSAV, DEMD_COMM),
+    subset_step(CGDS_in_NSAV, CGDS_COMM), subset_step(PROD_in_NSAV, PROD_COMM), subset_step(ENDWC_in_NSAV, ENDWC_COMM),
+    set_step(), alloc_step(GDPEXP),                // GDPEXPITEM
+    set_step(), alloc_step(GDPSRC),                // GDPSRCITEM
+    set_step(), alloc_step(CAPITALACCT),                // CAPACCTITEM
+    set_step(), alloc_step(CURRENTACCT),                // CURACCTITEM
+    set_step(), alloc_step(CIFDECOMP),                // CIFITEM
+    set_step(), alloc_step(OUTDISP),                // OUTDISPITEM
+    set_step(), alloc_step(DOMSALESDISP), alloc_step(IMPSALESDISP),  // SALESAGENT
+    set_step(),                                // VALCOMP
+    set_step(), alloc_step(NVFA), alloc_step(NVPA), alloc_step(NVGA),  // DOMIMP
+    set_step(), alloc_step(VALOUTPUT),                // OUTVALITEM
+    set_step(), alloc_step(VALEXPORTS),                // EXPVALITEM
+    set_step(), alloc_step(VALIMPORTS),                // IMPVALITEM
     rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(),
     rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(),
 };
 
-// The steps that form the structure: up to the allocations after set 22.
+// The steps that form the structure: up to the allocations after IMPVALITEM.
 constexpr std::size_t kStructure = std::size(kM00001) - 18;
-static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001[kStructure - 1].a == 44 &&
+static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001[kStructure - 1].a == VALIMPORTS &&
               kM00001[kStructure].kind == engine::StepKind::rwd);
 
 }  // namespace

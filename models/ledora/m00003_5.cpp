@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "models/ledora/formulas_45_112.h"
+#include "models/ledora/ledora_desc.h"
 #include "models/ledora/sequencers.h"
 
 namespace models::ledora {
@@ -73,7 +74,7 @@ constexpr engine::Step kM00005[] = {
     rwd_step(), formula_step(315, s00110, "SIGNTRR"),
     rwd_step(), formula_step(317, s00111, "SIGNTRR"),
     rwd_step(), formula_step(319, s00112, "SIGNTRR"),
-    rwd_step(), range_step(13),
+    rwd_step(), range_step(VST),
 };
 
 #undef RWD3

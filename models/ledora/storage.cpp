@@ -11,12 +11,15 @@ ledora_c1_t ledora_c1;
 
 namespace {
 
-constexpr engine::FixedSet kFixed[] = {{11, 5}, {12, 3}, {13, 2}, {14, 2}, {15, 2}, {16, 3},
-                                       {17, 3}, {18, 2}, {19, 2}, {20, 2}, {21, 2}, {22, 2}};
+constexpr engine::FixedSet kFixed[] = {{GDPEXPITEM, 5}, {GDPSRCITEM, 3},  {CAPACCTITEM, 2}, {CURACCTITEM, 2},
+                                       {CIFITEM, 2},    {OUTDISPITEM, 3}, {SALESAGENT, 3},  {VALCOMP, 2},
+                                       {DOMIMP, 2},     {OUTVALITEM, 2},  {EXPVALITEM, 2},  {IMPVALITEM, 2}};
 
-// The subset maps that the formulas read (subsets 8 and 10 are read by none).
-constexpr engine::MapUse kMaps[] = {{1, 3, 2}, {2, 4, 2}, {3, 2, 8}, {4, 5, 8},
-                                    {5, 6, 9}, {6, 2, 9}, {7, 9, 10}, {9, 8, 10}};
+// The subset maps that the formulas read (CGDS_in_NSAV and ENDWC_in_NSAV are read by none).
+constexpr engine::MapUse kMaps[] = {{MARG_in_TRAD, MARG_COMM, TRAD_COMM}, {NMRG_in_TRAD, NMRG_COMM, TRAD_COMM},
+                                    {TRAD_in_PROD, TRAD_COMM, PROD_COMM}, {CGDS_in_PROD, CGDS_COMM, PROD_COMM},
+                                    {ENDW_in_DEMD, ENDW_COMM, DEMD_COMM}, {TRAD_in_DEMD, TRAD_COMM, DEMD_COMM},
+                                    {DEMD_in_NSAV, DEMD_COMM, NSAV_COMM}, {PROD_in_NSAV, PROD_COMM, NSAV_COMM}};
 
 std::span<const int> sets_of(int csno) { return models::ledora_desc().coefficients[std::size_t(csno - 1)].sets; }
 

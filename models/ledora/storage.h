@@ -12,6 +12,7 @@
 
 #include "engine/coefstore.h"
 #include "engine/frame.h"
+#include "models/ledora/ledora_desc.h"
 #include "services/kr_types.h"
 
 namespace models::ledora {
@@ -26,13 +27,13 @@ struct ledora_c1_t : engine::CoefArrays {
 };
 extern ledora_c1_t ledora_c1;
 
-// The sets whose sizes the program fixes (sets 11 to 22), with those sizes.
+// The sets whose sizes the program fixes (GDPEXPITEM to IMPVALITEM), with those sizes.
 std::span<const engine::FixedSet> fixed_sets();
 // The argument sets of coefficient csno, first index first (none for a
 // single value).
 std::span<const int> coefficient_sets(int csno);
 // The extents of coefficient csno as the storage takes them: the current
-// size of each set, the fixed size for sets 11 to 22, padded with 1 to seven.
+// size of each set, the fixed size for GDPEXPITEM to IMPVALITEM, padded with 1 to seven.
 std::array<int, 7> storage_extents(int csno, const kr::Vec1<int>& ssz);
 
 // Copies coefficient csno out to rcmem from its first position (icmem is not
