@@ -72,19 +72,19 @@ void slice_change(const engine::FormulaId& id, const engine::FormulaArgs& a, std
 void rate(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f, int target,
           int x, int y, int base);
 
-// ATAX(i1, #p17, i3, #p16) = operand(i1, i3) for i1 over TRAD_COMM and i3 over
+// ATAX(i1, #agent, i3, #origin) = operand(i1, i3) for i1 over TRAD_COMM and i3 over
 // REG, bit for bit.
-void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int operand, int p17,
-               int p16);
+void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int operand, int agent,
+               int origin);
 // A slab of ATAX copied into position 1 of TAXCOMP of a demand tax target:
-// target(i1, i2, i3, #1) = ATAX(i1, #p17, i2, i3), i3 over IMPDOM.
-void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int p17);
+// target(i1, i2, i3, #1) = ATAX(i1, #agent, i2, i3), i3 over IMPDOM.
+void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int agent);
 
-// TOT(i1, i2, #p15, 2) = (CNTtotr(i2) * operand(i1, i2)) /z (the sum over
+// TOT(i1, i2, #part, 2) = (CNTtotr(i2) * operand(i1, i2)) /z (the sum over
 // TOTCOMP of the sum over TRAD_COMM of TOT(k2, i2, k1, 1)), the product's sign
 // changed (and its factors taken the other way round) when negate is set;
 // the guard form is the routine's.
-void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int p15, int operand,
+void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int part, int operand,
                bool negate);
 
 }  // namespace models::decomp

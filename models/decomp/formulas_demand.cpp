@@ -10,12 +10,12 @@ using engine::FArr;
 using engine::Guard;
 using engine::sz;
 
-void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int p17) {
+void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int agent) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), atax = coef(ATAX);
     for (int i3 = 1; i3 <= sz(IMPDOM); ++i3)
       for (int i2 = 1; i2 <= sz(REG); ++i2)
-        for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) t.at(i1, i2, i3, TAXCOMP_contrib) = atax.at(i1, p17, i2, i3);
+        for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) t.at(i1, i2, i3, TAXCOMP_contrib) = atax.at(i1, agent, i2, i3);
   });
 }
 

@@ -80,13 +80,13 @@ void s00040(const engine::FormulaArgs& a, std::string& err) {
   slice_copy({"S00040", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_updrate, 1, UOUTAX);
 }
 
-// ATAX(i1, #p17, i3, #p16) = operand(i1, i3), bit for bit.
-void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int operand, int p17,
-               int p16) {
+// ATAX(i1, #agent, i3, #origin) = operand(i1, i3), bit for bit.
+void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int operand, int agent,
+               int origin) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(ATAX), x = coef(operand);
     for (int i3 = 1; i3 <= sz(REG); ++i3)
-      for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) t.at(i1, p17, i3, p16) = x.at(i1, i3);
+      for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) t.at(i1, agent, i3, origin) = x.at(i1, i3);
   });
 }
 

@@ -83,7 +83,7 @@ void s00097(const engine::FormulaArgs& a, std::string& err) {
   });
 }
 
-void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int p15, int operand,
+void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int part, int operand,
                bool negate) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr cnttotr = coef(CNTtotr), x = coef(operand), tot = coef(TOT);
@@ -93,7 +93,7 @@ void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::s
         const double total = fsum(sz(TOTCOMP), [&](int k1) {
           return fsum(sz(TRAD_COMM), [&](int k2) { return tot(k2, i2, k1, TOTSCALE_raw); });
         });
-        tot.at(i1, i2, p15, TOTSCALE_scaled) =
+        tot.at(i1, i2, part, TOTSCALE_scaled) =
             static_cast<float>(w.div(static_cast<float>(product), static_cast<float>(total)));
       }
     }

@@ -224,18 +224,18 @@ void s00059(const engine::FormulaArgs& args, std::string& err) {
 namespace {
 
 void spread_copy(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int src,
-                 int target, int e19) {
+                 int target, int origin) {
   engine::formula(id, args, err, [&](FormulaWork&) {
     const FArr t = coef(target);
-    copy21(coef(src), [&](int i2, int i1) -> float& { return t.at(i2, i1, e19, VALCOMP_mktvalue); });
+    copy21(coef(src), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_mktvalue); });
   });
 }
 
 void spread_diff(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int a, int b,
-                 int target, int e19) {
+                 int target, int origin) {
   engine::formula(id, args, err, [&](FormulaWork&) {
     const FArr t = coef(target);
-    diff21(coef(a), coef(b), [&](int i2, int i1) -> float& { return t.at(i2, i1, e19, VALCOMP_taxes); });
+    diff21(coef(a), coef(b), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_taxes); });
   });
 }
 
