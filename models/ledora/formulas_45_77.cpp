@@ -19,26 +19,26 @@ using engine::map;
 using engine::sz;
 
 // i2 of TRAD_COMM taken to its position in NSAV_COMM, through TRAD_in_PROD and PROD_in_NSAV.
-int to10(int i2) { return map(PROD_in_NSAV, map(TRAD_in_PROD, i2)); }
+int to_nsav(int i2) { return map(PROD_in_NSAV, map(TRAD_in_PROD, i2)); }
 
 // A copy of a two-index operand (TRAD_COMM, REG) into a target over TRAD_COMM and REG
 // with the other dimensions fixed: place(target, i2, i1) names the element.
 template <class Place>
-void copy21(const FArr& a, Place&& place) {
+void copy_trad_reg(const FArr& a, Place&& place) {
   for (int i1 = 1; i1 <= sz(REG); ++i1)
     for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) place(i2, i1) = a.at(i2, i1);
 }
 
 // The difference a - b of two operands over TRAD_COMM and REG, rounded once.
 template <class Place>
-void diff21(const FArr& a, const FArr& b, Place&& place) {
+void diff_trad_reg(const FArr& a, const FArr& b, Place&& place) {
   for (int i1 = 1; i1 <= sz(REG); ++i1)
     for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) place(i2, i1) = static_cast<float>(a(i2, i1) - b(i2, i1));
 }
 
 // A loop over REG, PROD_COMM and s (outermost first), with the body given.
 template <class Body>
-void loop_1_8(int s, Body&& body) {
+void over_prod_reg(int s, Body&& body) {
   for (int i1 = 1; i1 <= sz(REG); ++i1)
     for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8)
       for (int i = 1; i <= sz(s); ++i) body(i, i8, i1);
@@ -76,7 +76,7 @@ void rate2(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
 void s00045(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00045", "DOMSALESDISP"}, args, err, [](FormulaWork&) {
     const FArr t = coef(DOMSALESDISP);
-    copy21(coef(VDGM), [&](int i2, int i1) -> float& { return t.at(i2, SALESAGENT_govt, i1); });
+    copy_trad_reg(coef(VDGM), [&](int i2, int i1) -> float& { return t.at(i2, SALESAGENT_govt, i1); });
   });
 }
 
@@ -94,14 +94,14 @@ void s00046(const engine::FormulaArgs& args, std::string& err) {
 void s00047(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00047", "IMPSALESDISP"}, args, err, [](FormulaWork&) {
     const FArr t = coef(IMPSALESDISP);
-    copy21(coef(VIPM), [&](int i2, int i1) -> float& { return t.at(i2, SALESAGENT_private, i1); });
+    copy_trad_reg(coef(VIPM), [&](int i2, int i1) -> float& { return t.at(i2, SALESAGENT_private, i1); });
   });
 }
 
 void s00048(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00048", "IMPSALESDISP"}, args, err, [](FormulaWork&) {
     const FArr t = coef(IMPSALESDISP);
-    copy21(coef(VIGM), [&](int i2, int i1) -> float& { return t.at(i2, SALESAGENT_govt, i1); });
+    copy_trad_reg(coef(VIGM), [&](int i2, int i1) -> float& { return t.at(i2, SALESAGENT_govt, i1); });
   });
 }
 
@@ -109,7 +109,7 @@ void s00049(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00049", "VALOUTPUT"}, args, err, [](FormulaWork&) {
     const FArr voa = coef(VOA), t = coef(VALOUTPUT);
     for (int i1 = 1; i1 <= sz(REG); ++i1)
-      for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) t.at(i2, i1, OUTVALITEM_prodval) = voa.at(to10(i2), i1);
+      for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) t.at(i2, i1, OUTVALITEM_prodval) = voa.at(to_nsav(i2), i1);
   });
 }
 
@@ -118,7 +118,7 @@ void s00050(const engine::FormulaArgs& args, std::string& err) {
     const FArr voa = coef(VOA), vom = coef(VOM), t = coef(VALOUTPUT);
     for (int i1 = 1; i1 <= sz(REG); ++i1)
       for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
-        const int p = to10(i2);
+        const int p = to_nsav(i2);
         t.at(i2, i1, OUTVALITEM_prodtax) = static_cast<float>(vom(p, i1) - voa(p, i1));
       }
   });
@@ -132,7 +132,7 @@ void s00051(const engine::FormulaArgs& args, std::string& err) {
       engine::fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims(i2, j1, i1); });
       for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
         const double sum = imports[std::size_t(i2 - 1)];
-        const float num = vom.at(to10(i2), i1);
+        const float num = vom.at(to_nsav(i2), i1);
         const float div = static_cast<float>(vdm(i2, i1) + sum);
         t.at(i2, i1) = static_cast<float>(w.div(num, div));
       }
@@ -146,7 +146,7 @@ void s00051(const engine::FormulaArgs& args, std::string& err) {
 void s00052(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00052", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr a = coef(VFM), t = coef(NVFA);
-    loop_1_8(ENDW_COMM, [&](int i6, int i8, int i1) {
+    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
       t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_domestic, VALCOMP_mktvalue) = a.at(i6, i8, i1);
     });
   });
@@ -155,7 +155,7 @@ void s00052(const engine::FormulaArgs& args, std::string& err) {
 void s00053(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00053", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr t = coef(NVFA);
-    loop_1_8(ENDW_COMM, [&](int i6, int i8, int i1) {
+    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
       t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_imported, VALCOMP_mktvalue) = 0.0f;
     });
   });
@@ -164,7 +164,7 @@ void s00053(const engine::FormulaArgs& args, std::string& err) {
 void s00054(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00054", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr a = coef(VDFM), t = coef(NVFA);
-    loop_1_8(TRAD_COMM, [&](int i2, int i8, int i1) {
+    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
       t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_domestic, VALCOMP_mktvalue) = a.at(i2, i8, i1);
     });
   });
@@ -173,7 +173,7 @@ void s00054(const engine::FormulaArgs& args, std::string& err) {
 void s00055(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00055", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr a = coef(VIFM), t = coef(NVFA);
-    loop_1_8(TRAD_COMM, [&](int i2, int i8, int i1) {
+    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
       t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_imported, VALCOMP_mktvalue) = a.at(i2, i8, i1);
     });
   });
@@ -182,7 +182,7 @@ void s00055(const engine::FormulaArgs& args, std::string& err) {
 void s00056(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00056", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr a = coef(EVFA), b = coef(VFM), t = coef(NVFA);
-    loop_1_8(ENDW_COMM, [&](int i6, int i8, int i1) {
+    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
       t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_domestic, VALCOMP_taxes) =
           static_cast<float>(a(i6, i8, i1) - b(i6, i8, i1));
     });
@@ -192,7 +192,7 @@ void s00056(const engine::FormulaArgs& args, std::string& err) {
 void s00057(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00057", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr t = coef(NVFA);
-    loop_1_8(ENDW_COMM, [&](int i6, int i8, int i1) {
+    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
       t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_imported, VALCOMP_taxes) = 0.0f;
     });
   });
@@ -201,7 +201,7 @@ void s00057(const engine::FormulaArgs& args, std::string& err) {
 void s00058(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00058", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr a = coef(VDFA), b = coef(VDFM), t = coef(NVFA);
-    loop_1_8(TRAD_COMM, [&](int i2, int i8, int i1) {
+    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
       t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_domestic, VALCOMP_taxes) =
           static_cast<float>(a(i2, i8, i1) - b(i2, i8, i1));
     });
@@ -211,7 +211,7 @@ void s00058(const engine::FormulaArgs& args, std::string& err) {
 void s00059(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00059", "NVFA"}, args, err, [](FormulaWork&) {
     const FArr a = coef(VIFA), b = coef(VIFM), t = coef(NVFA);
-    loop_1_8(TRAD_COMM, [&](int i2, int i8, int i1) {
+    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
       t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_imported, VALCOMP_taxes) =
           static_cast<float>(a(i2, i8, i1) - b(i2, i8, i1));
     });
@@ -227,7 +227,7 @@ void spread_copy(const engine::FormulaId& id, const engine::FormulaArgs& args, s
                  int target, int origin) {
   engine::formula(id, args, err, [&](FormulaWork&) {
     const FArr t = coef(target);
-    copy21(coef(src), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_mktvalue); });
+    copy_trad_reg(coef(src), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_mktvalue); });
   });
 }
 
@@ -235,7 +235,7 @@ void spread_diff(const engine::FormulaId& id, const engine::FormulaArgs& args, s
                  int target, int origin) {
   engine::formula(id, args, err, [&](FormulaWork&) {
     const FArr t = coef(target);
-    diff21(coef(a), coef(b), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_taxes); });
+    diff_trad_reg(coef(a), coef(b), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_taxes); });
   });
 }
 
@@ -275,7 +275,7 @@ void s00068(const engine::FormulaArgs& args, std::string& err) {
 void s00069(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00069", "rTF", Guard::strict}, args, err, [](FormulaWork& w) {
     const FArr vfm = coef(VFM), vfa = coef(VFA), t = coef(rTF);
-    loop_1_8(ENDW_COMM, [&](int i6, int i8, int i1) {
+    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
       t.at(i6, i8, i1) = rate(w, vfa(map(ENDW_in_DEMD, i6), i8, i1), vfm(i6, i8, i1));
     });
   });
