@@ -107,6 +107,8 @@ struct pvinc5_t {
   kr::Vec1<int> iww, ikeep1;
   kr::Vec1<float> NewtErr;
 
+  // Each frees the arrays of one group, the group its allocate procedure makes,
+  // and marks the group not allocated.
   void free_st();
   void free_fl();
   void free_ss();
@@ -120,6 +122,7 @@ struct pvinc5_t {
   // which memory sharing frees and makes again (x columns) on its own.
   void make_column_group(std::size_t x);
   void free_column_group();
+  // The same for the level arrays, the MV group, SOL1 and the first simulation group.
   void free_lva();
   void free_mv();
   void free_sol1();
