@@ -209,7 +209,9 @@ struct RecReader {
   float f32();
   // n reals in a row into v; false (and bad) when the record is too short.
   bool f32s(float* v, std::size_t n);
+  // A text field of width characters, taken as i32 and f32 take theirs.
   std::string text(std::size_t width);
+  // Bytes left after pos, and whether every read so far fitted the record.
   std::size_t remaining() const { return pos <= b.size() ? b.size() - pos : 0; }
   bool ok() const { return !bad; }
 };

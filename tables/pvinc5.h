@@ -137,7 +137,8 @@ extern pvinc5_t pvinc5;
 void allst(char action, int n, std::string& err);
 // Subset tables: action "p" or "d"; ssios and ssmpst(1..n) are -9653.
 void allss(char action, int n, std::string& err);
-// Size-form procedures: allocate once at size n.
+// Size-form procedures of the groups above (each named beside its group):
+// allocate once at size n.
 void allfl(int n, std::string& err);
 void allwr(int n, std::string& err);
 void alltr(int n, std::string& err);
