@@ -61,7 +61,7 @@ using WorkFor = std::function<std::span<float>(std::int64_t need, std::string& e
 void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
             int echo, std::string& long_name, int store, LabelsIn& L, const WorkFor& work_for, int wstart,
             std::string& err);
-// The last fgr7ce for callers that keep no labels.
+// The first fgr7ce (work vector given) for callers that keep no labels.
 void fgtr7c(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
             int echo, std::string& long_name, std::span<float> work, int wstart, std::string& err);
 // The sparse layout into a vector from `start` (counts from the descriptor).

@@ -10,9 +10,9 @@
 
 namespace header_array {
 
-// kind: 'c' condensed only, 'b' condensed and backsolved, '?' not stated.
 // The variable headers of a model file in the style wtype: names and numbers
 // of components (VARS, VNCP).
+// kind: 'c' condensed only, 'b' condensed and backsolved, '?' not stated.
 void wrvars(int unit, std::string_view wtype, char kind, int numvc, std::span<const std::string> vcnam,
             std::span<const int> ncp, std::string& err);
 // The arguments of each variable and their labelling (VCNA, VCAR, VCLB).

@@ -150,9 +150,9 @@ void fill_array(std::vector<T>& v, std::size_t n, const T& value) {
   v.assign(n, value);
 }
 
-template <class T>
 // The allocation step of a group of one array: v becomes n elements, each
 // preset, within the memory limit; a failure is reported under name.
+template <class T>
 bool alloc_one(kr::Vec1<T>& v, bool& allocated, std::int64_t n, const std::type_identity_t<T>& preset,
                std::string_view name, std::string& err) {
   return allocate_step(
