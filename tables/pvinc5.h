@@ -122,7 +122,8 @@ struct pvinc5_t {
   // which memory sharing frees and makes again (x columns) on its own.
   void make_column_group(std::size_t x);
   void free_column_group();
-  // The same for the level arrays, the MV group, SOL1 and the first simulation group.
+  // The same for the level arrays, the MV group, fulsol and cpmsol, and the
+  // right-hand side with its refinement vectors.
   void free_lva();
   void free_mv();
   void free_sol1();
