@@ -28,6 +28,7 @@ struct CompList {
   int sorted = 1;
   std::map<long long, long long> seen;
   bool indexed = false;
+  // Empties the list for a new one, keeping the caller's vector and capacity.
   void restart() {
     count = 0;
     sorted = 1;

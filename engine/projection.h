@@ -15,6 +15,7 @@ namespace engine {
 struct ProjectionRecord {
   int coef = 0, prods = 0, first = 0, second = 0, target = 0;
 };
+// The bytes of the record as the statement unit holds it (4 blanks first).
 std::vector<unsigned char> projection_record_bytes(const ProjectionRecord& r);
 
 // Executes one projection-mapping statement read from `unit`: caller "fx"

@@ -45,6 +45,7 @@ struct Step {
   float value = 0.0f;
 };
 
+// One step of each kind, as the programs' step tables list them.
 constexpr Step alloc_step(int csno) { return {StepKind::alloc, csno}; }
 constexpr Step set_step() { return {StepKind::set}; }
 constexpr Step subset_step(int ssno, int small) { return {StepKind::subset, ssno, small}; }

@@ -20,6 +20,7 @@ struct TransferRecord {
   std::string trhead = "    ";  // 4 characters
   int fln1 = 0, fln2 = 0;
 };
+// The bytes of the record as the statement unit holds it (4 blanks first).
 std::vector<unsigned char> transfer_record_bytes(const TransferRecord& r);
 
 // What the pass tells a TRANSFER statement.

@@ -15,14 +15,22 @@
 namespace header_array {
 
 // Integer matrices and character strings.
+// The whole integer matrix at the header into v from start, column after
+// column, with its rows and columns.
 void getivn(int unit, std::string_view header, std::span<int> v, int start, int& rows, int& cols,
             std::string& long_name, std::string& err);
+// The integer matrix at the header, of exactly erows x ecols, into the
+// declared drows x dcols matrix m from row frow and column fcol.
 void getisc(int unit, std::string_view header, std::span<int> m, int drows, int dcols, int frow, int fcol, int erows,
             int ecols, std::string& long_name, std::string& err);
+// The same for a whole matrix placed from row and column 1.
 void getimc(int unit, std::string_view header, std::span<int> m, int drows, int dcols, int erows, int ecols,
             std::string& long_name, std::string& err);
+// nexp strings of length lexp at the header into v from start, checked
+// against what the file holds.
 void getcvc(int unit, std::string_view header, std::span<std::string> v, int elen, int start, int nexp, int lexp,
             std::string& long_name, std::string& err);
+// Every string at the header into v from start, with their number and length.
 void getcvn(int unit, std::string_view header, std::span<std::string> v, int elen, int start, int& n, int& len,
             std::string& long_name, std::string& err);
 
@@ -34,8 +42,10 @@ void grvdet(int unit, std::string_view header, Dims7& counts, int nconsider, std
 void grvdeb(int unit, std::string_view header, std::span<float> v, std::string_view vname, int start,
             const Dims7& counts, int nconsider, LabelsIn& L, int store, std::string_view type,
             std::string_view storage, int echo, std::string& err);
+// Both steps: the whole stored array and its labels.
 void grvade(int unit, std::string_view header, std::span<float> v, std::string_view vname, int start, Dims7& counts,
             int nconsider, std::string& long_name, LabelsIn& L, int echo, std::string& err);
+// The same for callers that keep no labels.
 void gtrvad(int unit, std::string_view header, std::span<float> v, std::string_view vname, int start, Dims7& counts,
             int nconsider, std::string& long_name, int echo, std::string& err);
 // A stored array whose counts the caller expects (E) into the block at first
@@ -51,6 +61,7 @@ using WorkFor = std::function<std::span<float>(std::int64_t need, std::string& e
 void fgr7ce(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
             int echo, std::string& long_name, int store, LabelsIn& L, const WorkFor& work_for, int wstart,
             std::string& err);
+// The first fgr7ce (work vector given) for callers that keep no labels.
 void fgtr7c(int unit, std::string_view header, std::span<float> a, const Dims7& D, const Dims7& F, const Dims7& E,
             int echo, std::string& long_name, std::span<float> work, int wstart, std::string& err);
 // The sparse layout into a vector from `start` (counts from the descriptor).

@@ -35,6 +35,8 @@ struct EqSizes {
   int numeq = 0, neqar = 0, nrow = 0, nonz = 0, ncptr = 0, eqlb_found = 0;
 };
 
+// Reads the sizes of the set and variable part (rdneqsl) or of the whole
+// Equations file (rdneq); rtype is the style when given is 1, else the file's.
 void rdneqsl(int unit, int given, std::string_view rtype, EqSetSizes& z, std::string& err);
 void rdneq(int unit, int given, std::string_view rtype, EqSizes& z, std::string& err);
 

@@ -10,11 +10,15 @@
 
 namespace header_array {
 
+// The variable headers of a model file in the style wtype: names and numbers
+// of components (VARS, VNCP).
 // kind: 'c' condensed only, 'b' condensed and backsolved, '?' not stated.
 void wrvars(int unit, std::string_view wtype, char kind, int numvc, std::span<const std::string> vcnam,
             std::span<const int> ncp, std::string& err);
+// The arguments of each variable and their labelling (VCNA, VCAR, VCLB).
 void wrvcal(int unit, std::string_view wtype, char kind, int numvc, std::span<const int> vcnind,
             std::span<const int> vcstn, std::span<const std::string> vclb, std::string& err);
+// Whether each listed variable is condensed ('c') or backsolved ('b') (VCST).
 void wrvcst(int unit, std::string_view wtype, int numbvc, std::span<const char> vcstat, std::string& err);
 // A component list: list 1 (n1 entries, one per variable) at the header,
 // list 2 (n2 entries) at the header's first three characters and "L".

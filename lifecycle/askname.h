@@ -12,6 +12,9 @@
 
 namespace lifecycle {
 
+// Opens a file on the unit under the given name (name_given 1) or one asked
+// for, ok 1 when it opened; an essential file that fails is an error, others
+// are offered another name in recovery mode.
 void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
            int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
            int& recl, std::string& actual, int& actual_len, int essential, int& ok, std::string& err);

@@ -20,6 +20,8 @@ void rdtpcr(int unit, int& tpcr, std::string& err);
 // time_text receives "DTXT" again. Sets pvinc1.TPCR and pvinc1.NUCS.
 void fxrxt1(int unit, std::string_view caller, std::string& time_text, const fxaxs_t& h, std::string& err);
 
+// The variable, equation and complementarity tables from the Auxiliary Table
+// file, one header per array.
 void fxrxt2(int unit, std::string_view caller, const fxaxs_t& h, std::string& err);
 
 }  // namespace run_files

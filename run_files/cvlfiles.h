@@ -44,6 +44,8 @@ struct CoefValueCall {
 // Numbers the header cannot hold are an internal error.
 std::string value_header(int number, bool updated, std::string& err);
 
+// Writes the coefficient values (CVL file) and the set and coefficient tables
+// (SLC file), or the temporary updated values, as the call asks.
 void fxwacv(const CoefValueCall& c, const CoefValueWriter& write_values, std::string& err);
 
 }  // namespace run_files

@@ -13,6 +13,7 @@ class HaEchoOff {
   explicit HaEchoOff(std::string& err);
   // Puts the saved setting back now; err is set when that fails.
   void restore(std::string& err);
+  // Puts the setting back when the guard goes (a failure then is not reported).
   ~HaEchoOff();
   HaEchoOff(const HaEchoOff&) = delete;
   HaEchoOff& operator=(const HaEchoOff&) = delete;

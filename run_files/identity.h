@@ -36,6 +36,8 @@ void stamp_style_headers(int unit, std::string_view style, std::string_view stam
 // none), the SLC or CVL file, the UDC and the AVC file (0 when absent).
 struct IdentityTargets {
   int solution = 0, slc_or_cvl = 0, udc = 0, avc = 0;
+  // The first file to receive the copies (the Solution file, else the SLC or
+  // CVL file); 0: no copies are made.
   int copy_target() const { return solution != 0 ? solution : slc_or_cvl; }
 };
 

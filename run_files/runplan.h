@@ -36,6 +36,8 @@ struct PlanCounts {
   int numtr = 0;
 };
 
+// Settles which displays, writes, transfers and final updates the run does,
+// cutting the counts down, and sets the run's flags.
 void fxpop(RunFlags& f, bool complementarities, const PlanOptions& o, PlanCounts& c, std::string& err);
 
 // Whether the Command file holds closure statements, shock statements, and

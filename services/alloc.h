@@ -31,6 +31,7 @@ struct memcap_t {
   void reset() { *this = memcap_t{}; }
 };
 extern memcap_t memcap;
+// The limit in force: the set limit, else the machine's physical memory.
 std::int64_t memory_limit();
 
 // The extent of an array asked for at size n: n, or 0 when n is negative.
@@ -48,8 +49,11 @@ inline std::int64_t text_bytes(std::int64_t n, int width) {
 
 // Reports: each writes the message, sets the Error text and the traceback.
 // (An internal inconsistency is reported by internal_error of errors.h.)
+// An allocation that failed, with the status from the allocator.
 void alloc_failed(int status, std::string_view name, std::string& err);
+// A deallocation that failed.
 void free_failed(int status, std::string_view name, std::string& err);
+// An action letter the procedure does not accept (an internal error).
 void unexpected_action(std::string_view name, std::string& err);
 
 // What an action letter asks of a group.
@@ -146,6 +150,8 @@ void fill_array(std::vector<T>& v, std::size_t n, const T& value) {
   v.assign(n, value);
 }
 
+// The allocation step of a group of one array: v becomes n elements, each
+// preset, within the memory limit; a failure is reported under name.
 template <class T>
 bool alloc_one(kr::Vec1<T>& v, bool& allocated, std::int64_t n, const std::type_identity_t<T>& preset,
                std::string_view name, std::string& err) {

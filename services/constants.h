@@ -6,6 +6,7 @@
 
 namespace services {
 
+// The integer constant of a key; an unknown key is an internal error.
 void krbnf1(std::string_view key, int& value, std::string& err);
 // `text` is a field of its given length; it receives the constant cut to that
 // length, and `length` the constant's full length.

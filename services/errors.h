@@ -26,14 +26,25 @@ void krpger(int unit);
 // the internal-error notice and the traceback line.
 void internal_error(std::string_view text, std::string_view name, std::string& err);
 
-// Standard failure reporters.
+// Standard failure reporters. Each writes its message lines to the terminal
+// and sets its Error text.
+// A failed allocation (status from the allocator): "E-Insufficient memory".
 void kraerr(int status, std::string& err);
+// A failed deallocation: "E-Deallocation error".
 void krderr(int status, std::string& err);
+// A failed read from a unit, with the unit's description: "E-Read error".
 void krrerr(int unit, int status, std::string& err);
+// A failed write to a unit (a full disk, most often); also marks the run as
+// having had a write error: "E-WRITE ERROR".
 void krwerr(int unit, int status, std::string& err);
+// End of file met in the middle of a read: "E--END OF FILE DURING READ".
 void kreofe(int unit, std::string& err);
+// A failed write into a text in memory: "E-Internal write error".
 void kriwer(int status, std::string& err);
+// A failed end-of-file mark on a unit: "E-ENDFILE error", unless an error
+// is already pending.
 void krefer(int unit, int status, std::string& err);
+// The I/O library's explanation of a status, when it has one.
 void krtios(int status);
 // The report of a failed inquiry about the file on a unit (its name could
 // not be found): the lines and the Error text; the caller writes the
@@ -42,15 +53,25 @@ void inquire_failed(int unit, int status, std::string& err);
 // The report of a close that returned an I/O status: the lines and the
 // Error text "E-Error closing unit"; the caller writes the traceback.
 void close_failed(int unit, int status, std::string& err);
+// The description of the file on a unit ("[Unit is ...]"), when it has one.
 void krtun(int unit);
+// Whether a file is connected to a unit (connected 1 or 0); with report
+// nonzero, a missing file is reported and, unless an error is already
+// pending, is an error (the internal-error notice too, unless mode is "fatal").
 void krflatun(int unit, int report, std::string_view mode, int& connected, std::string& err);
+// A routine called in a setting where it must not be: an internal error.
 void krncal(std::string_view name, std::string& err);
+// An internal error when a size parameter `name` is below what is needed.
 void incpar(int needed, int current, std::string_view name, std::string& err);
 
 // Internal checks with a check code such as "E 1 110".
+// Two integers that must be equal.
 void tsteqi(int i1, int i2, std::string_view code, std::string& err);
+// An integer that must not exceed another.
 void tstlei(int i1, int i2, std::string_view code, std::string& err);
+// Two texts that must be equal (a warning too when their lengths differ).
 void tsteqc(std::string_view c1, std::string_view c2, std::string_view code, std::string& err);
+// Makes the Error text of a failed check from its code ("E--TYPE:..").
 void dcdev(std::string_view code, std::string& err);
 
 }  // namespace services

@@ -46,18 +46,22 @@ struct OpenSpec {
   char fill = '\0';        // fills a short direct-access record (' ' for text records)
 };
 
+// Connects the file of spec to a unit (1 to 299); 0 or the status of the failure.
 int open(int unit, const OpenSpec& spec);
 // Closes the unit; with del the file is deleted.
 int close(int unit, bool del = false);
 // Closes every unit (end of the process), keeping every file.
 void close_all();
 
+// Whether a file is connected to the unit (unit 0, the terminal, always is).
 bool connected(int unit);
 // Name of the file connected to the unit, as given when it was opened.
 bool name_of(int unit, std::string& name);
+// How the file on the unit was opened (formatted when none is connected).
 Form form_of(int unit);
 // The unit to which a file of this name is connected, or -1.
 int unit_of(std::string_view name);
+// Whether a file of the name exists (a failed inquiry counts as absent).
 bool exists(std::string_view name);
 // Whether a file of the name exists, as an inquiry: 0 with there set, or the
 // status of an inquiry that failed (a name that leads nowhere, through a
@@ -92,6 +96,7 @@ int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::s
 // are no longer held. Turning it off writes out what is collected and
 // returns the status of that write.
 int hold_bodies(int unit, bool on);
+// Reads the next record whole into rec; -1 at the end of the file.
 int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
 int skip_record(int unit);
@@ -167,11 +172,13 @@ int content_key(int unit, ContentKey& key);
 int rewind(int unit);
 int backspace(int unit);
 int endfile(int unit);
+// Writes out what is held in memory for the unit (unit 0: the terminal).
 int flush(int unit);
 
 // Direct-access files: record k lies at byte (k - 1) * recl.
 int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes);
 int read_direct(int unit, long rec, std::vector<unsigned char>& bytes);
+// Record length of the direct-access file on the unit (0 when none is connected).
 int recl_of(int unit);
 
 // Text of an I/O status.
@@ -181,6 +188,8 @@ std::string message(int iostat);
 // reals are 4-byte little-endian, texts are fixed-width fields.
 struct RecWriter {
   std::vector<unsigned char> b;
+  // Each appends one value to b: a 4-byte integer or real, or a text
+  // blank-padded or cut to width (its own length when no width is given).
   void i32(std::int32_t v);
   void f32(float v);
   void f32s(const float* v, std::size_t n);  // n reals in a row
@@ -194,11 +203,15 @@ struct RecReader {
   const std::vector<unsigned char>& b;
   std::size_t pos = 0;
   bool bad = false;  // set when a read went past the end of the record
+  // Each takes the next value at pos and moves past it; a read past the end
+  // sets bad and gives zero (a blank text).
   std::int32_t i32();
   float f32();
   // n reals in a row into v; false (and bad) when the record is too short.
   bool f32s(float* v, std::size_t n);
+  // A text field of width characters, taken as i32 and f32 take theirs.
   std::string text(std::size_t width);
+  // Bytes left after pos, and whether every read so far fitted the record.
   std::size_t remaining() const { return pos <= b.size() ? b.size() - pos : 0; }
   bool ok() const { return !bad; }
 };

@@ -18,8 +18,10 @@ namespace services::fio {
 enum class Op { open, read, write, flush, close, del, alloc, count_ };
 
 #ifdef KR_FAULTS
+// Counts one operation of the kind; true when it is the one chosen to fail.
 bool hit(Op op);
 #else
+// Without the fault build nothing ever fails.
 constexpr bool hit(Op) { return false; }
 #endif
 

@@ -45,6 +45,8 @@ struct FreshAlloc {
   static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,
                 "fresh zero memory stands for zero values only for plain elements");
   using value_type = T;
+  // The allocator calls of the standard containers: memory comes zeroed from
+  // fresh_zeroed and goes back to fresh_release.
   FreshAlloc() noexcept = default;
   template <class U>
   FreshAlloc(const FreshAlloc<U>&) noexcept {}
@@ -60,11 +62,13 @@ struct FreshAlloc {
   void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
     ::new (static_cast<void*>(p)) U;
   }
+  // With values: the element is built from them as usual.
   template <class U, class... A>
   void construct(U* p, A&&... a) {
     ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
   }
 
+  // Every instance draws on the same memory, so any one frees what another gave.
   template <class U>
   bool operator==(const FreshAlloc<U>&) const noexcept {
     return true;

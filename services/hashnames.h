@@ -45,10 +45,12 @@ void krhashpr(std::string_view name, const kr::Vec1<std::string>& names, int n, 
 void krelfhsh(std::string_view key, int size, int& h, std::string& err);
 // Table of max(n, 1) slots, all -1: action "p" allocates, "d" allocates again.
 void allhst(char action, long long n, std::string& err);
+// Frees the table (nothing when it is not allocated).
 void dallhst(std::string& err);
 // List of n 12-character names: "p" allocates, "d" allocates again keeping
 // the names that fit.
 void alldup1(char action, int n, std::string& err);
+// Frees the list.
 void dalldup1(std::string& err);
 // Frees the table and the list.
 void kredp1(std::string& err);

@@ -14,6 +14,7 @@
 namespace kr {
 
 #if defined(KR_CHECK_BOUNDS)
+// Reports an index outside its bounds and stops the program (checking builds).
 [[noreturn]] inline void bounds_fail(long i, long lo, long hi) {
   std::fprintf(stderr, "index %ld outside %ld..%ld\n", i, lo, hi);
   std::abort();
@@ -28,6 +29,8 @@ namespace kr {
 template <class T>
 class Vec1 {
  public:
+  // Element access by 1-based index (checked in checking builds) and the usual
+  // vector calls on the elements; raw() is the underlying 0-based vector.
   Vec1() = default;
   explicit Vec1(std::size_t n, const T& v = T()) : v_(n, v) {}
   T& operator()(long i) { KR_BOUNDS_CHECK(i, 1L, long(v_.size())); return v_[std::size_t(i - 1)]; }
@@ -57,6 +60,9 @@ class Vec1 {
 template <class T>
 class Arr {
  public:
+  // Built from the extents of its dimensions and a fill value (reshape gives
+  // new extents and refills); element access by 1-based indices, checked in
+  // checking builds; raw() is the underlying storage in column-major order.
   Arr() { ext_.fill(1); }
   explicit Arr(std::array<long, 7> ext, const T& v = T()) { reshape(ext, v); }
   Arr(long n1, long n2, const T& v = T()) { reshape({n1, n2, 1, 1, 1, 1, 1}, v); }
@@ -120,9 +126,11 @@ inline std::string_view trimmed1(std::string_view s) {
 // Texts compared as fixed fields: trailing blanks do not count.
 inline bool same_text(std::string_view a, std::string_view b) { return rtrim(a) == rtrim(b); }
 
+// ASCII case mapping of one character; other bytes are unchanged.
 inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 inline char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
+// The text in upper or lower case (ASCII letters only).
 inline std::string to_upper(std::string_view s) {
   std::string r(s);
   for (char& c : r) c = upper(c);

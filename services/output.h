@@ -21,6 +21,7 @@ struct LostWrite {
   int unit = 0;
   int status = 0;
 };
+// The first failed write of krtowe since the start of the run, and its clearing.
 LostWrite krtowe_lost();
 void reset_krtowe_lost();
 // Checking writer used by the message formatter (dest "t", "f", "u", "b").

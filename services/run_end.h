@@ -13,6 +13,7 @@ using RunEnd = void (*)(std::string err);
 
 // Installs the end-of-run sequence (nullptr: the minimal end again).
 void set_run_end(RunEnd step);
+// The sequence installed, or nullptr.
 RunEnd run_end_step();
 
 // Ends the run through the installed sequence, or else through the minimal

@@ -43,6 +43,7 @@ void krrec(int& rec, std::string& err);
 // Program-kind letter (position 2).
 void krsapn(char c);
 char krapn();
+// Position 3: "c" with a nonzero flag, else "n" (set at start-up, read by nothing).
 void krsscc(int flag);
 // Full or brief prompts (position 5).
 void krsfpr(int flag);

@@ -85,19 +85,30 @@ constexpr int kLuPackageFailure = -10;  // failure inside the package
 inline long keep48_size(int n) { return 6L * n + 3; }
 inline long keep28_size(int n) { return 5L * n + 1; }
 
+// Factorises the matrix given as ne triples in the 48 form (a, irn and keep as
+// described above, the factors held under a handle in keep); info(1) is 0 or a
+// status, and which names the stage that gave it.
 void lu48_factorise(int n, int ne, const Vec1<float>& val, const Vec1<int>& row, const Vec1<int>& col,
                     Vec1<float>& a, Vec1<int>& irn, int& la, Vec1<int>& keep, Vec1<int>& info,
                     std::string& which);
+// The same in the 28 form (entries placed in a, icn and irn, the handle in
+// ikeep); iflag 0, -1 structurally or -2 numerically singular, or a status.
 void lu28_factorise(int n, int ne, const Vec1<float>& val, const Vec1<int>& row, const Vec1<int>& col,
                     Vec1<float>& a, int licn, Vec1<int>& icn, Vec1<int>& irn, Vec1<int>& ikeep,
                     int& iflag);
 
+// Solves with the factors of keep (the transposed system when trans is set)
+// for rhs into x; jobs 3 and 4 refine up to icntl(9) steps and give the error
+// estimates; info(1) is 0 or a status.
 void ma48c(int m, int n, int trans, int job, int la, const Vec1<float>& a, const Vec1<int>& irn,
            const Vec1<int>& keep, const Vec1<float>& cntl, const Vec1<int>& icntl, const Vec1<float>& rhs,
            Vec1<float>& x, Vec1<float>& error, Vec1<float>& w, Vec1<int>& iw, Vec1<int>& info);
+// Solves with the factors of ikeep (mtype 1 the system, else its transpose),
+// rhs becoming the solution; status 0 or a status of this layer.
 void ma28c(int n, const Vec1<float>& a, int licn, const Vec1<int>& icn, const Vec1<int>& ikeep,
            Vec1<float>& rhs, Vec1<float>& w, int mtype, int& status);
 
+// Frees the factors of one handle, or of every handle.
 void lu_release(int handle);
 void lu_release_all();
 

@@ -12,6 +12,7 @@
 
 namespace tables {
 
+// The elements of a 1-based vector as a span, read-only or writable.
 template <class T>
 std::span<const T> cspan(const kr::Vec1<T>& v) {
   return std::span<const T>(v.data(), std::size_t(v.size()));

@@ -33,6 +33,7 @@ extern fxma48_t fxma48;
 // Action "p" allocates; "d" frees and allocates; "e" frees and tries 1.2,
 // 1.1 and 1.05 times the sizes before the sizes themselves.
 void allmnz2(char action, int n1, int n2, int n3, std::string& err);
+// allmnz2 with the third size equal to the second.
 void allmnz(char action, int n1, int n2, std::string& err);
 
 }  // namespace tables

@@ -61,6 +61,8 @@ struct mem2_in {
   std::int64_t interp = 0;    // interpreter count
   std::int64_t pvmxi[8] = {};  // words 1 to 7 of /pvmxi/
 };
+// Counts the bytes of the model's tables, fixed by the model description and
+// its condensation, and keeps the figure for fxtmem.
 void fxmem2(std::string_view caller, const mem2_in& in, std::string& err);
 
 struct mem1_in {
@@ -73,6 +75,8 @@ struct mem1_in {
   bool autoacc = false;
   std::int64_t nmsol = 1;
 };
+// Estimates the bytes of the coefficient stores and the simulation arrays,
+// keeping the parts that memory sharing can move to work files, for fxtmem.
 void fxmem1(std::string_view caller, const mem1_in& in, std::string& err);
 
 struct tmem_in {

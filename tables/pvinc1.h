@@ -96,7 +96,8 @@ struct pvinc1_t {
 };
 extern pvinc1_t pvinc1;
 
-// All take the size form and allocate once.
+// The allocate procedures of the groups above (each named beside its
+// group): all take the size form and allocate once.
 void allcs(int n, std::string& err);
 void allcss(int n, std::string& err);
 void alcsvr(int n, std::string& err);

@@ -107,6 +107,8 @@ struct pvinc5_t {
   kr::Vec1<int> iww, ikeep1;
   kr::Vec1<float> NewtErr;
 
+  // Each frees the arrays of one group, the group its allocate procedure makes,
+  // and marks the group not allocated.
   void free_st();
   void free_fl();
   void free_ss();
@@ -120,6 +122,8 @@ struct pvinc5_t {
   // which memory sharing frees and makes again (x columns) on its own.
   void make_column_group(std::size_t x);
   void free_column_group();
+  // The same for the level arrays, the MV group, fulsol and cpmsol, and the
+  // right-hand side with its refinement vectors.
   void free_lva();
   void free_mv();
   void free_sol1();
@@ -134,7 +138,8 @@ extern pvinc5_t pvinc5;
 void allst(char action, int n, std::string& err);
 // Subset tables: action "p" or "d"; ssios and ssmpst(1..n) are -9653.
 void allss(char action, int n, std::string& err);
-// Size-form procedures: allocate once at size n.
+// Size-form procedures of the groups above (each named beside its group):
+// allocate once at size n.
 void allfl(int n, std::string& err);
 void allwr(int n, std::string& err);
 void alltr(int n, std::string& err);

@@ -116,6 +116,13 @@ struct pvcomp_t {
 };
 extern pvcomp_t pvcomp;
 
+// The allocate procedures of the stores above, in the same order (element
+// names, coefficient stores, their PostSim copies, updated values, the
+// updated-coefficient work store, subset maps, statement values and their
+// index, complementarity tables): "p" allocates, "d" allocates again at size n
+// (allsmv grows, keeping its values), "?" (coefficient stores only) keeps a
+// store that is already large enough.
+// all_smvlst allocates once, every entry -1.
 void allel(char action, int n, std::string& err);
 void allrcm(char action, int n, std::string& err);
 void allicm(char action, int n, std::string& err);

@@ -19,6 +19,7 @@ struct SetTable {
   std::span<const std::string> stel;
   // Element name `pos` of set `set`, or empty when not available.
   std::string element(int set, int pos) const;
+  // The name of the set, and whether its element names are known.
   std::string name(int set) const;
   bool known(int set) const;
   // The number of sets the table holds.

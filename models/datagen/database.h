@@ -30,9 +30,11 @@ struct Array {
   std::vector<std::string> sets;
   std::vector<int> dims;
   std::vector<double> v;
+  // Empty, or over the named sets with their extents, every value zero.
   Array() = default;
   Array(std::vector<std::string> set_names, std::vector<int> extents);
   double& at(std::initializer_list<int> idx);  // 0-based indices
+  // The value at 0-based indices.
   double at(std::initializer_list<int> idx) const;
 };
 

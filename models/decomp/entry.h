@@ -7,6 +7,7 @@
 
 namespace models::decomp {
 
+// Built anew at each call; driver::fxprog runs the program from it.
 driver::ProgramEntry program_entry();
 
 }  // namespace models::decomp

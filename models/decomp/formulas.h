@@ -17,6 +17,8 @@
 
 namespace models::decomp {
 
+// The formula routines, in statement order: each is one formula step of a
+// sequencer.
 void s00001(const engine::FormulaArgs& a, std::string& err);
 void s00002(const engine::FormulaArgs& a, std::string& err);
 void s00003(const engine::FormulaArgs& a, std::string& err);

@@ -15,6 +15,8 @@
 
 namespace models::ledora {
 
+// The formula routines, in statement order: each is one formula step of the
+// second sequencer.
 void s00001(const engine::FormulaArgs& args, std::string& err);
 void s00002(const engine::FormulaArgs& args, std::string& err);
 void s00003(const engine::FormulaArgs& args, std::string& err);
@@ -98,6 +100,7 @@ class SubsetRoutes {
   SubsetRoutes(const engine::FArr& x, int sub, int small);
   // Makes the sums of region r, before sum(i, r) is read.
   void region(int r);
+  // The sum for commodity i of the subset in region r.
   float sum(int i, int r) const;
 
  private:

@@ -11,6 +11,8 @@
 
 namespace models::ledora {
 
+// The formula routines s00045 to s00112, in statement order: each is one
+// formula step of the third, fourth or fifth sequencer.
 #define KR_LEDORA_FORMULA(n) void s##n(const engine::FormulaArgs& args, std::string& err);
 KR_LEDORA_FORMULA(00045) KR_LEDORA_FORMULA(00046) KR_LEDORA_FORMULA(00047) KR_LEDORA_FORMULA(00048)
 KR_LEDORA_FORMULA(00049) KR_LEDORA_FORMULA(00050) KR_LEDORA_FORMULA(00051) KR_LEDORA_FORMULA(00052)

@@ -10,6 +10,7 @@
 
 namespace models::ledora {
 
+// The steps in order, and the sequencer that runs them with the run's executors.
 std::span<const engine::Step> m00002_steps();
 void m00002(const engine::Executors& ex, std::string& err);
 

@@ -11,9 +11,11 @@
 
 namespace models::ledora {
 
+// The steps of each sequencer, in order.
 std::span<const engine::Step> m00003_steps();
 std::span<const engine::Step> m00004_steps();
 std::span<const engine::Step> m00005_steps();
+// Each sequencer runs its steps with the run's executors.
 void m00003(const engine::Executors& ex, std::string& err);
 void m00004(const engine::Executors& ex, std::string& err);
 void m00005(const engine::Executors& ex, std::string& err);
