@@ -263,9 +263,12 @@ std::string seven_numbers(const Dims7& d) {
   return s;
 }
 
-std::int64_t file_bytes(int unit) {
+std::int64_t file_bytes(int unit, std::string& err) {
   std::int64_t n = 0;
-  if (services::fio::size_of(unit, n) != 0) return -1;
+  if (const int rc = services::fio::size_of(unit, n); rc != 0) {
+    krrerr(unit, rc, err);
+    return -1;
+  }
   return n;
 }
 

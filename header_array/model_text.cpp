@@ -229,8 +229,9 @@ void from_ha(bool text, int unit1, int unit2, int recl, std::string_view header,
   hahmd1(unit2, header, size, err);
   if (iserr(err)) return services::peret(kName);
   // Each stored string takes at least one byte of the file.
-  const std::int64_t bytes = file_bytes(unit2);
-  if (size < 0 || bytes < 0 || size > bytes) return internal("E-Number of lines out of range", err);
+  const std::int64_t bytes = file_bytes(unit2, err);
+  if (bytes < 0) return services::peretm(kName, err);
+  if (size < 0 || size > bytes) return internal("E-Number of lines out of range", err);
   const int n = int(size);
   nlines = n;
   found = 1;

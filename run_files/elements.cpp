@@ -140,8 +140,9 @@ void fxrfe(int axtun, int mmnst, int numst, const kr::Vec1<char>& stelst, kr::Ve
   }
 
   // The names must be on the file before they are given room.
-  const long long bytes = header_array::file_bytes(axtun);
-  if (bytes < 0 || mmel * kElLen > bytes) return bad_ax_value("FXRFE", "MMEL", mmel, err);
+  const long long bytes = header_array::file_bytes(axtun, err);
+  if (bytes < 0) return peretm("FXRFE", err);
+  if (mmel * kElLen > bytes) return bad_ax_value("FXRFE", "MMEL", mmel, err);
   std::vector<std::string> names;
   try {
     names.assign(std::size_t(mmel > 0 ? mmel : 1), std::string(kElLen, ' '));
