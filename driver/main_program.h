@@ -35,8 +35,7 @@ struct ProgramEntry {
   std::string identification;  // "<name date (a FENRO-generated program)>", 70 characters at most
   std::string created;         // creation time, as written on its Auxiliary files (40 characters)
   std::vector<Sequencer> sequencers;          // in the order each pass calls them
-  std::function<void(std::string&)> ssdauc;   // the program's small routines the passes call
-  std::function<void(std::string&)> ssvfts;
+  std::function<void(std::string&)> ssdauc;   // the program's small routine the passes call
   // The program's storage: adds the allocation step to the driver's
   // executors (none: the executors as they are).
   std::function<engine::Executors(engine::Executors)> storage;

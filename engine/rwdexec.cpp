@@ -137,7 +137,7 @@ bool ordinary_coefficient(const Work& w) {
   return !w.variable && w.s.csno > 0 && tables::pvinc1.cspostsim(w.s.csno) == 'n';
 }
 
-// Step 9: whether the statement acts in this pass.
+// Whether the statement acts in this pass.
 bool acts(const Work& w) {
   const Statement& s = w.s;
   const RwdPass& p = w.pass;
@@ -200,7 +200,7 @@ std::span<float> in_place(const Work& w, int size) {
   return std::int64_t(c.size()) == size ? c : std::span<float>{};
 }
 
-// Step 10: the stores of a generated program hold the object's values from
+// The stores of a generated program hold the object's values from
 // position 1 (and the updated-value store its saved values).
 bool prepare_fx(Work& w, std::string& err) {
   const Statement& s = w.s;
@@ -264,7 +264,7 @@ bool uses_work(const Work& w) {
   return w.wr && !to_ha && s.form != 'g';
 }
 
-// Step 11: the element count and the work arrays.
+// The element count and the work arrays.
 bool element_count(Work& w, std::string& err) {
   const Statement& s = w.s;
   std::int64_t n = 1;
@@ -298,7 +298,7 @@ void free_work(Work& w, std::string& err) {
   services::peret(kName);
 }
 
-// Step 12: where the values are in the stores.
+// Where the values are in the stores.
 bool positions(Work& w, std::string& err) {
   const Statement& s = w.s;
   if (s.csno <= 0) return true;
@@ -349,7 +349,7 @@ bool positions(Work& w, std::string& err) {
   return true;
 }
 
-// Steps 14 and 15: form, file and unit of the transfer.
+// Form, file and unit of the transfer.
 bool settle_transfer(Work& w, int& flno, std::string& err) {
   Statement& s = w.s;
   const RwdRun& r = w.run;
@@ -392,7 +392,7 @@ bool settle_transfer(Work& w, int& flno, std::string& err) {
   return true;
 }
 
-// Step 16: WRITEs that are skipped.
+// WRITEs that are skipped.
 bool write_skipped(const Work& w) {
   const Statement& s = w.s;
   const RwdPass& p = w.pass;
@@ -401,7 +401,7 @@ bool write_skipped(const Work& w) {
   return w.ha || w.unit != 0;
 }
 
-// Step 17: the logical file on the read or write unit.
+// The logical file on the read or write unit.
 bool switch_file(Work& w, int flno, std::string& err) {
   if (flno <= 0 || w.tdf || !(w.rd || w.wr) || (!w.ha && w.unit == 0)) return true;
   tables::pvinc5_t& t = tables::pvinc5;
@@ -444,7 +444,7 @@ bool place(kr::Vec1<T>& store, std::int64_t n, std::span<T>& loc, std::string_vi
   return true;
 }
 
-// Step 18: the location of the values.
+// The location of the values.
 bool locate(Work& w, std::string& err) {
   const Statement& s = w.s;
   if (s.csno <= 0 || (s.cstp != 'r' && s.cstp != 'i')) return true;
@@ -481,7 +481,7 @@ bool locate(Work& w, std::string& err) {
                "E-CSPOS out of range, ICMEMPS case", w, err);
 }
 
-// Step 20 for a READ of a generated program: the store into the coefficient.
+// After a READ of a generated program: the store copied into the coefficient.
 bool copy_back(Work& w, std::string& err) {
   const Statement& s = w.s;
   if (w.caller != "fx" || s.csno <= 0 || !w.rd || !w.acted || s.updmod || !w.in_place.empty()) return true;

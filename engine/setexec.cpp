@@ -107,7 +107,7 @@ bool put(std::int64_t pos, const std::string& name, std::string_view code, std::
   return true;
 }
 
-// Step 1 and 2: the records and their consistency.
+// The records and their consistency.
 bool read_statement(Work& w, int stunit, int& setno, std::string& err) {
   if (w.caller == "fx") {
     int szcn = 0, iscn = 0, iecn = 0;
@@ -131,7 +131,7 @@ bool read_statement(Work& w, int stunit, int& setno, std::string& err) {
   return true;
 }
 
-// Step 3: the integer coefficients the size or the element numbers depend on.
+// The integer coefficients the size or the element numbers depend on.
 bool fetch_coefficients(const Work& w, std::string& err) {
   const SetRecord& r = w.r;
   const bool act = r.postsim == 'n' ? tables::fxprei.prelim : tables::fxpostsim1.pass2;
@@ -193,7 +193,7 @@ bool intertemporal_range(const Work& w, std::int64_t& first, std::int64_t& last,
   return true;
 }
 
-// Step 6: the size by the set operation, the type and the size status.
+// The size by the set operation, the type and the size status.
 bool size_by_kind(Work& w, std::string& err) {
   const SetRecord& r = w.r;
   const tables::pvinc5_t& t = tables::pvinc5;
@@ -246,7 +246,7 @@ bool too_many_names(const SetRecord& r, std::int64_t found, std::string& err) {
   return user_fail("E-Too many names", err);
 }
 
-// Step 7: the header of the element names, on the logical file it lies on.
+// The header of the element names, on the logical file it lies on.
 bool find_names(Work& w, ReadUnit& rf, std::int64_t& count, std::string& err) {
   const SetRecord& r = w.r;
   if (r.elfn < 1 || r.elfn > tables::pvinc5.MMNFL) return fail_internal("E-Unexpected ELFN", err);
@@ -262,7 +262,7 @@ bool find_names(Work& w, ReadUnit& rf, std::int64_t& count, std::string& err) {
   return true;
 }
 
-// Step 8: sizes that come from comparing element names.
+// Sizes that come from comparing element names.
 bool size_from_names(Work& w, std::string& err) {
   const SetRecord& r = w.r;
   tables::pvinc5_t& t = tables::pvinc5;
@@ -308,7 +308,7 @@ bool size_from_names(Work& w, std::string& err) {
   return true;
 }
 
-// Step 9: the set's place in the element store, before every later set that
+// The set's place in the element store, before every later set that
 // already has elements; those are moved up to make room.
 bool place_elements(Work& w, std::string& err) {
   tables::pvinc5_t& t = tables::pvinc5;
@@ -469,7 +469,7 @@ bool ranked_names(Work& w, std::string& err) {
   return passed_on(err);
 }
 
-// Step 10: the element names by the way they are obtained.
+// The element names by the way they are obtained.
 bool build_elements(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::string& err) {
   const SetRecord& r = w.r;
   tables::pvinc5_t& t = tables::pvinc5;
@@ -554,7 +554,7 @@ bool build_elements(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std:
   }
 }
 
-// Step 11: the size against the maximum, and every known set's place in the
+// The size against the maximum, and every known set's place in the
 // element store.
 bool final_checks(Work& w, std::string& err) {
   const SetRecord& r = w.r;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 
 #include "header_array/ha_find.h"
 #include "services/constants.h"
@@ -264,13 +263,13 @@ std::string seven_numbers(const Dims7& d) {
   return s;
 }
 
-std::int64_t file_bytes(int unit) {
-  std::string name;
-  if (!services::fio::name_of(unit, name) || name.empty()) return -1;
-  std::error_code ec;
-  const std::uintmax_t n = std::filesystem::file_size(name, ec);
-  if (ec) return -1;
-  return std::int64_t(std::min<std::uintmax_t>(n, INT64_MAX));
+std::int64_t file_bytes(int unit, std::string& err) {
+  std::int64_t n = 0;
+  if (const int rc = services::fio::size_of(unit, n); rc != 0) {
+    krrerr(unit, rc, err);
+    return -1;
+  }
+  return n;
 }
 
 }  // namespace header_array

@@ -180,9 +180,11 @@ bool block_inside(const Dims7& D, std::size_t asize, const Dims7& F, const Dims7
 void report_no_room(const Dims7& F, const Dims7& d, const Dims7& D, std::string& err);
 void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& err);
 
-// The size in bytes of the file open on the unit; -1 when it cannot be
-// told. A count read from a file is not trusted beyond it.
-std::int64_t file_bytes(int unit);
+// The size in bytes of the file open on the unit, with everything written
+// to it. A count read from a file is not trusted beyond it. When the file
+// layer cannot tell the size, the read failure is reported (err set, the
+// caller writes the traceback) and the result is -1.
+std::int64_t file_bytes(int unit, std::string& err);
 
 // Record-level reads: status 0, -1 end of file, > 0 failure. A record too
 // short for the fields asked of it counts as a read failure

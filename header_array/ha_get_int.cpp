@@ -19,7 +19,7 @@ constexpr const char* kParamText = "    parameter values, as declared in the mai
 
 int clamp(std::int64_t v) { return int(std::min<std::int64_t>(std::max<std::int64_t>(v, INT_MIN), INT_MAX)); }
 
-// Steps 3 to 7 of the readers: header, search, descriptor, type and storage.
+// Header, search, descriptor, type and storage.
 // want "2I" or "1C". False with err set (the traceback of `name` written).
 bool find_descriptor(int unit, std::string_view header, std::string_view want, std::array<int, 7>& d,
                      std::string& long_name, std::string_view name, std::string& err) {

@@ -13,7 +13,7 @@ namespace header_array {
 
 // The sparse-writing and sparse-echo switches of the run (set by the
 // Command-file statements "WHS" and "ESH" and the basic options "whs" and
-// "esh"). Held here until the option store that owns them takes them over.
+// "esh"). They live here, below the option readers that set them.
 struct ha_sparse_switches_t {
   int whs = 1;  // write Header arrays sparsely when the values allow
   int esh = 0;  // echo sparse header reads and writes

@@ -124,10 +124,11 @@ int work_size(int unit, std::string_view header, std::int64_t values, std::strin
 
 // False (with err set) when the file on the unit is too short for `bytes`
 // of values: sizes from a damaged descriptor never decide an allocation the
-// file itself could not fill. A file whose size cannot be told passes.
+// file itself could not fill; false too when the file's size cannot be told.
 bool fits_file(int unit, std::string_view header, std::int64_t bytes, std::string& err) {
-  const std::int64_t have = file_bytes(unit);
-  if (have < 0 || bytes <= have) return true;
+  const std::int64_t have = file_bytes(unit, err);
+  if (have < 0) return peretm("KRTRHD", err), false;
+  if (bytes <= have) return true;
   too_large(unit, header, err);
   return false;
 }

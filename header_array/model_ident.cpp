@@ -65,8 +65,9 @@ int size_of(int unit, std::string_view style, std::string_view header, int repor
 template <class F>
 bool local_lists(std::string_view routine, int unit, std::string_view header, int count, F allocate,
                  std::string& err) {
-  const std::int64_t bytes = file_bytes(unit);
-  if (bytes >= 0 && count > bytes) {
+  const std::int64_t bytes = file_bytes(unit, err);
+  if (bytes < 0) return services::peretm(routine, err), false;
+  if (count > bytes) {
     model_internal(routine, "E-Unexpected size of " + std::string(header), err);
     return false;
   }

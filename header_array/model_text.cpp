@@ -1,10 +1,10 @@
 #include "header_array/model_text.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <new>
 #include <vector>
 
+#include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
 #include "header_array/ha_write2d.h"
@@ -229,10 +229,9 @@ void from_ha(bool text, int unit1, int unit2, int recl, std::string_view header,
   hahmd1(unit2, header, size, err);
   if (iserr(err)) return services::peret(kName);
   // Each stored string takes at least one byte of the file.
-  std::string name;
-  std::error_code ec;
-  const auto bytes = fio::name_of(unit2, name) ? std::filesystem::file_size(name, ec) : 0;
-  if (size < 0 || ec || std::uintmax_t(size) > bytes) return internal("E-Number of lines out of range", err);
+  const std::int64_t bytes = file_bytes(unit2, err);
+  if (bytes < 0) return services::peretm(kName, err);
+  if (size < 0 || size > bytes) return internal("E-Number of lines out of range", err);
   const int n = int(size);
   nlines = n;
   found = 1;

@@ -264,8 +264,10 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
   if (iserr(err)) return peret("FXRAXS");
   // The Table file is open beside the Statement file when a run reads the
   // counts; without it their bytes are not known and the counts stand.
-  const long long axs_bytes = header_array::file_bytes(unit);
-  const long long axt_bytes = fxaxf.axtun > 0 ? header_array::file_bytes(fxaxf.axtun) : -1;
+  const long long axs_bytes = header_array::file_bytes(unit, err);
+  if (axs_bytes < 0) return peretm("FXRAXS", err);
+  const long long axt_bytes = fxaxf.axtun > 0 ? header_array::file_bytes(fxaxf.axtun, err) : -1;
+  if (iserr(err)) return peretm("FXRAXS", err);
   check_axs_backed(h, axs_bytes < 0 || axt_bytes < 0 ? -1 : axs_bytes + axt_bytes, err);
   if (iserr(err)) return peret("FXRAXS");
 

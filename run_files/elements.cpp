@@ -2,10 +2,10 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <new>
 #include <vector>
 
+#include "header_array/ha_common.h"
 #include "header_array/ha_get.h"
 #include "run_files/ax_checks.h"
 #include "services/cmdline.h"
@@ -140,11 +140,9 @@ void fxrfe(int axtun, int mmnst, int numst, const kr::Vec1<char>& stelst, kr::Ve
   }
 
   // The names must be on the file before they are given room.
-  std::string axtname;
-  std::error_code ec;
-  const long long bytes =
-      fio::name_of(axtun, axtname) ? (long long)std::filesystem::file_size(axtname, ec) : 0LL;
-  if (ec || mmel * kElLen > bytes) return bad_ax_value("FXRFE", "MMEL", mmel, err);
+  const long long bytes = header_array::file_bytes(axtun, err);
+  if (bytes < 0) return peretm("FXRFE", err);
+  if (mmel * kElLen > bytes) return bad_ax_value("FXRFE", "MMEL", mmel, err);
   std::vector<std::string> names;
   try {
     names.assign(std::size_t(mmel > 0 ? mmel : 1), std::string(kElLen, ' '));

@@ -109,7 +109,7 @@ void open_work(int unit, std::string& name, std::string_view errtext, int& ok, s
   if (ok == 0 && !errtext.empty()) fail(errtext, err);
 }
 
-// Step 4: the Solution file.
+// The Solution file.
 void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, std::string& err) {
   int& unit = fxun1.w[12];
   std::string actual(512, ' ');
@@ -145,7 +145,7 @@ void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, s
   rf.sln = std::string(kr::rtrim(actual));
 }
 
-// Step 5: the coefficient-value files.
+// The coefficient-value files.
 void coefficient_files(int simulation, int cmf, const std::string& root, const std::string& sroot,
                        const std::string& stamp, const SolutionOverrides& cl, NonDataPlan& plan, krcm_t& cm,
                        RunFiles& rf, std::string& err) {
@@ -257,7 +257,7 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
   identity_copies(fxun1.w[9] != 0 ? fxun1.w[9] : fxaxf.axtun, t, plan.sol_style, cmf, err);
 }
 
-// Step 6: the Extrapolation Accuracy file and the SWK and PWK work files.
+// The Extrapolation Accuracy file and the SWK and PWK work files.
 void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& sm, NonDataPlan& plan, krcm_t& cm,
                       RunFiles& rf, std::string& err) {
   rf.ewk = sroot + ".ewk";
@@ -323,7 +323,7 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
   krsefo(1);
 }
 
-// Step 7: the Display file.
+// The Display file.
 void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
   const int unit = fxun1.w[3];
   int ok = 0;
@@ -372,7 +372,7 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
   niouf.count += 1;
 }
 
-// Step 8: the terminal-data, Assert Fail and work files.
+// The terminal-data, Assert Fail and work files.
 void work_files(int simulation, const std::string& root, const std::string& sroot, const SolutionMethod& sm,
                 NonDataPlan& plan, RunFiles& rf, std::string& err) {
   int ok = 0;
@@ -453,7 +453,7 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
   }
 }
 
-// Step 13: the memory-sharing work files.
+// The memory-sharing work files.
 void memory_sharing(int simulation, const std::string& sroot, const SolutionMethod& sm, NonDataPlan& plan,
                     RunFiles& rf, std::string& err) {
   tables::fxmemwf_t& m = tables::fxmemwf;
@@ -512,7 +512,7 @@ void memory_sharing(int simulation, const std::string& sroot, const SolutionMeth
 
 void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, krcm_t& cm, RunFiles& rf,
             std::string& err) {
-  // Step 1: a unit for every file of the step, reserved before anything else.
+  // A unit for every file of the step, reserved before anything else.
   struct Reservation {
     const char* desc;
     int* unit;
@@ -543,7 +543,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   if (iserr(err)) return back();
   const int simulation = plan.simulation_requested;
 
-  // Steps 2 and 3: the Equations and BCV files.
+  // The Equations and BCV files.
   if (plan.model_has_equations != 0) {
     eqbcv_files(plan, cmf, root, cm, rf, err);
     if (iserr(err)) return;
@@ -581,7 +581,8 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   krsefo(1);
   if (iserr(err)) return;
 
-  // Step 9.
+  // The existing-Equations/BCV switch, the subintervals, and the SVI file
+  // refused with existing Equations/BCV files.
   fxlg1.w[20] = rf.usoebc;
   if (sm.extrapolate == 0 && kr::rtrim(sm.method) != "path") sm.subintervals = 1;
   if (rf.usoebc != 0 && plan.wrsvi != 0) {
@@ -589,7 +590,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     if (iserr(err)) return back();
     return fail("E-WRSVI,USOEBC incompatible", err);
   }
-  // Step 10: the subtotal work files.
+  // The subtotal work files.
   if (plan.nsubto >= 1) {
     int ok = 0;
     if (sm.automatic_accuracy != 0 || sm.subintervals >= 2) {
@@ -603,7 +604,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     if (iserr(err)) return;
     fxlg1.w[29] = 1;
   }
-  // Step 11: the AAL file, created now and written by the accuracy summaries.
+  // The AAL file, created now and written by the accuracy summaries.
   fxaal.in_use = 0;
   fxaal.name = std::string(512, ' ');
   if (sm.automatic_accuracy != 0 && simulation != 0) {
@@ -620,7 +621,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     if (!iserr(err)) krunit("end", unit, err);
     if (iserr(err)) return back();
   }
-  // Step 12: no accurate run for the complementarities.
+  // No accurate run for the complementarities.
   if (plan.no_accurate_run != 0 &&
       !(sm.NMSTSL == 1 && kr::rtrim(sm.method) == "euler" && sm.subintervals == 1 && sm.automatic_accuracy == 0)) {
     krtog('t', 0, "\\n \"complementarity do_acc_run = no ;\" is only allowed\\n%t",
@@ -632,7 +633,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   }
   memory_sharing(simulation, sroot, sm, plan, rf, err);
   if (iserr(err)) return;
-  // Step 14: the Current Step Subtotals file.
+  // The Current Step Subtotals file.
   rf.css_open = 0;
   rf.css_unit = 0;
   if (plan.complementarity != 0 && simulation != 0) {

@@ -742,6 +742,7 @@ int write_bytes(int unit, const unsigned char* p, std::size_t n) {
 int size_of(int unit, std::int64_t& size) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (hit(Op::read)) return EIO;
   if (int rc = write_out(*c)) return rc;
   if (c->run == Conn::Run::none && std::fflush(c->f) != 0) return io_errno();
   const long s = file_size(c->f);

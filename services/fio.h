@@ -7,6 +7,21 @@
 // Every operation returns an I/O status: 0 success, -1 end of file, and a
 // positive value for a failure (an errno value, or one of the codes below),
 // whose text `message` gives.
+//
+// Records of unformatted files bypass the stream's buffer. Consecutive reads
+// form a run that reads ahead with positioned reads (16 KiB after every
+// repositioning, doubling up to 1 MiB while the file is read on); consecutive
+// writes form a run that collects records up to 1 MiB and writes them with
+// one positioned write. During a run the unit's position is the run's; every
+// other operation (seek, rewind, backspace, endfile, flush, close) first ends
+// it, writing what it collected, so a write failure is reported at the latest
+// by the flush or close. A sequential write cuts off what followed it; after
+// a read meets the end of the file (or after endfile) a backspace stays at
+// the end, so read-to-end, backspace, write appends. A close that deletes its
+// file tries a failed removal once more and still reports the failure.
+// The layer keeps, per file it has written, the generation of its last change
+// and notes of the records written (where each begins, its first bytes), so
+// that a file it wrote is listed from the notes instead of being read back.
 #pragma once
 
 #include <cstdint>

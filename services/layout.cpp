@@ -42,10 +42,13 @@ bool write_bytes(ByteStream& s, const unsigned char* p, std::size_t n) {
   return s.status == 0;
 }
 
-// Bytes between the current position and the end of the file.
+// Bytes between the current position and the end of the file; -1 with the
+// I/O status in s.status when they cannot be told.
 long long bytes_left(ByteStream& s) {
   std::int64_t pos = 0, size = 0;
-  if (fio::tell(s.unit, pos) != 0 || fio::size_of(s.unit, size) != 0) return -1;
+  s.status = fio::tell(s.unit, pos);
+  if (s.status == 0) s.status = fio::size_of(s.unit, size);
+  if (s.status != 0) return -1;
   return (long long)(size - pos);
 }
 
@@ -429,7 +432,8 @@ struct Conversion {
     }
     // A length that the rest of the file cannot hold: not this layout.
     const long long left = bytes_left(st.in);
-    if (L < 0 || left < 0 || L > left) return reason = not_this, false;
+    if (left < 0) return fail_here(krrerr, st.in), false;
+    if (L < 0 || L > left) return reason = not_this, false;
     int e_out = 0;
     return put_marker("s", L, e_out) && copy_data(L) && trailing(L, e) && put_marker("e", L, e_out);
   }

@@ -2,6 +2,10 @@
 // minimal end (the verdict line, every file closed, the exit code); start-up
 // installs the full end-of-run sequence of the upper run services here, so
 // that the message formatter, which sits in the core, ends the run through it.
+// One installed function was chosen over splitting that sequence between the
+// layers: the whole of it (log, Report file, files deleted at the end) belongs
+// to the upper run services, and one function pointer is the smallest edge
+// that keeps the bytes of the end of a run unchanged.
 #pragma once
 
 #include <string>

@@ -254,7 +254,7 @@ void fxmem1(std::string_view caller, const mem1_in& in, std::string& err) {
 
 void fxtmem(const tmem_in& in, std::string& err) {
   const std::string_view me = "FXTMEM";
-  // Step 1: entered with an error pending, the report runs with the detail
+  // Entered with an error pending, the report runs with the detail
   // lines and the error text is handed back as it came.
   std::string saved;
   const bool error_situation = iserr(err);

@@ -205,7 +205,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
   if (!pgdsim) return;
   pvinc1_t& m = pvinc1;
   const std::string_view me = "FXAPR3";
-  // Step 2: totals of the stores, each started at zero.
+  // Totals of the stores, each started at zero.
   int tprcm = 0, tpicm = 0;
   for (int cs = 1; cs <= m.NUMCS; ++cs) {
     if (m.cspostsim(cs) == 'y') continue;
@@ -222,7 +222,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
       if (!add_total(out.tpucm, size, me, err)) return;
     }
   }
-  // Step 3.
+  // Sizes of the condensed variables' simulation results.
   for (int vc = 1; vc <= m.NUMVC; ++vc) {
     if (!in_condensed(m.vcstat(vc))) continue;
     int size = 0;
@@ -231,7 +231,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
     if (!add_total(out.xsmres, size, me, err)) return;
   }
   const long long tmem = (long long)tpicm + tprcm + out.tpucm + out.xsmres;
-  // Steps 4 and 5: the figures on the terminal (debug option 97) and the Report file.
+  // The figures on the terminal (debug option 97) and the Report file.
   if (services::debug_on(97)) {
     services::krto2(" DRCMEM=%i, DICMEM=%i", "\\x", "", "", tprcm, tpicm, err);
     if (iserr(err)) return peret(me);
@@ -251,20 +251,21 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
       if (iserr(err)) return peret(me);
     }
   }
-  // Step 6: the program must be the one the caller code names.
+  // The program must be the one the caller code names.
   std::string prname;
   services::krprn(prname, 8);
   if ((caller == "pv" && prname != "PALVIN  ") || (caller == "fx" && prname != "FXPROG  ") ||
       (caller != "pv" && caller != "fx"))
     return internal_error("E-Unexpected PRNAME " + prname, me, err);
-  // Step 7.
+  // What follows sizes the run-time coefficient stores, which needs the
+  // preliminary pass done.
   if (caller == "fx" && !runtcs) return;
   if (!didpre) {
     seterr(err, "E-Expect DIDPRE to be true here");
     return peretm(me, err);
   }
   if (!runtcs) return;
-  // Step 8: positions in the updated store (interpreter only).
+  // Positions in the updated store (interpreter only).
   if (caller == "pv") {
     int pos = 1;
     for (int cs = 1; cs <= m.NUMCS; ++cs) {
@@ -280,7 +281,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
     }
     m.ucwkst(m.NUMCS + 1) = pos - 1;
   }
-  // Step 9: simulation-result positions.
+  // Simulation-result positions.
   int curtop = 0;
   for (int vc = 1; vc <= m.NUMVC; ++vc) {
     if (!in_condensed(m.vcstat(vc))) {
@@ -296,7 +297,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
   services::tsteqi(out.xsmres, curtop, "E 1 100", err);
   if (iserr(err)) return peret(me);
   m.vcwkst(m.NUMVC + 1) = curtop + 1;
-  // Step 10: work-file records and the widest updated coefficient.
+  // Work-file records and the widest updated coefficient.
   int pos = 1, xucmem = 0;
   for (int cs = 1; cs <= m.NUMCS; ++cs) {
     if (m.csiufm(cs) != 'y') {
@@ -315,7 +316,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
   }
   services::tsteqi(out.tpucm, xucmem, "E 1 110", err);
   if (iserr(err)) return peret(me);
-  // Step 11: the condensed-system sizes.
+  // The condensed-system sizes.
   const int kept = out.xsmres;
   out.xbncol = 0;
   out.xsmres = 0;

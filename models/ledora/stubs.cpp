@@ -6,8 +6,4 @@ void ssdauc(std::string&) {}
 
 void ssctu(int, const kr::Vec1<int>&, int, std::span<float>, std::string&) {}
 
-void kreqn1(int, std::string&, int&, std::string&) {}
-
-void ssvfts(char, int, const kr::Vec1<char>&, int, std::span<float>, std::string&) {}
-
 }  // namespace models::ledora

@@ -5,6 +5,7 @@
 
 #include "ha_test_util.h"
 #include "header_array/ha_blocks7.h"
+#include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
 #include "header_array/ha_read2d.h"
 #include "header_array/ha_write2d.h"
@@ -100,4 +101,19 @@ TEST_F(HaDamaged, AlteredBytesNeverBreakTheReaders) {
   const std::string good = sample();
   // Every byte of every record set to a few telling values.
   each_altered_byte(good, {0x00, 0xff}, read_all);
+}
+
+// The size against which counts from a file are checked counts the records
+// still collected for writing; a unit whose size cannot be told is a read
+// failure of the run, never a size that lets every count pass.
+TEST_F(HaDamaged, FileBytesCountsPendingWritesAndReportsAnUntellableSize) {
+  std::string err;
+  open_new("sized.har");
+  services::fio::write_record(kUnit, Rec().t("ABCD").b);
+  EXPECT_EQ(file_bytes(kUnit, err), 12);
+  EXPECT_EQ(err, "");
+  close();
+  const std::string out = krtest::capture([&] { EXPECT_EQ(file_bytes(kUnit, err), -1); });
+  EXPECT_EQ(err, "E-Read error");
+  EXPECT_NE(out.find("error during read from unit number"), std::string::npos) << out;
 }

@@ -219,20 +219,13 @@ TEST_F(LedoraStorage, StubRoutinesChangeNothing) {
   for (const char* start : {"", "E-kept", "W-kept"}) {
     std::string err = start;
     std::vector<float> mem = {1.0f, 2.0f};
-    std::string name = "row name";
-    int length = 3;
-    kr::Vec1<char> stat(1, 'x');
     const std::string out = krtest::capture([&] {
       ld::ssdauc(err);
       ld::ssctu(0, ssz(), 5, mem, err);
-      ld::kreqn1(7, name, length, err);
-      ld::ssvfts('F', -1, stat, 0, mem, err);
     });
     EXPECT_EQ(err, start);
     EXPECT_EQ(out, "");
     EXPECT_EQ(mem, (std::vector<float>{1.0f, 2.0f}));
-    EXPECT_EQ(name, "row name");
-    EXPECT_EQ(length, 3);
   }
 }
 

@@ -1,0 +1,2 @@
+// A single-file layer above models/one: its include is allowed.
+#include "models/one/own.h"

@@ -1,0 +1,2 @@
+// The core: includes nothing of the tree.
+#pragma once
