@@ -86,7 +86,7 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
   static const char* const kLine[3] = {"\\n \\%\\% Test that initial values of %t %t %t fails since",
                                        "\\n \\%\\% Test that updated values of %t %t %t fails since",
                                        "\\n \\%\\% Test that extrapolated values of %t %t %t fails since"};
-  const bool dbg76 = services::debug_on(76);
+  const bool dbg76 = services::debug_on(services::kDebugAllRangeFails);
   bool first = true, any = false;
   std::array<int, 7> el{};
   for (std::int64_t off = 0; off < total; ++off) {
