@@ -54,8 +54,8 @@ void BM_SolveAndCheckLargeSystem(benchmark::State& state) {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  services::krruni.word(49) = services::krdno(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-  services::krruni.word(50) = tm.tm_year + 1900;
+  services::krruni.word(services::kRuniStartDay) = services::krdno(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  services::krruni.word(services::kRuniStartYear) = tm.tm_year + 1900;
   std::vector<float> v;
   std::vector<int> r, c;
   make_system(v, r, c);

@@ -10,10 +10,41 @@
 
 namespace command_file {
 
-// /fxlg1/: the file flags of a run (1 = the file is open and the end of the
-// run keeps or deletes it), 29 of 32 words used.
+// The words of /fxlg1/: the open flag of each run file (1 = the file is
+// open and the end of the run keeps or deletes it), and the completion
+// flags the end of the run reads.
+enum Fxlg1Word : int {
+  kLgAuxStatement = 1,                   // Auxiliary Statement file open
+  kLgAuxTable = 2,                       // Auxiliary Table file open
+  kLgBcv = 3,                            // BCV file open (new or existing)
+  kLgCwk = 4,                            // CWK work file open
+  kLgDisplay = 5,                        // Display file open
+  kLgDwk = 6,                            // DWK work file open
+  kLgEquations = 7,                      // Equations file open (new or existing)
+  kLgEwk = 8,                            // EWK work file open
+  kLgIwk = 9,                            // IWK work file open
+  kLgSolution = 10,                      // Solution file open
+  kLgExtrapolationAccuracy = 11,         // Extrapolation Accuracy file open
+  kLgSwk = 14,                           // SWK work file open
+  kLgUwk = 15,                           // UWK work file open
+  kLgEnvironment = 16,                   // Environment file open
+  kLgLu = 17,                            // LU file open
+  kLgBcvComplete = 18,                   // the new BCV file is complete
+  kLgDisplayInUse = 19,                  // the Display file is in use
+  kLgEquationsComplete = 20,             // the Equations file is complete (preset from existing files used)
+  kLgSolutionComplete = 21,              // the Solution file is complete
+  kLgExtrapolationAccuracyComplete = 22, // the Extrapolation Accuracy file is complete
+  kLgPwk = 25,                           // PWK work file open
+  kLgExs = 26,                           // EXS work file open
+  kLgSbt = 27,                           // SBT work file open
+  kLgPn = 28,                            // PN subtotal work file open
+  kLgEn = 29,                            // EN subtotal work file open
+  kLgWords = 32,                         // words in the block
+};
+
+// /fxlg1/: the file flags of a run, 29 of 32 words used.
 struct fxlg1_t {
-  std::array<int, 33> w{};  // w[0] unused
+  std::array<int, kLgWords + 1> w{};  // w[0] unused
   void reset() { *this = fxlg1_t{}; }
 };
 extern fxlg1_t fxlg1;

@@ -5,6 +5,7 @@
 #include "command_file/templates.h"
 #include "lifecycle/logfile.h"
 #include "services/constants.h"
+#include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -358,7 +359,7 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
 
 void fxrcmf(int unit, krcm_t& cm, int counting, const kr::Vec1<int>& debg, std::string& err) {
   kr::Vec1<std::string> table;
-  const int path = debg.size() >= kMethodPathSwitch ? debg(kMethodPathSwitch) : 0;
+  const int path = debg.size() >= kDebugMethodPath ? debg(kDebugMethodPath) : 0;
   build_templates(path, table);
   int ok = 1;
   cmrdf(unit, table, counting, cm, ok, err);

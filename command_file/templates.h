@@ -16,8 +16,6 @@ constexpr int kNumTemplates = 101;
 constexpr int kTemplateLength = 256;
 // The template whose "method" form a debug switch widens.
 constexpr int kMethodTemplate = 15;
-// The debug switch that lets the "method" statement offer "path".
-constexpr int kMethodPathSwitch = 130;
 
 // Fills the table with the 101 templates, each blank-padded to 256
 // characters; with method_path nonzero the "method" template also offers

@@ -66,7 +66,7 @@ void close_nondata_files() {
   f.cdk = m.files.cdk.empty() ? 0 : 1;
   f.usoebc = m.files.usoebc;
   f.simulation_requested = m.flags.simulation;
-  f.model_updates = m.ax.L[3];
+  f.model_updates = m.ax.L[run_files::kAxUpdates];
   f.subtotals = m.nsubto;
   f.levels_results = m.ro.levels_results != 0 && m.dolevl != 0;
   f.nmstsl = m.sm.NMSTSL;
@@ -127,7 +127,7 @@ void normal_end() {
   close_nondata_files();
   // The residual check's error reaches the verdict unchanged.
   if (m.flags.simulation && m.opt.warn_equations != 0) dxrens(sparse::dxwens.count, err);
-  if (debug_on(95)) {
+  if (debug_on(kDebugMemoryProbe)) {
     float mb = 0.0f;
     std::string priv;
     tables::krhmem("at the end", mb, priv);

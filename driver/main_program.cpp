@@ -37,6 +37,8 @@
 namespace driver {
 
 using namespace services;
+using enum run_files::Fxun1Word;
+using enum run_files::AxFlag;
 
 MainState fxmain;
 
@@ -123,7 +125,7 @@ Exit allocate_tables() {
   const auto& x = m.extra;
   std::string& err = m.err;
   auto at_least_1 = [](long long n) { return int(n < 1 ? 1 : n); };
-  const bool eq = h.L[2];
+  const bool eq = h.L[kAxEquations];
   using namespace tables;
   allcmv(at_least_1(h.NCSMVC), err);
   // Every extra statement takes a statement entry, an xpostsim statement
@@ -151,8 +153,8 @@ Exit allocate_tables() {
   if (!failed(err)) alleqs(eq ? at_least_1(h.NEQSTN) : 1, err);
   if (!failed(err)) allcvc(eq ? at_least_1(h.NCVC) : 1, err);
   if (!failed(err)) allbvc(eq ? at_least_1(h.NUMBVC) : 1, err);
-  if (!failed(err)) allcvs(h.L[5] ? at_least_1(h.NCVCSTN) : 1, err);
-  if (!failed(err)) allbvs(h.L[5] ? at_least_1(h.NBVCSTN) : 1, err);
+  if (!failed(err)) allcvs(h.L[kAxCondensed] ? at_least_1(h.NCVCSTN) : 1, err);
+  if (!failed(err)) allbvs(h.L[kAxCondensed] ? at_least_1(h.NBVCSTN) : 1, err);
   if (!failed(err)) fxalcp('p', at_least_1(h.NUMCP), err);
   if (!failed(err)) allsmv('p', 100, err);
   return failed(err) ? Exit::callee : Exit::none;
@@ -161,9 +163,9 @@ Exit allocate_tables() {
 }  // namespace
 
 bool flags_inconsistent(const run_files::fxaxs_t& h) {
-  const bool must_be_clear = h.L[6] || h.L[14] || h.L[15];
-  const bool must_be_set = h.L[10] && h.L[11];
-  return (h.L[2] && (must_be_clear || !must_be_set)) || h.L[7];
+  const bool must_be_clear = h.L[kAxCheck6] || h.L[kAxCheck14] || h.L[kAxCheck15];
+  const bool must_be_set = h.L[kAxDataFiles10] && h.L[kAxDataFiles11];
+  return (h.L[kAxEquations] && (must_be_clear || !must_be_set)) || h.L[kAxLowMemory7];
 }
 
 Exit startup(const ProgramEntry& entry) {
@@ -191,7 +193,7 @@ Exit startup(const ProgramEntry& entry) {
   if (m.opt.nwt != 0) command_file::newtl.w[1] = command_file::newtl.w[2] = 1;
 
   if (Exit e = command_file_step(); e != Exit::none) return e;
-  if (debug_on(95)) {
+  if (debug_on(kDebugMemoryProbe)) {
     float mb = 0.0f;
     tables::krhmem("at the start", mb, err);
     if (failed(err)) return Exit::callee;
@@ -213,8 +215,8 @@ Exit startup(const ProgramEntry& entry) {
   run_files::fxoaxf(m.caller, af.axsname, af.axtname, af.axsun, af.axtun, af.axs_opened, af.axt_opened, m.opt.cmf,
                     tables::krcm, err);
   if (failed(err)) return Exit::callee;
-  run_files::fxun1.w[8] = af.axsun;
-  run_files::fxun1.w[9] = af.axtun;
+  run_files::fxun1.w[kUnAuxStatement] = af.axsun;
+  run_files::fxun1.w[kUnAuxTable] = af.axtun;
 
   if (m.opt.cmf != 0) {
     command_file::fxopcf(m.caller, m.opt, tables::krcm, m.opt.progid, m.ro, err);
@@ -241,7 +243,7 @@ Exit startup(const ProgramEntry& entry) {
   if (failed(err)) return Exit::callee;
   m.numst0 = m.ax.NUMST;
   m.numss0 = m.ax.NUMSS;
-  m.simulation0 = m.ax.L[5];
+  m.simulation0 = m.ax.L[kAxCondensed];
 
   if (Exit e = allocate_tables(); e != Exit::none) return e;
   auto& p5 = tables::pvinc5;
@@ -252,7 +254,7 @@ Exit startup(const ProgramEntry& entry) {
   run_files::fxslc1.open = run_files::fxslc1.complete = 0;
 
   // A low-memory model cannot keep its coefficients in the run-time stores.
-  if (m.ax.L[7] && tables::fxtpri.runtcs) {
+  if (m.ax.L[kAxLowMemory7] && tables::fxtpri.runtcs) {
     seterr(err, "E-LOWMEM and RUNTSS incompatible");
     return Exit::own;
   }

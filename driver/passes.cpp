@@ -42,13 +42,12 @@ namespace driver {
 PassState fxpass;
 
 using services::iserr;
+using enum run_files::Fxun1Word;
+using enum services::DebugSwitch;
 
 namespace {
 
 bool failed(const std::string& err) { return iserr(err); }
-
-// The extra pass asked for by debug option 161.
-constexpr int kExtraPassOption = 161;
 
 void take_open_files();
 void give_open_files(int read_file);
@@ -61,14 +60,14 @@ bool strict_names() { return fxmain.ro.own_style != 0; }
 // Auxiliary Statement file, tested against the program's values.
 void range_check(const ProgramEntry& entry, int csno, std::string& err) {
   if (!entry.values) return services::internal_error("E-No values for a range check", "FXPROG", err);
-  engine::fxpcuv("fx", run_files::fxun1.w[8], entry.values(csno), fxpass.range, err);
+  engine::fxpcuv("fx", run_files::fxun1.w[kUnAuxStatement], entry.values(csno), fxpass.range, err);
 }
 
 // The subset statement of the model, of subset number ssno: its kind (the
 // letter on its record) chooses the executor.
 void subset_statement(int ssno, std::string& err) {
   auto& p = fxpass;
-  const int unit = run_files::fxun1.w[8];
+  const int unit = run_files::fxun1.w[kUnAuxStatement];
   // The kind record and the SUBSET record are read to see the kind, then
   // given back to the executor.
   std::vector<unsigned char> rec;
@@ -143,7 +142,7 @@ engine::RwdPass rwd_pass() {
 void rwd_statement(int& kind, int& stmt, std::string& err) {
   auto& p = fxpass;
   bool iswr = false;
-  p.rwd.stunit = run_files::fxun1.w[8];
+  p.rwd.stunit = run_files::fxun1.w[kUnAuxStatement];
   take_open_files();
   engine::fxscrs("fx", 1, p.rwd, rwd_pass(), p.open, iswr, stmt, err);
   give_open_files(p.open.read_file);
@@ -156,7 +155,7 @@ void rwd_settings() {
   auto& r = fxpass.rwd;
   r.rdunit = run_files::dfunits.rdun;
   r.wrunit = run_files::dfunits.wrun;
-  r.dspunit = run_files::fxun1.w[3];
+  r.dspunit = run_files::fxun1.w[kUnDisplay];
   r.numfl = tables::pvinc5.NUMFL;
   std::string err;
   services::krbnf1("mmrlr", r.ha_rec, err);
@@ -178,7 +177,7 @@ void plan(std::string& err) {
   const auto& m = fxmain;
   const auto& p = fxpass;
   engine::PlanInput in;
-  in.table_unit = run_files::fxun1.w[9];
+  in.table_unit = run_files::fxun1.w[kUnAuxTable];
   in.kpass = p.counter;
   in.kmstsl = p.kmstsl;
   in.ksint = p.nsbeg;
@@ -190,7 +189,7 @@ void plan(std::string& err) {
   in.simulation = simulating();
   in.equations = m.flags.equations;
   in.startup_sim = m.flags.eq_without_sim != 0;
-  in.other1 = services::debug_on(14);
+  in.other1 = services::debug_on(kDebugDoAllReads);
   in.other2 = m.files.usoebc != 0;
   in.all_n = p.fstpas != 0 && (m.files.wrcvl != 0 || run_files::fxslc1.open != 0 || m.closure != 0);
   in.all_p = p.xpass != 0 && m.files.doudc != 0;
@@ -242,7 +241,7 @@ void extra_subset_or_transfer(int unit, const std::string& actp, std::string& er
 
 Exit extra_statements(std::string& err) {
   auto& p = fxpass;
-  const int unit = run_files::fxun1.w[26];
+  const int unit = run_files::fxun1.w[kUnExs];
   engine::SeqOwn own;
   for (;;) {
     // Between statements: a stop asked for from outside ends the run here.
@@ -392,7 +391,7 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     }
 
     std::string buffer(4, ' ');
-    services::posfil(run_files::fxun1.w[8], "BCBC", buffer, err);
+    services::posfil(run_files::fxun1.w[kUnAuxStatement], "BCBC", buffer, err);
     if (failed(err)) return Exit::callee;
     services::krcpu(p.cpu_statements, err);
     if (failed(err)) return Exit::callee;
@@ -417,7 +416,7 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
       if (failed(err)) return Exit::callee;
     }
     if (extra_statements::exsrun.has_records) {
-      services::krrew(run_files::fxun1.w[26], err);
+      services::krrew(run_files::fxun1.w[kUnExs], err);
       if (failed(err)) return Exit::callee;
       if (Exit e = extra_statements(err); e != Exit::none) return e;
     }
@@ -460,7 +459,7 @@ engine::Executors pass_executors(const ProgramEntry& entry) {
   engine::Executors ex;
   ex.set = [](int& setno, std::string& err) {
     take_open_files();
-    engine::fxst("fx", run_files::fxun1.w[8], setno, fxpass.fstpas != 0, strict_names(), fxpass.rf, err);
+    engine::fxst("fx", run_files::fxun1.w[kUnAuxStatement], setno, fxpass.fstpas != 0, strict_names(), fxpass.rf, err);
     give_open_files(fxpass.rf.file);
   };
   ex.subset = subset_statement;
@@ -517,7 +516,7 @@ Exit run_passes(const ProgramEntry& entry) {
       if (Exit e = next_pass_due(due); e != Exit::none) return e;
       if (due) continue;
       // The extra pass of debug option 161.
-      if (services::debug_on(kExtraPassOption) && p.extrnd == 0 && p.xpass == 0 &&
+      if (services::debug_on(kDebugExtraPass) && p.extrnd == 0 && p.xpass == 0 &&
           (simpass.cplog1[2] == 0 || m.ro.cp_skip_acc_run != 0)) {
         services::krto1("\\n [Doing extra pass to get updated coefficient values\\n%s", "   from this solution.]", 0,
                         err);

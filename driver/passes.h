@@ -52,7 +52,7 @@ engine::Executors pass_executors(const ProgramEntry& entry);
 Exit run_passes(const ProgramEntry& entry);
 
 // The extra statements of the Command file, read back from the EXS work
-// file (unit of /fxun1/ word 26) up to its "dn" record.
+// file (unit of /fxun1/ kUnExs) up to its "dn" record.
 Exit extra_statements(std::string& err);
 
 // The sizing and allocation after the preliminary pass.

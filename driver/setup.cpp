@@ -28,6 +28,8 @@
 namespace driver {
 
 using namespace services;
+using enum run_files::AxFlag;
+using enum command_file::Fxlg1Word;
 
 namespace {
 
@@ -41,7 +43,7 @@ Exit model_tables(const ProgramEntry& entry) {
   const int axtun = run_files::fxaxf.axtun;
   krseha("off", err);
   if (failed(err)) return Exit::callee;
-  if (!debug_on(26)) {
+  if (!debug_on(kDebugSkipAuxTimeCheck)) {
     run_files::fxcaxd(m.caller, m.ax.dtxt, m.axt_time, axtun, kr::pad(entry.created, 40), err);
     if (failed(err)) return Exit::callee;
   }
@@ -50,7 +52,7 @@ Exit model_tables(const ProgramEntry& entry) {
   if (!failed(err)) tables::alcsvr(tpcr < 1 ? 1 : tpcr, err);
   std::string time_text;
   if (!failed(err)) run_files::fxrxt1(axtun, m.caller, time_text, m.ax, err);
-  if (!failed(err) && (m.ax.L[2] || m.ax.NUMVC > 0)) run_files::fxrxt2(axtun, m.caller, m.ax, err);
+  if (!failed(err) && (m.ax.L[kAxEquations] || m.ax.NUMVC > 0)) run_files::fxrxt2(axtun, m.caller, m.ax, err);
   if (!failed(err) && m.ax.NUMCP > 0) command_file::fxcpbt(m.opt.cmf, tables::krcm, err);
   auto& p5 = tables::pvinc5;
   if (!failed(err)) run_files::fxrfe(axtun, p5.MMNST, p5.NUMST, p5.stelst, p5.elad, p5.szub, m.el2un, err);
@@ -64,14 +66,14 @@ Exit model_tables(const ProgramEntry& entry) {
 Exit extra_statements_step() {
   auto& m = fxmain;
   std::string& err = m.err;
-  auto& open = command_file::fxlg1.w[26];
+  auto& open = command_file::fxlg1.w[kLgExs];
   open = 0;
   extra_statements::exsrun.has_records = false;
   if (m.opt.cmf == 0) return Exit::none;
   bool opened = false;
   int ndisp = m.ax.NUMDS;
-  extra_statements::fxpeac(run_files::fxun1.w[26], opened, extra_statements::exsrun.has_records, m.ax.L[17],
-                           tables::krcm, m.el2un, ndisp, err);
+  extra_statements::fxpeac(run_files::fxun1.w[run_files::kUnExs], opened, extra_statements::exsrun.has_records,
+                           m.ax.L[kAxExtraStatements], tables::krcm, m.el2un, ndisp, err);
   open = opened ? 1 : 0;
   if (failed(err)) return Exit::callee;
   auto& h = m.ax;
@@ -80,8 +82,8 @@ Exit extra_statements_step() {
   h.NUMWR = p5.NUMWR;
   h.NUMTR = p5.NUMTR;
   h.NUMFL = p5.NUMFL;
-  if (h.NUMDS > h.NUMDS0) h.L[1] = true;
-  if (h.NUMWR > h.NUMWR0 || h.NUMTR > h.NUMTR0) h.L[8] = true;
+  if (h.NUMDS > h.NUMDS0) h.L[kAxDisplays] = true;
+  if (h.NUMWR > h.NUMWR0 || h.NUMTR > h.NUMTR0) h.L[kAxWrites] = true;
   return Exit::none;
 }
 
@@ -93,12 +95,12 @@ Exit plan_step() {
   auto& p5 = tables::pvinc5;
   auto& f = m.flags;
   f = run_files::RunFlags{};
-  f.equations = h.L[2];
-  f.displays = h.L[1];
-  f.writes = h.L[8];
-  f.simulation = h.L[5];
-  f.updates = h.L[3];
-  f.assertions = h.L[16];
+  f.equations = h.L[kAxEquations];
+  f.displays = h.L[kAxDisplays];
+  f.writes = h.L[kAxWrites];
+  f.simulation = h.L[kAxCondensed];
+  f.updates = h.L[kAxUpdates];
+  f.assertions = h.L[kAxAssertions];
   const run_files::PlanOptions o = plan_options(m.opt);
   auto& c = m.counts;
   c.numds = h.NUMDS;
@@ -145,7 +147,7 @@ Exit plan_step() {
         h.infofile, "", "", 0, 0, 0.0f, 0.0f, err);
   if (!failed(err)) krto("\\n This run of the FENRO-generated program", err);
   if (failed(err)) return Exit::callee;
-  run_files::fbcdpd(0, m.ax.NEQFIL, h.NEQCMP, h.NUMEQ, c.ds_todo, c.wr_todo, c.as_todo, c.numtr, h.L[4],
+  run_files::fbcdpd(0, m.ax.NEQFIL, h.NEQCMP, h.NUMEQ, c.ds_todo, c.wr_todo, c.as_todo, c.numtr, h.L[kAxEquationsFile],
                     f.simulation, m.closure == 0, err);
   if (failed(err)) return Exit::callee;
   krto("\\n++++++++++++++++++++++++++++++++++++++++++++++++++", err);
@@ -165,7 +167,7 @@ Exit nondata_step(const ProgramEntry& entry) {
   plan.new_equations_file = m.flags.equations && m.ax.NEQFIL > 0;
   plan.nsubto = m.nsubto;
   plan.complementarity = m.ax.NUMCP > 0;
-  plan.l9 = m.ax.L[9];
+  plan.l9 = m.ax.L[kAxLowMemory9];
   plan.no_accurate_run = m.ro.cp_skip_acc_run;
   plan.progid = kr::pad(entry.identification, 70);
   plan.page_width = m.opt.page_width;
@@ -260,7 +262,7 @@ Exit data_files_step(const ProgramEntry& entry) {
   auto& m = fxmain;
   std::string& err = m.err;
   run_files::DataFilePlan plan;
-  plan.model_updates = m.ax.L[3];
+  plan.model_updates = m.ax.L[kAxUpdates];
   plan.final_updates = m.flags.final_updates;
   plan.writes_done = m.flags.writes;
   plan.simulation_requested = m.flags.simulation;
@@ -276,8 +278,8 @@ Exit data_files_step(const ProgramEntry& entry) {
   if (failed(err)) return Exit::callee;
   const auto& p5 = tables::pvinc5;
   const std::string dsp(kr::rtrim(m.files.dsp));
-  run_files::fxntds(p5.MMNFL, p5.NUMFL, p5.afn, p5.fltyp, p5.fllnam, command_file::fxlg1.w[5], dsp, int(dsp.size()),
-                    err);
+  run_files::fxntds(p5.MMNFL, p5.NUMFL, p5.afn, p5.fltyp, p5.fllnam, command_file::fxlg1.w[kLgDisplay], dsp,
+                    int(dsp.size()), err);
   if (failed(err)) return Exit::callee;
   auto& st = m.start_mmnz;
   command_file::fxsnz(m.caller, m.opt.ma48 != 0, st[0], st[1], st[2], tables::krcm, err);
@@ -344,8 +346,8 @@ Exit run_setup(const ProgramEntry& entry) {
     return Exit::own;
   }
   if (m.sm.automatic_accuracy != 0) {
-    run_files::fxcaa(command_file::newtl.w[1], m.ax.L[7], 0, m.ax.L[9], m.ax.L[13], m.flags.final_updates,
-                     m.ro.sup, m.ro.ssl, err);
+    run_files::fxcaa(command_file::newtl.w[1], m.ax.L[kAxLowMemory7], 0, m.ax.L[kAxLowMemory9], m.ax.L[kAxLowMemory13],
+                     m.flags.final_updates, m.ro.sup, m.ro.ssl, err);
     if (failed(err)) return Exit::callee;
   }
   // Levels results need a simulation and variables with a levels form.

@@ -20,6 +20,7 @@ namespace driver {
 using services::iserr;
 using services::peret;
 using services::peretm;
+using enum services::DebugSwitch;
 
 shsolcheck_t shsolcheck;
 
@@ -111,7 +112,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
     return services::internal_error("E-Unexpected WhenCalled:" + std::string(when), kName, err);
   }
   float rt = 0.01f, at = 0.0002f;
-  if (services::debug_on(198)) {
+  if (services::debug_on(kDebugTightShockCheck)) {
     rt = 1.0e-7f;
     at = 2.0e-11f;
   }
@@ -213,7 +214,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
           if (f < 1 || std::size_t(f) > use_shock.size())
             return services::internal_error("E-SHKPOS/UseTShock problem", kName, err);
           shval = use_shock[std::size_t(f - 1)];
-          if (services::debug_on(139)) {
+          if (services::debug_on(kDebugShowShockChecks)) {
             services::krtog('t', 0, "%t. %t, component %i. SHVAL=%r, SOLVAL=%r", "\\x", "\\x", kName, vname, "", k, 0,
                             shval, solval, err);
             if (iserr(err)) return peret(kName);
@@ -240,7 +241,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
           std::string name = t.component_name ? t.component_name(v, k, err) : vname;
           if (iserr(err)) return peret(kName);
           if (name.size() > 79) name.resize(79);
-          if (shsolcheck.failed == 0 || services::debug_on(197)) {
+          if (shsolcheck.failed == 0 || services::debug_on(kDebugAllShockFailures)) {
             auto& L = shsolcheck.lines;
             L = {};
             int l = 0;
@@ -257,7 +258,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
           }
           shsolcheck.failed = 1;
           ++shsolcheck.count;
-          if (services::debug_on(197)) {
+          if (services::debug_on(kDebugAllShockFailures)) {
             for (const std::string& line : shsolcheck.lines)
               if (line.find_first_not_of(' ') != std::string::npos && !iserr(err)) services::krto1("%t", line, 0, err);
             if (!iserr(err))
@@ -272,7 +273,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
           }
         }
         if (when == "end" && m) {
-          if (services::debug_on(199)) {
+          if (services::debug_on(kDebugShowShockOverwrite)) {
             services::krtog('t', 0, " [%t. Overwriting ENDSOL value=%r", "\\n            with Shock value=%r.]", "\\x",
                             vname, "", "", 0, 0, solval, shval, err);
             if (iserr(err)) return peret(kName);
@@ -295,7 +296,7 @@ void fxcshs(std::string_view when, int swk, int kmstsl, int ksint, int cplog1, d
     tables::fxwdmstsol(mcount, false, err);
     if (iserr(err)) return peret(kName);
   }
-  if (services::debug_on(192)) {
+  if (services::debug_on(kDebugShowShockError)) {
     services::krtog('t', 0, "[%t. Maximum error SOLVAL/SHVAL from 1 is %r.]", "\\x", "\\x", kName, "", "", 0, 0, largest,
                     0.0f, err);
     if (iserr(err)) return peret(kName);

@@ -44,6 +44,9 @@ namespace driver {
 simpass_t simpass;
 
 using services::iserr;
+using enum run_files::Fxun1Word;
+using enum command_file::Fxlg1Word;
+using enum services::DebugSwitch;
 
 bool simulating() { return fxmain.flags.simulation && fxmain.flags.equations; }
 
@@ -86,7 +89,7 @@ void keep_user_settings() {
   cpin1.steps = m.sm.step_counts;
   cplog4.autoacc = m.sm.automatic_accuracy;
   s.nsubto_saved = m.nsubto;
-  s.subtotal_files_saved = {command_file::fxlg1.w[28], command_file::fxlg1.w[29]};
+  s.subtotal_files_saved = {command_file::fxlg1.w[kLgPn], command_file::fxlg1.w[kLgEn]};
 }
 
 // The approximate run of a complementarity simulation, then the
@@ -110,7 +113,7 @@ Exit complementarity_start() {
     m.flags.displays = displays != 0;
     s.cplog1[2] = 1;
     s.cplog1[1] = 0;
-    if (!services::debug_on(182))
+    if (!services::debug_on(kDebugZeroCpdbl2))
       s.cplog2 = 1;
     else
       s.cpdbl2[2] = s.cpdbl2[3] = 0.0;
@@ -120,11 +123,11 @@ Exit complementarity_start() {
   auto& lg = command_file::fxlg1;
   if ((cplog8 && approx) || (!cplog8 && accurate)) {
     m.nsubto = s.nsubto_saved;
-    lg.w[28] = s.subtotal_files_saved[0];
-    lg.w[29] = s.subtotal_files_saved[1];
+    lg.w[kLgPn] = s.subtotal_files_saved[0];
+    lg.w[kLgEn] = s.subtotal_files_saved[1];
   } else if (approx != accurate) {
     m.nsubto = 0;
-    lg.w[28] = lg.w[29] = 0;
+    lg.w[kLgPn] = lg.w[kLgEn] = 0;
   }
   tables::pvinc5.NSUBTO = m.nsubto;
   return Exit::none;
@@ -154,7 +157,7 @@ Exit subinterval_start(const ProgramEntry& entry) {
     m.sm.subintervals = p.ksint;
     m.sub_end = 1.0;
   }
-  s.ewk_rewind = aa && !services::debug_on(74) && !(m.flags.equations && !simulating()) ? 1 : 0;
+  s.ewk_rewind = aa && !services::debug_on(kDebugNoAccuracyEwk) && !(m.flags.equations && !simulating()) ? 1 : 0;
   if (m.ax.NUMCP > 0) {
     if (Exit e = complementarity_start(); e != Exit::none) return e;
   }
@@ -178,7 +181,7 @@ void cycle_start() {
 Exit debug_listing() {
   auto& m = fxmain;
   std::string& err = m.err;
-  if (!services::debug_on(141) || fxpass.fstpas != 1) return Exit::none;
+  if (!services::debug_on(kDebugSetCounts) || fxpass.fstpas != 1) return Exit::none;
   const auto& t = tables::pvinc5;
   const auto& el = tables::pvinc3;
   const auto& mp = tables::pvinc6;
@@ -227,7 +230,7 @@ Exit simulation_steps(bool prelim, int& plan_kept) {
   const bool sim = simulating();
   // The EWK work file is rewound in the preliminary and the first pass.
   if (!prelim && !(p.kstepa == 1 && p.kmstsl == 1)) s.ewk_rewind = 0;
-  const int ewk = run_files::fxun1.w[13];
+  const int ewk = run_files::fxun1.w[kUnEwk];
   if (s.ewk_rewind != 0 && ewk > 0 && services::fio::connected(ewk)) {
     services::krrew(ewk, err);
     if (failed(err)) return Exit::callee;
@@ -306,7 +309,7 @@ Exit simulation_steps(bool prelim, int& plan_kept) {
 
   // The subtotal columns between the two subtotal work files.
   const auto& lg = command_file::fxlg1;
-  if (lg.w[28] != 0) {
+  if (lg.w[kLgPn] != 0) {
     bool due = false;
     if (m.ax.NUMCP > 0 && m.ro.cp_subtotals_approx != 0 && s.nsubto_saved >= 1) {
       due = s.cplog1[2] != 0;
@@ -319,8 +322,8 @@ Exit simulation_steps(bool prelim, int& plan_kept) {
       if (ncomp > INT32_MAX) return internal("E-Unexpected component count");
       auto& t5 = tables::pvinc5;
       const auto& un = run_files::fxun1.w;
-      fxceps(int(std::min<long>(t5.pndsol.size(), INT32_MAX)), t5.pndsol, un[29], un[28], lg.w[29], lg.w[28],
-             int(ncomp), t5.NSUBTO, m.sm.automatic_accuracy, 0, p.ksint, err);
+      fxceps(int(std::min<long>(t5.pndsol.size(), INT32_MAX)), t5.pndsol, un[kUnEn], un[kUnPn], lg.w[kLgEn],
+             lg.w[kLgPn], int(ncomp), t5.NSUBTO, m.sm.automatic_accuracy, 0, p.ksint, err);
       if (failed(err)) return Exit::callee;
     }
   }
@@ -337,7 +340,7 @@ Exit bcv_read_back(bool prelim, bool& taken) {
   taken = true;
   if (tables::fxprei.didpre) return Exit::none;
   auto& t = tables::pvinc5;
-  const int unit = run_files::fxun1.w[5];
+  const int unit = run_files::fxun1.w[kUnBcv];
   int numstf = 0, numssf = 0, nssmpf = 0;
   fxntb1(unit, t.NUMST, t.NUMSS, numstf, numssf, nssmpf, err);
   if (failed(err)) return Exit::callee;
@@ -505,7 +508,7 @@ Exit cycle_shock_check() {
   ShockCheckTables t{p1.NUMVC,  p1.vcstat, p1.ncp,      m.ax.NCVC, p1.cvcncp, p1.cvcnam, p1.cvctp,
                      p1.excmp,  t5.exlst,  s.nexlst,    p1.shcomp, t5.shlst,  s.nshlst,  t5.MMLIST,
                      t5.MMSHK,  int(ncomp), t5.endsol, t5.mstsol, name};
-  fxcshs("endmstsl", run_files::fxun1.w[11], p.kmstsl, p.ksint, s.cplog1[1], m.sub_start, m.sub_length, t, err);
+  fxcshs("endmstsl", run_files::fxun1.w[kUnSwk], p.kmstsl, p.ksint, s.cplog1[1], m.sub_start, m.sub_length, t, err);
   return failed(err) ? Exit::callee : Exit::none;
 }
 
@@ -522,7 +525,7 @@ Exit reused_files_sizing(const ProgramEntry& entry, int mmnrow, int mmncol) {
     if (failed(err)) return Exit::callee;
   }
   header_array::EqSizes z;
-  header_array::rdneq(run_files::fxun1.w[1], 0, "", z, err);
+  header_array::rdneq(run_files::fxun1.w[kUnEquations], 0, "", z, err);
   if (failed(err)) return Exit::callee;
   // The column pointers of the Equations file have one entry more than
   // the columns.
@@ -568,7 +571,7 @@ Exit reused_files_sizing(const ProgramEntry& entry, int mmnrow, int mmncol) {
     tables::fxtmem(tmem_input(), err);
     if (failed(err)) return Exit::callee;
   }
-  if (services::debug_on(95)) {
+  if (services::debug_on(kDebugMemoryProbe)) {
     float mb = 0.0f;
     std::string priv;
     tables::krhmem("after preliminary allocation of MMNZ,MMNZ1 (USOEBC case)", mb, priv);
@@ -605,7 +608,8 @@ Exit solver_advice() {
   services::krto2("\\n \\%\\% ADVICE. During this run MMNZ,MMNZ1 were", "\\n      reallocated %i times. This may have\\n %t.",
                   "   slowed down this run considerably", "", s.reallocations, 0, err);
   if (failed(err)) return Exit::callee;
-  if ((s.cpu_known != 0 && s.realloc_seconds > 200.0f) || (services::debug_on(178) && s.realloc_seconds > 0.0f)) {
+  if ((s.cpu_known != 0 && s.realloc_seconds > 200.0f) ||
+      (services::debug_on(kDebugReallocTime) && s.realloc_seconds > 0.0f)) {
     services::krtog('t', 0, "  These reallocations added about %r seconds to", "\\n   the total CPU time for this run.",
                     "\\x", "", "", "", 0, 0, s.realloc_seconds, 0.0f, err);
     if (failed(err)) return Exit::callee;

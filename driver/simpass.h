@@ -27,7 +27,7 @@ struct simpass_t {
   double cpdbl3 = 0.0;               // /cpdbl3/ value 1
   std::array<int, 3> cplog9{};       // /cplog9/ words 1 and 2
   int nsubto_saved = 0;              // /fxsubt1/ word 1: the subtotal count of the user's run
-  std::array<int, 2> subtotal_files_saved{};  // /fxlg1/ words 28 and 29 as the run set-up left them
+  std::array<int, 2> subtotal_files_saved{};  // /fxlg1/ kLgPn and kLgEn as the run set-up left them
   int saved = 0;                     // the copies above are taken
   std::array<int, 3> delnewtl{};     // /delnewtl/: word 1 Newton error reports, word 2 report in this pass
   int ewk_rewind = 0;                // the EWK work file is rewound in the coming passes

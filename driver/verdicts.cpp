@@ -133,7 +133,7 @@ int face(std::span<const int> n, int machf, std::string& err) {
 void fxface(std::string_view when, std::string_view kase, int nmstsl, int automatic_accuracy, int ksint, int nsint,
             int mmfig, std::span<const int> data_counts, std::span<const int> var_counts, std::string& err) {
   if (nmstsl != 3) return;
-  const bool each = debug_on(171);
+  const bool each = debug_on(kDebugEachSubinterval);
   if (when == "veryend") {
     say("\\n \\%\\% Stopping with a fatal error since accuracy", "\\n  was too low at the end of %t subinterval.",
         each ? "one" : "the final", "", 0, err);
@@ -176,7 +176,7 @@ void fxface(std::string_view when, std::string_view kase, int nmstsl, int automa
   }
   if (iserr(err)) return peret("FXFACE");
   if (!final_mode && automatic_accuracy != 0) low = false;
-  if (debug_on(191) || !low) return;
+  if (debug_on(kDebugNoAccuracyVerdict) || !low) return;
   if (final_mode || each) {
     say("\\n \\%\\%WARNING. Accuracy is too low - see the", "\\n    latest \"face\" number(s) and the\\n%t.",
         "  accuracy summaries just above", "", 0, err);

@@ -235,7 +235,7 @@ void fxrftd(const PlanInput& in, std::string& err) {
   p.ps2 = tables::fxpostsim1.pass2;
   p.ps3 = tables::fxpostsim1.pass3;
   p.first = in.kpass == 1 && in.kmstsl == 1 && in.ksint == 1;
-  p.doalli = services::debug_on(14);
+  p.doalli = services::debug_on(services::kDebugDoAllReads);
   if (p.prelim && p.doalli) return internal_error("E-PRELIM/DOALLI problem", kName, err);
   tables::pvinc5_t& t = tables::pvinc5;
   tables::pvinc1_t& c = tables::pvinc1;
@@ -283,7 +283,7 @@ void fxrftd(const PlanInput& in, std::string& err) {
   if (!marks_and_flags(w, err)) return;
   if (p.first || p.prelim) read_groups(w);
   if (p.prelim || p.ps2) forward_checks(w);
-  if (services::debug_on(176)) {
+  if (services::debug_on(services::kDebugShowPlan)) {
     services::krto("DOIG values at end of FXRFTD:", err);
     for (int i = 1; i <= n && !iserr(err); ++i) services::krto(std::string(1, t.doig(i)), err);
     if (iserr(err)) return peret(kName);

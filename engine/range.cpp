@@ -86,7 +86,7 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
   static const char* const kLine[3] = {"\\n \\%\\% Test that initial values of %t %t %t fails since",
                                        "\\n \\%\\% Test that updated values of %t %t %t fails since",
                                        "\\n \\%\\% Test that extrapolated values of %t %t %t fails since"};
-  const bool dbg76 = services::debug_on(76);
+  const bool all_fails = services::debug_on(services::kDebugAllRangeFails);
   bool first = true, any = false;
   std::array<int, 7> el{};
   for (std::int64_t off = 0; off < total; ++off) {
@@ -101,7 +101,7 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
     if (!fails(op, v, b)) continue;
     any = true;
     bool show = false;
-    if (when == 's' || first || dbg76) {
+    if (when == 's' || first || all_fails) {
       ++count;
       if (!run.aa) {
         services::seterr(err, kWarn[kind]);
@@ -109,8 +109,8 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
       }
     }
     if (run.aa)
-      show = when == 's' || first || dbg76;
-    else if (dbg76)
+      show = when == 's' || first || all_fails;
+    else if (all_fails)
       show = true;
     if (show) {
       std::string werr;

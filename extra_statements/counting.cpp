@@ -130,7 +130,7 @@ void fxcexs(bool cmf, const tables::krcm_t& cm, ExtraCounts& c, std::string& err
     }
   }
   c.nexig = c.nexfl + c.nexst + c.nexss + c.nexwr + c.nexds + c.nextr;
-  if (!services::debug_on(81)) return;
+  if (!services::debug_on(services::kDebugExtraCounts)) return;
   services::krto2(" NEXFL=%i, NEXIG=%i", "\\x", "", "", c.nexfl, c.nexig, err);
   if (!services::iserr(err)) services::krto2(" NEXST=%i, NEXSS=%i", "\\x", "", "", c.nexst, c.nexss, err);
   if (!services::iserr(err)) services::krto2(" NEXWR=%i, NEXDS=%i", "\\x", "", "", c.nexwr, c.nexds, err);

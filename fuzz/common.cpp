@@ -29,6 +29,7 @@
 #include "run_files/auxfiles.h"
 #include "run_files/datafiles.h"
 #include "run_files/nondata.h"
+#include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/reset.h"
 #include "services/run_end.h"
@@ -83,8 +84,8 @@ void reset_all() {
   services::krscmp(err);
   // A fixed origin of the run's clock (day of the year, year), which
   // temporary names use: start-up reads it from today's date.
-  services::krruni.word(49) = 100;
-  services::krruni.word(50) = 2026;
+  services::krruni.word(services::kRuniStartDay) = 100;
+  services::krruni.word(services::kRuniStartYear) = 2026;
   tables::reset_tables();
   command_file::reset_option_state();
   command_file::fxlg1.reset();
@@ -144,7 +145,7 @@ bool read_command_file(const std::string& name) {
   spec.status = "old";
   spec.read_only = true;
   if (unit == 0 || services::fio::open(unit, spec) != 0) return false;
-  kr::Vec1<int> debg(200, 0);
+  kr::Vec1<int> debg(services::kDebugSwitches, 0);
   tables::krcm_t& cm = tables::krcm;
   cm.reset();
   std::string err;

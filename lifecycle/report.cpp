@@ -21,12 +21,12 @@ void krdfro(std::string_view action, int& flag, int& unit, std::string& name, st
   if (a == "so" || a == "se") {
     const bool ok = a == "so";
     krrun.at(ok ? 20 : 22) = flag != 0 ? 'y' : 'n';
-    krruni.word(ok ? 6 : 7) = flag != 0 ? unit : -1000;
+    krruni.word(ok ? kRuniDeleteIfOkUnit : kRuniDeleteIfErrorUnit) = flag != 0 ? unit : -1000;
     (ok ? krdfrn.okname : krdfrn.errname) = flag != 0 ? name : std::string();
   } else if (a == "?o" || a == "?e") {
     const bool ok = a == "?o";
     flag = krrun.at(ok ? 20 : 22) == 'y' ? 1 : 0;
-    unit = krruni.word(ok ? 6 : 7);
+    unit = krruni.word(ok ? kRuniDeleteIfOkUnit : kRuniDeleteIfErrorUnit);
     name = flag ? (ok ? krdfrn.okname : krdfrn.errname) : std::string();
   } else if (!iserr(err)) {
     internal_error("E-Unexpected ACTION " + std::string(a), "KRDFRO", err);

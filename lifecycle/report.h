@@ -7,7 +7,8 @@
 namespace lifecycle {
 
 // Names of the delete-if-run-ok and delete-if-error files (their flags are
-// KRRCON(20:20) and (22:22), their units /krruni/ words 6 and 7).
+// KRRCON(20:20) and (22:22), their units /krruni/ kRuniDeleteIfOkUnit and
+// kRuniDeleteIfErrorUnit).
 struct krdfrn_t {
   std::string okname, errname;
   void reset() { *this = krdfrn_t{}; }

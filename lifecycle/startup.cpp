@@ -44,8 +44,8 @@ void start_of_clock() {
   krctip(std::string_view(date).substr(7, 4), yvalid, year, priv);
   krcmn(std::string_view(date).substr(3, 3), month, found);
   if (dvalid != 1 || yvalid != 1 || found != 1) return;
-  krruni.word(49) = krdno(month, day, year);
-  krruni.word(50) = year;
+  krruni.word(kRuniStartDay) = krdno(month, day, year);
+  krruni.word(kRuniStartYear) = year;
 }
 
 // Basic-option state of the step at start-up.
@@ -143,7 +143,7 @@ void select_sti(BasicOptions& s, std::string& state, std::string& err) {
 
 void relinf(std::string& text) {
   text = "<KORIMAT  Release 9.0-002  November 2005>";
-  krruni.word(14) = 90020;
+  krruni.word(kRuniRelease) = 90020;
 }
 
 void krsbop(int batch, int brief, std::string& /*err*/) {
@@ -256,7 +256,7 @@ void krstrt(std::string_view title, int options, std::string_view progname, int 
   // The formatter in the core ends the run through the full sequence.
   set_run_end(&krstop);
   krrun.krrcon.assign(128, '?');
-  for (int i = 1; i <= 50; ++i) krruni.word(i) = -1;
+  for (int i = 1; i <= kRuniPresetWords; ++i) krruni.word(i) = -1;
   krspvi(version);
   krsapn(' ');
   char ch = ' ';

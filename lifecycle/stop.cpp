@@ -152,9 +152,9 @@ void krstop(std::string err) {
   // Input-related files.
   // (Settings are read directly: the run may end before start-up set them.)
   const char sti = krrun.at(9);
-  if (sti == 'u' || sti == 'a') close_checked(krruni.word(1), err);
+  if (sti == 'u' || sti == 'a') close_checked(krruni.word(kRuniStoredInputUnit), err);
   if (krrun.at(11) == 'y') {
-    const int sifunit = krruni.word(2);
+    const int sifunit = krruni.word(kRuniAnswersUnit);
     kriefn(0, sifunit, "Inputs are stored on file", priv);
     close_checked(sifunit, err);
   }

@@ -317,7 +317,7 @@ void select_rpt(Selection& x) {
   krsrpt(1, unit);
   std::string release, compiler;
   relinf(release);
-  const int krver = krruni.word(14);
+  const int krver = krruni.word(kRuniRelease);
   int prver = 0;
   krpvi(prver);
   if (krver > 0) line("KRVer Large = %i", "", krver);

@@ -235,7 +235,7 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
     ok = record_ok(unit, *r, err) && named("BPNF") && next(r);
   }
   if (ok) {
-    for (int i = 1; i <= 17; ++i) h.L[i] = r->i32() != 0;
+    for (int i = 1; i <= kAxFlags; ++i) h.L[i] = r->i32() != 0;
     ok = record_ok(unit, *r, err) && next(r);
   }
   if (ok) {
@@ -278,9 +278,9 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
   h.NUMTR0 = h.NUMTR;
   h.NUMIG0 = h.NUMIG;
   h.NUMFL0 = h.NUMFL;
-  h.L1_0 = h.L[1];
-  h.L8_0 = h.L[8];
-  h.L16_0 = h.L[16];
+  h.L1_0 = h.L[kAxDisplays];
+  h.L8_0 = h.L[kAxWrites];
+  h.L16_0 = h.L[kAxAssertions];
 
   // The table modules hold the counts of their tables.
   tables::pvinc1.NUMCS = h.NUMCS;

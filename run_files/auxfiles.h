@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "run_files/ax_flags.h"
 #include "services/kr_types.h"
 #include "tables/krcm.h"
 
@@ -19,7 +20,8 @@ constexpr int kAxsVersion = 55;
 
 // The counts and flags of the model read from the header records of the
 // Auxiliary Statement file, with the copies kept as they were on the file
-// before extra statements raise them. Flags are indexed L[1] .. L[17].
+// before extra statements raise them. Flags are indexed L[1] .. L[17]
+// (AxFlag).
 struct fxaxs_t {
   int XSVN = 0;
   // "BENF": variables of the condensed system and their argument-set
@@ -29,7 +31,7 @@ struct fxaxs_t {
   int NUMIG = 0, NCSRIG = 0, NCSMVC = 0;
   // "PVEN", in the order of the file (only the interpreter uses them).
   int pven[8] = {};
-  bool L[18] = {};
+  bool L[kAxFlags + 1] = {};
   // The 15 counts after "BPNF".
   int NUMCS = 0, NUMVC = 0, NUMEQ = 0, NUMFL = 0, NUMST = 0, NUMSS = 0, NUMRD = 0, NUMWR = 0, NUMDS = 0,
       NVCSTN = 0, NEQSTN = 0, NCSSTN = 0, NUMAS = 0, NUMTR = 0, NUMCP = 0;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "run_files/ax_flags.h"
+
 namespace run_files {
 
 struct AxCoefficient {
@@ -157,7 +159,7 @@ struct AxStatement {
 struct AxModel {
   int version = 55;
   std::array<int, 8> pven{};
-  std::array<bool, 18> L{};  // L[1] .. L[17]
+  std::array<bool, kAxFlags + 1> L{};  // L[1] .. L[17] (AxFlag)
   int numas = 0;             // ASSERTION statements
   int eqfile_count = 0, eq_compare = 0, unused5 = 0;
   int ds_todo = -1, wr_todo = -1;  // -1: all DISPLAYs, all WRITEs

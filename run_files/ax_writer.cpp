@@ -251,7 +251,7 @@ bool put_header_records(AxsOut& o, const fxaxs_t& h) {
   for (int v : h.pven) pv.i32(v);
   fio::RecWriter fl;
   fl.text("BPNF");
-  for (int i = 1; i <= 17; ++i) fl.i32(h.L[i] ? 1 : 0);
+  for (int i = 1; i <= kAxFlags; ++i) fl.i32(h.L[i] ? 1 : 0);
   fio::RecWriter inf;
   inf.text("    ");
   inf.text(h.infofile, 512);
@@ -360,7 +360,7 @@ void ax_counts(const AxModel& m, fxaxs_t& h, std::string& err) {
     if (s.kind == "tr") ++h.NUMTR;
   }
   for (int i = 0; i < 8; ++i) h.pven[i] = m.pven[std::size_t(i)];
-  for (int i = 1; i <= 17; ++i) h.L[i] = m.L[std::size_t(i)];
+  for (int i = 1; i <= kAxFlags; ++i) h.L[i] = m.L[std::size_t(i)];
   h.NUMCS = int(m.coefficients.size());
   h.NUMVC = int(m.variables.size());
   h.NUMEQ = int(m.equations.size());
@@ -567,7 +567,7 @@ void write_axt(const AxModel& m, std::string_view name, std::string_view created
 
   const auto& V = m.variables;
   const auto& E = m.equations;
-  if (ok && m.L[2] && !V.empty()) {
+  if (ok && m.L[kAxEquations] && !V.empty()) {
     std::vector<int> vstn, csmv;
     std::string cvtp, bvtp;
     for (const auto& v : V) {
@@ -588,11 +588,11 @@ void write_axt(const AxModel& m, std::string_view name, std::string_view created
          o.ints("VCLV", column(V, [](const AxVariable& v) { return v.lev; }), "Variable numbers LV") &&
          o.strs("VCLC", column(V, [](const AxVariable& v) { return v.levc; }), 16, "Variable texts LC") &&
          o.letters("VCTP", letters_of(V, [](const AxVariable& v) { return v.tp; }), "Variable types");
-    if (ok && m.L[5])
+    if (ok && m.L[kAxCondensed])
       ok = o.letters("CVTP", cvtp, "Types of the condensed variables") &&
            o.letters("BVTP", bvtp, "Types of the backsolved variables");
   }
-  if (ok && m.L[2] && !E.empty()) {
+  if (ok && m.L[kAxEquations] && !E.empty()) {
     std::vector<int> estn;
     for (const auto& e : E)
       for (int k : e.sets) estn.push_back(k);

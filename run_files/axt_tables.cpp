@@ -259,7 +259,7 @@ void fxrxt2(int unit, std::string_view caller, const fxaxs_t& h, std::string& er
   const int nst = h.NUMST;
 
   const int nvc = h.NUMVC;
-  if (h.L[2] && nvc > 0) {
+  if (h.L[kAxEquations] && nvc > 0) {
     if (!r.texts("VCNM", nvc, 15, c.vcnam) || !r.letters("VCST", nvc, c.vcstat) ||
         !r.ints("VNIN", nvc, c.vcnind, 0, 7) || !r.total("VNIN", nvc, c.vcnind, h.NVCSTN) ||
         !r.room(nvc, c.vcstnp.size(), "VCSTNP"))
@@ -271,11 +271,11 @@ void fxrxt2(int unit, std::string_view caller, const fxaxs_t& h, std::string& er
         !r.total("NCSV", nvc, c.ncsmvc, h.NCSMVC) || !r.ints("CSMV", h.NCSMVC, c.csmvc) ||
         !r.ints("VCLV", nvc, c.vclev) || !r.texts("VCLC", nvc, 16, c.vclevc) || !r.letters("VCTP", nvc, c.vctp))
       return;
-    if (h.L[5] && (!r.letters("CVTP", h.NCVC, c.cvctp) || !r.letters("BVTP", h.NUMBVC, c.bvctp))) return;
+    if (h.L[kAxCondensed] && (!r.letters("CVTP", h.NCVC, c.cvctp) || !r.letters("BVTP", h.NUMBVC, c.bvctp))) return;
   }
 
   const int neq = h.NUMEQ;
-  if (h.L[2] && neq > 0) {
+  if (h.L[kAxEquations] && neq > 0) {
     if (!r.texts("EQNM", neq, 20, c.eqnam) || !r.texts("EQLB", neq, 80, c.eqlb) ||
         !r.letters("EQST", neq, c.eqstat) || !r.ints("ENIN", neq, c.eqnind, 0, 7) ||
         !r.total("ENIN", neq, c.eqnind, h.NEQSTN) || !r.room(neq, c.eqstnp.size(), "EQSTNP"))

@@ -127,7 +127,7 @@ void fxcdf(char phase, const CloseRun& run, std::string& err) {
     }
   }
   if (v != 8 && v != 9) return;
-  if (debug_on(6) || run.keep_intermediate != 0 || run.automatic_accuracy != 0) return;
+  if (debug_on(kDebugKeepVersions) || run.keep_intermediate != 0 || run.automatic_accuracy != 0) return;
   int echo = 0;
   krefo(echo, err);
   if (iserr(err)) return peret("FXCDF ");

@@ -111,7 +111,7 @@ void ask_identification(std::string& model, int& version, std::string& identifie
 }
 
 void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, RunFiles& rf, std::string& err) {
-  const int equnit = fxun1.w[1], bcvunit = fxun1.w[5];
+  const int equnit = fxun1.w[kUnEquations], bcvunit = fxun1.w[kUnBcv];
   int found = 0;
   std::string name = statement_file_name("use equations file", 4, root, ".eq4", found, cm, err);
   if (iserr(err)) return back();
@@ -127,7 +127,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
       if (iserr(err)) return back();
       return fail("E-Could not open Equations file", err);
     }
-    fxlg1.w[7] = 1;
+    fxlg1.w[command_file::kLgEquations] = 1;
     read_identification(equnit, rf, err);
     if (iserr(err)) return;
     kriefn(0, equnit, "Using existing Equations file", err);
@@ -140,7 +140,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
       if (iserr(err)) return back();
       return fail("E-Could not open BCV file", err);
     }
-    fxlg1.w[3] = 1;
+    fxlg1.w[command_file::kLgBcv] = 1;
     rf.usoebc = 1;
     kriefn(0, bcvunit, "Using existing Base Coefficient Values file", err);
     if (iserr(err)) return back();
@@ -154,7 +154,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
       if (iserr(err)) return back();
       return fail("E-Could not open Equations file", err);
     }
-    fxlg1.w[7] = 1;
+    fxlg1.w[command_file::kLgEquations] = 1;
     kriefn(0, equnit, "New Equations file is", err);
     if (!iserr(err)) krfnrp("equations file", equnit, err);
     if (iserr(err)) return back();
@@ -180,7 +180,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
     }
     if (iserr(err)) return back();
     if (ok == 0) return fail("E-Could not open BCV file", err);
-    fxlg1.w[3] = 1;
+    fxlg1.w[command_file::kLgBcv] = 1;
     if (rf.bcv_name_defaulted == 0) {
       kriefn(0, bcvunit, "New Base Coefficient Values file is", err);
       if (!iserr(err)) krfnrp("bcv file", bcvunit, err);
@@ -191,7 +191,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
 }
 
 void at_terminal(NonDataPlan& plan, RunFiles& rf, std::string& err) {
-  const int equnit = fxun1.w[1], bcvunit = fxun1.w[5];
+  const int equnit = fxun1.w[kUnEquations], bcvunit = fxun1.w[kUnBcv];
   for (;;) {
     char answer = 'n';
     if (plan.can_simulate != 0) {
@@ -211,7 +211,7 @@ void at_terminal(NonDataPlan& plan, RunFiles& rf, std::string& err) {
       if (iserr(err)) return back();
       if (ok == 0) continue;
       rf.eq = std::string(kr::rtrim(actual));
-      fxlg1.w[7] = 1;
+      fxlg1.w[command_file::kLgEquations] = 1;
       read_identification(equnit, rf, err);
       if (iserr(err)) return;
       if (rf.eq.size() <= 4) return fail("E-EQS file name problem", err);
@@ -222,7 +222,7 @@ void at_terminal(NonDataPlan& plan, RunFiles& rf, std::string& err) {
       if (iserr(err)) return back();
       if (ok == 0) return fail("E-BCV file not opened", err);
       rf.bcv = std::string(kr::rtrim(actual));
-      fxlg1.w[3] = 1;
+      fxlg1.w[command_file::kLgBcv] = 1;
       rf.usoebc = 1;
       return;
     }
@@ -230,7 +230,7 @@ void at_terminal(NonDataPlan& plan, RunFiles& rf, std::string& err) {
       int len = 0;
       fbopeq(equnit, ".eq4", rf.eq, len, rf.model, rf.version, rf.identifier, err);
       if (iserr(err)) return back();
-      fxlg1.w[7] = 1;
+      fxlg1.w[command_file::kLgEquations] = 1;
       krfnrp("equations file", equnit, err);
       if (iserr(err)) return back();
       if (len - 4 < 1) {
@@ -242,7 +242,7 @@ void at_terminal(NonDataPlan& plan, RunFiles& rf, std::string& err) {
         opflpn(bcvunit, rf.bcv, "new", "header", ok, err);
         if (iserr(err)) return back();
         if (ok == 0) return fail("E-Unable to open BCV file", err);
-        fxlg1.w[3] = 1;
+        fxlg1.w[command_file::kLgBcv] = 1;
         kriefn(0, bcvunit, "Base Coefficient Values file is", err);
         if (!iserr(err)) krfnrp("bcv file", bcvunit, err);
         if (iserr(err)) return back();
@@ -260,7 +260,7 @@ void at_terminal(NonDataPlan& plan, RunFiles& rf, std::string& err) {
     if (iserr(err)) return back();
     if (ok == 0) return fail("E-Unable to open BCV file", err);
     rf.bcv = std::string(kr::rtrim(actual));
-    fxlg1.w[3] = 1;
+    fxlg1.w[command_file::kLgBcv] = 1;
     return;
   }
 }

@@ -82,7 +82,7 @@ void command_file_lines(int target, std::string_view style, std::string& err) {
 
 }  // namespace
 
-std::string model_file_style() { return debug_on(184) ? "4b" : "ha"; }
+std::string model_file_style() { return debug_on(kDebugStyle4b) ? "4b" : "ha"; }
 
 void equations_identity(int unit, std::string_view style, std::string_view progid, std::string& err) {
   if (style == "4b" || style == "ha") lifecycle::wrcref(unit, progid, style == "4b" ? "unformatted" : "header", err);

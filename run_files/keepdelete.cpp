@@ -3,6 +3,7 @@
 #include "command_file/progopts.h"
 #include "header_array/duphead.h"
 #include "run_files/closefiles.h"
+#include "run_files/nondata.h"
 #include "services/cmdline.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
@@ -72,29 +73,30 @@ void summary(const EndRunFiles& f, int unit) {
 }  // namespace
 
 void fxcmf(EndRunFiles& f, std::string& err) {
+  using enum command_file::Fxlg1Word;
   auto& lg = command_file::fxlg1.w;
   const auto& un = f.un1;
   Closer c{err, iserr(err)};
-  const char* workword = debug_on(124) ? "keep" : "delete";
+  const char* workword = debug_on(kDebugKeepWorkFiles) ? "keep" : "delete";
   auto simple = [&](int& flag, int unit, const char* status, bool by_clfile = false) {
     if (flag == 0) return;
     c.close(unit, status, by_clfile);
     flag = 0;
   };
 
-  simple(lg[1], un[8], "keep");
-  simple(lg[2], un[9], "keep");
-  simple(lg[4], un[10], "delete", true);
+  simple(lg[kLgAuxStatement], un[kUnAuxStatement], "keep");
+  simple(lg[kLgAuxTable], un[kUnAuxTable], "keep");
+  simple(lg[kLgCwk], un[kUnCwk], "delete", true);
   simple(f.rdt_open, f.rdt_unit, "delete");
   simple(f.assert_open, f.assert_unit, f.assert_count > 0 ? "keep" : "delete");
-  simple(lg[6], un[17], "delete", true);
+  simple(lg[kLgDwk], un[kUnDwk], "delete", true);
 
-  if (lg[7] != 0) {
-    const int u = un[1];
+  if (lg[kLgEquations] != 0) {
+    const int u = un[kUnEquations];
     if (f.usoebc != 0) {
       c.close(u, "keep");
-    } else if (lg[20] != 0) {
-      const bool del = debug_on(9);
+    } else if (lg[kLgEquationsComplete] != 0) {
+      const bool del = debug_on(kDebugDeleteNewEquations);
       c.note(u, del ? "Deleted new Equations file" : "New Equations file is");
       c.close(u, del ? "delete" : "keep");
     } else {
@@ -102,14 +104,14 @@ void fxcmf(EndRunFiles& f, std::string& err) {
       c.close(u, "delete");
       c.line("(Incomplete new Equations file has been deleted.)");
     }
-    lg[7] = 0;
+    lg[kLgEquations] = 0;
   }
 
-  if (lg[3] != 0) {
-    const int u = un[5];
+  if (lg[kLgBcv] != 0) {
+    const int u = un[kUnBcv];
     if (f.usoebc != 0) {
       c.close(u, "keep");
-    } else if (lg[18] != 0) {
+    } else if (lg[kLgBcvComplete] != 0) {
       const bool del = f.bcv_name_defaulted != 0;
       c.note(u, del ? "Deleted new Base Coefficient Values file" : "New Base Coefficient Values file is");
       c.close(u, del ? "delete" : "keep");
@@ -117,12 +119,12 @@ void fxcmf(EndRunFiles& f, std::string& err) {
       c.close(u, "delete");
       c.line("(Incomplete new BCV file has been deleted.)");
     }
-    lg[3] = 0;
+    lg[kLgBcv] = 0;
   }
 
-  if (lg[10] != 0 && (f.simulation_requested != 0 || f.model_updates != 0)) {
-    const int u = un[12];
-    if (lg[21] != 0) {
+  if (lg[kLgSolution] != 0 && (f.simulation_requested != 0 || f.model_updates != 0)) {
+    const int u = un[kUnSolution];
+    if (lg[kLgSolutionComplete] != 0) {
       c.note(u, "Solution file is");
       krfnrp("Solution file", u, err);
       int rpt = 0, rptunit = 0;
@@ -135,22 +137,22 @@ void fxcmf(EndRunFiles& f, std::string& err) {
       } else {
         c.close(u, "keep");
       }
-      lg[10] = 0;
+      lg[kLgSolution] = 0;
     } else if (c.trouble) {
       c.close(u, "delete");
-      lg[10] = 0;
+      lg[kLgSolution] = 0;
     } else {
       c.internal("E-SLN should be kept");
     }
   }
 
-  simple(lg[14], un[11], "delete");
-  simple(lg[25], un[25], "delete");
-  simple(lg[26], un[26], "delete");
+  simple(lg[kLgSwk], un[kUnSwk], "delete");
+  simple(lg[kLgPwk], un[kUnPwk], "delete");
+  simple(lg[kLgExs], un[kUnExs], "delete");
 
-  if (lg[11] != 0) {
-    const int u = un[18];
-    if (lg[22] != 0) {
+  if (lg[kLgExtrapolationAccuracy] != 0) {
+    const int u = un[kUnExtrapolationAccuracy];
+    if (lg[kLgExtrapolationAccuracyComplete] != 0) {
       c.note(u, "Extrapolation accuracy file is");
       krfnrp("XAC file", u, err);
       c.close(u, "keep");
@@ -158,7 +160,7 @@ void fxcmf(EndRunFiles& f, std::string& err) {
       c.internal("E-SLX should be kept");
       c.close(u, "delete");
     }
-    lg[11] = 0;
+    lg[kLgExtrapolationAccuracy] = 0;
   }
 
   if (f.slc_open != 0) {
@@ -172,31 +174,31 @@ void fxcmf(EndRunFiles& f, std::string& err) {
     f.slc_open = 0;
   }
 
-  if (lg[5] != 0) {
+  if (lg[kLgDisplay] != 0) {
     // After a failure the Display file may stop part-way, as any output; so
     // it does when one of its lines was lost on the way (the end of the run
     // reports that write as the run's error).
     const LostWrite lost = krtowe_lost();
-    const bool incomplete = c.trouble || (lost.status != 0 && lost.unit == un[3]);
-    c.note(un[3], incomplete ? kRetained : "Display file is");
-    c.close(un[3], "keep");
-    lg[5] = 0;
+    const bool incomplete = c.trouble || (lost.status != 0 && lost.unit == un[kUnDisplay]);
+    c.note(un[kUnDisplay], incomplete ? kRetained : "Display file is");
+    c.close(un[kUnDisplay], "keep");
+    lg[kLgDisplay] = 0;
   }
 
-  simple(lg[9], un[23], "delete");
-  simple(lg[8], un[13], "delete");
-  simple(lg[15], un[16], workword);
+  simple(lg[kLgIwk], un[kUnIwk], "delete");
+  simple(lg[kLgEwk], un[kUnEwk], "delete");
+  simple(lg[kLgUwk], un[kUnUwk], workword);
   simple(f.e2k_open, f.e2k_unit, "delete");
-  simple(lg[27], un[27], "delete");
-  simple(lg[28], un[28], "delete");
-  simple(lg[29], un[29], "delete");
-  simple(lg[16], un[14], "keep");
+  simple(lg[kLgSbt], un[kUnSbt], "delete");
+  simple(lg[kLgPn], un[kUnPn], "delete");
+  simple(lg[kLgEn], un[kUnEn], "delete");
+  simple(lg[kLgEnvironment], un[kUnEnvironment], "keep");
 
-  if (lg[24] != 0) {
+  if (lg[kLgLu] != 0) {
     if (c.trouble) {
-      c.close(un[24], "delete");
+      c.close(un[kUnLu], "delete");
       c.line("(Incomplete new LU file has been deleted.)");
-      lg[24] = 0;
+      lg[kLgLu] = 0;
     } else {
       c.internal("E-SAVELU should be false");
     }

@@ -4,10 +4,11 @@
 // deleted; files left incomplete by an error are deleted with a notice.
 //
 // A file counts as complete only when the code that wrote it said so when it
-// closed it complete: the Equations file (/fxlg1/ word 20), the new BCV file
-// (word 18), the Solution file (word 21), the Extrapolation Accuracy file
-// (word 22), the SLC file (slc_complete); the Assert Fail file is kept when
-// its writer counted failures on it (assert_count).
+// closed it complete: the Equations file (kLgEquationsComplete), the new BCV
+// file (kLgBcvComplete), the Solution file (kLgSolutionComplete), the
+// Extrapolation Accuracy file (kLgExtrapolationAccuracyComplete), the SLC file
+// (slc_complete); the Assert Fail file is kept when its writer counted
+// failures on it (assert_count).
 #pragma once
 
 #include <array>

@@ -111,7 +111,7 @@ void open_work(int unit, std::string& name, std::string_view errtext, int& ok, s
 
 // The Solution file.
 void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, std::string& err) {
-  int& unit = fxun1.w[12];
+  int& unit = fxun1.w[kUnSolution];
   std::string actual(512, ' ');
   int ok = 0;
   if (cmf != 0) {
@@ -141,7 +141,7 @@ void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, s
   }
   if (iserr(err)) return back();
   if (ok == 0) return fail("E-Unable to open Solution file", err);
-  fxlg1.w[10] = 1;
+  fxlg1.w[command_file::kLgSolution] = 1;
   rf.sln = std::string(kr::rtrim(actual));
 }
 
@@ -246,7 +246,7 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
   }
   // The rest of their identity headers, with the Solution file's stamp.
   IdentityTargets t;
-  t.solution = simulation != 0 ? fxun1.w[12] : 0;
+  t.solution = simulation != 0 ? fxun1.w[kUnSolution] : 0;
   if (rf.doslc != 0 || rf.wrcvl != 0) t.slc_or_cvl = fxslc1.unit;
   if (rf.doudc != 0) t.udc = rf.udc_unit;
   if (rf.doavc != 0) t.avc = rf.avc_unit;
@@ -254,7 +254,7 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
   if (!iserr(err) && t.udc != 0) stamp_style_headers(t.udc, plan.sol_style, stamp, "when SL4 and UDC files created", err);
   if (!iserr(err) && t.avc != 0) stamp_style_headers(t.avc, plan.sol_style, stamp, "when SL4 and AVC files created", err);
   if (iserr(err)) return;
-  identity_copies(fxun1.w[9] != 0 ? fxun1.w[9] : fxaxf.axtun, t, plan.sol_style, cmf, err);
+  identity_copies(fxun1.w[kUnAuxTable] != 0 ? fxun1.w[kUnAuxTable] : fxaxf.axtun, t, plan.sol_style, cmf, err);
 }
 
 // The Extrapolation Accuracy file and the SWK and PWK work files.
@@ -262,8 +262,8 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
                       RunFiles& rf, std::string& err) {
   rf.ewk = sroot + ".ewk";
   rf.uwk = sroot + ".uwk";
-  fxlg1.w[11] = 0;
-  const bool debug1 = debug_on(1);
+  fxlg1.w[command_file::kLgExtrapolationAccuracy] = 0;
+  const bool debug1 = debug_on(kDebugPartialResults);
   if (sm.extrapolate != 0 || debug1) {
     char answer = 'n';
     if (cmf != 0) {
@@ -278,11 +278,11 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
       if (iserr(err)) return back();
     }
     if (answer == 'y') {
-      const int unit = fxun1.w[18];
+      const int unit = fxun1.w[kUnExtrapolationAccuracy];
       int ok = 0;
       opflpn(unit, sroot + ".xac", "new", "formatted", ok, err);
       if (iserr(err)) return back();
-      fxlg1.w[11] = ok;
+      fxlg1.w[command_file::kLgExtrapolationAccuracy] = ok;
       if (ok == 0 && cmf != 0) return fail("E-Could not open XAC file", err);
       if (ok != 0) {
         // The lines as they stand (their leading blanks are their own).
@@ -313,19 +313,19 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
   krsefo(0);
   int ok = 0;
   rf.swk = sroot + ".swk";
-  open_work(fxun1.w[11], rf.swk, "E-Unable to open SWK file", ok, err);
-  fxlg1.w[14] = ok;
+  open_work(fxun1.w[kUnSwk], rf.swk, "E-Unable to open SWK file", ok, err);
+  fxlg1.w[command_file::kLgSwk] = ok;
   if (!iserr(err)) {
     std::string pwk = sroot + ".pwk";
-    open_work(fxun1.w[25], pwk, "E-Unable to open PWK file", ok, err);
-    fxlg1.w[25] = ok;
+    open_work(fxun1.w[kUnPwk], pwk, "E-Unable to open PWK file", ok, err);
+    fxlg1.w[command_file::kLgPwk] = ok;
   }
   krsefo(1);
 }
 
 // The Display file.
 void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
-  const int unit = fxun1.w[3];
+  const int unit = fxun1.w[kUnDisplay];
   int ok = 0;
   if (cmf != 0) {
     int found = 0;
@@ -361,7 +361,7 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
   }
   if (iserr(err)) return back();
   if (ok == 0) return fail("E-Display file not opened", err);
-  fxlg1.w[5] = fxlg1.w[19] = 1;
+  fxlg1.w[command_file::kLgDisplay] = fxlg1.w[command_file::kLgDisplayInUse] = 1;
   kriefn(unit, unit, "This Display file is", err);
   if (!iserr(err)) wrcref(unit, plan.progid, "print", err);
   if (iserr(err)) return back();
@@ -423,21 +423,21 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
     fio::OpenSpec spec;
     spec.form = fio::Form::direct;
     spec.recl = 4 * mmrdr;
-    open_work(fxun1.w[17], rf.dwk, "E-Unable to open DWK file", ok, err, spec);
+    open_work(fxun1.w[kUnDwk], rf.dwk, "E-Unable to open DWK file", ok, err, spec);
     if (iserr(err)) return;
-    fxlg1.w[6] = 1;
+    fxlg1.w[command_file::kLgDwk] = 1;
   }
   if (sm.subintervals >= 2 || sm.automatic_accuracy != 0 || command_file::newtrptlog.w[3] != 0) {
     std::string iwk = sroot + ".iwk";
-    open_work(fxun1.w[23], iwk, "E-Unable to open IWK file", ok, err);
+    open_work(fxun1.w[kUnIwk], iwk, "E-Unable to open IWK file", ok, err);
     if (iserr(err)) return;
-    fxlg1.w[9] = 1;
+    fxlg1.w[command_file::kLgIwk] = 1;
   }
   if (plan.model_has_equations != 0) {
-    if (plan.l9 != 0 || (sm.automatic_accuracy != 0 && !debug_on(74))) {
+    if (plan.l9 != 0 || (sm.automatic_accuracy != 0 && !debug_on(kDebugNoAccuracyEwk))) {
       std::string priv;
-      open_work(fxun1.w[13], rf.ewk, "", fxlg1.w[8], priv);
-      if (fxlg1.w[8] == 0) return internal("E-EWK file not opened", err);
+      open_work(fxun1.w[kUnEwk], rf.ewk, "", fxlg1.w[command_file::kLgEwk], priv);
+      if (fxlg1.w[command_file::kLgEwk] == 0) return internal("E-EWK file not opened", err);
     }
     if (e2wk.wanted != 0) {
       std::string name;
@@ -517,14 +517,31 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     const char* desc;
     int* unit;
   };
-  fxun1.w[2] = fxun1.w[4] = -1;
+  fxun1.w[kUnNone2] = fxun1.w[kUnNone4] = -1;
   const Reservation reservations[] = {
-      {"EQSUN ", &fxun1.w[1]},  {"DSPUN ", &fxun1.w[3]},  {"BCVUN ", &fxun1.w[5]},  {"CWKUN ", &fxun1.w[10]},
-      {"SWKUN ", &fxun1.w[11]}, {"PWKUN ", &fxun1.w[25]}, {"SLNUN ", &fxun1.w[12]}, {"DWKUN ", &fxun1.w[17]},
-      {"IWKUN ", &fxun1.w[23]}, {"SLXUN ", &fxun1.w[18]}, {"EWKUN ", &fxun1.w[13]}, {"UWUN  ", &fxun1.w[16]},
-      {"ENVUN ", &fxun1.w[14]}, {"SHUN  ", &fxun1.w[15]}, {"UXUN1 ", &fxun1.w[19]}, {"UXUN2 ", &fxun1.w[20]},
-      {"UXUN3 ", &fxun1.w[21]}, {"UXUN4 ", &fxun1.w[22]}, {"RDTUN ", &rdti.unit},   {"E2KUN ", &e2wk.unit},
-      {"PNSUN ", &fxun1.w[28]}, {"ENSUN ", &fxun1.w[29]}, {"SBTUN ", &fxun1.w[27]},
+      {"EQSUN ", &fxun1.w[kUnEquations]},
+      {"DSPUN ", &fxun1.w[kUnDisplay]},
+      {"BCVUN ", &fxun1.w[kUnBcv]},
+      {"CWKUN ", &fxun1.w[kUnCwk]},
+      {"SWKUN ", &fxun1.w[kUnSwk]},
+      {"PWKUN ", &fxun1.w[kUnPwk]},
+      {"SLNUN ", &fxun1.w[kUnSolution]},
+      {"DWKUN ", &fxun1.w[kUnDwk]},
+      {"IWKUN ", &fxun1.w[kUnIwk]},
+      {"SLXUN ", &fxun1.w[kUnExtrapolationAccuracy]},
+      {"EWKUN ", &fxun1.w[kUnEwk]},
+      {"UWUN  ", &fxun1.w[kUnUwk]},
+      {"ENVUN ", &fxun1.w[kUnEnvironment]},
+      {"SHUN  ", &fxun1.w[kUnSh]},
+      {"UXUN1 ", &fxun1.w[kUnUx1]},
+      {"UXUN2 ", &fxun1.w[kUnUx2]},
+      {"UXUN3 ", &fxun1.w[kUnUx3]},
+      {"UXUN4 ", &fxun1.w[kUnUx4]},
+      {"RDTUN ", &rdti.unit},
+      {"E2KUN ", &e2wk.unit},
+      {"PNSUN ", &fxun1.w[kUnPn]},
+      {"ENSUN ", &fxun1.w[kUnEn]},
+      {"SBTUN ", &fxun1.w[kUnSbt]},
   };
   for (const Reservation& r : reservations) {
     reserve(r.desc, *r.unit, err);
@@ -552,10 +569,10 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
       if (stem.size() <= 4) return internal("E-EWK length error", err);
       rf.ewk = stem.substr(0, stem.size() - 4) + ".ewk";
     }
-    if (rf.usoebc == 0 && plan.new_equations_file != 0 && fxlg1.w[7] != 0)
-      equations_identity(fxun1.w[1], plan.eq_style, plan.progid, err);
-    if (!iserr(err) && rf.usoebc == 0 && plan.can_simulate != 0 && fxlg1.w[3] != 0)
-      bcv_identity(fxun1.w[5], plan.progid, err);
+    if (rf.usoebc == 0 && plan.new_equations_file != 0 && fxlg1.w[command_file::kLgEquations] != 0)
+      equations_identity(fxun1.w[kUnEquations], plan.eq_style, plan.progid, err);
+    if (!iserr(err) && rf.usoebc == 0 && plan.can_simulate != 0 && fxlg1.w[command_file::kLgBcv] != 0)
+      bcv_identity(fxun1.w[kUnBcv], plan.progid, err);
     if (iserr(err)) return;
   }
   std::string sroot, stamp(40, ' ');
@@ -563,7 +580,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     solution_file(root, cmf, cm, rf, err);
     if (iserr(err)) return;
     sroot = rf.sln.size() > 4 ? rf.sln.substr(0, rf.sln.size() - 4) : rf.sln;
-    solution_identity(fxun1.w[12], plan.sol_style, plan.progid, stamp, err);
+    solution_identity(fxun1.w[kUnSolution], plan.sol_style, plan.progid, stamp, err);
     if (iserr(err)) return;
   }
   coefficient_files(simulation, cmf, root, sroot, stamp, cl, plan, cm, rf, err);
@@ -583,7 +600,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
 
   // The existing-Equations/BCV switch, the subintervals, and the SVI file
   // refused with existing Equations/BCV files.
-  fxlg1.w[20] = rf.usoebc;
+  fxlg1.w[command_file::kLgEquationsComplete] = rf.usoebc;
   if (sm.extrapolate == 0 && kr::rtrim(sm.method) != "path") sm.subintervals = 1;
   if (rf.usoebc != 0 && plan.wrsvi != 0) {
     krto1("\\n \\%\\% Writing SVI file is not allowed when %s.", "using existing Equations/BCV files", 0, err);
@@ -595,14 +612,14 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     int ok = 0;
     if (sm.automatic_accuracy != 0 || sm.subintervals >= 2) {
       std::string pn = sroot + ".pn0";
-      open_work(fxun1.w[28], pn, "E-Unable to open PN work file", ok, err);
+      open_work(fxun1.w[kUnPn], pn, "E-Unable to open PN work file", ok, err);
       if (iserr(err)) return;
-      fxlg1.w[28] = 1;
+      fxlg1.w[command_file::kLgPn] = 1;
     }
     std::string en = sroot + ".en0";
-    open_work(fxun1.w[29], en, "E-Unable to open EN work file", ok, err);
+    open_work(fxun1.w[kUnEn], en, "E-Unable to open EN work file", ok, err);
     if (iserr(err)) return;
-    fxlg1.w[29] = 1;
+    fxlg1.w[command_file::kLgEn] = 1;
   }
   // The AAL file, created now and written by the accuracy summaries.
   fxaal.in_use = 0;

@@ -17,6 +17,38 @@
 
 namespace run_files {
 
+// The words of /fxun1/, by the file whose unit each holds; the text is the
+// description under which the unit is reserved.
+enum Fxun1Word : int {
+  kUnEquations = 1,              // "EQSUN ": Equations file
+  kUnNone2 = 2,                  // -1: no file
+  kUnDisplay = 3,                // "DSPUN ": Display file
+  kUnNone4 = 4,                  // -1: no file
+  kUnBcv = 5,                    // "BCVUN ": BCV file
+  kUnAuxStatement = 8,           // Auxiliary Statement file
+  kUnAuxTable = 9,               // Auxiliary Table file
+  kUnCwk = 10,                   // "CWKUN ": CWK work file
+  kUnSwk = 11,                   // "SWKUN ": SWK work file
+  kUnSolution = 12,              // "SLNUN ": Solution file
+  kUnEwk = 13,                   // "EWKUN ": EWK work file
+  kUnEnvironment = 14,           // "ENVUN ": Environment file
+  kUnSh = 15,                    // "SHUN  ": reserved for the run driver
+  kUnUwk = 16,                   // "UWUN  ": UWK work file
+  kUnDwk = 17,                   // "DWKUN ": DWK work file
+  kUnExtrapolationAccuracy = 18, // "SLXUN ": Extrapolation Accuracy file
+  kUnUx1 = 19,                   // "UXUN1 " to "UXUN4 ": reserved for the run driver
+  kUnUx2 = 20,
+  kUnUx3 = 21,
+  kUnUx4 = 22,
+  kUnIwk = 23,                   // "IWKUN ": IWK work file
+  kUnLu = 24,                    // LU file (set by no step; the end of the run reads it)
+  kUnPwk = 25,                   // "PWKUN ": PWK work file
+  kUnExs = 26,                   // EXS work file of the extra statements
+  kUnSbt = 27,                   // "SBTUN ": SBT work file
+  kUnPn = 28,                    // "PNSUN ": PN subtotal work file
+  kUnEn = 29,                    // "ENSUN ": EN subtotal work file
+};
+
 // /fxun1/: the units of the run's files (words 1 to 29 used).
 struct fxun1_t {
   std::array<int, 33> w{};  // w[0] unused
@@ -112,7 +144,7 @@ std::string cmroot(std::string_view cmfname);
 // Settles the solution method (fxondf_method) and names and opens the
 // non-data files of the run, writing the identity headers of the new model
 // and simulation files (identity.h) as each is opened. The Auxiliary Table
-// file, whose headers are copied, is the unit of /fxun1/ word 9, else the
+// file, whose headers are copied, is the unit of /fxun1/ kUnAuxTable, else the
 // one recorded in fxaxf.
 void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
             RunFiles& rf, std::string& err);

@@ -109,7 +109,7 @@ void fxcsbt(int cmf_in_use, bool simulation, tables::krcm_t& cm, int& nsubto, st
       if (w == "subtotal") ++nsubto;
     }
   }
-  if (debug_on(81)) {
+  if (debug_on(kDebugExtraCounts)) {
     krto1(" NSUBTO=%i", "", nsubto, err);
     if (iserr(err)) return peret("FXCSBT");
   }

@@ -407,7 +407,7 @@ void intermediate_row(int k, bool extra, int first_text, DataFilePlan& plan, con
         again = true;
         break;
       }
-      if (debug_on(174)) {
+      if (debug_on(kDebugTempUpdateNote)) {
         if (extra)
           krto1("Will be using extra temp update file\\n   %t", t.afn(k, j), 0, err);
         else

@@ -112,8 +112,8 @@ int krdno(int month, int day, int year) {
 int kryno(int yy) { return yy < 90 ? yy + 2000 : yy + 1900; }
 
 void krcpu_at(int month, int day, int yy, long long hundredths, float& seconds, std::string& err) {
-  const int start_day = krruni.word(49);
-  const int start_year = krruni.word(50);
+  const int start_day = krruni.word(kRuniStartDay);
+  const int start_year = krruni.word(kRuniStartYear);
   long long d = krdno(month, day, yy) - start_day;
   const int y = kryno(yy);
   if (y != start_year) {

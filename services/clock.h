@@ -34,7 +34,7 @@ int krdno(int month, int day, int year);
 // Four-digit year of a two-digit one.
 int kryno(int yy);
 // Seconds since midnight at the start of the day on which the run started
-// (/krruni/ words 49 and 50).
+// (/krruni/ kRuniStartDay and kRuniStartYear).
 void krcpu(float& seconds, std::string& err);
 // krcpu for a given clock reading: month, day, two-digit year and hundredths
 // of a second since midnight.

@@ -192,7 +192,7 @@ void krcda(std::string_view mode, int n, const kr::Vec1<std::string>& names, int
       }
       krdup1.table(pos) = k;
     }
-    if (krdebg.debg(185) == 1) {
+    if (krdebg.debg(kDebugHashSkips) == 1) {
       krto1(" [%t. SKIPS=%i]", "KRCDA", int(std::min<long long>(krdup1.skips, INT_MAX)), err);
       if (iserr(err)) return peret("KRCDA ");
     }

@@ -513,7 +513,7 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
 // exclusively to claim the name stays, empty, for the caller.
 void temp_name(std::string_view suffix, bool keep, std::string& name, std::string& err) {
   const std::string dir = temp_directory();
-  const int day = krruni.word(49);
+  const int day = krruni.word(kRuniStartDay);
   if (day < 1 || day > 366) {
     return internal_error("E-Unexpected DAYNO", "KRLAHTMN", err);
   }

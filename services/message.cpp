@@ -267,7 +267,7 @@ void krto2(std::string_view p1, std::string_view p2, std::string_view text1, std
 }
 
 void krwrn(std::string_view action, int& count) {
-  int& w = krruni.word(4);
+  int& w = krruni.word(kRuniWarningCount);
   if (action == "st") w = count;
   else if (action == "in") w += count;
   else if (action == "hm") count = w;

@@ -79,7 +79,7 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
   if (dest == 't' || (dest == 'u' && unit == 0)) {
     char log = krrun.at(19);
     if (log != 'l') fio::write_line(0, s);
-    if (log == 'l' || log == 'b') write_remembered(krruni.word(3), s);
+    if (log == 'l' || log == 'b') write_remembered(krruni.word(kRuniLogUnit), s);
   } else {
     write_remembered(unit, s);
   }

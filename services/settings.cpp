@@ -34,13 +34,13 @@ void krrun_t::reset() {
 
 void krruni_t::reset() {
   w.fill(0);
-  for (int i = 1; i <= 50; ++i) w[std::size_t(i)] = -1;
+  for (int i = 1; i <= kRuniPresetWords; ++i) w[std::size_t(i)] = -1;
 }
 
 void reset_settings() {
   krrun.reset();
   krruni.reset();
-  krruni.word(4) = 0;  // warning count
+  krruni.word(kRuniWarningCount) = 0;
   krstil_state.reset();
 }
 
@@ -111,7 +111,7 @@ void krsil(int& sil, std::string& err) {
 void krssti(char letter, int unit, std::string& err) {
   if (letter == 'u' || letter == 'a') {
     krrun.at(9) = letter;
-    krruni.word(1) = unit;
+    krruni.word(kRuniStoredInputUnit) = unit;
   } else if (letter == 'n') {
     krrun.at(9) = 'n';
   } else {
@@ -123,7 +123,7 @@ void krsti(char& letter, int& unit, std::string& err) {
   char c = krrun.at(9);
   if (c == 'u' || c == 'a') {
     letter = c;
-    unit = krruni.word(1);
+    unit = krruni.word(kRuniStoredInputUnit);
   } else if (c == 'n') {
     letter = 'n';
   } else {
@@ -156,7 +156,7 @@ void krclf(int& flag, int& report, std::string& err) {
 void krssif(int flag, int unit) {
   if (flag != 0) {
     krrun.at(11) = 'y';
-    krruni.word(2) = unit;
+    krruni.word(kRuniAnswersUnit) = unit;
   } else {
     krrun.at(11) = 'n';
   }
@@ -166,7 +166,7 @@ void krsif(int& flag, int& unit, std::string& err) {
   char c = krrun.at(11);
   if (c == 'y') {
     flag = 1;
-    unit = krruni.word(2);
+    unit = krruni.word(kRuniAnswersUnit);
   } else {
     flag = 0;
     if (c != 'n') reset_to_n(11, "E-Unexpected SIF info in KRRCON(11:11)", true, "KRSIF ", err);
@@ -225,7 +225,7 @@ void krslog(int flag, int unit, char letter, std::string& err) {
     krrun.at(19) = 'n';
     return;
   }
-  krruni.word(3) = unit;
+  krruni.word(kRuniLogUnit) = unit;
   if (letter == 'l' || letter == 'b') {
     krrun.at(19) = letter;
   } else {
@@ -237,7 +237,7 @@ void krlog(char& letter, int& unit, std::string& err) {
   char c = krrun.at(19);
   if (c == 'l' || c == 'b') {
     letter = c;
-    unit = krruni.word(3);
+    unit = krruni.word(kRuniLogUnit);
   } else if (c == 'n') {
     letter = 'n';
   } else {
@@ -252,7 +252,7 @@ int kristp() { return krrun.at(21) == 'y' ? 1 : 0; }
 void krsrpt(int flag, int unit) {
   if (flag != 0) {
     krrun.at(23) = 'y';
-    krruni.word(5) = unit;
+    krruni.word(kRuniReportUnit) = unit;
   } else {
     krrun.at(23) = 'n';
   }
@@ -262,7 +262,7 @@ void krrpt(int& flag, int& unit, std::string& err) {
   char c = krrun.at(23);
   if (c == 'y') {
     flag = 1;
-    unit = krruni.word(5);
+    unit = krruni.word(kRuniReportUnit);
   } else {
     flag = 0;
     if (c != 'n') reset_to_n(23, "E-Unexpected Report info in KRRCON(23:23)", true, "KRRPT ", err);
@@ -313,8 +313,8 @@ void krsprn(const std::string& name, std::string& err) {
 
 void krprn(std::string& name, std::size_t len) { name = kr::pad(krrun.krrcon.substr(29, 8), len); }
 
-void krspvi(int index) { krruni.word(15) = index; }
-void krpvi(int& index) { index = krruni.word(15) < 0 ? 1 : krruni.word(15); }
+void krspvi(int index) { krruni.word(kRuniVersionIndex) = index; }
+void krpvi(int& index) { index = krruni.word(kRuniVersionIndex) < 0 ? 1 : krruni.word(kRuniVersionIndex); }
 
 void krstil(char action, char source, char& ch, int& i1, int& i2, int& count, std::string& err) {
   const std::size_t slot = source == 'n' ? 1 : 2;

@@ -17,6 +17,22 @@ struct krrun_t {
 };
 extern krrun_t krrun;
 
+// The words of /krruni/ that the run uses, by what each holds.
+enum KrruniWord : int {
+  kRuniStoredInputUnit = 1,    // unit of the Stored-input file being read
+  kRuniAnswersUnit = 2,        // unit of the file on which answers are stored
+  kRuniLogUnit = 3,            // unit of the log file (or of the temporary log)
+  kRuniWarningCount = 4,       // warnings issued so far
+  kRuniReportUnit = 5,         // unit of the Report file
+  kRuniDeleteIfOkUnit = 6,     // unit of the file deleted when the run ends without error
+  kRuniDeleteIfErrorUnit = 7,  // unit of the file deleted when the run ends with an error
+  kRuniRelease = 14,           // release number of the library
+  kRuniVersionIndex = 15,      // program version index given by the main program
+  kRuniStartDay = 49,          // day of the year the run started
+  kRuniStartYear = 50,         // year the run started
+  kRuniPresetWords = 50,       // words 1 to this one start at -1
+};
+
 // /krruni/: 52 integers, words numbered from 1.
 struct krruni_t {
   std::array<int, 53> w{};  // w[0] unused

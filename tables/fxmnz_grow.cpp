@@ -225,7 +225,7 @@ void fxsvramnz(std::string_view solver, std::string_view which, bool grow, int n
 
   // Compression instead of growth when growing looks hopeless or was done
   // often already.
-  if (!services::debug_on(138) && ma48ag && !compressing) {
+  if (!services::debug_on(kDebugNoCompression) && ma48ag && !compressing) {
     const char* reason = m.NMNZF1 + m.NMNZF2 >= 3 ? "Looks like cannot increase MMNZ etc much more"
                          : m.NMNZRE > 3           ? "Have increased MMNZ etc a few times before"
                                                   : nullptr;
@@ -306,7 +306,7 @@ void fxsvramnz(std::string_view solver, std::string_view which, bool grow, int n
     }
     // The last attempt failed: keep the old sizes and compress instead, or
     // give up.
-    if (!services::debug_on(134) && ma48ag && !compressing) {
+    if (!services::debug_on(kDebugNoCompressionFallback) && ma48ag && !compressing) {
       if (!allocate(regrown(old_coef, old_row, old_col))) {
         alloc_failed(kStatNoMemory, me, err);
         return close_work(w, err);

@@ -218,7 +218,7 @@ void fxmem1(std::string_view caller, const mem1_in& in, std::string& err) {
   f.SOL1MEM = SOL1MEM;
   f.MSTSOLMEM = MSTSOLMEM;
 
-  if (!services::debug_on(96)) return;
+  if (!services::debug_on(kDebugMemoryFigures)) return;
   struct Line {
     const char* p1;
     std::int64_t a, b;
@@ -315,7 +315,7 @@ void fxtmem(const tmem_in& in, std::string& err) {
                     "being used, this would be approx", mb_text(float(tno)), "", 0, 0, 0.0f, 0.0f, err);
     if (iserr(err)) return peret(me), done();
   }
-  if (services::debug_on(96) || error_situation) {
+  if (services::debug_on(kDebugMemoryFigures) || error_situation) {
     say(" [FormulasMem=%i, LUSolveMemExcMMNZ=%i.]", "\\x", f.FormulasMem, f.LUSolveMemExcMMNZ, err);
     if (!iserr(err)) say(" [BacksolveMem=%i, UpdateMem=%i.]", "\\x", f.BacksolveMem, f.UpdateMem, err);
     if (!iserr(err)) say(" [ExtrapMem=%i.]", "\\x", f.ExtrapMem, 0, err);

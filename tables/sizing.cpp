@@ -232,7 +232,7 @@ void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, 
   }
   const long long tmem = (long long)tpicm + tprcm + out.tpucm + out.xsmres;
   // The figures on the terminal (debug option 97) and the Report file.
-  if (services::debug_on(97)) {
+  if (services::debug_on(kDebugSizingFigures)) {
     services::krto2(" DRCMEM=%i, DICMEM=%i", "\\x", "", "", tprcm, tpicm, err);
     if (iserr(err)) return peret(me);
     services::krto2(" DUCMEM=%i, DSMRES=%i", "\\x", "", "", out.tpucm, out.xsmres, err);

@@ -147,7 +147,7 @@ AxModel to_ax_model(const ModelDesc& d, const std::string& created, std::string&
   if (!check(d, err)) return m;
   m.info_file = std::string(d.name) + ".inf";
   m.created = created;
-  m.L[17] = true;  // extra statements allowed
+  m.L[run_files::kAxExtraStatements] = true;  // extra statements allowed
   for (const auto& f : d.files) {
     run_files::AxFile a;
     a.lname = f.name;
@@ -207,14 +207,14 @@ AxModel to_ax_model(const ModelDesc& d, const std::string& created, std::string&
         r.labtxt = c.label;
         if (s.kind == Kind::display) {
           r.form = ' ';
-          m.L[1] = true;
+          m.L[run_files::kAxDisplays] = true;
         } else {
           r.flno = s.file;
           r.form = d.files[std::size_t(s.file - 1)].form;
           r.head = s.header;
           r.updhead = s.header;
           r.longname = s.longname;
-          if (s.kind == Kind::write) m.L[8] = true;
+          if (s.kind == Kind::write) m.L[run_files::kAxWrites] = true;
         }
         break;
       }

@@ -4,6 +4,7 @@
 
 #include "command_file/access.h"
 #include "command_file/reader.h"
+#include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/units.h"
@@ -22,8 +23,8 @@ ReadResult read_cmf(const std::string& text, int method_path, const std::string&
   krtest::write_file(name, text);
   ReadResult r;
   int unit = open_cmf(name);
-  kr::Vec1<int> debg(200, 0);
-  debg(130) = method_path;
+  kr::Vec1<int> debg(services::kDebugSwitches, 0);
+  debg(services::kDebugMethodPath) = method_path;
   tables::krcm_t& krcm = tables::krcm;
   krcm.reset();
   std::string err;

@@ -13,6 +13,7 @@
 #include "command_file/access.h"
 #include "command_file/reader.h"
 #include "kr_test.h"
+#include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/words.h"
 
@@ -136,7 +137,7 @@ int read_and_probe(const std::string& text, bool probe = true) {
   int failed = 1;
   krtest::capture([&] {
     const int unit = cftest::open_cmf("sweep.cmf");
-    const kr::Vec1<int> debg(200, 0);
+    const kr::Vec1<int> debg(services::kDebugSwitches, 0);
     krcm.reset();
     std::string err;
     tables::kralcm('p', 1, 1, err);

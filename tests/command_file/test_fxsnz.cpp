@@ -138,7 +138,7 @@ TEST_F(StartSizes, DebugOptionsStatementSwitchesTheTablesRoutines) {
   std::string err;
   krtest::capture([&] { command_file::cmdbop(krcm, services::kDebugSwitches, services::krdebg.debg, err); });
   ASSERT_EQ(err, "");
-  EXPECT_TRUE(services::debug_on(95));
+  EXPECT_TRUE(services::debug_on(services::kDebugMemoryProbe));
   mem1_in in;
   in.sim = true;
   const std::string out = krtest::capture([&] { fxmem1("fx", in, err); });

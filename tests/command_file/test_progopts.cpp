@@ -67,7 +67,7 @@ TEST_F(ProgOpts, CommandLineCmfOpensTheFileAndTheRunReadsIt) {
   EXPECT_EQ(r.opt.endflag1, 1);
 
   // The reader takes the file from the unit opened here.
-  kr::Vec1<int> debg(200, 0);
+  kr::Vec1<int> debg(services::kDebugSwitches, 0);
   std::string err;
   tables::krcm.reset();
   tables::kralcm('p', 1, 1, err);
@@ -271,10 +271,10 @@ TEST_F(ProgOpts, FailuresOnTheScreen) {
 }
 
 TEST_F(ProgOpts, FileFlagsClearedAtTheStart) {
-  fxlg1.w[5] = 1;
-  fxlg1.w[29] = 1;
+  fxlg1.w[kLgDisplay] = 1;
+  fxlg1.w[kLgEn] = 1;
   fxipfl();
-  for (int i = 1; i <= 32; ++i) EXPECT_EQ(fxlg1.w[std::size_t(i)], 0);
+  for (int i = 1; i <= kLgWords; ++i) EXPECT_EQ(fxlg1.w[std::size_t(i)], 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "cmf_fixture.h"
 #include "command_file/reader.h"
 #include "kr_test.h"
+#include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "lifecycle/stop.h"
@@ -252,7 +253,7 @@ TEST_F(Reader, StoreTooSmallForTheFileIsAParameterProblem) {
   std::string err;
   krcm.reset();
   tables::kralcm('p', 1, 13, err);
-  kr::Vec1<int> debg(200, 0);
+  kr::Vec1<int> debg(services::kDebugSwitches, 0);
   krtest::capture([&] { command_file::fxrcmf(unit, krcm, 0, debg, err); });
   EXPECT_EQ(err, "E-Parameter value problem");
 }

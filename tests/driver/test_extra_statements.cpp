@@ -31,7 +31,7 @@ class ExtraRun : public drvtest::ModelRun {
     m.sets[1].elst = 'f';
     m.sets[1].elements = {"trade", "transport", "food", "mfg"};
     m.statements[3].set.elst = 'f';
-    m.L[17] = extra_allowed;
+    m.L[run_files::kAxExtraStatements] = extra_allowed;
     write_model(m);
   }
 

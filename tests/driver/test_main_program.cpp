@@ -123,7 +123,7 @@ TEST_F(MainProgram, NothingToDo) {
   run_files::AxModel m = axtest::small_model();
   std::erase_if(m.statements, [](const run_files::AxStatement& s) { return s.kind == "wr" || s.kind == "ds"; });
   m.range_checks.clear();
-  m.L[1] = m.L[8] = false;
+  m.L[run_files::kAxDisplays] = m.L[run_files::kAxWrites] = false;
   write_model(m);
   Outcome r = run_cmf(kCmf);
   EXPECT_EQ(r.code, 1) << r.out;
@@ -312,15 +312,16 @@ TEST_F(MainProgram, ProgramFlags) {
     std::vector<int> set;  // flags set beside the small model's own
     std::string error;     // empty: the start-up accepts the flags
   };
+  using enum run_files::AxFlag;
   const Case cases[] = {
-      {{7}, "E-LOWMEM and RUNTSS incompatible"},
-      {{2}, "E-Program flag inconsistency"},
-      {{2, 10}, "E-Program flag inconsistency"},
-      {{2, 10, 11, 6}, "E-Program flag inconsistency"},
-      {{2, 10, 11, 14}, "E-Program flag inconsistency"},
-      {{2, 10, 11, 15}, "E-Program flag inconsistency"},
-      {{2, 10, 11}, ""},
-      {{6, 14, 15}, ""},
+      {{kAxLowMemory7}, "E-LOWMEM and RUNTSS incompatible"},
+      {{kAxEquations}, "E-Program flag inconsistency"},
+      {{kAxEquations, kAxDataFiles10}, "E-Program flag inconsistency"},
+      {{kAxEquations, kAxDataFiles10, kAxDataFiles11, kAxCheck6}, "E-Program flag inconsistency"},
+      {{kAxEquations, kAxDataFiles10, kAxDataFiles11, kAxCheck14}, "E-Program flag inconsistency"},
+      {{kAxEquations, kAxDataFiles10, kAxDataFiles11, kAxCheck15}, "E-Program flag inconsistency"},
+      {{kAxEquations, kAxDataFiles10, kAxDataFiles11}, ""},
+      {{kAxCheck6, kAxCheck14, kAxCheck15}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.set.back());

@@ -35,7 +35,7 @@ class ExsRecords : public krtest::RunTest {
     spec.status = "old";
     ASSERT_EQ(services::fio::open(unit, spec), 0);
     ASSERT_EQ(err, "");
-    run_files::fxun1.w[26] = unit;
+    run_files::fxun1.w[run_files::kUnExs] = unit;
   }
 
   driver::Exit read(std::string& err, std::string& out) {
@@ -67,6 +67,6 @@ TEST_F(ExsRecords, UnknownKindAndEndOfFile) {
     std::string err, out;
     EXPECT_NE(read(err, out), driver::Exit::none);
     EXPECT_EQ(err, c.error) << out;
-    services::fio::close(run_files::fxun1.w[26]);
+    services::fio::close(run_files::fxun1.w[run_files::kUnExs]);
   }
 }

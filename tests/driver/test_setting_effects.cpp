@@ -77,7 +77,7 @@ class SettingEffects : public krtest::RunTest {
     krtest::write_file("run.cmf", text);
     int unit = 0;
     krtest::open_on_new_unit(unit, "run.cmf", "old", true);
-    kr::Vec1<int> debg(200, 0);
+    kr::Vec1<int> debg(services::kDebugSwitches, 0);
     tables::krcm_t& cm = tables::krcm;
     cm.reset();
     tables::kralcm('p', 1, 1, s.err);
@@ -293,7 +293,7 @@ TEST_F(SettingEffects, CommandLineOptions) {
       {{"-aa", "-af=5"}, method},
       {{"-aa", "-ap=90"}, method},
       {{"-aa", "-ac=solution"}, method},
-      {{"-deb=76"}, [](const Settings&) { return std::to_string(services::debug_on(76)); }},
+      {{"-deb=76"}, [](const Settings&) { return std::to_string(services::debug_on(services::kDebugAllRangeFails)); }},
   };
   const std::string cmf = "steps = 2 4 6 ;\n";
   for (const Case& c : cases) {

@@ -36,6 +36,9 @@ using driver::Exit;
 using driver::fxmain;
 using driver::fxpass;
 using driver::simpass;
+using enum run_files::Fxun1Word;
+using enum command_file::Fxlg1Word;
+using enum services::DebugSwitch;
 
 void reset_all() {
   fxmain.reset();
@@ -120,7 +123,7 @@ TEST_F(SimPass, SubintervalMessageFractionsAndRewind) {
     fxmain.sub_length = c.aa ? c.end_before : 1.0;
     fxmain.sub_end = c.end_before;
     if (c.eq_without_sim) fxmain.flags.equations = true;
-    if (c.debug74) services::krdebg.debg(74) = 1;
+    if (c.debug74) services::krdebg.debg(kDebugNoAccuracyEwk) = 1;
     std::string out;
     EXPECT_EQ(run([] { return driver::subinterval_start(driver::ProgramEntry{}); }, out), Exit::none);
     EXPECT_EQ(has_line(out, "  +++>  Beginning subinterval number 1."), c.message) << out;
@@ -180,7 +183,7 @@ TEST_F(SimPass, ComplementarityRunsCarryTheSubtotalsOfTheirRun) {
     fxmain.outer_loops = 4;
     fxmain.nsubto = 2;
     fxmain.ro.cp_subtotals_approx = c.subtotals_on_approx;
-    command_file::fxlg1.w[28] = command_file::fxlg1.w[29] = 1;
+    command_file::fxlg1.w[kLgPn] = command_file::fxlg1.w[kLgEn] = 1;
     fxpass.ksint = fxpass.nsbeg = 1;
     std::string out;
     // The approximate run first.
@@ -193,7 +196,7 @@ TEST_F(SimPass, ComplementarityRunsCarryTheSubtotalsOfTheirRun) {
     EXPECT_EQ(fxmain.outer_loops, 1);
     EXPECT_EQ(fxmain.nsubto, c.approx_nsubto);
     EXPECT_EQ(tables::pvinc5.NSUBTO, c.approx_nsubto);
-    EXPECT_EQ(command_file::fxlg1.w[28], c.approx_nsubto > 0 ? 1 : 0);
+    EXPECT_EQ(command_file::fxlg1.w[kLgPn], c.approx_nsubto > 0 ? 1 : 0);
     // The user's settings are kept for the accurate run.
     EXPECT_EQ(driver::cpch1.method, "gragg ");
     EXPECT_EQ(driver::cpin1.nmstsl, 3);
@@ -202,7 +205,7 @@ TEST_F(SimPass, ComplementarityRunsCarryTheSubtotalsOfTheirRun) {
     EXPECT_EQ(simpass.cplog1[2], 0);
     EXPECT_EQ(simpass.cplog1[1], 1);
     EXPECT_EQ(fxmain.nsubto, c.accurate_nsubto);
-    EXPECT_EQ(command_file::fxlg1.w[29], c.accurate_nsubto > 0 ? 1 : 0);
+    EXPECT_EQ(command_file::fxlg1.w[kLgEn], c.accurate_nsubto > 0 ? 1 : 0);
   }
 }
 
@@ -211,7 +214,7 @@ TEST_F(SimPass, ApproximateRunWithoutRedoUnderDebug182) {
   fxmain.ax.NUMCP = 1;
   fxmain.sm.method = "euler ";
   fxmain.sm.step_counts = kr::Vec1<int>(1, 4);
-  services::krdebg.debg(182) = 1;
+  services::krdebg.debg(kDebugZeroCpdbl2) = 1;
   simpass.cpdbl2 = {0.0, 0.5, 0.5, 0.75};
   std::string out;
   EXPECT_EQ(run([] { return driver::subinterval_start(driver::ProgramEntry{}); }, out), Exit::none);
@@ -269,7 +272,7 @@ TEST_F(SimPass, DebugListingOfSetsAndMaps) {
   fxpass.fstpas = 1;
   EXPECT_EQ(run(driver::debug_listing, out), Exit::none);
   EXPECT_EQ(out, "");
-  services::krdebg.debg(141) = 1;
+  services::krdebg.debg(kDebugSetCounts) = 1;
   fxpass.fstpas = 0;
   EXPECT_EQ(run(driver::debug_listing, out), Exit::none);
   EXPECT_EQ(out, "");
@@ -517,7 +520,7 @@ TEST_F(SimPass, MatrixSizeAdviceOfASimulation) {
     simpass.reallocations = c.reallocations;
     simpass.realloc_seconds = c.seconds;
     simpass.cpu_known = c.cpu_known;
-    services::krdebg.debg(178) = c.debug178;
+    services::krdebg.debg(kDebugReallocTime) = c.debug178;
     std::string out;
     EXPECT_EQ(run(driver::solver_advice, out), Exit::none) << fxmain.err;
     EXPECT_TRUE(has_line(out, "  (Minimum values for successful completion seem to be:")) << out;
@@ -619,7 +622,7 @@ void model_tables(int nsets, int nsubsets) {
 TEST_F(SimPass, BcvReadBackFillsTheSetTablesFromTheFile) {
   krtest::TempDir dir;
   bcvtest::Bcv().write(dir.file("m.bcv"));
-  run_files::fxun1.w[5] = bcvtest::kUnit;
+  run_files::fxun1.w[kUnBcv] = bcvtest::kUnit;
   model_tables(2, 0);
   fxmain.files.usoebc = 1;
   bool taken = false;
@@ -646,7 +649,7 @@ TEST_F(SimPass, BcvReadBackFillsTheSetTablesFromTheFile) {
 TEST_F(SimPass, BcvReadBackRefusesAFileWithFewerSets) {
   krtest::TempDir dir;
   bcvtest::Bcv().write(dir.file("m.bcv"));
-  run_files::fxun1.w[5] = bcvtest::kUnit;
+  run_files::fxun1.w[kUnBcv] = bcvtest::kUnit;
   model_tables(4, 0);
   fxmain.files.usoebc = 1;
   bool taken = false;
@@ -678,7 +681,7 @@ void equations_file(const std::string& name, int nrow) {
       header_array::putiv(unit, "EQAR", std::vector<int>{1}, 1, 1, 1, "arguments", err);
     });
   });
-  run_files::fxun1.w[1] = unit;
+  run_files::fxun1.w[kUnEquations] = unit;
 }
 
 }  // namespace

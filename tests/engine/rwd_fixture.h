@@ -76,7 +76,7 @@ inline AxModel base_model() {
   AxModel m;
   m.created = "at 10:11:12 on 14-DEC-2026";
   m.info_file = "rwd.inf";
-  m.L[1] = m.L[8] = m.L[17] = true;
+  m.L[run_files::kAxDisplays] = m.L[run_files::kAxWrites] = m.L[run_files::kAxExtraStatements] = true;
   auto file = [](const char* name, const char* type, char form) {
     run_files::AxFile f;
     f.lname = name;

@@ -145,7 +145,7 @@ TEST_F(PlanTest, ErrorsOfTheTables) {
     const char* err;
   };
   const std::vector<Case> cases = {
-      {kChain, true, 14, "E-PRELIM/DOALLI problem"},
+      {kChain, true, services::kDebugDoAllReads, "E-PRELIM/DOALLI problem"},
       {{{"fm", {-5, 1}}}, false, 0, "E-Unexpected CSNO here"},
       {{{"zd", {1, 2}}}, false, 0, "E-NCSIV/zd problem"},
       {{{"fm", {1, 0}}, {"ds", {1}}}, false, 0, "E-Expect CSRIG positive except on PostSimPass3 or 2"},
@@ -168,7 +168,7 @@ TEST_F(PlanTest, ErrorsOfTheTables) {
 
 TEST_F(PlanTest, WithEverythingDoneEveryReadAndFormulaActs) {
   model(kChain, 4);
-  services::krdebg.debg(14) = 1;
+  services::krdebg.debg(services::kDebugDoAllReads) = 1;
   EXPECT_EQ(plan(), "yyyynn");
   services::krdebg.reset();
 }

@@ -91,7 +91,7 @@ TEST_F(Counting, ProcessedStatementsAndNoCommandFileCountNothing) {
 }
 
 TEST_F(Counting, DebugOptionPrintsFourLines) {
-  services::krdebg.debg(81) = 1;
+  services::krdebg.debg(services::kDebugExtraCounts) = 1;
   const std::string out = krtest::capture([] { count({"xfile f ;", "xset U = A union B ;"}); });
   services::krdebg.reset();
   // Each terminal line starts with the blank of its carriage control.

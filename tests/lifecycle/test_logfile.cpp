@@ -51,7 +51,7 @@ TEST_F(TemporaryLog, NeverTakesOrRemovesAnExistingFile) {
   ASSERT_EQ(err, "");
   EXPECT_EQ(krtmpl.name, temp + "/krxx2.log");
   EXPECT_EQ(krrun.at(19), 'b');
-  EXPECT_EQ(krruni.word(3), krtmpl.unit);
+  EXPECT_EQ(krruni.word(kRuniLogUnit), krtmpl.unit);
   EXPECT_EQ(krrun.at(15), 'y');
 
   int state = 1;

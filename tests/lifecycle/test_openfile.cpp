@@ -32,7 +32,7 @@ class OpenFile : public lctest::LifecycleTest {
     lctest::LifecycleTest::SetUp();
     std::string err;
     services::krscmp(err);
-    services::krruni.word(49) = 40;
+    services::krruni.word(services::kRuniStartDay) = 40;
     services::krunit("new", unit, err);
   }
   struct Open {

@@ -155,11 +155,11 @@ TEST_F(StartUp, SettingsAfterStartUp) {
   EXPECT_EQ(v, 34000);
   EXPECT_EQ(krrun.at(21), 'n');
   EXPECT_EQ(krrun.at(20), 'n');
-  EXPECT_EQ(krruni.word(6), -1000);
+  EXPECT_EQ(krruni.word(kRuniDeleteIfOkUnit), -1000);
   EXPECT_EQ(krbas1.exeknown, 1);
   EXPECT_EQ(krbas1.dirknown, 1);
   // The clock starts on today's day of the year.
-  const std::pair<int, int> origin(krruni.word(49), krruni.word(50));
+  const std::pair<int, int> origin(krruni.word(kRuniStartDay), krruni.word(kRuniStartYear));
   EXPECT_TRUE(origin == before || origin == after) << origin.first << " " << origin.second;
   // Arithmetic problems are fatal again and none is counted.
   EXPECT_EQ(krapr.fatal, 1);

@@ -72,9 +72,10 @@ TEST(ModelDescriptions, CountsOfEachProgram) {
     EXPECT_EQ(h.NUMRD, c.reads);
     EXPECT_EQ(h.NUMWR, c.writes);
     EXPECT_EQ(h.NUMDS, c.displays);
-    EXPECT_EQ(h.L[1], c.displays > 0);
-    EXPECT_TRUE(h.L[8] && h.L[17]);
-    EXPECT_FALSE(h.L[2] || h.L[3] || h.L[4] || h.L[5]);
+    EXPECT_EQ(h.L[run_files::kAxDisplays], c.displays > 0);
+    EXPECT_TRUE(h.L[run_files::kAxWrites] && h.L[run_files::kAxExtraStatements]);
+    using enum run_files::AxFlag;
+    EXPECT_FALSE(h.L[kAxEquations] || h.L[kAxUpdates] || h.L[kAxEquationsFile] || h.L[kAxCondensed]);
   }
 }
 

@@ -42,7 +42,7 @@ AxModel small_model() {
   AxModel m;
   m.created = "at 10:11:12 on 14-DEC-2026";
   m.info_file = "small.inf";
-  m.L[1] = m.L[8] = m.L[17] = true;
+  m.L[kAxDisplays] = m.L[kAxWrites] = m.L[kAxExtraStatements] = true;
   m.files.resize(2);
   m.files[0].lname = "INPUT";
   m.files[0].type = "old";
@@ -92,7 +92,7 @@ AxModel small_model() {
 
 AxModel model_with_equations() {
   AxModel m = small_model();
-  m.L[2] = m.L[5] = true;
+  m.L[kAxEquations] = m.L[kAxCondensed] = true;
   auto var = [](const char* name, char stat, std::vector<int> sets, std::vector<int> csmvc, int lev, char tp) {
     AxVariable v;
     v.name = name;

@@ -7,6 +7,7 @@
 #include "header_array/ha_write2d.h"
 #include "run_files/nondata.h"
 #include "services/cmdline.h"
+#include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "tables/memory.h"
@@ -23,8 +24,8 @@ tables::krcm_t& load_cmf(const std::string& text, std::string& err, int method_p
   krtest::write_file(name, text);
   int unit = 0;
   krtest::open_on_new_unit(unit, name, "old", true);
-  kr::Vec1<int> debg(200, 0);
-  debg(130) = method_path;
+  kr::Vec1<int> debg(services::kDebugSwitches, 0);
+  debg(services::kDebugMethodPath) = method_path;
   tables::krcm_t& cm = tables::krcm;
   cm.reset();
   tables::kralcm('p', 1, 1, err);
@@ -107,7 +108,7 @@ void OndfTest::run(const std::string& cmf_text, const std::string& cmf_name) {
     axt_unit = open_unformatted("model.axt", "old", "AXTUN ");
     ASSERT_NE(axt_unit, 0);
   }
-  run_files::fxun1.w[9] = axt_unit;
+  run_files::fxun1.w[run_files::kUnAuxTable] = axt_unit;
   std::string rerr;
   tables::krcm_t& cm = load_cmf(cmf_text, rerr, 0, cmf_name);
   ASSERT_EQ(rerr, "");

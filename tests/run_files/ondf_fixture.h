@@ -35,7 +35,7 @@ class OndfTest : public krtest::RunTest {
   void run(const std::string& cmf_text, const std::string& cmf_name = "run.cmf");
   // The Auxiliary Table file of the run ("model.axt", made on first use):
   // DTXT (unless not stamped), and with full also FBFL, STFL and TSFN.
-  // run() opens it and puts its unit in /fxun1/ word 9.
+  // run() opens it and puts its unit in /fxun1/ kUnAuxTable.
   static void aux_table(bool full, bool stamped = true);
   int axt_unit = 0;
 

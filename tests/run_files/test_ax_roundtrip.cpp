@@ -34,8 +34,8 @@ TEST_F(RoundTrip, HeaderRecordsCarryTheCountsAndFlags) {
   EXPECT_EQ(h.NCSSTN, 3);
   EXPECT_EQ(h.DSTODO, 1);
   EXPECT_EQ(h.WRTODO, 2);
-  EXPECT_TRUE(h.L[1] && h.L[8] && h.L[17]);
-  EXPECT_FALSE(h.L[2] || h.L[5]);
+  EXPECT_TRUE(h.L[kAxDisplays] && h.L[kAxWrites] && h.L[kAxExtraStatements]);
+  EXPECT_FALSE(h.L[kAxEquations] || h.L[kAxCondensed]);
   EXPECT_EQ(kr::rtrim(h.infofile), "small.inf");
   EXPECT_EQ(kr::rtrim(h.dtxt), "at 10:11:12 on 14-DEC-2026");
   EXPECT_EQ(L.time, h.dtxt);
@@ -168,7 +168,7 @@ TEST_F(RoundTrip, AModelWithNothingButStatementsLoads) {
 // With L2 clear no variable or equation header is looked for.
 TEST_F(RoundTrip, WithoutEquationsTheVariableHeadersAreNotNeeded) {
   AxModel m = model_with_equations();
-  m.L[2] = false;
+  m.L[kAxEquations] = false;
   std::string err;
   write_aux_files(m, "noeq", err);
   ASSERT_EQ(err, "");
@@ -242,7 +242,7 @@ TEST_P(DescribedModel, CountsReadBackAsWorkedOut) {
                      want.NUMWR, want.NUMDS,   want.NVCSTN, want.NEQSTN,  want.NCSSTN, want.NUMAS,  want.NUMTR,
                      want.NUMCP, want.NEQFIL,  want.DSTODO, want.WRTODO,  want.NEQCMP};
   for (std::size_t i = 0; i < std::size(got); ++i) EXPECT_EQ(got[i], exp[i]) << i;
-  for (int i = 1; i <= 17; ++i) EXPECT_EQ(h.L[i], m.L[std::size_t(i)]) << i;
+  for (int i = 1; i <= kAxFlags; ++i) EXPECT_EQ(h.L[i], m.L[std::size_t(i)]) << i;
   for (int i = 0; i < 8; ++i) EXPECT_EQ(h.pven[i], m.pven[std::size_t(i)]);
   EXPECT_EQ(h.ASTODO, m.numas);
   EXPECT_EQ(tables::pvinc5.NUMTR, want.NUMTR);

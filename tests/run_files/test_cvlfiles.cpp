@@ -96,7 +96,7 @@ TEST_F(CvlFiles, CvlFileOfALedoraRunFromOpeningToTheLastValue) {
   services::kruni2("new", rpt, desc, err);
   ASSERT_EQ(services::fio::open(rpt, {"run.rpt", services::fio::Form::formatted, "replace"}), 0);
   services::krsrpt(1, rpt);
-  fxun1.w[9] = L.u.axt;
+  fxun1.w[kUnAuxTable] = L.u.axt;
   NonDataPlan plan;
   plan.progid = "<program id>";
   SolutionMethod sm;

@@ -20,6 +20,7 @@ namespace {
 
 using namespace run_files;
 using command_file::fxlg1;
+using enum command_file::Fxlg1Word;
 
 using ondftest::shown;
 
@@ -52,8 +53,8 @@ TEST_F(EquationsFiles, NewEquationsFileWithTheModelIdentification) {
   EXPECT_EQ(rf.bcv, "run.bcv");
   EXPECT_EQ(rf.bcv_name_defaulted, 1);
   EXPECT_EQ(plan.new_equations_file, 1);
-  EXPECT_EQ(fxlg1.w[7], 1);
-  EXPECT_EQ(fxlg1.w[3], 1);
+  EXPECT_EQ(fxlg1.w[kLgEquations], 1);
+  EXPECT_EQ(fxlg1.w[kLgBcv], 1);
   EXPECT_EQ(rf.usoebc, 0);
   EXPECT_EQ(rf.model, "SMALLMOD");
   EXPECT_EQ(rf.version, 3);
@@ -84,7 +85,7 @@ TEST_F(EquationsFiles, StatementRefusalsAndDefaults) {
     err.clear();
     run(c.cmf, c.name);
     EXPECT_EQ(err, c.err) << out;
-    EXPECT_EQ(fxlg1.w[7], 0);
+    EXPECT_EQ(fxlg1.w[kLgEquations], 0);
   }
 }
 
@@ -105,7 +106,7 @@ TEST_F(EquationsFiles, ExistingFilesAreUsedWithTheSameStem) {
     ASSERT_EQ(err, "") << out;
     EXPECT_EQ(rf.usoebc, 1);
     EXPECT_EQ(rf.bcv, "base.bcv");
-    EXPECT_EQ(fxlg1.w[20], 1);
+    EXPECT_EQ(fxlg1.w[kLgEquationsComplete], 1);
     EXPECT_TRUE(shown(out, "(Using existing Equations file 'base.eq4'.)")) << out;
     EXPECT_EQ(rf.model, "BIGMOD  ");
     EXPECT_EQ(rf.version, 7);
@@ -127,7 +128,7 @@ TEST_F(EquationsFiles, WithoutEquationsStatementOrSimulationNoWorkFilesFollow) {
   run("exogenous x ;\n", "job.txt");
   ASSERT_EQ(err, "") << out;
   EXPECT_EQ(plan.model_has_equations, 0);
-  EXPECT_EQ(fxlg1.w[8], 0);
+  EXPECT_EQ(fxlg1.w[kLgEwk], 0);
   EXPECT_EQ(e2wk.opened, 0);
   // The BCV file of a Command file without ".cmf" gets a temporary name of
   // its own.

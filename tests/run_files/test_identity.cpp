@@ -75,7 +75,7 @@ class Identity : public ondftest::OndfTest {
  protected:
   // Closes the run's files so that they can be read whole.
   void close_files() {
-    for (int u : {fxun1.w[1], fxun1.w[5], fxun1.w[12], fxslc1.unit, rf.udc_unit, rf.avc_unit})
+    for (int u : {fxun1.w[kUnEquations], fxun1.w[kUnBcv], fxun1.w[kUnSolution], fxslc1.unit, rf.udc_unit, rf.avc_unit})
       if (u > 0) services::fio::close(u);
   }
 };
@@ -110,7 +110,7 @@ TEST_F(Identity, SimulationFilesInEitherStyle) {
     SCOPED_TRACE(debug184);
     fresh_run();
     plan = NonDataPlan{};
-    services::krdebg.debg(184) = debug184 ? 1 : 0;
+    services::krdebg.debg(services::kDebugStyle4b) = debug184 ? 1 : 0;
     services::krbas1.cmline = "-cmf sim.cmf";
     std::string e;
     services::krsprn("ledora", e);

@@ -4,6 +4,7 @@
 #include "command_file/progopts.h"
 #include "rf_fixture.h"
 #include "run_files/keepdelete.h"
+#include "run_files/nondata.h"
 #include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/output.h"
@@ -12,6 +13,9 @@
 namespace {
 
 using krtest::has;
+using enum command_file::Fxlg1Word;
+using enum run_files::Fxun1Word;
+using enum services::DebugSwitch;
 
 class KeepDelete : public rftest::RunFilesTest {
  protected:
@@ -35,9 +39,9 @@ TEST_F(KeepDelete, CompleteSolutionFileIsKeptAndSummarised) {
   report();
   run_files::EndRunFiles f;
   f.simulation_requested = 1;
-  f.un1[12] = open_new("run.sl4");
-  lg[10] = 1;
-  lg[21] = 1;  // its writer closed it complete
+  f.un1[kUnSolution] = open_new("run.sl4");
+  lg[kLgSolution] = 1;
+  lg[kLgSolutionComplete] = 1;  // its writer closed it complete
   f.nmstsl = 2;
   f.step_counts = {4, 8};
   f.method = "gragg";
@@ -46,7 +50,7 @@ TEST_F(KeepDelete, CompleteSolutionFileIsKeptAndSummarised) {
   EXPECT_EQ(err, "");
   EXPECT_TRUE(has(out, "(Solution file is 'run.sl4'.)")) << out;
   EXPECT_TRUE(services::fio::exists("run.sl4"));
-  EXPECT_EQ(lg[10], 0);
+  EXPECT_EQ(lg[kLgSolution], 0);
   EXPECT_EQ(report_text(),
             "Solution file = run.sl4\nCumulative solutions = yes\nIndividual solutions = no\n"
             "Subtotal solutions = no\nLevels solutions = no\nLevels STLV = yes\n"
@@ -58,33 +62,39 @@ TEST_F(KeepDelete, CompleteSolutionFileIsKeptAndSummarised) {
 TEST_F(KeepDelete, IncompleteFiles) {
   struct Case {
     const char* name;
-    int flag;     // /fxlg1/ word
-    int unitword;  // /fxun1/ word
+    command_file::Fxlg1Word flag;
+    run_files::Fxun1Word unitword;
     bool trouble;
     std::string error, line;
     bool kept;
   };
   const std::vector<Case> cases = {
-      {"run.sl4", 10, 12, false, "E-SLN should be kept", "", true},
-      {"run.sl4", 10, 12, true, "E-Earlier", "", false},
-      {"run.eq4", 7, 1, false, "E-EQS should be kept", "(Incomplete new Equations file has been deleted.)", false},
-      {"run.eq4", 7, 1, true, "E-Earlier", "(Incomplete new Equations file has been deleted.)", false},
-      {"run.bcv", 3, 5, false, "", "(Incomplete new BCV file has been deleted.)", false},
-      {"run.slx", 11, 18, false, "E-SLX should be kept", "", false},
+      {"run.sl4", kLgSolution, kUnSolution, false, "E-SLN should be kept", "", true},
+      {"run.sl4", kLgSolution, kUnSolution, true, "E-Earlier", "", false},
+      {"run.eq4", kLgEquations, kUnEquations, false, "E-EQS should be kept",
+       "(Incomplete new Equations file has been deleted.)", false},
+      {"run.eq4", kLgEquations, kUnEquations, true, "E-Earlier", "(Incomplete new Equations file has been deleted.)",
+       false},
+      {"run.bcv", kLgBcv, kUnBcv, false, "", "(Incomplete new BCV file has been deleted.)", false},
+      {"run.slx", kLgExtrapolationAccuracy, kUnExtrapolationAccuracy, false, "E-SLX should be kept", "", false},
+      // An LU file is left as it is after a run without trouble, and deleted
+      // after one with trouble.
+      {"run.lu", kLgLu, kUnLu, false, "E-SAVELU should be false", "", true},
+      {"run.lu", kLgLu, kUnLu, true, "E-Earlier", "(Incomplete new LU file has been deleted.)", false},
   };
   for (const auto& c : cases) {
     SetUp();
     run_files::EndRunFiles f;
     f.simulation_requested = 1;
-    f.un1[std::size_t(c.unitword)] = open_new(c.name);
-    lg[std::size_t(c.flag)] = 1;
+    f.un1[c.unitword] = open_new(c.name);
+    lg[c.flag] = 1;
     std::string err = c.trouble ? "E-Earlier" : "";
     const std::string out = end(f, err);
     EXPECT_EQ(err, c.error) << c.name;
     if (!c.line.empty()) {
       EXPECT_TRUE(has(out, c.line)) << out;
     }
-    services::fio::close(f.un1[std::size_t(c.unitword)]);
+    services::fio::close(f.un1[c.unitword]);
     EXPECT_EQ(services::fio::exists(c.name), c.kept) << c.name << " " << c.trouble;
     TearDown();
   }
@@ -98,28 +108,32 @@ TEST_F(KeepDelete, KeptOrDeletedByTheRunsSettings) {
     bool kept;
   };
   const std::vector<Case> cases = {
-      {"existing Equations file", [&](auto& f, int u) { f.usoebc = 1; f.un1[1] = u; lg[7] = 1; }, "", true},
-      {"complete Equations file", [&](auto& f, int u) { f.un1[1] = u; lg[7] = 1; lg[20] = 1; },
+      {"existing Equations file", [&](auto& f, int u) {
+         f.usoebc = 1; f.un1[kUnEquations] = u; lg[kLgEquations] = 1; }, "", true},
+      {"complete Equations file", [&](auto& f, int u) {
+         f.un1[kUnEquations] = u; lg[kLgEquations] = 1; lg[kLgEquationsComplete] = 1; },
        "(New Equations file is 'x.dat'.)", true},
       {"Equations file with debug 9", [&](auto& f, int u) {
-         f.un1[1] = u; lg[7] = 1; lg[20] = 1; services::krdebg.debg(9) = 1; },
+         f.un1[kUnEquations] = u; lg[kLgEquations] = 1; lg[kLgEquationsComplete] = 1;
+         services::krdebg.debg(kDebugDeleteNewEquations) = 1; },
        "(Deleted new Equations file 'x.dat'.)", false},
       {"BCV file with a made-up name", [&](auto& f, int u) {
-         f.un1[5] = u; lg[3] = 1; lg[18] = 1; f.bcv_name_defaulted = 1; },
+         f.un1[kUnBcv] = u; lg[kLgBcv] = 1; lg[kLgBcvComplete] = 1; f.bcv_name_defaulted = 1; },
        "(Deleted new Base Coefficient Values file 'x.dat'.)", false},
-      {"complete BCV file", [&](auto& f, int u) { f.un1[5] = u; lg[3] = 1; lg[18] = 1; },
+      {"complete BCV file", [&](auto& f, int u) { f.un1[kUnBcv] = u; lg[kLgBcv] = 1; lg[kLgBcvComplete] = 1; },
        "(New Base Coefficient Values file is 'x.dat'.)", true},
       {"Assert Fail file with failures", [&](auto& f, int u) {
          f.assert_unit = u; f.assert_open = 1; f.assert_count = 2; }, "", true},
       {"Assert Fail file without failures", [&](auto& f, int u) { f.assert_unit = u; f.assert_open = 1; }, "",
        false},
-      {"UWK work file", [&](auto& f, int u) { f.un1[16] = u; lg[15] = 1; }, "", false},
+      {"UWK work file", [&](auto& f, int u) { f.un1[kUnUwk] = u; lg[kLgUwk] = 1; }, "", false},
       {"UWK work file with debug 124", [&](auto& f, int u) {
-         f.un1[16] = u; lg[15] = 1; services::krdebg.debg(124) = 1; }, "", true},
+         f.un1[kUnUwk] = u; lg[kLgUwk] = 1; services::krdebg.debg(kDebugKeepWorkFiles) = 1; }, "", true},
       {"SLC file complete", [&](auto& f, int u) { f.slc_unit = u; f.slc_open = 1; f.slc_complete = 1; },
        "(SLC file is 'x.dat'.)", true},
       {"SLC file incomplete", [&](auto& f, int u) { f.slc_unit = u; f.slc_open = 1; }, "", false},
-      {"Display file", [&](auto& f, int u) { f.un1[3] = u; lg[5] = 1; }, "(Display file is 'x.dat'.)", true},
+      {"Display file", [&](auto& f, int u) { f.un1[kUnDisplay] = u; lg[kLgDisplay] = 1; }, "(Display file is 'x.dat'.)",
+       true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -142,15 +156,15 @@ TEST_F(KeepDelete, DisplayFileOfAFailedRunIsAnnouncedAsPossiblyIncomplete) {
   for (const bool failed : {false, true}) {
     SetUp();
     run_files::EndRunFiles f;
-    f.un1[3] = open_new("run.dis");
-    lg[5] = 1;
+    f.un1[kUnDisplay] = open_new("run.dis");
+    lg[kLgDisplay] = 1;
     std::string err = failed ? "E-Earlier" : "";
     const std::string out = end(f, err);
     const std::string retained = "(%%Information. Retained (possibly incomplete) file 'run.dis'.)";
     EXPECT_EQ(has(out, retained), failed) << out;
     EXPECT_EQ(has(out, "(Display file is 'run.dis'.)"), !failed) << out;
     EXPECT_TRUE(services::fio::exists("run.dis"));
-    EXPECT_EQ(lg[5], 0);
+    EXPECT_EQ(lg[kLgDisplay], 0);
     TearDown();
   }
   // A line of the Display file lost on the way (the file cannot take it).
@@ -160,8 +174,8 @@ TEST_F(KeepDelete, DisplayFileOfAFailedRunIsAnnouncedAsPossiblyIncomplete) {
   ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.dis", "old", true));
   services::krtowe('f', unit, 'x', "a line of a table");
   ASSERT_EQ(services::krtowe_lost().unit, unit);
-  f.un1[3] = unit;
-  lg[5] = 1;
+  f.un1[kUnDisplay] = unit;
+  lg[kLgDisplay] = 1;
   std::string err;
   const std::string out = end(f, err);
   EXPECT_TRUE(has(out, "(%%Information. Retained (possibly incomplete) file 'run.dis'.)")) << out;

@@ -23,6 +23,7 @@ namespace {
 
 using namespace run_files;
 using command_file::fxlg1;
+using enum command_file::Fxlg1Word;
 
 std::string description(int unit) {
   std::string desc, err;
@@ -40,11 +41,11 @@ TEST_F(NonData, RunWithoutSimulationOpensTheDisplayAndTerminalDataFiles) {
   ASSERT_EQ(err, "") << out;
   EXPECT_EQ(rf.dsp, "run.dis");
   EXPECT_TRUE(shown(out, "(Display file is 'run.dis'.)")) << out;
-  EXPECT_EQ(fxlg1.w[5], 1);
-  EXPECT_EQ(fxlg1.w[19], 1);
-  EXPECT_EQ(description(fxun1.w[3]), "DSPUN ");
+  EXPECT_EQ(fxlg1.w[kLgDisplay], 1);
+  EXPECT_EQ(fxlg1.w[kLgDisplayInUse], 1);
+  EXPECT_EQ(description(fxun1.w[kUnDisplay]), "DSPUN ");
   EXPECT_EQ(niouf.count, 1);
-  services::fio::flush(fxun1.w[3]);
+  services::fio::flush(fxun1.w[kUnDisplay]);
   const std::string dis = krtest::read_file("run.dis");
   EXPECT_TRUE(krtest::has(dis, "! (This Display file is 'run.dis'.)\n")) << dis;
   EXPECT_TRUE(krtest::has(dis, "<program id>")) << dis;
@@ -56,17 +57,20 @@ TEST_F(NonData, RunWithoutSimulationOpensTheDisplayAndTerminalDataFiles) {
   ASSERT_TRUE(services::fio::name_of(rdti.unit, rdt));
   EXPECT_EQ(rdt.substr(rdt.size() - 4), ".rdt");
   EXPECT_EQ(assert_file.open, 0);
-  EXPECT_EQ(fxlg1.w[10], 0);
-  EXPECT_EQ(fxlg1.w[6], 0);
+  EXPECT_EQ(fxlg1.w[kLgSolution], 0);
+  EXPECT_EQ(fxlg1.w[kLgDwk], 0);
   EXPECT_EQ(sm.range_test_initial, 'w');
   // Every unit of the step is reserved under its description.
-  const std::vector<std::pair<int, const char*>> units = {
-      {1, "EQSUN "}, {5, "BCVUN "}, {10, "CWKUN "}, {11, "SWKUN "}, {12, "SLNUN "}, {13, "EWKUN "}, {14, "ENVUN "},
-      {15, "SHUN  "}, {16, "UWUN  "}, {17, "DWKUN "}, {18, "SLXUN "}, {19, "UXUN1 "}, {22, "UXUN4 "}, {23, "IWKUN "},
-      {25, "PWKUN "}, {27, "SBTUN "}, {28, "PNSUN "}, {29, "ENSUN "}};
-  for (const auto& [word, desc] : units) EXPECT_EQ(description(fxun1.w[std::size_t(word)]), desc) << word;
-  EXPECT_EQ(fxun1.w[2], -1);
-  EXPECT_EQ(fxun1.w[4], -1);
+  const std::vector<std::pair<Fxun1Word, const char*>> units = {
+      {kUnEquations, "EQSUN "}, {kUnBcv, "BCVUN "},     {kUnCwk, "CWKUN "},         {kUnSwk, "SWKUN "},
+      {kUnSolution, "SLNUN "},  {kUnEwk, "EWKUN "},     {kUnEnvironment, "ENVUN "}, {kUnSh, "SHUN  "},
+      {kUnUwk, "UWUN  "},       {kUnDwk, "DWKUN "},     {kUnExtrapolationAccuracy, "SLXUN "},
+      {kUnUx1, "UXUN1 "},       {kUnUx2, "UXUN2 "},     {kUnUx3, "UXUN3 "},         {kUnUx4, "UXUN4 "},
+      {kUnIwk, "IWKUN "},       {kUnPwk, "PWKUN "},     {kUnSbt, "SBTUN "},         {kUnPn, "PNSUN "},
+      {kUnEn, "ENSUN "}};
+  for (const auto& [word, desc] : units) EXPECT_EQ(description(fxun1.w[word]), desc) << word;
+  EXPECT_EQ(fxun1.w[kUnNone2], -1);
+  EXPECT_EQ(fxun1.w[kUnNone4], -1);
   EXPECT_EQ(description(e2wk.unit), "E2KUN ");
 }
 
@@ -95,7 +99,7 @@ TEST_F(NonData, DisplayFileNames) {
     if (c.file != nullptr) {
       EXPECT_TRUE(std::filesystem::exists(c.file));
     } else {
-      EXPECT_EQ(fxlg1.w[5], 0);
+      EXPECT_EQ(fxlg1.w[kLgDisplay], 0);
     }
   }
 }
@@ -195,14 +199,14 @@ TEST_F(NonData, SimulationFilesAreNamedAfterTheSolutionFile) {
   run("steps = 2 4 ;\nsolution file = <cmf>-sim.sl4 ;\nslc file = yes ;\n");
   ASSERT_EQ(err, "") << out;
   EXPECT_EQ(rf.sln, "run-sim.sl4");
-  EXPECT_EQ(fxlg1.w[10], 1);
+  EXPECT_EQ(fxlg1.w[kLgSolution], 1);
   for (const char* f : {"run-sim.sl4", "run-sim.slc", "run-sim.swk", "run-sim.pwk", "run-sim.rdt",
                         "run-sim-assert-fail.har", "run-sim.dwk"})
     EXPECT_TRUE(std::filesystem::exists(f)) << f;
   EXPECT_EQ(fxslc1.open, 1);
-  EXPECT_EQ(fxlg1.w[14], 1);
-  EXPECT_EQ(fxlg1.w[25], 1);
-  EXPECT_EQ(fxlg1.w[6], 1);  // Gragg keeps a DWK file
+  EXPECT_EQ(fxlg1.w[kLgSwk], 1);
+  EXPECT_EQ(fxlg1.w[kLgPwk], 1);
+  EXPECT_EQ(fxlg1.w[kLgDwk], 1);  // Gragg keeps a DWK file
   EXPECT_EQ(assert_file.open, 1);
   EXPECT_EQ(std::string(kr::rtrim(assert_file.name)), "run-sim-assert-fail.har");
   EXPECT_EQ(description(assert_file.unit), "ASFLUN");
@@ -214,7 +218,7 @@ TEST_F(NonData, EulerHasNoDirectAccessWorkFileAndSolutionNameIsRequired) {
   run("method = euler ;\nsteps = 3 ;\n");
   ASSERT_EQ(err, "") << out;
   EXPECT_EQ(rf.sln, "run.sl4");
-  EXPECT_EQ(fxlg1.w[6], 0);
+  EXPECT_EQ(fxlg1.w[kLgDwk], 0);
   EXPECT_FALSE(std::filesystem::exists("run.dwk"));
 
   fresh_run();
@@ -249,7 +253,7 @@ TEST_F(NonData, TemporaryFilesNeverReplaceExistingFiles) {
   EXPECT_EQ(krtest::read_file("run.swk"), "someone else's");
   EXPECT_EQ(krtest::read_file("run.rdt"), "someone else's");
   EXPECT_EQ(rf.swk, "krxx1.swk");
-  EXPECT_EQ(fxlg1.w[14], 1);
+  EXPECT_EQ(fxlg1.w[kLgSwk], 1);
   std::string name;
   ASSERT_TRUE(services::fio::name_of(rdti.unit, name));
   EXPECT_EQ(name, "krxx3.rdt");
@@ -266,9 +270,9 @@ TEST_F(NonData, TemporaryFilesNeverReplaceExistingFiles) {
   EXPECT_FALSE(krtest::has(out, "'run.dwk' has been deleted")) << out;
   EXPECT_EQ(rf.dwk.substr(rf.dwk.size() - 4), ".dwk");
   EXPECT_NE(rf.dwk, "run.dwk");
-  EXPECT_EQ(fxlg1.w[6], 1);
-  EXPECT_EQ(services::fio::form_of(fxun1.w[17]), services::fio::Form::direct);
-  EXPECT_GT(services::fio::recl_of(fxun1.w[17]), 0);
+  EXPECT_EQ(fxlg1.w[kLgDwk], 1);
+  EXPECT_EQ(services::fio::form_of(fxun1.w[kUnDwk]), services::fio::Form::direct);
+  EXPECT_GT(services::fio::recl_of(fxun1.w[kUnDwk]), 0);
 }
 
 }  // namespace
@@ -279,9 +283,9 @@ TEST_F(NonData, ExtrapolationAccuracyFileNamesTheSolutions) {
   plan.simulation_requested = 1;
   run("steps = 2 4 6 ;\nextrapolation accuracy file = yes ;\n");
   ASSERT_EQ(err, "") << out;
-  EXPECT_EQ(fxlg1.w[11], 1);
-  EXPECT_EQ(description(fxun1.w[18]), "SLXUN ");
-  services::fio::flush(fxun1.w[18]);
+  EXPECT_EQ(fxlg1.w[kLgExtrapolationAccuracy], 1);
+  EXPECT_EQ(description(fxun1.w[kUnExtrapolationAccuracy]), "SLXUN ");
+  services::fio::flush(fxun1.w[kUnExtrapolationAccuracy]);
   const auto lines = krtest::lines(krtest::read_file("run.xac"));
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], " Results shown in the extrapolation part of this file are");

@@ -267,7 +267,7 @@ TEST_F(Switching, PassEndDeletesTheIntermediateVersionItRead) {
     run_files::fxcofl(t.afn(1, 8), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 1, 8, t.afs, 0, err);
     ASSERT_EQ(err, "");
     dfunits.rdfsno = 8;
-    if (keep) services::krdebg.debg(6) = 1;
+    if (keep) services::krdebg.debg(services::kDebugKeepVersions) = 1;
     run_files::fxcdf('c', {}, err);
     EXPECT_EQ(err, "");
     EXPECT_EQ(services::fio::exists("base.ud8"), keep);

@@ -95,8 +95,8 @@ TEST_F(RunTest, DayAndYearNumbers) {
 
 TEST_F(RunTest, ElapsedClockAcrossMidnightAndNewYear) {
   // The run started on 31 December 2003 (day 365).
-  krruni.word(49) = 365;
-  krruni.word(50) = 2003;
+  krruni.word(kRuniStartDay) = 365;
+  krruni.word(kRuniStartYear) = 2003;
   std::string err;
   float start = 0, later = 0;
   krcpu_at(12, 31, 3, (23 * 3600 + 59 * 60) * 100LL, start, err);
@@ -106,8 +106,8 @@ TEST_F(RunTest, ElapsedClockAcrossMidnightAndNewYear) {
   EXPECT_EQ(krclck.read, 1);
 
   // A leap start year adds its extra day.
-  krruni.word(49) = 366;
-  krruni.word(50) = 2004;
+  krruni.word(kRuniStartDay) = 366;
+  krruni.word(kRuniStartYear) = 2004;
   krcpu_at(1, 1, 5, 0, later, err);
   EXPECT_FLOAT_EQ(later, 86400.0f);
 
@@ -120,8 +120,8 @@ TEST_F(RunTest, ElapsedClockOfNow) {
   std::time_t t = std::time(nullptr);
   std::tm tm{};
   localtime_r(&t, &tm);
-  krruni.word(49) = krdno(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-  krruni.word(50) = tm.tm_year + 1900;
+  krruni.word(kRuniStartDay) = krdno(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+  krruni.word(kRuniStartYear) = tm.tm_year + 1900;
   std::string err;
   float s = -1;
   krcpu(s, err);

@@ -145,7 +145,7 @@ TEST_F(CommandLine, LogOnlyAndSilentSettings) {
   EXPECT_EQ(krbas1.cllon, 1);
   EXPECT_EQ(krbas1.logfn, "run.log");
   EXPECT_EQ(krrun.at(19), 'l');
-  EXPECT_EQ(krruni.word(3), 61);
+  EXPECT_EQ(krruni.word(kRuniLogUnit), 61);
   EXPECT_EQ(krrun.at(8), 's');
 
   krbas1.reset();

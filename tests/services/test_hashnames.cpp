@@ -211,7 +211,7 @@ TEST_F(RunTest, LongListsInOnePass) {
 
   std::vector<std::string> w = v;
   w.push_back(kr::to_upper(name_of(31337)));
-  krdebg.debg(185) = 1;
+  krdebg.debg(kDebugHashSkips) = 1;
   Found f;
   std::string out = krtest::capture([&] { f = check("allfirst", list(w), 1); });
   EXPECT_EQ(f.dup, 1);
@@ -224,7 +224,7 @@ TEST_F(RunTest, LongListsInOnePass) {
   EXPECT_LT(skips, 2LL * n) << out;
 
   // Without regard to case nothing repeats.
-  krdebg.debg(185) = 0;
+  krdebg.debg(kDebugHashSkips) = 0;
   f = check("first", list(w), 0);
   EXPECT_EQ(f.dup, 0);
 }

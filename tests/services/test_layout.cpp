@@ -99,7 +99,7 @@ class Layout : public krtest::RunTest {
     krtest::RunTest::SetUp();
     std::string err;
     services::krscmp(err);
-    services::krruni.word(49) = 5;
+    services::krruni.word(services::kRuniStartDay) = 5;
   }
   krtest::TempDir dir;
 };
@@ -295,7 +295,7 @@ TEST_F(Layout, TemporaryNames) {
   services::krlahtmn(".tmg", name, err);
   EXPECT_EQ(name, dir.path() + "/tmp/g0050001.tmg");
 
-  services::krruni.word(49) = 0;
+  services::krruni.word(services::kRuniStartDay) = 0;
   capture([&] { services::krlahtmn(".tmg", name, err); });
   EXPECT_EQ(err, "E-Unexpected DAYNO");
 }

@@ -35,8 +35,8 @@ TEST_F(Settings, DefaultsAtTheStartOfARun) {
   EXPECT_EQ(eha, "on   ");
   EXPECT_EQ(kristp(), 0);
   EXPECT_EQ(err, "");
-  EXPECT_EQ(krruni.word(1), -1);
-  EXPECT_EQ(krruni.word(50), -1);
+  EXPECT_EQ(krruni.word(kRuniStoredInputUnit), -1);
+  EXPECT_EQ(krruni.word(kRuniStartYear), -1);
 }
 
 TEST_F(Settings, UnsetPositionsAreReportedByTheirGetters) {

@@ -40,8 +40,8 @@ class SolveTest : public krtest::RunTest {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
     localtime_r(&now, &tm);
-    services::krruni.word(49) = services::krdno(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
-    services::krruni.word(50) = tm.tm_year + 1900;
+    services::krruni.word(services::kRuniStartDay) = services::krdno(tm.tm_mon + 1, tm.tm_mday, tm.tm_year + 1900);
+    services::krruni.word(services::kRuniStartYear) = tm.tm_year + 1900;
   }
   static int warnings() {
     int w = 0;

@@ -154,7 +154,7 @@ TEST_F(Grow, CompressionInsteadOfGrowth) {
       {4, 0, 0, 0, "ma48ag", true, "Have increased MMNZ etc a few times before"},
       {0, 2, 1, 0, "ma48ag", true, "Looks like cannot increase MMNZ etc much more"},
       {3, 1, 1, 0, "ma48ag", false, ""},
-      {4, 0, 0, 138, "ma48ag", false, ""},
+      {4, 0, 0, services::kDebugNoCompression, "ma48ag", false, ""},
       {4, 0, 0, 0, "ma28ad", false, ""},
   };
   for (const Case& c : cases) {
@@ -187,13 +187,14 @@ TEST_F(Grow, CompressionInsteadOfGrowth) {
 
 TEST_F(Grow, LastAttemptFailing) {
   // With the solver "ma48ag" the store keeps its sizes and compression is
-  // turned on; otherwise, or with debug switch 134, the growth fails.
+  // turned on; otherwise, or with kDebugNoCompressionFallback, the growth fails.
   struct Case {
     const char* solver;
     int debug;
     bool fails;
   };
-  for (const Case& c : std::vector<Case>{{"ma48ag", 0, false}, {"ma28ad", 0, true}, {"ma48ag", 134, true}}) {
+  for (const Case& c : std::vector<Case>{
+           {"ma48ag", 0, false}, {"ma28ad", 0, true}, {"ma48ag", services::kDebugNoCompressionFallback, true}}) {
     SCOPED_TRACE(std::string(c.solver) + " " + std::to_string(c.debug));
     tables::reset_tables();
     services::krdebg.reset();

@@ -74,7 +74,7 @@ TEST_F(TablesTest, SimulationFiguresCountVariablesTwiceForGeneratedPrograms) {
   in.sim = true;
   in.xsmres = 100;
   in.B = 10;
-  services::krdebg.debg(96) = 1;
+  services::krdebg.debg(kDebugMemoryFigures) = 1;
   std::string err;
   std::string out = krtest::capture([&] { fxmem1("fx", in, err); });
   ASSERT_EQ(err, "");
@@ -123,7 +123,7 @@ TEST_F(TablesTest, SharingInForceShowsBothTotals) {
   tmem_in in;
   in.eqfile = true;
   in.mmnz = in.mmnz1 = in.mmnz2 = 777;  // not used: the sharing sizes are
-  services::krdebg.debg(96) = 1;
+  services::krdebg.debg(kDebugMemoryFigures) = 1;
   std::string err;
   std::string out = krtest::capture([&] { fxtmem(in, err); });
   ASSERT_EQ(err, "");

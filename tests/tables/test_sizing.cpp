@@ -181,7 +181,7 @@ TEST_F(SmallModel, UpdatedAndSimulationResultStores) {
   EXPECT_EQ(text, "");
 
   place();
-  services::krdebg.debg(97) = 1;
+  services::krdebg.debg(kDebugSizingFigures) = 1;
   text = krtest::capture([&] { fxapr3("fx", true, true, true, true, false, 6, out, err); });
   ASSERT_EQ(err, "");
   EXPECT_TRUE(has(text, " DRCMEM=7, DICMEM=4")) << text;
