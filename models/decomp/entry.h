@@ -1,6 +1,7 @@
 // What decomp gives the run driver's main program: its identification, its
-// six statement sequencers, its coefficient storage and the values its range
-// check tests. The program's main and the whole-run fuzz target both run it.
+// six statement sequencers, its coefficient storage, the values its range
+// check tests and the reset of its own state. The program's main and the
+// whole-run fuzz target both run it.
 #pragma once
 
 #include "driver/main_program.h"
