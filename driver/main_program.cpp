@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "driver/passes.h"
+#include "driver/reset.h"
 
 #include "command_file/debug_options.h"
 #include "command_file/reader.h"
@@ -23,8 +24,8 @@
 #include "services/errors.h"
 #include "services/fresh_alloc.h"
 #include "services/message.h"
+#include "services/run_end.h"
 #include "services/settings.h"
-#include "sparse/shared.h"
 #include "tables/fxmnz.h"
 #include "tables/krcm.h"
 #include "tables/krhmem.h"
@@ -44,26 +45,22 @@ MainState fxmain;
 
 namespace {
 
-// The program presets: every setting the run reads starts from a known
-// value, whatever ran before in this process.
+// The program presets: every module of the library and of the program
+// starts from its start-of-run state, whatever ran before in this process.
+// What the caller of the main program gave it stays: the words that stand
+// in place of the command line and the end of the process it installed.
 void presets(const ProgramEntry& entry) {
+  auto given_args = std::move(krbas1.given_args);
+  const ProcessEnd process_end = process_end_step();
+  reset_run(&entry);
+  krbas1.given_args = std::move(given_args);
+  set_process_end(process_end);
   auto& m = fxmain;
-  m.reset();
   m.root = kr::pad(entry.root, 512);
   m.root2 = m.root;
   m.caller = "fx";
-  run_files::reset_run_file_state();
-  command_file::fxipfl();
-  command_file::reset_option_state();
   tables::fxincf.init = 1;
   tables::fxincf.value = 0.0f;
-  tables::fxmemwf.reset();
-  tables::fxnzbg.reset();
-  tables::fxpostsim1.reset();
-  tables::psimmod1.reset();
-  sparse::dxwens.reset();
-  fxlowacc.reset();
-  krdebg.reset();
   krbas1.mxothw = kLocalDimOtherWords;
 }
 

@@ -42,6 +42,10 @@ struct ProgramEntry {
   // The values of coefficient csno, for its range checks (none: a range
   // check is an internal error).
   std::function<std::span<const float>(int csno)> values;
+  // Gives the program's own state (its coefficients, its sequencers' words
+  // and the copy procedures it registers) its start-of-run state; the reset
+  // of every layer (reset_run) calls it last (none: the program keeps none).
+  std::function<void()> reset;
 };
 
 // The command-line program options (words given after "-cmf <file>").

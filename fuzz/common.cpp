@@ -9,34 +9,14 @@
 #include <fstream>
 #include <vector>
 
-#include "command_file/optstmts.h"
-#include "command_file/progopts.h"
 #include "command_file/reader.h"
-#include "driver/complementarity.h"
-#include "driver/main_program.h"
-#include "driver/newton.h"
-#include "driver/passes.h"
-#include "driver/shocks.h"
-#include "driver/simpass.h"
-#include "driver/simsetup.h"
-#include "driver/verdicts.h"
-#include "engine/frame.h"
-#include "engine/storage.h"
-#include "extra_statements/pass.h"
-#include "extra_statements/checker.h"
-#include "header_array/ha_put7.h"
-#include "lifecycle/reset.h"
-#include "run_files/auxfiles.h"
-#include "run_files/datafiles.h"
-#include "run_files/nondata.h"
+#include "driver/reset.h"
 #include "services/debugopt.h"
 #include "services/fio.h"
-#include "services/reset.h"
 #include "services/run_end.h"
 #include "services/settings.h"
 #include "services/units.h"
 #include "tables/krcm.h"
-#include "tables/reset.h"
 #include "services/errors.h"
 
 namespace krfuzz {
@@ -76,9 +56,8 @@ void init() {
   }
 }
 
-void reset_all() {
-  services::fio::close_all();
-  lifecycle::reset_lifecycle();
+void reset_all(const driver::ProgramEntry* program) {
+  driver::reset_run(program);
   // The compiler code start-up records, which the opener of old files reads.
   std::string err;
   services::krscmp(err);
@@ -86,30 +65,6 @@ void reset_all() {
   // temporary names use: start-up reads it from today's date.
   services::krruni.word(services::kRuniStartDay) = 100;
   services::krruni.word(services::kRuniStartYear) = 2026;
-  tables::reset_tables();
-  command_file::reset_option_state();
-  command_file::fxlg1.reset();
-  command_file::fxchel.reset();
-  header_array::ha_sparse_switches.reset();
-  run_files::reset_run_file_state();
-  run_files::fxaxs.reset();
-  run_files::fxaxf.reset();
-  run_files::dfunits.reset();
-  run_files::niouf.reset();
-  extra_statements::reset_checker_state();
-  extra_statements::exsrun.reset();
-  engine::fxstor.reset();
-  engine::pvzdi.reset();
-  engine::fxecho.reset();
-  driver::reset_complementarity_state();
-  driver::fxmain.reset();
-  driver::fxpass.reset();
-  driver::simpass.reset();
-  driver::shsolcheck.reset();
-  driver::fxnewt_state.reset();
-  driver::fxssim_state.reset();
-  driver::fxlowacc.reset();
-  driver::kraccsum.reset();
   services::set_run_end(&end_by_throw);
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(workdir, ec)) std::filesystem::remove_all(e.path(), ec);
@@ -120,15 +75,15 @@ void write_input(const std::string& name, const std::uint8_t* data, std::size_t 
   out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
 }
 
-void run_one(const std::function<void()>& body) {
+void run_one(const std::function<void()>& body, const driver::ProgramEntry* program) {
   init();
-  reset_all();
+  reset_all(program);
   try {
     body();
   } catch (const RunEnded&) {
   }
   std::fflush(stdout);
-  reset_all();
+  reset_all(program);
 }
 
 int new_unit() {

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+namespace driver {
+struct ProgramEntry;
+}  // namespace driver
+
 namespace krfuzz {
 
 // Thrown by the end of a run (the formatter called with an error pending, a
@@ -22,16 +26,17 @@ struct RunEnded {
 // (KR_FUZZ_VERBOSE=1 keeps it).
 void init();
 
-// Gives every piece of shared state of the libraries its start-of-run state,
-// closes every file and empties the working directory.
-void reset_all();
+// Gives every piece of shared state of the libraries (and of the program,
+// when its entry is given) its start-of-run state through the library's one
+// reset, closes every file and empties the working directory.
+void reset_all(const driver::ProgramEntry* program = nullptr);
 
 // Writes the bytes as the named file in the working directory.
 void write_input(const std::string& name, const std::uint8_t* data, std::size_t size);
 
 // Runs one input: reset, then body; an ended run is a normal outcome. The
 // files of the input are closed and the state reset again afterwards.
-void run_one(const std::function<void()>& body);
+void run_one(const std::function<void()>& body, const driver::ProgramEntry* program = nullptr);
 
 // Takes a free unit from the unit table (0 when none is free).
 int new_unit();

@@ -4,22 +4,10 @@
 #include <cstdint>
 
 #include "models/decomp/entry.h"
-#include "models/decomp/sequencers.h"
-#include "models/decomp/storage.h"
 #include "whole_run.h"
-
-namespace {
-
-void reset_decomp() {
-  models::decomp::decomp_c1.reset();
-  models::decomp::seqown.reset();
-  models::decomp::register_storage();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const driver::ProgramEntry entry = models::decomp::program_entry();
-  krfuzz::run_program(entry, reset_decomp, data, size);
+  krfuzz::run_program(entry, data, size);
   return 0;
 }

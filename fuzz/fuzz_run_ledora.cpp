@@ -4,22 +4,10 @@
 #include <cstdint>
 
 #include "models/ledora/entry.h"
-#include "models/ledora/sequencers.h"
-#include "models/ledora/storage.h"
 #include "whole_run.h"
-
-namespace {
-
-void reset_ledora() {
-  models::ledora::ledora_c1.reset();
-  models::ledora::seqown.reset();
-  models::ledora::register_storage();
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const driver::ProgramEntry entry = models::ledora::program_entry();
-  krfuzz::run_program(entry, reset_ledora, data, size);
+  krfuzz::run_program(entry, data, size);
   return 0;
 }

@@ -64,19 +64,18 @@ std::string run_input_bytes(const RunInput& in) {
   return s;
 }
 
-void run_program(const driver::ProgramEntry& entry, void (*reset_program)(), const std::uint8_t* data,
-                 std::size_t size) {
+void run_program(const driver::ProgramEntry& entry, const std::uint8_t* data, std::size_t size) {
   RunInput in;
   if (!parse_run_input(data, size, in)) return;
-  run_one([&] {
-    reset_program();
-    for (const auto& [name, bytes] : in.files)
-      write_input(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    services::krbas1.given_args = in.args;
-    services::set_process_end(&end_by_throw);
-    driver::fxprog(entry);
-  });
-  reset_program();
+  run_one(
+      [&] {
+        for (const auto& [name, bytes] : in.files)
+          write_input(name, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        services::krbas1.given_args = in.args;
+        services::set_process_end(&end_by_throw);
+        driver::fxprog(entry);
+      },
+      &entry);
 }
 
 }  // namespace krfuzz

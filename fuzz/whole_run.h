@@ -31,8 +31,7 @@ std::string run_input_bytes(const RunInput& in);
 
 // Runs the program's main program on the input in the private directory;
 // the program's own state (its coefficients and sequencers) is given its
-// start by reset_program before the run and after it.
-void run_program(const driver::ProgramEntry& entry, void (*reset_program)(), const std::uint8_t* data,
-                 std::size_t size);
+// start through the entry's reset before the run and after it.
+void run_program(const driver::ProgramEntry& entry, const std::uint8_t* data, std::size_t size);
 
 }  // namespace krfuzz

@@ -130,6 +130,11 @@ const std::vector<fio::RecordStart>* indexed_records(int unit) {
   return &it->second.ix->recs;
 }
 
+void forget_record_listings() {
+  indexes().clear();
+  listings().clear();
+}
+
 namespace {
 
 // wrap_search through the index: the same records are met in the same order

@@ -17,6 +17,8 @@ namespace header_array {
 // holds them (where each begins and ends, and its first 64 bytes) while the
 // file is unchanged; null when there is none (none is made here).
 const std::vector<services::fio::RecordStart>* indexed_records(int unit);
+// Forgets the record listings kept of the files met (by unit and by content).
+void forget_record_listings();
 
 // Searches from the current position for the header record, case-blind,
 // wrapping once; found 1 leaves the file after it, found 0 rewinds.

@@ -4,12 +4,10 @@
 #include "lifecycle/openfile.h"
 #include "lifecycle/report.h"
 #include "lifecycle/startup.h"
-#include "services/reset.h"
 
 namespace lifecycle {
 
 void reset_lifecycle() {
-  services::reset_run_services();
   krenv.reset();
   krtmpl.reset();
   krdfrn.reset();

@@ -3,9 +3,8 @@
 
 namespace lifecycle {
 
-// The core's reset (services::reset_run_services) and then the install
-// directory, the temporary log, the delete-on-end names and the record of
-// the last opening.
+// Gives the install directory, the temporary log, the delete-on-end names
+// and the record of the last opening their start-of-run state.
 void reset_lifecycle();
 
 }  // namespace lifecycle

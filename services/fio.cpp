@@ -609,6 +609,8 @@ void close_all() {
   units().clear();
 }
 
+void forget_file_notes() { files().clear(); }
+
 bool connected(int unit) { return unit == 0 || find(unit) != nullptr; }
 
 bool name_of(int unit, std::string& name) {

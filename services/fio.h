@@ -67,6 +67,9 @@ int open(int unit, const OpenSpec& spec);
 int close(int unit, bool del = false);
 // Closes every unit (end of the process), keeping every file.
 void close_all();
+// Forgets what the layer noted of the files written through it (their
+// records and last change); every unit must be closed.
+void forget_file_notes();
 
 // Whether a file is connected to the unit (unit 0, the terminal, always is).
 bool connected(int unit);

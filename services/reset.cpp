@@ -19,6 +19,7 @@ namespace services {
 
 void reset_run_services() {
   fio::close_all();
+  fio::forget_file_notes();
   reset_settings();
   krunits.reset();
   krapr.reset();

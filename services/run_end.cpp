@@ -19,6 +19,8 @@ void set_run_end(RunEnd step) { installed = step; }
 
 void set_process_end(ProcessEnd step) { process_end = step; }
 
+ProcessEnd process_end_step() { return process_end; }
+
 void end_process(int code) {
   if (process_end != nullptr) process_end(code);
   std::exit(code);

@@ -31,6 +31,7 @@ RunEnd run_end_step();
 // (it throws back to the harness); nullptr: the process ends.
 using ProcessEnd = void (*)(int code);
 void set_process_end(ProcessEnd step);
+ProcessEnd process_end_step();
 [[noreturn]] void end_process(int code);
 
 }  // namespace services

@@ -1,7 +1,5 @@
 #include "tables/reset.h"
 
-#include "header_array/work_arrays.h"
-#include "services/alloc.h"
 #include "tables/fxmnz.h"
 #include "tables/krcm.h"
 #include "tables/memory.h"
@@ -10,13 +8,11 @@
 #include "tables/pvinc5_sim.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
+#include "tables/verbal.h"
 
 namespace tables {
 
-using namespace services;
-
 void reset_tables() {
-  memcap.reset();
   pvinc5.reset();
   pvinc1.reset();
   fxincf.reset();
@@ -31,9 +27,6 @@ void reset_tables() {
   smvlst0.reset();
   pvcomp.reset();
   krcm.reset();
-  header_array::kriwk.reset();
-  header_array::krrwk.reset();
-  header_array::krcwk.reset();
   fxprei.reset();
   fxtpri.reset();
   fxtpsi.reset();
@@ -47,6 +40,7 @@ void reset_tables() {
   fxnzbg.reset();
   pvinc5b.reset();
   simres0.reset();
+  verbal_description.reset();
 }
 
 }  // namespace tables

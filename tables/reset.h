@@ -3,6 +3,8 @@
 
 namespace tables {
 
+// Gives every table module of this folder its start-of-run state, freeing
+// what they hold.
 void reset_tables();
 
 }  // namespace tables

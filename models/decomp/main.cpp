@@ -4,9 +4,7 @@
 // range check tests. Run as "decomp -cmf run.cmf" beside its Auxiliary files
 // decomp.axs and decomp.axt.
 #include "models/decomp/entry.h"
-#include "models/decomp/storage.h"
 
 int main() {
-  models::decomp::register_storage();
   driver::fxprog(models::decomp::program_entry());
 }

@@ -23,6 +23,13 @@ driver::ProgramEntry program_entry() {
     if (csno < 1 || csno > kNumCoefficients) return std::span<const float>();
     return std::span<const float>(ledora_c1.c[std::size_t(csno)]);
   };
+  // The coefficients freed, the sequencers' words zero, and the copy
+  // procedures registered again after the engine's reset forgot them.
+  entry.reset = [] {
+    ledora_c1.reset();
+    seqown.reset();
+    register_storage();
+  };
   return entry;
 }
 

@@ -1,8 +1,9 @@
 // What ledora gives the run driver's main program: its identification, its
-// five statement sequencers, its coefficient storage and the values its range
-// checks test. The program's main and the whole-run fuzz target both run it.
-// Its creation time is the description's, which the build also writes on the
-// Auxiliary files, so the program runs only beside the files made with it.
+// five statement sequencers, its coefficient storage, the values its range
+// checks test and the reset of its own state. The program's main and the
+// whole-run fuzz target both run it. Its creation time is the description's,
+// which the build also writes on the Auxiliary files, so the program runs
+// only beside the files made with it.
 #pragma once
 
 #include "driver/main_program.h"

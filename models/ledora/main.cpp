@@ -4,9 +4,7 @@
 // range checks test. Run as "ledora -cmf run.cmf" beside its Auxiliary files
 // ledora.axs and ledora.axt.
 #include "models/ledora/entry.h"
-#include "models/ledora/storage.h"
 
 int main() {
-  models::ledora::register_storage();
   driver::fxprog(models::ledora::program_entry());
 }

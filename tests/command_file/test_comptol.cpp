@@ -18,7 +18,6 @@ class Tolerances : public krtest::RunTest {
   void SetUp() override {
     krtest::RunTest::SetUp();
     std::string e;
-    tables::pvcomp.reset();
     tables::fxalcp('p', 3, e);
     ASSERT_EQ(e, "");
     const char* names[3] = {"C1", "Comp2", "LongComplementarity3"};
@@ -26,10 +25,6 @@ class Tolerances : public krtest::RunTest {
       std::string& c = tables::pvcomp.cpchar(k);
       c.replace(3, 20, kr::pad(names[k - 1], 20));
     }
-  }
-  void TearDown() override {
-    tables::pvcomp.reset();
-    krtest::RunTest::TearDown();
   }
   tables::krcm_t cm;
 };

@@ -23,11 +23,6 @@ using cftest::has_line;
 
 class ProgOpts : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    fxchel.reset();
-    services::krbas1.reset();
-  }
   krtest::TempDir dir;
 
   struct Run {

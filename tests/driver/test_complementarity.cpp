@@ -10,14 +10,6 @@ namespace {
 class ComplementarityTest : public krtest::RunTest {
  protected:
   std::string err;
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    driver::reset_complementarity_state();
-  }
-  void TearDown() override {
-    driver::reset_complementarity_state();
-    krtest::RunTest::TearDown();
-  }
   kr::Vec1<int> excmp{3, -1}, endcmp{3, -1}, shcomp{3, -1}, exlst{10, 0}, endlst{10, 0}, shlst{10, 0};
   int nex = -1, nend = -1, nsh = -1;
   driver::CpClosure closure() { return {excmp, endcmp, nex, exlst, nend, endlst, shcomp, nsh, shlst}; }

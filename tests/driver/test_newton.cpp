@@ -17,11 +17,6 @@ class NewtonTest : public krtest::RunTest {
   std::string err;
   int made = -1, count = -1;
   char letter = '?';
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    command_file::reset_option_state();
-    driver::fxnewt_state.reset();
-  }
   // A pass of cycle 1 of a Newton simulation with equations.
   driver::NewtonPass pass(int kstepa) const {
     driver::NewtonPass p;

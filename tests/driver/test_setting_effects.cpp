@@ -40,18 +40,6 @@ struct Settings {
 
 class SettingEffects : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    reset_shared();
-  }
-  void TearDown() override {
-    reset_shared();
-    krtest::RunTest::TearDown();
-  }
-  static void reset_shared() {
-    reset_readers();
-    services::krdebg.reset();
-  }
   // What the readers and the code they feed keep between two runs.
   static void reset_readers() {
     command_file::reset_option_state();

@@ -17,14 +17,6 @@ class ShockCheckTest : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   std::string err;
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    driver::shsolcheck.reset();
-  }
-  void TearDown() override {
-    driver::shsolcheck.reset();
-    krtest::RunTest::TearDown();
-  }
   // The SWK file: initial closure of the one-component variables (all
   // exogenous; shocked where shocked(g) is 1) and the shock values.
   void swk(const std::vector<int>& shocked, const std::vector<float>& shocks) {

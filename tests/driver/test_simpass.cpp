@@ -40,37 +40,11 @@ using enum run_files::Fxun1Word;
 using enum command_file::Fxlg1Word;
 using enum services::DebugSwitch;
 
-void reset_all() {
-  fxmain.reset();
-  fxpass.reset();
-  simpass.reset();
-  driver::shsolcheck.reset();
-  driver::fxnewt_state.reset();
-  driver::reset_complementarity_state();
-  tables::pvinc1.reset();
-  tables::pvinc3.reset();
-  tables::pvinc5.reset();
-  tables::pvinc6.reset();
-  tables::fxtpsi.reset();
-  tables::fxprei.reset();
-  tables::fxma48.reset();
-  tables::fxtpri.reset();
-  tables::fxmemwf.reset();
-  command_file::fxlg1.reset();
-  command_file::newtrptlog.reset();
-  services::krdebg.reset();
-}
+// A second case within a test starts from the start-of-run state.
+void reset_all() { krtest::reset_run_state(); }
 
 class SimPass : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    reset_all();
-  }
-  void TearDown() override {
-    reset_all();
-    krtest::RunTest::TearDown();
-  }
 
   // Runs f, returning how it ended; out receives the terminal output.
   Exit run(const std::function<Exit()>& f, std::string& out) {

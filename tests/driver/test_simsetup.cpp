@@ -18,7 +18,6 @@
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 #include "tables/pvinc5_sim.h"
-#include "tables/reset.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -30,15 +29,6 @@ class SimSetupTest : public krtest::RunTest {
  protected:
   krtest::TempDir dir;
   std::string err;
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    tables::reset_tables();
-    driver::fxssim_state.reset();
-  }
-  void TearDown() override {
-    tables::reset_tables();
-    krtest::RunTest::TearDown();
-  }
   // Two sets, REG (2, known) and SUB (1, known, in REG), one subset.
   void model(int numss) {
     tables::allst('p', 2, err);

@@ -14,7 +14,6 @@
 #include "services/units.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -24,17 +23,6 @@ using driver::fxcvac;
 
 class Verdicts : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    tables::reset_tables();
-    driver::fxlowacc.reset();
-    driver::kraccsum.reset();
-    command_file::reset_option_state();
-  }
-  void TearDown() override {
-    tables::reset_tables();
-    krtest::RunTest::TearDown();
-  }
 
   // Sets A (a1, a2) and B (b1, b2) with known elements, S (6 elements not
   // known) and E (empty); coefficient V over (A, B), C0 without arguments;

@@ -53,17 +53,9 @@ class EngineTest : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
-    engine::fxstor.reset();
     engine::fxstor.ctri = test_ctri;
     real_coefs.clear();
     int_coefs.clear();
-  }
-  void TearDown() override {
-    services::fio::close_all();
-    tables::reset_tables();
-    engine::fxstor.reset();
-    krtest::RunTest::TearDown();
   }
 
   // The set table of a generated program in its preliminary pass. Sets with

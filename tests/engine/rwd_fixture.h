@@ -170,9 +170,6 @@ class RwdTest : public axtest::AxTest {
  protected:
   void SetUp() override {
     axtest::AxTest::SetUp();
-    engine::fxstor.reset();
-    engine::fxstor.ctri = ctri;
-    engine::fxstor.ritc = ritc;
     reals.clear();
     ints.clear();
     reals[1] = {1, 2, 3, 4, 5, 6};
@@ -186,17 +183,14 @@ class RwdTest : public axtest::AxTest {
     services::krbnf1("mmrlr", run.ha_rec, err);
     ASSERT_EQ(err, "");
   }
-  void TearDown() override {
-    services::fio::close_all();
-    engine::fxstor.reset();
-    axtest::AxTest::TearDown();
-  }
-
   // Writes the Auxiliary files of m, loads them, executes the SET
   // statements by hand (every set gets its fixed elements), marks every
   // statement to be done, names the data files and puts the statement file
   // just after "BCBC".
   void load_model(const AxModel& m) {
+    // The test's storage, registered again after a restart of the run.
+    engine::fxstor.ctri = ctri;
+    engine::fxstor.ritc = ritc;
     std::string err;
     const std::string root = dir.file("rwd");
     run_files::write_aux_files(m, root, err);

@@ -8,7 +8,6 @@
 
 #include "engine/coefstore.h"
 #include "kr_test.h"
-#include "tables/reset.h"
 #include "tables/stores.h"
 
 namespace {
@@ -23,13 +22,8 @@ class CoefStore : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     shape.count = kCount;
     shape.sets = sets_of;
-  }
-  void TearDown() override {
-    tables::reset_tables();
-    krtest::RunTest::TearDown();
   }
   static bool all_bits(const engine::CoefVec& v, float value) {
     return std::all_of(v.begin(), v.end(), [&](float x) { return std::memcmp(&x, &value, sizeof x) == 0; });

@@ -22,17 +22,6 @@ constexpr int kProblemFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
 
 class FrameTest : public EngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    engine::pvzdi.reset();
-    engine::fxecho.reset();
-    services::krapr.reset();
-    std::feclearexcept(FE_ALL_EXCEPT);
-  }
-  void TearDown() override {
-    std::feclearexcept(FE_ALL_EXCEPT);
-    EngineTest::TearDown();
-  }
 
   // t(i) = a(i) /z b(i) for i = 1..n, in a routine of the given form.
   std::string divide(engine::Guard g, const std::vector<float>& a, const std::vector<float>& b, std::vector<float>& t,

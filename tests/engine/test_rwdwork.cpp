@@ -17,10 +17,6 @@ using krtest::has;
 
 class RwdWorkTest : public RwdTest {
  protected:
-  void TearDown() override {
-    services::memcap.reset();
-    RwdTest::TearDown();
-  }
 
   // The stores get their room first; then no allocation above a few values
   // is granted (a whole-size work array of V or N takes six).

@@ -29,8 +29,6 @@ class SequencerTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    engine::pvzdi.reset();
-    engine::fxecho.reset();
     journal = &calls;
     std::string err;
     tables::allig(4, err);

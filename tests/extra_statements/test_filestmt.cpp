@@ -180,7 +180,6 @@ class FileStatementsOpened : public xstest::XsTest {
  protected:
   void SetUp() override {
     XsTest::SetUp();
-    run_files::dfunits.reset();
     run_files::forget_outputs();
     // No Command file and no Report file; the compiler code that opening
     // files needs, as start-up sets it.
@@ -189,10 +188,6 @@ class FileStatementsOpened : public xstest::XsTest {
     std::string err;
     services::krscmp(err);
     tables::allfl(4, err);
-  }
-  void TearDown() override {
-    services::fio::close_all();
-    XsTest::TearDown();
   }
   // Adds the file of statement text to the table as the FILE driver does.
   void add(const std::string& text) {

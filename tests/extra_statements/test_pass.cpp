@@ -20,12 +20,7 @@ class Pass : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    reset_checker_state();
     services::krbas1.cmffn = "job.cmf";
-  }
-  void TearDown() override {
-    reset_checker_state();
-    krtest::RunTest::TearDown();
   }
   krtest::TempDir dir;
   tables::krcm_t cm;

@@ -23,14 +23,9 @@ class WorkFiles : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    reset_checker_state();
     std::string err;
     services::krunit("new", infun, err);
     ASSERT_EQ(err, "");
-  }
-  void TearDown() override {
-    reset_checker_state();
-    krtest::RunTest::TearDown();
   }
   // Opens both files for a Command file of this name; the terminal output
   // of the opening goes to shown.

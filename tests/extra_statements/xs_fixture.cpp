@@ -6,22 +6,13 @@
 #include "services/units.h"
 #include "cm_store.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/stores.h"
 
 namespace xstest {
 
 void XsTest::SetUp() {
   krtest::RunTest::SetUp();
-  tables::reset_tables();
-  extra_statements::reset_checker_state();
   extra_statements::pflgl.semchk = true;
-}
-
-void XsTest::TearDown() {
-  extra_statements::reset_checker_state();
-  tables::reset_tables();
-  krtest::RunTest::TearDown();
 }
 
 void XsTest::use(const std::vector<std::string>& statements, int n) {

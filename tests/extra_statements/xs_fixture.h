@@ -33,7 +33,6 @@ void expect_reports(const Checked& c, int syntax, int semantic, const std::vecto
 class XsTest : public krtest::RunTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
   // Fills the store with the statements and makes statement n the one in
   // hand, the reading position just before its first character.
   void use(const std::vector<std::string>& statements, int n = 1);

@@ -126,14 +126,6 @@ inline void each_altered_byte(const std::string& good, std::initializer_list<uns
 // switches at their start, in a fresh temporary directory.
 class ArrayTest : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    header_array::ha_sparse_switches.reset();
-  }
-  void TearDown() override {
-    header_array::ha_sparse_switches.reset();
-    krtest::RunTest::TearDown();
-  }
   krtest::TempDir dir;
   std::string err;
   const header_array::Dims7 one = {1, 1, 1, 1, 1, 1, 1};

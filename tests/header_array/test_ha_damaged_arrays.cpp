@@ -32,10 +32,6 @@ class HaDamagedArrays : public ArrayTest {
     // arrays of the transfer are kept small here.
     services::memcap.limit_bytes = 1 << 20;
   }
-  void TearDown() override {
-    services::memcap.reset();
-    ArrayTest::TearDown();
-  }
 };
 
 std::string sample() {

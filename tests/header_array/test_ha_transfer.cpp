@@ -19,12 +19,6 @@ namespace {
 
 class HaTransfer : public ArrayTest {
  protected:
-  void SetUp() override {
-    ArrayTest::SetUp();
-    header_array::kriwk.reset();
-    header_array::krrwk.reset();
-    header_array::krcwk.reset();
-  }
   // Copies the array at the header from the file src into a new "dst.har".
   void copy_to_dst(const std::string& src, const char* header) {
     open_old(src);

@@ -19,10 +19,6 @@ class ModelTextTest : public hatest::ArrayTest {
     hatest::ArrayTest::SetUp();
     hatest::open_new(dir.file("model.sl4"));
   }
-  void TearDown() override {
-    fio::close_all();
-    hatest::ArrayTest::TearDown();
-  }
   void open_text(const std::string& name, const std::string& contents) {
     krtest::write_file(dir.file(name), contents);
     ASSERT_EQ(fio::open(kText, {dir.file(name), fio::Form::formatted, "old"}), 0);

@@ -1,17 +1,11 @@
 // The fixture of the tests of the upper run services: every test starts and
-// ends with the start-of-run state of the core and of this folder.
+// ends with the start-of-run state.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include "lifecycle/reset.h"
+#include "kr_test.h"
 
 namespace lctest {
 
-class LifecycleTest : public ::testing::Test {
- protected:
-  void SetUp() override { lifecycle::reset_lifecycle(); }
-  void TearDown() override { lifecycle::reset_lifecycle(); }
-};
+class LifecycleTest : public krtest::RunTest {};
 
 }  // namespace lctest

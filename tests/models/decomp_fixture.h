@@ -15,7 +15,6 @@
 #include "models/decomp/storage.h"
 #include "tables/fxincp.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -45,11 +44,8 @@ class DecompRun : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     dc::decomp_c1.reset();
     dc::seqown.reset();
-    engine::pvzdi.reset();
-    engine::fxecho.reset();
     std::string err;
     tables::allig(411, err);
     tables::allst('p', 23, err);
@@ -75,9 +71,6 @@ class DecompRun : public krtest::RunTest {
   void TearDown() override {
     dc::decomp_c1.reset();
     dc::seqown.reset();
-    engine::pvzdi.reset();
-    engine::fxecho.reset();
-    tables::reset_tables();
     krtest::RunTest::TearDown();
   }
 

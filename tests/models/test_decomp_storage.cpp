@@ -11,7 +11,6 @@
 #include "models/decomp/decomp_desc.h"
 #include "models/decomp/storage.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/stores.h"
 
 using krtest::has;
@@ -23,9 +22,7 @@ class DecompStorage : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     dc::decomp_c1.reset();
-    engine::fxstor.reset();
     std::string err;
     tables::allst('p', 23, err);
     ASSERT_EQ(err, "");
@@ -37,8 +34,6 @@ class DecompStorage : public krtest::RunTest {
   }
   void TearDown() override {
     dc::decomp_c1.reset();
-    engine::fxstor.reset();
-    tables::reset_tables();
     krtest::RunTest::TearDown();
   }
   static kr::Vec1<int>& ssz() { return tables::pvinc5.ssz; }

@@ -407,14 +407,10 @@ class FormulaFixture : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     ld::ledora_c1.reset();
-    engine::fxecho.reset();
-    engine::pvzdi.reset();
   }
   void TearDown() override {
     ld::ledora_c1.reset();
-    tables::reset_tables();
     krtest::RunTest::TearDown();
   }
 

@@ -19,7 +19,6 @@
 #include "models/ledora/storage.h"
 #include "services/arith.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/stores.h"
 
 using krtest::has;
@@ -49,14 +48,9 @@ class LedoraLate : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     ld::ledora_c1.reset();
     ld::seqown.reset();
-    engine::pvzdi.reset();
-    engine::fxecho.reset();
-    services::krapr.reset();
     services::krsapf(1);
-    std::feclearexcept(FE_ALL_EXCEPT);
     std::string err;
     tables::allst('p', 22, err);
     tables::allss('p', 10, err);
@@ -83,13 +77,8 @@ class LedoraLate : public krtest::RunTest {
     }
   }
   void TearDown() override {
-    std::feclearexcept(FE_ALL_EXCEPT);
     ld::ledora_c1.reset();
     ld::seqown.reset();
-    engine::pvzdi.reset();
-    engine::fxecho.reset();
-    services::krapr.reset();
-    tables::reset_tables();
     krtest::RunTest::TearDown();
   }
 

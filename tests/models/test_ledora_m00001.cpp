@@ -14,7 +14,6 @@
 #include "models/ledora/sequencers.h"
 #include "models/ledora/storage.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -30,7 +29,6 @@ class LedoraM00001 : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     ld::ledora_c1.reset();
     ld::seqown.reset();
     std::string err;
@@ -53,7 +51,6 @@ class LedoraM00001 : public krtest::RunTest {
   void TearDown() override {
     ld::ledora_c1.reset();
     ld::seqown.reset();
-    tables::reset_tables();
     krtest::RunTest::TearDown();
   }
 

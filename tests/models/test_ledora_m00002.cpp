@@ -10,7 +10,6 @@
 #include "models/ledora/sequencers.h"
 #include "models/ledora/storage.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/stores.h"
 
 using krtest::has;
@@ -22,11 +21,8 @@ class LedoraM00002 : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     ld::ledora_c1.reset();
     ld::seqown.reset();
-    engine::fxecho.reset();
-    engine::pvzdi.reset();
     std::string err;
     tables::allig(330, err);
     tables::allst('p', 22, err);
@@ -60,7 +56,6 @@ class LedoraM00002 : public krtest::RunTest {
   void TearDown() override {
     ld::ledora_c1.reset();
     ld::seqown.reset();
-    tables::reset_tables();
     krtest::RunTest::TearDown();
   }
   engine::Executors stand_ins() {

@@ -12,7 +12,6 @@
 #include "models/ledora/storage.h"
 #include "models/ledora/stubs.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/stores.h"
 
 using krtest::has;
@@ -24,9 +23,7 @@ class LedoraStorage : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    tables::reset_tables();
     ld::ledora_c1.reset();
-    engine::fxstor.reset();
     std::string err;
     tables::allst('p', 22, err);
     ASSERT_EQ(err, "");
@@ -38,8 +35,6 @@ class LedoraStorage : public krtest::RunTest {
   }
   void TearDown() override {
     ld::ledora_c1.reset();
-    engine::fxstor.reset();
-    tables::reset_tables();
     krtest::RunTest::TearDown();
   }
   static kr::Vec1<int>& ssz() { return tables::pvinc5.ssz; }

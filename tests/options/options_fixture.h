@@ -17,19 +17,6 @@ namespace optest {
 
 class OptionsTest : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    services::krbas1.reset();
-    lifecycle::krdfrn.reset();
-    options::krpbop_state.reset();
-    header_array::ha_sparse_switches.reset();
-  }
-  void TearDown() override {
-    krtest::RunTest::TearDown();
-    services::krbas1.reset();
-    lifecycle::krdfrn.reset();
-    header_array::ha_sparse_switches.reset();
-  }
   krtest::TempDir dir;
 
   // Runs f with these answers at the terminal; returns what it wrote.

@@ -11,7 +11,6 @@
 #include "services/units.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 #include "tables/stores.h"
 
 namespace axtest {
@@ -271,7 +270,6 @@ void fill_cmf(tables::krcm_t& cm, const std::vector<std::string>& statements) { 
 
 void restart_run() {
   krtest::reset_run_state();
-  tables::reset_tables();
   std::string err;
   services::krscmp(err);
 }
@@ -279,14 +277,6 @@ void restart_run() {
 void AxTest::SetUp() {
   krtest::RunTest::SetUp();
   restart_run();
-  tables::reset_tables();
-  fxaxs.reset();
-  fxaxf.reset();
-}
-
-void AxTest::TearDown() {
-  tables::reset_tables();
-  krtest::RunTest::TearDown();
 }
 
 }  // namespace axtest

@@ -68,7 +68,6 @@ void fill_cmf(tables::krcm_t& cm, const std::vector<std::string>& statements);
 class AxTest : public krtest::RunTest {
  protected:
   void SetUp() override;
-  void TearDown() override;
   krtest::TempDir dir;
 };
 

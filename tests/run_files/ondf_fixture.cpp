@@ -56,30 +56,12 @@ bool shown(const std::string& out, const std::string& line) {
   return false;
 }
 
-namespace {
-void reset_shared() {
-  run_files::reset_run_file_state();
-  command_file::reset_option_state();
-  command_file::fxlg1.reset();
-  tables::fxmemwf.reset();
-  services::krbas1.reset();
-}
-}  // namespace
-
-void OndfTest::SetUp() {
-  krtest::RunTest::SetUp();
-  reset_shared();
-}
-
-void OndfTest::TearDown() {
-  reset_shared();
-  krtest::RunTest::TearDown();
-}
-
 void OndfTest::fresh_run() {
-  services::fio::close_all();
-  services::krunits.reset();
-  reset_shared();
+  krtest::reset_run_state();
+  // The compiler code start-up records, which the layout check of existing
+  // files reads.
+  std::string e;
+  services::krscmp(e);
 }
 
 void OndfTest::aux_table(bool full, bool stamped) {

@@ -24,12 +24,10 @@ int open_unformatted(const std::string& name, const char* status, const char* de
 // Whether the terminal output holds the line (one blank before the text).
 bool shown(const std::string& out, const std::string& line);
 
-// A run of fxondf over a Command file in a fresh directory, with the
-// run-file, option and file-flag state reset before and after.
+// A run of fxondf over a Command file in a fresh directory, with the run
+// state reset before and after.
 class OndfTest : public krtest::RunTest {
  protected:
-  void SetUp() override;
-  void TearDown() override;
   // A new run in the same directory: files closed, units free, state reset.
   void fresh_run();
   void run(const std::string& cmf_text, const std::string& cmf_name = "run.cmf");

@@ -14,7 +14,6 @@
 #include "services/units.h"
 #include "tables/krcm.h"
 #include "tables/pvinc5.h"
-#include "tables/reset.h"
 
 namespace rftest {
 
@@ -24,12 +23,6 @@ void RunFilesTest::SetUp() {
   // case before goes first.
   delete tmp_;
   tmp_ = new krtest::TempDir();
-  tables::reset_tables();
-  run_files::dfunits.reset();
-  run_files::niouf.reset();
-  run_files::forget_outputs();
-  command_file::fxlg1.reset();
-  services::krbas1 = services::krbas1_t{};
   services::krscmf(0);
   services::krsrec(0);
   services::krsrpt(0, 0);
@@ -46,7 +39,6 @@ void RunFilesTest::TearDown() {
   services::fio::close_all();
   delete tmp_;
   tmp_ = nullptr;
-  tables::reset_tables();
   krtest::RunTest::TearDown();
 }
 

@@ -30,14 +30,6 @@ std::string summary(const SolutionMethod& sm) {
 
 class SolutionMethods : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    command_file::reset_option_state();
-  }
-  void TearDown() override {
-    command_file::reset_option_state();
-    krtest::RunTest::TearDown();
-  }
   krtest::TempDir dir;
   SolutionMethod sm;
   SolutionOverrides cl;

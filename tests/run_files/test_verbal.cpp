@@ -35,16 +35,6 @@ std::vector<std::string> description() {
 
 class Verbal : public krtest::RunTest {
  protected:
-  void SetUp() override {
-    krtest::RunTest::SetUp();
-    tables::verbal_description.reset();
-    services::krbas1.reset();
-  }
-  void TearDown() override {
-    tables::verbal_description.reset();
-    services::krbas1.reset();
-    krtest::RunTest::TearDown();
-  }
   krtest::TempDir dir;
   std::string err, out;
 

@@ -22,13 +22,9 @@ class SolveTest : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    clear();
     start_clock();
   }
-  void TearDown() override {
-    clear();
-    krtest::RunTest::TearDown();
-  }
+  // The solver's state at its start again, within a test.
   static void clear() {
     sparse::dxwens.reset();
     sparse::fxsin1.reset();

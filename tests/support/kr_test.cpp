@@ -9,12 +9,9 @@
 #include <sstream>
 
 #include "services/fio.h"
-#include "services/reset.h"
 #include "services/units.h"
 
 namespace krtest {
-
-void reset_run_state() { services::reset_run_services(); }
 
 std::string capture(const std::function<void()>& f) {
   std::fflush(stdout);

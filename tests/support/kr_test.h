@@ -11,8 +11,9 @@
 
 namespace krtest {
 
-// Resets the run-services state (settings, unit table, open files) to the
-// start of a run.
+// Returns the run state of every module the test program links to the start
+// of a run (every file closed): the library's one reset (driver::reset_run),
+// or the core's own in the run-services program, which links the core alone.
 void reset_run_state();
 
 // Runs f and returns what it wrote to standard output.

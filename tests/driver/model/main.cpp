@@ -88,9 +88,6 @@ void m00001(const engine::Executors& ex, std::string& err) {
 }  // namespace
 
 int main() {
-  engine::fxstor.ctri = ctri;
-  engine::fxstor.ritc = ritc;
-  engine::fxstor.ctu = ctu;
   driver::ProgramEntry entry;
   entry.root = "drvtest";
   entry.identification = "<drvtest 14-DEC-2026 (a FENRO-generated program)>";
@@ -103,5 +100,10 @@ int main() {
     return ex;
   };
   entry.values = [](int csno) { return std::span<const float>(coef[std::size_t(csno)]); };
+  entry.reset = [] {
+    engine::fxstor.ctri = ctri;
+    engine::fxstor.ritc = ritc;
+    engine::fxstor.ctu = ctu;
+  };
   driver::fxprog(entry);
 }

@@ -1,0 +1,10 @@
+// The start-of-run state of the solve layer.
+#pragma once
+
+namespace sparse {
+
+// Frees every factorisation held and gives the refinement words, the
+// equation-name warnings and the singularity flag their start-of-run state.
+void reset_sparse();
+
+}  // namespace sparse
