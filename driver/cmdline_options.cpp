@@ -74,7 +74,7 @@ void program_options(CommandLineOptions& cl, std::string& err) {
     if (!w.option) continue;
     const std::string key(kr::rtrim(w.key));
     if (key == "si") {
-      if (!need_int(w, "si", 1, cl.si_value, err)) return;
+      if (!need_int(w, "si", 1, cl.si_subintervals, err)) return;
       cl.si = 1;
     } else if (key == "meth") {
       cl.meth = 1;

@@ -50,7 +50,7 @@ struct ProgramEntry {
 
 // The command-line program options (words given after "-cmf <file>").
 struct CommandLineOptions {
-  int si = 0, si_value = 0;
+  int si = 0, si_subintervals = 0;
   int meth = 0;
   std::string meth_value = std::string(6, ' ');
   int shm = 0, aa = 0;

@@ -316,7 +316,7 @@ run_files::SolutionOverrides solution_overrides(const CommandLineOptions& o) {
   cl.msc_given = o.msc;
   cl.msc = o.msc_value;
   cl.subintervals_given = o.si;
-  cl.subintervals = o.si_value;
+  cl.subintervals = o.si_subintervals;
   cl.udc_given = o.udc;
   return cl;
 }

@@ -9,6 +9,11 @@
 
 namespace models::decomp {
 
+void reset_program_state() {
+  decomp_c1.reset();
+  seqown.reset();
+}
+
 driver::ProgramEntry program_entry() {
   driver::ProgramEntry entry;
   entry.root = "decomp";
@@ -24,8 +29,7 @@ driver::ProgramEntry program_entry() {
   // The coefficients freed, the sequencers' words zero, and the copy
   // procedures registered again after the engine's reset forgot them.
   entry.reset = [] {
-    decomp_c1.reset();
-    seqown.reset();
+    reset_program_state();
     register_storage();
   };
   return entry;

@@ -13,4 +13,9 @@ namespace models::decomp {
 // Built anew at each call; driver::fxprog runs the program from it.
 driver::ProgramEntry program_entry();
 
+// The program's own run state back at its start: its coefficients and its
+// sequencers' words. The run's reset calls it before registering the storage
+// again; the model tests call it around a case.
+void reset_program_state();
+
 }  // namespace models::decomp

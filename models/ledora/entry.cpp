@@ -11,6 +11,11 @@
 
 namespace models::ledora {
 
+void reset_program_state() {
+  ledora_c1.reset();
+  seqown.reset();
+}
+
 driver::ProgramEntry program_entry() {
   driver::ProgramEntry entry;
   entry.root = "ledora";
@@ -26,8 +31,7 @@ driver::ProgramEntry program_entry() {
   // The coefficients freed, the sequencers' words zero, and the copy
   // procedures registered again after the engine's reset forgot them.
   entry.reset = [] {
-    ledora_c1.reset();
-    seqown.reset();
+    reset_program_state();
     register_storage();
   };
   return entry;

@@ -10,6 +10,7 @@
 
 #include "engine/frame.h"
 #include "kr_test.h"
+#include "models/decomp/entry.h"
 #include "models/decomp/decomp_desc.h"
 #include "models/decomp/sequencers.h"
 #include "models/decomp/storage.h"
@@ -44,8 +45,7 @@ class DecompRun : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    dc::decomp_c1.reset();
-    dc::seqown.reset();
+    dc::reset_program_state();
     std::string err;
     tables::allig(411, err);
     tables::allst('p', 23, err);
@@ -69,8 +69,7 @@ class DecompRun : public krtest::RunTest {
     tables::fxincf.value = 0.0f;
   }
   void TearDown() override {
-    dc::decomp_c1.reset();
-    dc::seqown.reset();
+    dc::reset_program_state();
     krtest::RunTest::TearDown();
   }
 

@@ -13,6 +13,7 @@
 #include "engine/frame.h"
 #include "kr_test.h"
 #include "model_tables.h"
+#include "models/ledora/entry.h"
 #include "models/ledora/formulas_45_112.h"
 #include "models/ledora/m00003_5.h"
 #include "models/ledora/sequencers.h"
@@ -48,8 +49,7 @@ class LedoraLate : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    ld::ledora_c1.reset();
-    ld::seqown.reset();
+    ld::reset_program_state();
     services::krsapf(1);
     std::string err;
     tables::allst('p', 22, err);
@@ -77,8 +77,7 @@ class LedoraLate : public krtest::RunTest {
     }
   }
   void TearDown() override {
-    ld::ledora_c1.reset();
-    ld::seqown.reset();
+    ld::reset_program_state();
     krtest::RunTest::TearDown();
   }
 

@@ -10,6 +10,7 @@
 #include "engine/frame.h"
 #include "kr_test.h"
 #include "model_tables.h"
+#include "models/ledora/entry.h"
 #include "models/ledora/ledora_desc.h"
 #include "models/ledora/sequencers.h"
 #include "models/ledora/storage.h"
@@ -29,8 +30,7 @@ class LedoraM00001 : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    ld::ledora_c1.reset();
-    ld::seqown.reset();
+    ld::reset_program_state();
     std::string err;
     tables::allst('p', 22, err);
     tables::allss('p', 10, err);
@@ -49,8 +49,7 @@ class LedoraM00001 : public krtest::RunTest {
     tables::fxincf.init = 1;
   }
   void TearDown() override {
-    ld::ledora_c1.reset();
-    ld::seqown.reset();
+    ld::reset_program_state();
     krtest::RunTest::TearDown();
   }
 

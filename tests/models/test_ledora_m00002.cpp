@@ -6,6 +6,7 @@
 #include "engine/frame.h"
 #include "kr_test.h"
 #include "model_tables.h"
+#include "models/ledora/entry.h"
 #include "models/ledora/m00002.h"
 #include "models/ledora/sequencers.h"
 #include "models/ledora/storage.h"
@@ -21,8 +22,7 @@ class LedoraM00002 : public krtest::RunTest {
  protected:
   void SetUp() override {
     krtest::RunTest::SetUp();
-    ld::ledora_c1.reset();
-    ld::seqown.reset();
+    ld::reset_program_state();
     std::string err;
     tables::allig(330, err);
     tables::allst('p', 22, err);
@@ -54,8 +54,7 @@ class LedoraM00002 : public krtest::RunTest {
     }
   }
   void TearDown() override {
-    ld::ledora_c1.reset();
-    ld::seqown.reset();
+    ld::reset_program_state();
     krtest::RunTest::TearDown();
   }
   engine::Executors stand_ins() {
