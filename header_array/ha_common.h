@@ -73,11 +73,9 @@ struct BoxSpans {
 };
 inline BoxSpans box_spans(const Dims7& lo, const Dims7& hi, std::int64_t base, const std::array<std::int64_t, 7>& st) {
   BoxSpans b;
-  for (int k = 0; k < 7; ++k) {
+  for (int k = 0; k < 7; ++k)
     if (hi[std::size_t(k)] < lo[std::size_t(k)]) return b;
-    b.first += std::int64_t(lo[std::size_t(k)] - 1) * st[std::size_t(k)];
-  }
-  b.first += base;
+  b.first = base + first_offset(lo, st);
   b.len = 1;
   for (int k = 0; k < 7; ++k) {
     const std::int64_t e = std::int64_t(hi[std::size_t(k)]) - lo[std::size_t(k)] + 1;

@@ -177,15 +177,14 @@ std::map<int, Conn>& units() {
 }
 
 // The size and change times of a file as the system gives them.
-struct Stamp {
-  std::int64_t size = -1, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
-  bool operator==(const Stamp&) const = default;
-};
-bool stamp_of(int fd, Stamp& s) {
+FileStamp stamp_from(const struct stat& st) {
+  return {std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
+          std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec)};
+}
+bool stamp_of(int fd, FileStamp& s) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
-  s = {std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
-       std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec)};
+  s = stamp_from(st);
   return true;
 }
 
@@ -204,7 +203,7 @@ struct FileState {
   std::uint64_t change = 0;
   bool noted = false;
   std::vector<RecordStart> notes;
-  Stamp stamp;
+  FileStamp stamp;
 };
 // Never destroyed: what is collected for writing is written out at the end
 // of the process, after static objects are gone.
@@ -561,8 +560,7 @@ int open(int unit, const OpenSpec& spec) {
     forget_notes(fs);
     if (known && spec.form == Form::unformatted) {
       fs.noted = true;
-      fs.stamp = {std::int64_t(st.st_size), std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec),
-                  std::int64_t(st.st_ctim.tv_sec), std::int64_t(st.st_ctim.tv_nsec)};
+      fs.stamp = stamp_from(st);
     }
   } else {
     c.gen = next_generation();
@@ -856,7 +854,7 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   // listed from the notes, when the file is still as the last write left it.
   if (const auto it = files().find({c->dev, c->ino}); it != files().end() && it->second.noted && n <= kNoteLead) {
     const FileState& f = it->second;
-    Stamp now;
+    FileStamp now;
     if (stamp_of(fd, now) && now == f.stamp && now.size == (f.notes.empty() ? 0 : f.notes.back().next)) {
       try {
         out.reserve(f.notes.size());
@@ -1019,11 +1017,7 @@ int content_key(int unit, ContentKey& key) {
   if (fstat(fileno(c->f), &st) != 0) return io_errno();
   key.dev = std::uint64_t(st.st_dev);
   key.ino = std::uint64_t(st.st_ino);
-  key.size = std::int64_t(st.st_size);
-  key.mtime_s = std::int64_t(st.st_mtim.tv_sec);
-  key.mtime_ns = std::int64_t(st.st_mtim.tv_nsec);
-  key.ctime_s = std::int64_t(st.st_ctim.tv_sec);
-  key.ctime_ns = std::int64_t(st.st_ctim.tv_nsec);
+  key.stamp = stamp_from(st);
   const auto it = files().find({key.dev, key.ino});
   key.written = it == files().end() ? 0 : it->second.change;
   return 0;

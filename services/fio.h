@@ -175,9 +175,13 @@ std::uint64_t generation(int unit);
 // unchanged, so that what was learnt about a file under one key holds under
 // an equal one. 0, or the status of a failure (what is collected for
 // writing is written out first).
+struct FileStamp {
+  std::int64_t size = -1, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+  bool operator==(const FileStamp&) const = default;
+};
 struct ContentKey {
   std::uint64_t dev = 0, ino = 0;
-  std::int64_t size = 0, mtime_s = 0, mtime_ns = 0, ctime_s = 0, ctime_ns = 0;
+  FileStamp stamp;
   std::uint64_t written = 0;
   bool operator==(const ContentKey&) const = default;
 };

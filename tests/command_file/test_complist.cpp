@@ -37,6 +37,15 @@ CompRules until_not_integer() {
   return r;
 }
 
+// A list ended by ";" (end_semicolon 1) or by the first word that is not an
+// integer (0).
+CompRules ended_by(int end_semicolon) {
+  CompRules r;
+  r.end_nonint = end_semicolon ? 0 : 1;
+  r.end_semicolon = end_semicolon;
+  return r;
+}
+
 TEST_F(CompNumbers, ListsAccepted) {
   struct Case {
     const char* line;
@@ -83,10 +92,7 @@ TEST_F(CompNumbers, FaultsShownUnderTheWord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    CompRules r;
-    r.end_nonint = c.end_semicolon ? 0 : 1;
-    r.end_semicolon = c.end_semicolon;
-    read('w', c.line, r);
+    read('w', c.line, ended_by(c.end_semicolon));
     ASSERT_EQ(err, "");
     EXPECT_EQ(success, 0);
     EXPECT_EQ(out, " " + std::string(c.line) + "\n" + c.shown);
@@ -114,10 +120,7 @@ TEST_F(CompNumbers, NumberRepeatedRightAfterItself) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    CompRules r;
-    r.end_nonint = c.end_semicolon ? 0 : 1;
-    r.end_semicolon = c.end_semicolon;
-    read('w', c.line, r);
+    read('w', c.line, ended_by(c.end_semicolon));
     ASSERT_EQ(err, "");
     EXPECT_EQ(success, 0) << out;
     EXPECT_TRUE(krtest::has(out, c.message)) << out;

@@ -73,20 +73,22 @@ std::string stem(const std::string& set) {
   return set.ends_with(suffix) ? set.substr(0, set.size() - suffix.size()) : set;
 }
 
+// As many names as objects, and each name's number is the object of that name.
+template <class Object>
+void expect_names(const std::vector<Named>& names, const std::vector<Object>& objects) {
+  ASSERT_EQ(names.size(), objects.size());
+  for (const auto& n : names) {
+    ASSERT_TRUE(n.no >= 1 && n.no <= int(objects.size())) << n.name;
+    EXPECT_EQ(objects[std::size_t(n.no - 1)].name, n.name);
+  }
+}
+
 TEST(ModelNames, EachSetAndCoefficientNameIsItsNumber) {
   for (const auto& p : programs()) {
     SCOPED_TRACE(p.program);
     const models::ModelDesc& d = p.desc();
-    ASSERT_EQ(p.sets.size(), d.sets.size());
-    for (const auto& s : p.sets) {
-      ASSERT_TRUE(s.no >= 1 && s.no <= int(d.sets.size())) << s.name;
-      EXPECT_EQ(d.sets[std::size_t(s.no - 1)].name, s.name);
-    }
-    ASSERT_EQ(p.coefs.size(), d.coefficients.size());
-    for (const auto& c : p.coefs) {
-      ASSERT_TRUE(c.no >= 1 && c.no <= int(d.coefficients.size())) << c.name;
-      EXPECT_EQ(d.coefficients[std::size_t(c.no - 1)].name, c.name);
-    }
+    expect_names(p.sets, d.sets);
+    expect_names(p.coefs, d.coefficients);
   }
 }
 
