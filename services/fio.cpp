@@ -104,7 +104,6 @@ struct RunBuffer {
 
 struct Conn {
   std::string name;
-  std::string path;  // absolute, for lookups by name
   std::string where;  // absolute as opened (links not resolved), for deletion
   std::FILE* f = nullptr;
   Form form = Form::formatted;
@@ -378,6 +377,19 @@ int start_run(Conn& c, Conn::Run run) {
   return 0;
 }
 
+// Moves an unformatted unit to pos without a system call: what a writing
+// run collected is written out, and a reading run starts at pos with
+// nothing read ahead (the stream follows when the run ends).
+int place(Conn& c, std::int64_t pos) {
+  const int rc = write_out(c);
+  c.run = Conn::Run::reading;
+  c.base = pos;
+  c.buf.clear();
+  c.at = 0;
+  c.ahead = kFirstFill;
+  return rc;
+}
+
 // Reading run: copies the next n bytes of the file to p (fewer only at the
 // end of the file: got tells). Large pieces go straight from the file to p.
 int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
@@ -534,7 +546,6 @@ int open(int unit, const OpenSpec& spec) {
   if (spec.form == Form::unformatted) std::setvbuf(f, nullptr, _IONBF, 0);
   Conn c;
   c.name = spec.name;
-  c.path = abs_path(spec.name);
   std::error_code ec;
   c.where = std::filesystem::absolute(spec.name, ec).string();
   if (ec) c.where = spec.name;
@@ -624,9 +635,10 @@ Form form_of(int unit) {
 }
 
 int unit_of(std::string_view name) {
-  std::string p = abs_path(name);
+  // Links are resolved here, not at each opening: lookups by name are rare.
+  const std::string p = abs_path(name);
   for (auto& [u, c] : units())
-    if (c.path == p) return u;
+    if (abs_path(c.where) == p) return u;
   return -1;
 }
 
@@ -677,7 +689,9 @@ int read_line(int unit, std::string& line) {
     if (c->form != Form::formatted) return kWrongAccess;
     if (hit(Op::read)) return EIO;
     f = c->f;
-    std::fseek(f, 0, SEEK_CUR);
+    // A stream that wrote must be positioned before it reads.
+    if (c->wrote) std::fseek(f, 0, SEEK_CUR);
+    c->wrote = false;
     c->maybe_tail = true;
   }
   line.clear();
@@ -959,7 +973,7 @@ int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsi
   c->buf.clear();
   c->at = 0;
   c->ahead = kFirstFill;
-  if (int rc = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base, spare_cores())) return rc;
+  if (int rc = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base, kFreeCores)) return rc;
   f = 0;
   for (const PlannedRecord& r : plan) {
     const std::uint32_t len = std::uint32_t(r.head_n + r.body_n);
@@ -995,9 +1009,14 @@ int tell(int unit, std::int64_t& pos) {
 int seek(int unit, std::int64_t pos) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
-  if (int rc = settle(*c)) return rc;
-  std::fflush(c->f);
-  if (pos < 0 || std::fseek(c->f, long(pos), SEEK_SET) != 0) return errno ? errno : EIO;
+  if (c->form == Form::unformatted) {
+    if (pos < 0) return EINVAL;
+    if (int rc = place(*c, pos)) return rc;
+  } else {
+    if (int rc = settle(*c)) return rc;
+    std::fflush(c->f);
+    if (pos < 0 || std::fseek(c->f, long(pos), SEEK_SET) != 0) return errno ? errno : EIO;
+  }
   c->maybe_tail = true;
   c->after_eof = false;
   return 0;
@@ -1027,18 +1046,72 @@ int rewind(int unit) {
   if (unit == 0) return 0;
   Conn* c = find(unit);
   if (!c) return kNotConnected;
-  if (int rc = settle(*c)) return rc;
-  std::fflush(c->f);
-  std::rewind(c->f);
+  if (c->form == Form::unformatted) {
+    if (int rc = place(*c, 0)) return rc;
+  } else {
+    if (int rc = settle(*c)) return rc;
+    std::fflush(c->f);
+    std::rewind(c->f);
+  }
   c->maybe_tail = true;
   c->after_eof = false;
   return 0;
 }
 
+namespace {
+// The 4 bytes of the unit's file at pos: from what a reading run holds, or
+// read from the file.
+bool marker_at(Conn& c, std::int64_t pos, std::uint32_t& v) {
+  unsigned char m[4];
+  if (c.run == Conn::Run::reading && pos >= c.base && pos + 4 <= c.base + std::int64_t(c.buf.size())) {
+    std::memcpy(m, c.buf.data() + (pos - c.base), 4);
+  } else {
+    std::size_t got = 0;
+    if (pread_whole(fileno(c.f), m, 4, pos, got) != 0 || got != 4) return false;
+  }
+  v = get32(m);
+  return true;
+}
+
+// Backspace over a record of an unformatted file: its markers are read
+// where they lie and the unit is placed at the record's start, without
+// moving the stream (a reading run keeps what it read ahead).
+int back_over_record(Conn& c) {
+  if (c.run == Conn::Run::writing)
+    if (int rc = write_out(c)) return rc;
+  c.maybe_tail = true;
+  if (c.after_eof) {
+    c.after_eof = false;
+    return 0;
+  }
+  std::int64_t pos = 0;
+  if (c.run != Conn::Run::none) {
+    pos = run_position(c);
+  } else {
+    const long p = std::ftell(c.f);
+    if (p < 0) return io_errno();
+    pos = p;
+  }
+  if (pos <= 0) return 0;
+  if (pos < 8) return kBadRecord;
+  std::uint32_t len = 0, lead = 0;
+  if (!marker_at(c, pos - 4, len)) return kBadRecord;
+  const std::int64_t start = pos - 8 - std::int64_t(len);
+  // The leading marker must agree, or this is not a record boundary.
+  if (start < 0 || !marker_at(c, start, lead) || lead != len) return kBadRecord;
+  if (c.run == Conn::Run::reading && start >= c.base) {
+    c.at = std::size_t(start - c.base);
+    return 0;
+  }
+  return place(c, start);
+}
+}  // namespace
+
 int backspace(int unit) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form == Form::direct) return kWrongAccess;
+  if (c->form == Form::unformatted) return back_over_record(*c);
   if (int rc = settle(*c)) return rc;
   std::fflush(c->f);
   c->maybe_tail = true;
@@ -1048,45 +1121,28 @@ int backspace(int unit) {
   }
   long pos = std::ftell(c->f);
   if (pos <= 0) return 0;
-  if (c->form == Form::unformatted) {
-    if (pos < 8) return kBadRecord;
-    unsigned char m[4];
-    std::fseek(c->f, pos - 4, SEEK_SET);
-    if (std::fread(m, 1, 4, c->f) != 4) return kBadRecord;
-    long len = long(get32(m));
-    long start = pos - 8 - len;
-    if (len < 0 || start < 0) return kBadRecord;
-    // The leading marker must agree, or this is not a record boundary.
-    std::fseek(c->f, start, SEEK_SET);
-    if (std::fread(m, 1, 4, c->f) != 4 || long(get32(m)) != len) return kBadRecord;
-    std::fseek(c->f, start, SEEK_SET);
-    return 0;
+  // Back over the line end of the last line, then to the previous line end:
+  // the bytes before it are searched backwards a block at a time, read
+  // with one positioned read each (a byte the file no longer has ends the
+  // blocks, and the search goes on byte by byte through the stream).
+  long p = pos - 1;
+  unsigned char block[4096];
+  bool found = false;
+  while (p > 0 && !found) {
+    const long from = std::max<long>(0, p - long(sizeof block));
+    std::size_t got = 0;
+    if (pread_whole(fileno(c->f), block, std::size_t(p - from), from, got) != 0 || got != std::size_t(p - from)) break;
+    for (long q = p - 1; q >= from && !found; --q)
+      if (block[q - from] == '\n') p = q + 1, found = true;
+    if (!found) p = from;
   }
-  if (c->form == Form::formatted) {
-    // Back over the line end of the last line, then to the previous line end:
-    // the bytes before it are searched backwards a block at a time, read
-    // with one positioned read each (a byte the file no longer has ends the
-    // blocks, and the search goes on byte by byte through the stream).
-    long p = pos - 1;
-    unsigned char block[4096];
-    bool found = false;
-    while (p > 0 && !found) {
-      const long from = std::max<long>(0, p - long(sizeof block));
-      std::size_t got = 0;
-      if (pread_whole(fileno(c->f), block, std::size_t(p - from), from, got) != 0 || got != std::size_t(p - from)) break;
-      for (long q = p - 1; q >= from && !found; --q)
-        if (block[q - from] == '\n') p = q + 1, found = true;
-      if (!found) p = from;
-    }
-    while (p > 0 && !found) {
-      std::fseek(c->f, p - 1, SEEK_SET);
-      if (std::fgetc(c->f) == '\n') break;
-      --p;
-    }
-    std::fseek(c->f, p, SEEK_SET);
-    return 0;
+  while (p > 0 && !found) {
+    std::fseek(c->f, p - 1, SEEK_SET);
+    if (std::fgetc(c->f) == '\n') break;
+    --p;
   }
-  return kWrongAccess;
+  std::fseek(c->f, p, SEEK_SET);
+  return 0;
 }
 
 int endfile(int unit) {
@@ -1139,13 +1195,16 @@ int read_direct(int unit, long rec, std::vector<unsigned char>& bytes) {
   if (!c) return kNotConnected;
   if (c->form != Form::direct || c->recl <= 0) return kWrongAccess;
   if (hit(Op::read)) return EIO;
+  // Records written are in the stream's buffer until flushed; the read
+  // itself is positioned, so it leaves the stream where it is.
   std::fflush(c->f);
-  long size = file_size(c->f);
+  const long size = file_size(c->f);
   long off = direct_offset(rec, c->recl);
   if (off < 0 || size < 0 || off > size - c->recl) return kNoSuchRecord;
   bytes.resize(std::size_t(c->recl));
-  if (std::fseek(c->f, off, SEEK_SET) != 0) return errno ? errno : EIO;
-  if (std::fread(bytes.data(), 1, bytes.size(), c->f) != bytes.size()) return errno ? errno : EIO;
+  std::size_t got = 0;
+  if (int rc = pread_whole(fileno(c->f), bytes.data(), bytes.size(), off, got)) return rc;
+  if (got != bytes.size()) return EIO;
   return 0;
 }
 

@@ -12,10 +12,12 @@
 // form a run that reads ahead with positioned reads (16 KiB after every
 // repositioning, doubling up to 1 MiB while the file is read on); consecutive
 // writes form a run that collects records up to 1 MiB and writes them with
-// one positioned write. During a run the unit's position is the run's; every
-// other operation (seek, rewind, backspace, endfile, flush, close) first ends
-// it, writing what it collected, so a write failure is reported at the latest
-// by the flush or close. A sequential write cuts off what followed it; after
+// one positioned write. During a run the unit's position is the run's. A
+// seek, rewind or backspace writes what a run of writes collected and starts
+// a run of reads at the new position, with no other system call (a backspace
+// reads the two length markers it passes, from what a run of reads holds
+// when it can); every other operation (endfile, flush, close) ends the run,
+// so a write failure is reported at the latest by the flush or close. A sequential write cuts off what followed it; after
 // a read meets the end of the file (or after endfile) a backspace stays at
 // the end, so read-to-end, backspace, write appends. A close that deletes its
 // file tries a failed removal once more and still reports the failure.

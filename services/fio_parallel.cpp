@@ -76,7 +76,9 @@ int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::s
 int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t helpers) {
   std::size_t total = 0;
   for (const iovec& v : pieces) total += v.iov_len;
-  const std::size_t parts = total / kPart < 2 ? 1 : std::min({kMostParts, total / kPart, 1 + helpers});
+  if (total / kPart < 2) return read_pieces_serial(fd, pieces, at);
+  if (helpers == kFreeCores) helpers = spare_cores();
+  const std::size_t parts = std::min({kMostParts, total / kPart, 1 + helpers});
   if (parts < 2) return read_pieces_serial(fd, pieces, at);
   struct Part {
     std::span<iovec> pieces;

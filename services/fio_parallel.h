@@ -29,7 +29,10 @@ int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::s
 // Fills the pieces, in order, from the file bytes at `at` on; `at` ends past
 // them. 0, the system's error, or kBadRecord when the file ends first. A
 // read of several megabytes is cut into consecutive parts read at once, by
-// the caller and up to `helpers` helper threads.
+// the caller and up to `helpers` helper threads; with kFreeCores, as many
+// as spare_cores() gives when the read is that large (the system is not
+// asked for smaller reads).
+constexpr std::size_t kFreeCores = SIZE_MAX;
 int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t helpers);
 
 }  // namespace services::fio

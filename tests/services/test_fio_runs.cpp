@@ -202,6 +202,42 @@ TEST_F(FioRunTest, PlannedRecordsLandInPlace) {
   ASSERT_EQ(fio::close(51), 0);
 }
 
+// Backspaces inside a run of reads, over records still in what the run
+// read ahead and over records before it (small ones round the first read
+// ahead and the large ones of an array), each followed by a read: the
+// record read is always the one the backspaces went back to, and a seek to
+// a record's start followed by a backspace lands on the record before.
+TEST_F(FioRunTest, BackspacesInsideARunOfReads) {
+  std::vector<std::size_t> n = sizes();
+  n.resize(40);
+  open_file(51, "back.bin", "new");
+  std::vector<std::int64_t> start;
+  std::int64_t pos = 0;
+  for (std::size_t k = 0; k < n.size(); ++k) {
+    start.push_back(pos);
+    ASSERT_EQ(fio::write_record(51, pattern(n[k], unsigned(k))), 0);
+    pos += std::int64_t(n[k] + 8);
+  }
+  Bytes got;
+  for (std::size_t read : {1u, 3u, 7u, 8u, 20u, 39u}) {
+    for (std::size_t back : {1u, 2u, 5u}) {
+      if (back > read) continue;
+      ASSERT_EQ(fio::rewind(51), 0);
+      for (std::size_t k = 0; k < read; ++k) ASSERT_EQ(fio::read_record(51, got), 0);
+      for (std::size_t k = 0; k < back; ++k) ASSERT_EQ(fio::backspace(51), 0) << read << " " << back;
+      ASSERT_EQ(fio::tell(51, pos), 0);
+      EXPECT_EQ(pos, start[read - back]) << read << " " << back;
+      ASSERT_EQ(fio::read_record(51, got), 0);
+      EXPECT_EQ(got, pattern(n[read - back], unsigned(read - back))) << read << " " << back;
+    }
+  }
+  ASSERT_EQ(fio::seek(51, start[9]), 0);
+  ASSERT_EQ(fio::backspace(51), 0);
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, pattern(n[8], 8u));
+  ASSERT_EQ(fio::close(51), 0);
+}
+
 // In the middle of a run of writes: the position counts the collected
 // records, the listing and a flush see them, and a read, a backspace or a
 // rewind after them work on the whole file.
