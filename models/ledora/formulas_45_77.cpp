@@ -3,6 +3,9 @@
 // and NVGA, and the percentage rates rTO to rTMS. Sums along an index that
 // strides through storage are advanced together for neighbouring
 // commodities (fsums), each still in its own order.
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 #include "models/ledora/formulas_45_112.h"
@@ -49,15 +52,42 @@ float rate(FormulaWork& w, double num, double div) {
   return static_cast<float>((w.div(static_cast<float>(num), static_cast<float>(div)) - 1.0) * 100.0);
 }
 
+// The rates of a row of len elements lying side by side: t[k] = rate(w,
+// x[k], y[k]) for each k, with the counts and error number that those calls
+// leave. The elements with a nonzero divisor are done first, with no branch
+// on the values (the zero test is on the divisor's bits, +0 and -0 alike),
+// so that the compiler may do several at once; an element with a zero
+// divisor meanwhile divides 0 by 1, which raises no flag, and is then done
+// again by rate itself. t must not overlap x or y.
+void rate_row(FormulaWork& w, long len, const float* x, const float* y, float* t) {
+  std::uint32_t zero = 0;
+  for (long k = 0; k < len; ++k) {
+    const std::uint32_t xb = std::bit_cast<std::uint32_t>(x[k]), yb = std::bit_cast<std::uint32_t>(y[k]);
+    const std::uint32_t z = 0u - std::uint32_t((yb & 0x7fffffffu) == 0u);
+    zero |= z;
+    const float xs = std::bit_cast<float>(xb & ~z);
+    const float ys = std::bit_cast<float>((yb & ~z) | (std::bit_cast<std::uint32_t>(1.0f) & z));
+    const double q = static_cast<float>(static_cast<double>(xs) / static_cast<double>(ys));
+    t[k] = static_cast<float>((q - 1.0) * 100.0);
+  }
+  if (zero == 0) return;
+  for (long k = 0; k < len; ++k)
+    if (y[k] == 0.0f) t[k] = rate(w, x[k], y[k]);
+}
+
 // A rate routine whose numerator, divisor and target share the sets
-// (first, middle, 1), with loops outermost first over 1, middle, first.
+// (first, middle, 1), with loops outermost first over 1, middle, first
+// (one run when all three lie side by side).
 void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int num, int div,
            int target, int first, int middle) {
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
-    for (int i1 = 1; i1 <= sz(REG); ++i1)
-      for (int m = 1; m <= sz(middle); ++m)
-        for (int f = 1; f <= sz(first); ++f) t.at(f, m, i1) = rate(w, n(f, m, i1), d(f, m, i1));
+    const std::array<int, 3> size{sz(first), sz(middle), sz(REG)};
+    if (size[0] < 1 || size[1] < 1 || size[2] < 1) return;
+    if (side_by_side(n, size) && side_by_side(d, size) && side_by_side(t, size))
+      return rate_row(w, long(size[0]) * size[1] * size[2], &n.at(1), &d.at(1), &t.at(1));
+    for (int i1 = 1; i1 <= size[2]; ++i1)
+      for (int m = 1; m <= size[1]; ++m) rate_row(w, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
   });
 }
 
@@ -66,8 +96,8 @@ void rate2(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
            int target, int first) {
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
-    for (int i1 = 1; i1 <= sz(REG); ++i1)
-      for (int f = 1; f <= sz(first); ++f) t.at(f, i1) = rate(w, n(f, i1), d(f, i1));
+    if (sz(first) < 1) return;
+    for (int i1 = 1; i1 <= sz(REG); ++i1) rate_row(w, sz(first), &n.at(1, i1), &d.at(1, i1), &t.at(1, i1));
   });
 }
 

@@ -36,13 +36,12 @@ void all3(int a, int b, Body&& body) {
 // A term x - y added to a partial sum p as (x + p) - y.
 double less(double x, double p, double y) { return (x + p) - y; }
 
-// The sign mark of one operand element: 1 below zero, else positive zero.
-// The ordered comparison raises the invalid-operation flag for a NaN, which
-// the check after the loops reports.
-float mark(double x) {
-  float r = 0.0f;
-  if (x < 0.0) r = 1.0f;
-  return r;
+// The sign marks of a row of len operand elements lying side by side: 1
+// below zero, else positive zero, with no branch on the values. The ordered
+// comparison raises the invalid-operation flag for a NaN, which the check
+// after the loops reports.
+void mark_row(long len, const float* x, float* t) {
+  for (long k = 0; k < len; ++k) t[k] = x[k] < 0.0f ? 1.0f : 0.0f;
 }
 
 // A sign formula: every element of the target, first index innermost, marks
@@ -53,10 +52,12 @@ void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::str
     std::size_t k = 0;
     for (int set : coefficient_sets(target)) n[k++] = sz(set);
     const FArr x = coef(operand), t = coef(target);
+    if (n[0] < 1 || n[1] < 1 || n[2] < 1 || n[3] < 1) return;
+    if (side_by_side(x, n) && side_by_side(t, n))
+      return mark_row(long(n[0]) * n[1] * n[2] * n[3], &x.at(1), &t.at(1));
     for (int d4 = 1; d4 <= n[3]; ++d4)
       for (int d3 = 1; d3 <= n[2]; ++d3)
-        for (int d2 = 1; d2 <= n[1]; ++d2)
-          for (int d1 = 1; d1 <= n[0]; ++d1) t.at(d1, d2, d3, d4) = mark(x(d1, d2, d3, d4));
+        for (int d2 = 1; d2 <= n[1]; ++d2) mark_row(n[0], &x.at(1, d2, d3, d4), &t.at(1, d2, d3, d4));
   });
 }
 
