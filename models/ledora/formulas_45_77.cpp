@@ -54,25 +54,35 @@ float rate(FormulaWork& w, double num, double div) {
 
 // The rates of a row of len elements lying side by side: t[k] = rate(w,
 // x[k], y[k]) for each k, with the counts and error number that those calls
-// leave. The elements with a nonzero divisor are done first, with no branch
-// on the values (the zero test is on the divisor's bits, +0 and -0 alike),
-// so that the compiler may do several at once; an element with a zero
-// divisor meanwhile divides 0 by 1, which raises no flag, and is then done
-// again by rate itself. t must not overlap x or y.
-void rate_row(FormulaWork& w, long len, const float* x, const float* y, float* t) {
-  std::uint32_t zero = 0;
+// leave, and with no branch on the values, so that the compiler may do
+// several at once. A zero divisor (+0 or -0, told from its bits) meanwhile
+// divides 0 by 1, which raises no flag, and takes the value div gives it.
+// The comparison of x with zero raises the invalid-operation flag for a
+// signalling NaN, as div's own does.
+void rate_row(FormulaWork& w, const engine::FormulaArgs& args, engine::Guard guard, long len, const float* x,
+              const float* y, float* t) {
+  const bool full = guard == engine::Guard::full;
+  const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f), dzz = std::bit_cast<std::uint32_t>(*args.dzz),
+                      dnz = full ? std::bit_cast<std::uint32_t>(*args.dnz) : one;
+  std::uint32_t zz = 0, nz = 0;
   for (long k = 0; k < len; ++k) {
     const std::uint32_t xb = std::bit_cast<std::uint32_t>(x[k]), yb = std::bit_cast<std::uint32_t>(y[k]);
-    const std::uint32_t z = 0u - std::uint32_t((yb & 0x7fffffffu) == 0u);
-    zero |= z;
-    const float xs = std::bit_cast<float>(xb & ~z);
-    const float ys = std::bit_cast<float>((yb & ~z) | (std::bit_cast<std::uint32_t>(1.0f) & z));
-    const double q = static_cast<float>(static_cast<double>(xs) / static_cast<double>(ys));
-    t[k] = static_cast<float>((q - 1.0) * 100.0);
+    const std::uint32_t zy = 0u - std::uint32_t((yb & 0x7fffffffu) == 0u);
+    const std::uint32_t zx = 0u - std::uint32_t(x[k] == 0.0f);
+    zz += zy & zx & 1u;
+    nz += zy & ~zx & 1u;
+    const float xs = std::bit_cast<float>(xb & ~zy);
+    const float ys = std::bit_cast<float>((yb & ~zy) | (one & zy));
+    const float q = static_cast<float>(static_cast<double>(xs) / static_cast<double>(ys));
+    const std::uint32_t other = (dzz & zx) | (dnz & ~zx);
+    const float v = std::bit_cast<float>((std::bit_cast<std::uint32_t>(q) & ~zy) | (other & zy));
+    t[k] = static_cast<float>((static_cast<double>(v) - 1.0) * 100.0);
   }
-  if (zero == 0) return;
-  for (long k = 0; k < len; ++k)
-    if (y[k] == 0.0f) t[k] = rate(w, x[k], y[k]);
+  w.nzz += int(zz);
+  if (full)
+    w.nnz += int(nz);
+  else if (nz != 0)
+    w.ier = 4;
 }
 
 // A rate routine whose numerator, divisor and target share the sets
@@ -85,19 +95,24 @@ void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
     const std::array<int, 3> size{sz(first), sz(middle), sz(REG)};
     if (size[0] < 1 || size[1] < 1 || size[2] < 1) return;
     if (side_by_side(n, size) && side_by_side(d, size) && side_by_side(t, size))
-      return rate_row(w, long(size[0]) * size[1] * size[2], &n.at(1), &d.at(1), &t.at(1));
+      return rate_row(w, args, id.guard, long(size[0]) * size[1] * size[2], &n.at(1), &d.at(1), &t.at(1));
     for (int i1 = 1; i1 <= size[2]; ++i1)
-      for (int m = 1; m <= size[1]; ++m) rate_row(w, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
+      for (int m = 1; m <= size[1]; ++m)
+        rate_row(w, args, id.guard, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
   });
 }
 
-// A rate routine over sets (first, 1).
+// A rate routine over sets (first, 1) (one run when all three lie side by
+// side).
 void rate2(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int num, int div,
            int target, int first) {
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
-    if (sz(first) < 1) return;
-    for (int i1 = 1; i1 <= sz(REG); ++i1) rate_row(w, sz(first), &n.at(1, i1), &d.at(1, i1), &t.at(1, i1));
+    const std::array<int, 2> size{sz(first), sz(REG)};
+    if (size[0] < 1 || size[1] < 1) return;
+    if (side_by_side(n, size) && side_by_side(d, size) && side_by_side(t, size))
+      return rate_row(w, args, id.guard, long(size[0]) * size[1], &n.at(1), &d.at(1), &t.at(1));
+    for (int i1 = 1; i1 <= size[1]; ++i1) rate_row(w, args, id.guard, size[0], &n.at(1, i1), &d.at(1, i1), &t.at(1, i1));
   });
 }
 

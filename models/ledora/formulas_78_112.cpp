@@ -5,6 +5,7 @@
 // advanced together for neighbouring commodities (fsums); nested sums along
 // the storage have their inner sums advanced a few at a time
 // (fsum_of_sums); each sum still takes its terms in its own order.
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -32,6 +33,14 @@ void all3(int a, int b, Body&& body) {
     for (int j = 1; j <= sz(b); ++j)
       for (int i = 1; i <= sz(a); ++i) body(i, j, i1);
 }
+
+// A single-precision term added to a single-precision partial sum, as fsum
+// adds it: the sum of two floats formed in double and rounded once to float
+// is the float sum itself (double has more than twice float's precision
+// and two bits more, so the second rounding changes nothing), and raises
+// the same overflow and invalid-operation flags; the float addition alone
+// waits a third as long for its result.
+inline float add(float s, float x) { return s + x; }
 
 // A term x - y added to a partial sum p as (x + p) - y.
 double less(double x, double p, double y) { return (x + p) - y; }
@@ -134,6 +143,22 @@ void s00080(const engine::FormulaArgs& args, std::string& err) {
 void s00081(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00081", "CHKTRANS_D"}, args, err, [](FormulaWork&) {
     const FArr vtwr = coef(VTWR), vtwr_m = coef(VTWR_M), t = coef(CHKTRANS_D);
+    const std::array<int, 4> route{sz(MARG_COMM), sz(TRAD_COMM), sz(REG), sz(REG)};
+    if (side_by_side(vtwr, route) && side_by_side(vtwr_m, std::span(route).subspan(1)) &&
+        side_by_side(t, std::span(route).subspan(1)) && route[0] >= 1) {
+      // The arrays whole, in storage order: each sum and the difference in
+      // single precision (see add).
+      const long n = long(route[1]) * route[2] * route[3];
+      if (n < 1) return;
+      const float *v = &vtwr.at(1), *m = &vtwr_m.at(1);
+      float* o = &t.at(1);
+      for (long e = 0; e < n; ++e, v += route[0]) {
+        float s = 0.0f;
+        for (int i3 = 0; i3 < route[0]; ++i3) s = add(s, v[i3]);
+        o[e] = m[e] - s;
+      }
+      return;
+    }
     all3(TRAD_COMM, REG, [&](int i2, int i1, int j1) {
       const double s = fsum(sz(MARG_COMM), [&](int i3) { return vtwr(i3, i2, i1, j1); });
       t.at(i2, i1, j1) = static_cast<float>(vtwr_m(i2, i1, j1) - s);

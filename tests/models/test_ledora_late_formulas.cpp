@@ -319,6 +319,35 @@ TEST_F(LedoraLate, BalanceChecksAndTheirSums) {
   EXPECT_EQ(c(74, 1), float(21.0 + 24.0 + double(float(100000014.0)) + 24.0));
 }
 
+// CHKTRANS_D of every route from values of every magnitude, bit for bit as
+// the formula rounds it (each step of the sum over MARG_COMM rounded to
+// single precision, then the difference); a sum too large for single
+// precision is reported as an overflow.
+TEST_F(LedoraLate, RouteChecksRoundAsTheFormulaDoes) {
+  engine::CoefVec& vtwr = ld::ledora_c1.c[24];
+  engine::CoefVec& vtwr_m = ld::ledora_c1.c[66];
+  const float values[] = {1.0e8f, 3.0f, -2.5e-5f, 7.0e-39f, -6.0e7f, 0.1f, -0.0f, 123456.789f, 1.0e-3f, -1.0e8f};
+  for (std::size_t i = 0; i < vtwr.size(); ++i) vtwr[i] = values[(i * 7 + 3) % std::size(values)];
+  for (std::size_t i = 0; i < vtwr_m.size(); ++i) vtwr_m[i] = values[(i * 3 + 1) % std::size(values)];
+  std::string err;
+  call(ld::s00081, err);
+  ASSERT_EQ(err, "");
+  const int m = kSizes[2], nt = kSizes[1], nr = kSizes[0];
+  for (int j1 = 1; j1 <= nr; ++j1)
+    for (int i1 = 1; i1 <= nr; ++i1)
+      for (int i2 = 1; i2 <= nt; ++i2) {
+        float sum = 0.0f;
+        for (int i3 = 1; i3 <= m; ++i3) sum = float(double(sum) + double(c(24, i3, i2, i1, j1)));
+        EXPECT_EQ(bits(c(67, i2, i1, j1)), bits(float(double(c(66, i2, i1, j1)) - double(sum))))
+            << i2 << " " << i1 << " " << j1;
+      }
+  c(24, 1, 1, 1, 1) = 3.0e38f;
+  c(24, 2, 1, 1, 1) = 3.0e38f;
+  call(ld::s00081, err);
+  EXPECT_TRUE(has(err, "arithmetic overflow")) << err;
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST_F(LedoraLate, EmptySetLeavesArrayTargetsAndZeroesTheirSums) {
   tables::pvinc5.ssz(1) = 0;
   std::string err;
