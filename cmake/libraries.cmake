@@ -9,8 +9,13 @@ kr_subsystem(lifecycle        lifecycle        header_array services)
 kr_subsystem(options          options          lifecycle header_array services)
 kr_subsystem(command_file     command_file     options lifecycle tables services)
 kr_subsystem(sparse           sparse           tables services)
-# The sparse LU under the solve layer: UMFPACK (with its matching step) and BLAS.
-target_link_libraries(kr_sparse PUBLIC umfpack btf blas)
+# The sparse LU under the solve layer: UMFPACK (with its matching step),
+# loaded by its library name when a factorisation is first asked for, and BLAS.
+kr_library_soname(umfpack KR_UMFPACK_SONAME)
+kr_library_soname(btf KR_BTF_SONAME)
+target_compile_definitions(kr_sparse PRIVATE KR_UMFPACK_SONAME="${KR_UMFPACK_SONAME}"
+                                             KR_BTF_SONAME="${KR_BTF_SONAME}")
+target_link_libraries(kr_sparse PUBLIC blas ${CMAKE_DL_LIBS})
 kr_subsystem(run_files        run_files        command_file lifecycle tables text_output header_array services)
 kr_subsystem(engine           engine           run_files sparse command_file lifecycle tables text_output header_array services)
 kr_subsystem(extra_statements extra_statements engine run_files command_file lifecycle tables text_output header_array services)

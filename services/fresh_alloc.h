@@ -35,7 +35,10 @@ void fresh_release(void* p, std::size_t bytes) noexcept;
 // advised to sit in large pages, so that the many small blocks of a run
 // (tables, lists of records, buffers) fault in a large page at a time; a
 // first touch of a small page costs more than clearing it. For the start of
-// a process, with the heap kept (freed memory not given back). False, and
+// a process, with the heap kept (freed memory not given back). The small
+// pages before the heap's first large-page boundary are kept out of use by
+// one block held to the end of the process, when blocks of that size (up
+// to 2 MB) come from the heap (the mmap threshold above it). False, and
 // nothing done, when the heap does not grow by moving the break (another
 // allocator, or a break that cannot move).
 bool heap_in_large_pages();

@@ -1,5 +1,6 @@
 #include "sparse/package.h"
 
+#include <dlfcn.h>
 #include <suitesparse/btf.h>
 #include <suitesparse/umfpack.h>
 
@@ -25,6 +26,48 @@ lu_store_t lu_store;
 
 namespace {
 
+// The package's entry points, looked up in its libraries when a
+// factorisation is first asked for: a run that never factorises does not
+// load the package and the libraries it needs at every start. Null when a
+// library or an entry point is missing; the factorisation then fails as a
+// failure inside the package.
+struct Entries {
+  decltype(&umfpack_di_defaults) defaults;
+  decltype(&umfpack_di_triplet_to_col) triplet_to_col;
+  decltype(&umfpack_di_symbolic) symbolic;
+  decltype(&umfpack_di_numeric) numeric;
+  decltype(&umfpack_di_free_symbolic) free_symbolic;
+  decltype(&umfpack_di_free_numeric) free_numeric;
+  decltype(&umfpack_di_solve) solve;
+  decltype(&umfpack_di_get_numeric) get_numeric;
+  decltype(&btf_maxtrans) maxtrans;
+};
+
+template <class F>
+bool look_up(void* lib, const char* name, F& f) {
+  f = lib ? reinterpret_cast<F>(dlsym(lib, name)) : nullptr;
+  return f != nullptr;
+}
+
+const Entries* load_entries() {
+  static Entries e;
+  void* umf = dlopen(KR_UMFPACK_SONAME, RTLD_NOW | RTLD_LOCAL);
+  void* btf = dlopen(KR_BTF_SONAME, RTLD_NOW | RTLD_LOCAL);
+  const bool all = look_up(umf, "umfpack_di_defaults", e.defaults) &&
+                   look_up(umf, "umfpack_di_triplet_to_col", e.triplet_to_col) &&
+                   look_up(umf, "umfpack_di_symbolic", e.symbolic) && look_up(umf, "umfpack_di_numeric", e.numeric) &&
+                   look_up(umf, "umfpack_di_free_symbolic", e.free_symbolic) &&
+                   look_up(umf, "umfpack_di_free_numeric", e.free_numeric) &&
+                   look_up(umf, "umfpack_di_solve", e.solve) &&
+                   look_up(umf, "umfpack_di_get_numeric", e.get_numeric) && look_up(btf, "btf_maxtrans", e.maxtrans);
+  return all ? &e : nullptr;
+}
+
+const Entries* entries() {
+  static const Entries* e = load_entries();
+  return e;
+}
+
 // One factorisation: the matrix in compressed columns (double) and the
 // package's numeric factors.
 struct Lu {
@@ -33,7 +76,7 @@ struct Lu {
   std::vector<double> ax;
   void* numeric = nullptr;
   ~Lu() {
-    if (numeric) umfpack_di_free_numeric(&numeric);
+    if (numeric) entries()->free_numeric(&numeric);
   }
 };
 
@@ -55,6 +98,11 @@ Fact factorise(int n, int ne, const Vec1<float>& val, const Vec1<int>& row, cons
   rank = 0;
   pkg = 0;
   if (n < 1 || ne < 0) return Fact::failure;
+  const Entries* umf = entries();
+  if (!umf) {
+    pkg = UMFPACK_ERROR_internal_error;
+    return Fact::failure;
+  }
   try {
     lu = std::make_unique<Lu>();
     lu->n = n;
@@ -69,20 +117,20 @@ Fact factorise(int n, int ne, const Vec1<float>& val, const Vec1<int>& row, cons
     lu->ap.assign(std::size_t(n) + 1, 0);
     lu->ai.assign(std::size_t(ne) + 1, 0);
     lu->ax.assign(std::size_t(ne) + 1, 0.0);
-    pkg = umfpack_di_triplet_to_col(n, n, ne, ti.data(), tj.data(), tx.data(), lu->ap.data(), lu->ai.data(),
-                                    lu->ax.data(), nullptr);
+    pkg = umf->triplet_to_col(n, n, ne, ti.data(), tj.data(), tx.data(), lu->ap.data(), lu->ai.data(),
+                              lu->ax.data(), nullptr);
     if (pkg != UMFPACK_OK) return Fact::failure;
     std::vector<int> match(static_cast<std::size_t>(n)), work(5 * std::size_t(n));
     double done = 0.0;
-    rank = btf_maxtrans(n, n, lu->ap.data(), lu->ai.data(), 0.0, &done, match.data(), work.data());
+    rank = umf->maxtrans(n, n, lu->ap.data(), lu->ai.data(), 0.0, &done, match.data(), work.data());
     if (rank < n) return Fact::structural;
     double control[UMFPACK_CONTROL], info[UMFPACK_INFO];
-    umfpack_di_defaults(control);
+    umf->defaults(control);
     void* symbolic = nullptr;
-    pkg = umfpack_di_symbolic(n, n, lu->ap.data(), lu->ai.data(), lu->ax.data(), &symbolic, control, info);
+    pkg = umf->symbolic(n, n, lu->ap.data(), lu->ai.data(), lu->ax.data(), &symbolic, control, info);
     if (pkg != UMFPACK_OK) return Fact::failure;
-    pkg = umfpack_di_numeric(lu->ap.data(), lu->ai.data(), lu->ax.data(), symbolic, &lu->numeric, control, info);
-    umfpack_di_free_symbolic(&symbolic);
+    pkg = umf->numeric(lu->ap.data(), lu->ai.data(), lu->ax.data(), symbolic, &lu->numeric, control, info);
+    umf->free_symbolic(&symbolic);
     if (pkg == UMFPACK_WARNING_singular_matrix) {
       rank = int(info[UMFPACK_UDIAG_NZ]);
       return Fact::numerical;
@@ -104,9 +152,9 @@ long keep_handle(std::unique_ptr<Lu> lu) {
 // package for up to irstep steps. Returns the package's status.
 int solve(Lu& lu, int sys, int irstep, const double* b, double* x, double info[UMFPACK_INFO]) {
   double control[UMFPACK_CONTROL];
-  umfpack_di_defaults(control);
+  entries()->defaults(control);
   control[UMFPACK_IRSTEP] = irstep < 0 ? 0 : irstep;
-  return umfpack_di_solve(sys, lu.ap.data(), lu.ai.data(), lu.ax.data(), x, b, lu.numeric, control, info);
+  return entries()->solve(sys, lu.ap.data(), lu.ai.data(), lu.ax.data(), x, b, lu.numeric, control, info);
 }
 
 }  // namespace
@@ -136,7 +184,7 @@ void lu48_factorise(int n, int ne, const Vec1<float>& val, const Vec1<int>& row,
     return;
   }
   std::vector<int> p(static_cast<std::size_t>(n)), q(static_cast<std::size_t>(n));
-  pkg = umfpack_di_get_numeric(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, p.data(), q.data(), nullptr,
+  pkg = entries()->get_numeric(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, p.data(), q.data(), nullptr,
                                nullptr, nullptr, lu->numeric);
   if (pkg != UMFPACK_OK) {
     info(1) = kLuPackageFailure;

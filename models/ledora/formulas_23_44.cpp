@@ -4,6 +4,8 @@
 // along an index that strides through storage (the partner regions of a
 // route, the sectors) are advanced together for neighbouring commodities
 // (fsums), each still in its own order.
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include "models/ledora/formulas_01_44.h"
@@ -151,6 +153,19 @@ void bilateral_element(const engine::FormulaId& id, const FormulaArgs& args, std
                        int b) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr to = coef(target), x = coef(a), y = coef(b > 0 ? b : a);
+    const std::array<int, 3> route{sz(TRAD_COMM), sz(REG), sz(REG)};
+    if (route[0] < 1 || route[1] < 1 || route[2] < 1) return;
+    if (side_by_side(to, route) && side_by_side(x, route) && side_by_side(y, route)) {
+      // The element e of every route is one run of the target.
+      const long n = long(route[0]) * route[1] * route[2];
+      const float *p = &x.at(1), *q = &y.at(1);
+      float* o = &to.at(1, 1, 1, e);
+      if (b > 0)
+        for (long k = 0; k < n; ++k) o[k] = static_cast<float>(static_cast<double>(p[k]) - static_cast<double>(q[k]));
+      else
+        std::copy(p, p + n, o);
+      return;
+    }
     for (int d = 1; d <= sz(REG); ++d)
       for (int s = 1; s <= sz(REG); ++s)
         for (int c = 1; c <= sz(TRAD_COMM); ++c)

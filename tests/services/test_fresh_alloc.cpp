@@ -2,6 +2,8 @@
 // any other start value (a negative zero included) is written everywhere,
 // and memory given back and asked for again is zero again, for blocks from
 // the heap, single mappings, and mappings of a large page or more.
+#include <malloc.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,7 +112,12 @@ TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {
 // apart and given back, and the heap's memory past a large page of blocks
 // is advised to sit in large pages.
 TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
+  // As the programs set the allocator: blocks below 16 MB from the heap.
+  mallopt(M_MMAP_THRESHOLD, 16 << 20);
   const bool advised_here = services::heap_in_large_pages();
+  // The first block taken after it comes from the large pages already, not
+  // from the small pages before the heap's first large-page boundary.
+  const std::unique_ptr<char[]> first(new char[100000]);
   std::vector<std::vector<char>> blocks;
   for (std::size_t n : {std::size_t(1), std::size_t(100), std::size_t(70000), std::size_t(3) << 20})
     for (int k = 0; k < 3; ++k) blocks.emplace_back(n, char('a' + k));
@@ -123,15 +130,23 @@ TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
   std::vector<std::unique_ptr<char[]>> small;
   for (int k = 0; k < 40000; ++k) small.emplace_back(new char[100]);
   const auto last = reinterpret_cast<std::uintptr_t>(small.back().get());
+  const auto early = reinterpret_cast<std::uintptr_t>(first.get());
   std::FILE* f = std::fopen("/proc/self/smaps", "r");
   if (f == nullptr) GTEST_SKIP() << "no /proc/self/smaps";
   char line[512];
-  bool inside = false, advised = false;
+  bool inside = false, advised = false, inside_early = false, advised_early = false;
   while (std::fgets(line, sizeof line, f) != nullptr) {
     unsigned long lo = 0, hi = 0;
-    if (std::sscanf(line, "%lx-%lx ", &lo, &hi) == 2) inside = last >= lo && last < hi;
-    if (inside && std::strncmp(line, "VmFlags:", 8) == 0) advised = std::strstr(line, " hg") != nullptr;
+    if (std::sscanf(line, "%lx-%lx ", &lo, &hi) == 2) {
+      inside = last >= lo && last < hi;
+      inside_early = early >= lo && early < hi;
+    }
+    if (std::strncmp(line, "VmFlags:", 8) == 0) {
+      if (inside) advised = std::strstr(line, " hg") != nullptr;
+      if (inside_early) advised_early = std::strstr(line, " hg") != nullptr;
+    }
   }
   std::fclose(f);
   EXPECT_TRUE(advised);
+  EXPECT_TRUE(advised_early);
 }
