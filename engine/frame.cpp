@@ -25,6 +25,19 @@ std::string place(std::string_view words, std::string_view target) {
 
 }  // namespace
 
+bool side_by_side(const FArr& a, std::span<const int> n) {
+  long run = 1;
+  const float* first = &a.at(1);
+  for (std::size_t k = 0; k + 1 < n.size() && k + 1 < 7; ++k) {
+    run *= n[k];
+    if (n[k + 1] < 2) continue;
+    std::array<int, 7> i{1, 1, 1, 1, 1, 1, 1};
+    i[k + 1] = 2;
+    if (&a.at(i[0], i[1], i[2], i[3], i[4], i[5], i[6]) - first != run) return false;
+  }
+  return true;
+}
+
 bool formula_open(const FormulaId& id, char flag, std::string& err) {
   services::kraprw(place(" before calculating formula for coefficient ", id.target), " ", err);
   if (iserr(err)) {

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -88,6 +90,40 @@ class FormulaWork {
     }
     ier = 4;
     return 1.0;
+  }
+
+  // For k = 0 to len - 1: out(k, x(k) /z y(k)), each quotient as div gives
+  // it, with the counts and error number that len calls of div in that order
+  // leave; x(k) and y(k) give the single-precision operands. There is no
+  // branch on the values, so that the compiler may do several at once: a
+  // zero divisor (+0 or -0, told from its bits) meanwhile divides 0 by 1,
+  // which raises no flag, and its quotient is then chosen as div chooses it.
+  // The comparison of x(k) with zero raises the invalid-operation flag for a
+  // signalling NaN only, as div's own does.
+  template <class X, class Y, class Out>
+  void div_each(long len, X&& x, Y&& y, Out&& out) {
+    const bool full = guard_ == Guard::full;
+    const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f), dzz = std::bit_cast<std::uint32_t>(*args_.dzz),
+                        dnz = full ? std::bit_cast<std::uint32_t>(*args_.dnz) : one;
+    std::uint32_t zz = 0, nz = 0;
+    for (long k = 0; k < len; ++k) {
+      const float xk = x(k), yk = y(k);
+      const std::uint32_t xb = std::bit_cast<std::uint32_t>(xk), yb = std::bit_cast<std::uint32_t>(yk);
+      const std::uint32_t zy = 0u - std::uint32_t((yb & 0x7fffffffu) == 0u);
+      const std::uint32_t zx = 0u - std::uint32_t(xk == 0.0f);
+      zz += zy & zx & 1u;
+      nz += zy & ~zx & 1u;
+      const float xs = std::bit_cast<float>(xb & ~zy);
+      const float ys = std::bit_cast<float>((yb & ~zy) | (one & zy));
+      const float q = static_cast<float>(static_cast<double>(xs) / static_cast<double>(ys));
+      const std::uint32_t other = (dzz & zx) | (dnz & ~zx);
+      out(k, static_cast<double>(std::bit_cast<float>((std::bit_cast<std::uint32_t>(q) & ~zy) | (other & zy))));
+    }
+    nzz += static_cast<int>(zz);
+    if (full)
+      nnz += static_cast<int>(nz);
+    else if (nz != 0)
+      ier = 4;
   }
 
   int ier = 0;
@@ -210,6 +246,11 @@ class FArr {
   float* p_;
   std::array<long, 7> stride_{};
 };
+
+// Whether the elements of a over a loop nest of the sizes n (first index
+// fastest, at most seven) lie side by side in storage, so that the whole
+// nest is one run of the product of the sizes.
+bool side_by_side(const FArr& a, std::span<const int> n);
 
 // The current size of set k.
 inline int sz(int k) { return tables::pvinc5.ssz(k); }

@@ -1,5 +1,8 @@
 // The shared shapes of decomp's formulas: values placed through the subset
 // maps of NSAV_COMM, and the slices of the tax coefficients.
+#include <initializer_list>
+#include <vector>
+
 #include "models/decomp/formulas_copy.h"
 #include "models/decomp/storage.h"
 
@@ -76,6 +79,23 @@ float& at(const FArr& c, const Free& f, int ia, int ib, int ic, int p = 1, int q
   return f.b != 0 ? c.at(ia, ib, ic, p, q) : c.at(ia, ic, p, q);
 }
 
+// The sizes of the free dimensions, as the arrays index them.
+std::vector<int> free_sizes(const Free& f) {
+  return f.b != 0 ? std::vector<int>{sz(f.a), sz(f.b), sz(f.c)} : std::vector<int>{sz(f.a), sz(f.c)};
+}
+
+// The number of elements of the free dimensions when each array lies side
+// by side over them (each slice at fixed positions is then one run, in the
+// order of each()); -1 when one does not.
+long one_run(const Free& f, std::initializer_list<const FArr*> arrays) {
+  const std::vector<int> n = free_sizes(f);
+  long len = 1;
+  for (int k : n) len *= k < 0 ? 0 : k;
+  for (const FArr* a : arrays)
+    if (!engine::side_by_side(*a, n)) return -1;
+  return len;
+}
+
 }  // namespace
 
 void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
@@ -101,6 +121,16 @@ void slice_change(const engine::FormulaId& id, const engine::FormulaArgs& a, std
                   int target, int p, int q, int x, int base) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cx = coef(x), cb = coef(base);
+    if (const long len = one_run(f, {&t, &cx, &cb}); len >= 0) {
+      if (len == 0) return;
+      const float *px = &at(cx, f, 1, 1, 1), *pb = &at(cb, f, 1, 1, 1);
+      float* pt = &at(t, f, 1, 1, 1, p, q);
+      w.div_each(
+          len,
+          [&](long k) { return static_cast<float>((double(px[k]) - double(pb[k])) * 100.0); },
+          [&](long k) { return pb[k]; }, [&](long k, double v) { pt[k] = static_cast<float>(v); });
+      return;
+    }
     each(f, [&](int ia, int ib, int ic) {
       const double b = at(cb, f, ia, ib, ic);
       const float num = static_cast<float>((double(at(cx, f, ia, ib, ic)) - b) * 100.0);
@@ -113,6 +143,15 @@ void rate(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string
           int x, int y, int base) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cx = coef(x), cy = coef(y), cb = coef(base);
+    if (const long len = one_run(f, {&t, &cx, &cy, &cb}); len >= 0) {
+      if (len == 0) return;
+      const float *px = &at(cx, f, 1, 1, 1), *py = &at(cy, f, 1, 1, 1), *pb = &at(cb, f, 1, 1, 1);
+      float* pt = &at(t, f, 1, 1, 1);
+      w.div_each(
+          len, [&](long k) { return static_cast<float>(double(px[k]) - double(py[k])); },
+          [&](long k) { return pb[k]; }, [&](long k, double v) { pt[k] = static_cast<float>(100.0 * v); });
+      return;
+    }
     each(f, [&](int ia, int ib, int ic) {
       const float num = static_cast<float>(double(at(cx, f, ia, ib, ic)) - double(at(cy, f, ia, ib, ic)));
       at(t, f, ia, ib, ic) = static_cast<float>(100.0 * w.div(num, at(cb, f, ia, ib, ic)));

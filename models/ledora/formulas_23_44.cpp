@@ -21,6 +21,7 @@ using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
 using engine::map;
+using engine::side_by_side;
 using engine::sz;
 
 namespace {

@@ -4,8 +4,6 @@
 // strides through storage are advanced together for neighbouring
 // commodities (fsums), each still in its own order.
 #include <array>
-#include <bit>
-#include <cstdint>
 #include <vector>
 
 #include "models/ledora/formulas_45_112.h"
@@ -19,6 +17,7 @@ using engine::FArr;
 using engine::FormulaWork;
 using engine::Guard;
 using engine::map;
+using engine::side_by_side;
 using engine::sz;
 
 // i2 of TRAD_COMM taken to its position in NSAV_COMM, through TRAD_in_PROD and PROD_in_NSAV.
@@ -54,35 +53,11 @@ float rate(FormulaWork& w, double num, double div) {
 
 // The rates of a row of len elements lying side by side: t[k] = rate(w,
 // x[k], y[k]) for each k, with the counts and error number that those calls
-// leave, and with no branch on the values, so that the compiler may do
-// several at once. A zero divisor (+0 or -0, told from its bits) meanwhile
-// divides 0 by 1, which raises no flag, and takes the value div gives it.
-// The comparison of x with zero raises the invalid-operation flag for a
-// signalling NaN, as div's own does.
-void rate_row(FormulaWork& w, const engine::FormulaArgs& args, engine::Guard guard, long len, const float* x,
-              const float* y, float* t) {
-  const bool full = guard == engine::Guard::full;
-  const std::uint32_t one = std::bit_cast<std::uint32_t>(1.0f), dzz = std::bit_cast<std::uint32_t>(*args.dzz),
-                      dnz = full ? std::bit_cast<std::uint32_t>(*args.dnz) : one;
-  std::uint32_t zz = 0, nz = 0;
-  for (long k = 0; k < len; ++k) {
-    const std::uint32_t xb = std::bit_cast<std::uint32_t>(x[k]), yb = std::bit_cast<std::uint32_t>(y[k]);
-    const std::uint32_t zy = 0u - std::uint32_t((yb & 0x7fffffffu) == 0u);
-    const std::uint32_t zx = 0u - std::uint32_t(x[k] == 0.0f);
-    zz += zy & zx & 1u;
-    nz += zy & ~zx & 1u;
-    const float xs = std::bit_cast<float>(xb & ~zy);
-    const float ys = std::bit_cast<float>((yb & ~zy) | (one & zy));
-    const float q = static_cast<float>(static_cast<double>(xs) / static_cast<double>(ys));
-    const std::uint32_t other = (dzz & zx) | (dnz & ~zx);
-    const float v = std::bit_cast<float>((std::bit_cast<std::uint32_t>(q) & ~zy) | (other & zy));
-    t[k] = static_cast<float>((static_cast<double>(v) - 1.0) * 100.0);
-  }
-  w.nzz += int(zz);
-  if (full)
-    w.nnz += int(nz);
-  else if (nz != 0)
-    w.ier = 4;
+// leave, with no branch on the values (div_each). t must not overlap x or y.
+void rate_row(FormulaWork& w, long len, const float* x, const float* y, float* t) {
+  w.div_each(
+      len, [&](long k) { return x[k]; }, [&](long k) { return y[k]; },
+      [&](long k, double q) { t[k] = static_cast<float>((q - 1.0) * 100.0); });
 }
 
 // A rate routine whose numerator, divisor and target share the sets
@@ -95,10 +70,10 @@ void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
     const std::array<int, 3> size{sz(first), sz(middle), sz(REG)};
     if (size[0] < 1 || size[1] < 1 || size[2] < 1) return;
     if (side_by_side(n, size) && side_by_side(d, size) && side_by_side(t, size))
-      return rate_row(w, args, id.guard, long(size[0]) * size[1] * size[2], &n.at(1), &d.at(1), &t.at(1));
+      return rate_row(w, long(size[0]) * size[1] * size[2], &n.at(1), &d.at(1), &t.at(1));
     for (int i1 = 1; i1 <= size[2]; ++i1)
       for (int m = 1; m <= size[1]; ++m)
-        rate_row(w, args, id.guard, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
+        rate_row(w, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
   });
 }
 
@@ -111,8 +86,8 @@ void rate2(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
     const std::array<int, 2> size{sz(first), sz(REG)};
     if (size[0] < 1 || size[1] < 1) return;
     if (side_by_side(n, size) && side_by_side(d, size) && side_by_side(t, size))
-      return rate_row(w, args, id.guard, long(size[0]) * size[1], &n.at(1), &d.at(1), &t.at(1));
-    for (int i1 = 1; i1 <= size[1]; ++i1) rate_row(w, args, id.guard, size[0], &n.at(1, i1), &d.at(1, i1), &t.at(1, i1));
+      return rate_row(w, long(size[0]) * size[1], &n.at(1), &d.at(1), &t.at(1));
+    for (int i1 = 1; i1 <= size[1]; ++i1) rate_row(w, size[0], &n.at(1, i1), &d.at(1, i1), &t.at(1, i1));
   });
 }
 

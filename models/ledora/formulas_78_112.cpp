@@ -23,6 +23,7 @@ using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
 using engine::map;
+using engine::side_by_side;
 using engine::sz;
 
 // A loop over every element of a target over sets (a, b, 1), outermost first

@@ -57,11 +57,6 @@ void register_storage();
 // set sizes.
 engine::FArr coef(int csno);
 
-// Whether the elements of a over a loop nest of the sizes n (first index
-// fastest, at most seven) lie side by side in storage, so that the whole
-// nest is one run of the product of the sizes.
-bool side_by_side(const engine::FArr& a, std::span<const int> n);
-
 // The checks made once per run after the preliminary pass: the fixed set
 // sizes, and every subset map that a formula reads; the formula loops then
 // need no checks of their own.
