@@ -1,5 +1,6 @@
 // The shared shapes of decomp's formulas: values placed through the subset
 // maps of NSAV_COMM, and the slices of the tax coefficients.
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -102,6 +103,10 @@ void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::
                 int target, int p, int q, int source, int sp, int sq) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(source);
+    if (const long len = one_run(f, {&t, &x}); len >= 0) {
+      if (len > 0) std::memmove(&at(t, f, 1, 1, 1, p, q), &at(x, f, 1, 1, 1, sp, sq), std::size_t(len) * sizeof(float));
+      return;
+    }
     each(f, [&](int ia, int ib, int ic) { at(t, f, ia, ib, ic, p, q) = at(x, f, ia, ib, ic, sp, sq); });
   });
 }
@@ -110,6 +115,13 @@ void slice_product(const engine::FormulaId& id, const engine::FormulaArgs& a, st
                    int target, int p, int q, int x, int y) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), cx = coef(x), cy = coef(y);
+    if (const long len = one_run(f, {&t, &cx, &cy}); len >= 0) {
+      if (len == 0) return;
+      const float *px = &at(cx, f, 1, 1, 1), *py = &at(cy, f, 1, 1, 1);
+      float* pt = &at(t, f, 1, 1, 1, p, q);
+      for (long k = 0; k < len; ++k) pt[k] = static_cast<float>(double(px[k]) * double(py[k]) / 100.0);
+      return;
+    }
     each(f, [&](int ia, int ib, int ic) {
       const double v = double(at(cx, f, ia, ib, ic)) * double(at(cy, f, ia, ib, ic)) / 100.0;
       at(t, f, ia, ib, ic, p, q) = static_cast<float>(v);

@@ -3,6 +3,7 @@
 // and NVGA, and the percentage rates rTO to rTMS. Sums along an index that
 // strides through storage are advanced together for neighbouring
 // commodities (fsums), each still in its own order.
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -44,6 +45,23 @@ void over_prod_reg(int s, Body&& body) {
   for (int i1 = 1; i1 <= sz(REG); ++i1)
     for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8)
       for (int i = 1; i <= sz(s); ++i) body(i, i8, i1);
+}
+
+// NVFA(map(subset, i), i8, i1, d, v) = value(i, i8, i1) over REG, PROD_COMM
+// and s (outermost first), s being the small set of subset: the map's
+// positions are taken once and the target's row of each (i8, i1) found
+// once.
+template <class Value>
+void spread_rows(int s, int subset, int d, int v, Value&& value) {
+  const FArr t = coef(NVFA);
+  std::vector<int> to(std::size_t(std::max(sz(s), 0)));
+  for (int i = 1; i <= sz(s); ++i) to[std::size_t(i - 1)] = map(subset, i) - 1;
+  if (to.empty()) return;
+  for (int i1 = 1; i1 <= sz(REG); ++i1)
+    for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8) {
+      float* row = &t.at(1, i8, i1, d, v);
+      for (int i = 1; i <= sz(s); ++i) row[to[std::size_t(i - 1)]] = value(i, i8, i1);
+    }
 }
 
 // The rate 100 * ((num /z div) - 1), rounded once at the store.
@@ -165,75 +183,66 @@ void s00051(const engine::FormulaArgs& args, std::string& err) {
 // stand where a position is named by both.
 void s00052(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00052", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr a = coef(VFM), t = coef(NVFA);
-    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
-      t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_domestic, VALCOMP_mktvalue) = a.at(i6, i8, i1);
+    const FArr a = coef(VFM);
+    spread_rows(ENDW_COMM, ENDW_in_DEMD, DOMIMP_domestic, VALCOMP_mktvalue, [&](int i6, int i8, int i1) {
+      return a.at(i6, i8, i1);
     });
   });
 }
 
 void s00053(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00053", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr t = coef(NVFA);
-    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
-      t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_imported, VALCOMP_mktvalue) = 0.0f;
-    });
+    spread_rows(ENDW_COMM, ENDW_in_DEMD, DOMIMP_imported, VALCOMP_mktvalue, [](int, int, int) { return 0.0f; });
   });
 }
 
 void s00054(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00054", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr a = coef(VDFM), t = coef(NVFA);
-    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
-      t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_domestic, VALCOMP_mktvalue) = a.at(i2, i8, i1);
+    const FArr a = coef(VDFM);
+    spread_rows(TRAD_COMM, TRAD_in_DEMD, DOMIMP_domestic, VALCOMP_mktvalue, [&](int i2, int i8, int i1) {
+      return a.at(i2, i8, i1);
     });
   });
 }
 
 void s00055(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00055", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr a = coef(VIFM), t = coef(NVFA);
-    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
-      t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_imported, VALCOMP_mktvalue) = a.at(i2, i8, i1);
+    const FArr a = coef(VIFM);
+    spread_rows(TRAD_COMM, TRAD_in_DEMD, DOMIMP_imported, VALCOMP_mktvalue, [&](int i2, int i8, int i1) {
+      return a.at(i2, i8, i1);
     });
   });
 }
 
 void s00056(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00056", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr a = coef(EVFA), b = coef(VFM), t = coef(NVFA);
-    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
-      t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_domestic, VALCOMP_taxes) =
-          static_cast<float>(a(i6, i8, i1) - b(i6, i8, i1));
+    const FArr a = coef(EVFA), b = coef(VFM);
+    spread_rows(ENDW_COMM, ENDW_in_DEMD, DOMIMP_domestic, VALCOMP_taxes, [&](int i6, int i8, int i1) {
+      return static_cast<float>(a(i6, i8, i1) - b(i6, i8, i1));
     });
   });
 }
 
 void s00057(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00057", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr t = coef(NVFA);
-    over_prod_reg(ENDW_COMM, [&](int i6, int i8, int i1) {
-      t.at(map(ENDW_in_DEMD, i6), i8, i1, DOMIMP_imported, VALCOMP_taxes) = 0.0f;
-    });
+    spread_rows(ENDW_COMM, ENDW_in_DEMD, DOMIMP_imported, VALCOMP_taxes, [](int, int, int) { return 0.0f; });
   });
 }
 
 void s00058(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00058", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr a = coef(VDFA), b = coef(VDFM), t = coef(NVFA);
-    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
-      t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_domestic, VALCOMP_taxes) =
-          static_cast<float>(a(i2, i8, i1) - b(i2, i8, i1));
+    const FArr a = coef(VDFA), b = coef(VDFM);
+    spread_rows(TRAD_COMM, TRAD_in_DEMD, DOMIMP_domestic, VALCOMP_taxes, [&](int i2, int i8, int i1) {
+      return static_cast<float>(a(i2, i8, i1) - b(i2, i8, i1));
     });
   });
 }
 
 void s00059(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00059", "NVFA"}, args, err, [](FormulaWork&) {
-    const FArr a = coef(VIFA), b = coef(VIFM), t = coef(NVFA);
-    over_prod_reg(TRAD_COMM, [&](int i2, int i8, int i1) {
-      t.at(map(TRAD_in_DEMD, i2), i8, i1, DOMIMP_imported, VALCOMP_taxes) =
-          static_cast<float>(a(i2, i8, i1) - b(i2, i8, i1));
+    const FArr a = coef(VIFA), b = coef(VIFM);
+    spread_rows(TRAD_COMM, TRAD_in_DEMD, DOMIMP_imported, VALCOMP_taxes, [&](int i2, int i8, int i1) {
+      return static_cast<float>(a(i2, i8, i1) - b(i2, i8, i1));
     });
   });
 }
