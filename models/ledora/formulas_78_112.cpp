@@ -186,6 +186,48 @@ void s00083(const engine::FormulaArgs& args, std::string& err) {
 void s00084(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00084", "CHKTRANS_S"}, args, err, [](FormulaWork&) {
     const FArr vtwr = coef(VTWR), vstt = coef(VSTT), t = coef(CHKTRANS_S);
+    const std::array<int, 4> route{sz(MARG_COMM), sz(TRAD_COMM), sz(REG), sz(REG)};
+    if (side_by_side(vtwr, route) && route[0] >= 1 && route[1] >= 1 && route[2] >= 1) {
+      // The nested sums over VTWR whole, each partial sum in single
+      // precision (see add) and each sum taking its terms in order; the sums
+      // over TRAD_COMM of four neighbouring regions i1 are advanced together,
+      // so that they do not wait for one another.
+      const int m = route[0], nt = route[1], nr = route[2];
+      const long block = long(nt) * m;
+      auto route_sum = [&](const float* e) {
+        float d = 0.0f;
+        for (int i3 = 0; i3 < m; ++i3) d = add(d, e[i3]);
+        return d;
+      };
+      const float* v = &vtwr.at(1);
+      float a = 0.0f;
+      for (int j1 = 1; j1 <= route[3]; ++j1, v += long(nr) * block) {
+        float b = 0.0f;
+        int i1 = 0;
+        for (; i1 + 4 <= nr; i1 += 4) {
+          const float* e = v + long(i1) * block;
+          float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+          for (long k = 0; k < block; k += m) {
+            c0 = add(c0, route_sum(e + k));
+            c1 = add(c1, route_sum(e + block + k));
+            c2 = add(c2, route_sum(e + 2 * block + k));
+            c3 = add(c3, route_sum(e + 3 * block + k));
+          }
+          b = add(add(add(add(b, c0), c1), c2), c3);
+        }
+        for (; i1 < nr; ++i1) {
+          const float* e = v + long(i1) * block;
+          float c = 0.0f;
+          for (long k = 0; k < block; k += m) c = add(c, route_sum(e + k));
+          b = add(b, c);
+        }
+        a = add(a, b);
+      }
+      const double bs =
+          fsum(sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return vstt(i2, i1); }); });
+      t.at(1) = static_cast<float>(static_cast<double>(a) - bs);
+      return;
+    }
     const double a = fsum(sz(REG), [&](int j1) {
       return fsum(sz(REG), [&](int i1) {
         return fsum(sz(TRAD_COMM),

@@ -348,6 +348,56 @@ TEST_F(LedoraLate, RouteChecksRoundAsTheFormulaDoes) {
   std::feclearexcept(FE_ALL_EXCEPT);
 }
 
+// With nine regions (two groups of four neighbouring regions and one left
+// over) and values of every magnitude, so that another order of addition
+// rounds differently: CHKTRANS_S is the nested sum over VTWR that its
+// formula writes, each sum in its own order with every partial sum rounded,
+// and CHKTRANS_D the same route by route.
+TEST_F(LedoraLate, RouteSumsOfManyRegionsKeepTheirOrder) {
+  tables::pvinc5.ssz(1) = 9;
+  for (int k : {24, 66, 67, 68, 69}) {
+    const std::array<int, 7> e = ld::storage_extents(k, tables::pvinc5.ssz);
+    std::size_t n = 1;
+    for (int x : e) n *= std::size_t(x);
+    ld::ledora_c1.c[std::size_t(k)].assign(n, 1.0f);
+  }
+  const float values[] = {1.0e8f, 3.0f, -2.5e-5f, 7.0e-39f, -6.0e7f, 0.1f, 5.0e7f, 123456.789f, 1.0e-3f, -1.0e8f, 7.0f};
+  engine::CoefVec& vtwr = ld::ledora_c1.c[24];
+  for (std::size_t i = 0; i < vtwr.size(); ++i) vtwr[i] = values[(i * 7 + 3) % std::size(values)];
+  std::string err;
+  call(ld::s00081, err);
+  call(ld::s00084, err);
+  ASSERT_EQ(err, "");
+  const int m = kSizes[2], nt = kSizes[1], nr = 9;
+  auto step = [](float s, double x) { return float(double(s) + x); };
+  float a = 0.0f;
+  for (int j1 = 1; j1 <= nr; ++j1) {
+    float b = 0.0f;
+    for (int i1 = 1; i1 <= nr; ++i1) {
+      float c2 = 0.0f;
+      for (int i2 = 1; i2 <= nt; ++i2) {
+        float d = 0.0f;
+        for (int i3 = 1; i3 <= m; ++i3) d = step(d, c(24, i3, i2, i1, j1));
+        c2 = step(c2, d);
+        EXPECT_EQ(bits(c(67, i2, i1, j1)), bits(float(double(c(66, i2, i1, j1)) - double(d))));
+      }
+      b = step(b, c2);
+    }
+    a = step(a, b);
+  }
+  float vstt = 0.0f;
+  for (int i1 = 1; i1 <= nr; ++i1) {
+    float s2 = 0.0f;
+    for (int i2 = 1; i2 <= nt; ++i2) s2 = step(s2, c(68, i2, i1));
+    vstt = step(vstt, s2);
+  }
+  EXPECT_EQ(bits(c(69, 1)), bits(float(double(a) - double(vstt))));
+  // The order matters here: the sum taken the other way round differs.
+  float other = 0.0f;
+  for (std::size_t i = vtwr.size(); i-- > 0;) other = step(other, vtwr[i]);
+  EXPECT_NE(bits(other), bits(a));
+}
+
 TEST_F(LedoraLate, EmptySetLeavesArrayTargetsAndZeroesTheirSums) {
   tables::pvinc5.ssz(1) = 0;
   std::string err;
