@@ -8,6 +8,23 @@ kr_subsystem(tables           tables           text_output header_array services
 kr_subsystem(lifecycle        lifecycle        header_array services)
 kr_subsystem(options          options          lifecycle header_array services)
 kr_subsystem(command_file     command_file     options lifecycle tables services)
+# kr_library_soname(NAME VAR): the name under which the system's loader finds
+# the shared library lib<NAME> (its SONAME, e.g. libumfpack.so.5), for a
+# library loaded at run time rather than linked; the name of the library file
+# when its SONAME cannot be read.
+function(kr_library_soname name var)
+  find_library(KR_LIB_${name} ${name} REQUIRED)
+  get_filename_component(file "${KR_LIB_${name}}" NAME)
+  find_program(KR_OBJDUMP objdump)
+  if(KR_OBJDUMP)
+    execute_process(COMMAND "${KR_OBJDUMP}" -p "${KR_LIB_${name}}" OUTPUT_VARIABLE dump ERROR_QUIET)
+    if(dump MATCHES "SONAME +([^ \t\r\n]+)")
+      set(file "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${var} "${file}" PARENT_SCOPE)
+endfunction()
+
 kr_subsystem(sparse           sparse           tables services)
 # The sparse LU under the solve layer: UMFPACK (with its matching step),
 # loaded by its library name when a factorisation is first asked for, and BLAS.

@@ -41,20 +41,3 @@ function(kr_subsystem name folder)
   target_include_directories(kr_${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(kr_${name} PUBLIC ${_deps})
 endfunction()
-
-# kr_library_soname(NAME VAR): the name under which the system's loader finds
-# the shared library lib<NAME> (its SONAME, e.g. libumfpack.so.5), for a
-# library loaded at run time rather than linked; the name of the library file
-# when its SONAME cannot be read.
-function(kr_library_soname name var)
-  find_library(KR_LIB_${name} ${name} REQUIRED)
-  get_filename_component(file "${KR_LIB_${name}}" NAME)
-  find_program(KR_OBJDUMP objdump)
-  if(KR_OBJDUMP)
-    execute_process(COMMAND "${KR_OBJDUMP}" -p "${KR_LIB_${name}}" OUTPUT_VARIABLE dump ERROR_QUIET)
-    if(dump MATCHES "SONAME +([^ \t\r\n]+)")
-      set(file "${CMAKE_MATCH_1}")
-    endif()
-  endif()
-  set(${var} "${file}" PARENT_SCOPE)
-endfunction()
