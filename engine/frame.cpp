@@ -38,6 +38,14 @@ bool side_by_side(const FArr& a, std::span<const int> n) {
   return true;
 }
 
+long one_run(std::span<const int> n, std::initializer_list<const FArr*> arrays) {
+  long len = 1;
+  for (int k : n) len *= k < 0 ? 0 : k;
+  for (const FArr* a : arrays)
+    if (!side_by_side(*a, n)) return -1;
+  return len;
+}
+
 bool formula_open(const FormulaId& id, char flag, std::string& err) {
   services::kraprw(place(" before calculating formula for coefficient ", id.target), " ", err);
   if (iserr(err)) {

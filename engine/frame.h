@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <initializer_list>
 #include <bit>
 #include <cstdint>
 #include <span>
@@ -251,6 +252,10 @@ class FArr {
 // fastest, at most seven) lie side by side in storage, so that the whole
 // nest is one run of the product of the sizes.
 bool side_by_side(const FArr& a, std::span<const int> n);
+// The number of elements of a loop nest of the sizes n when each of the
+// arrays lies side by side over it (the nest is then one run of each, in
+// storage order); -1 when one does not.
+long one_run(std::span<const int> n, std::initializer_list<const FArr*> arrays);
 
 // The current size of set k.
 inline int sz(int k) { return tables::pvinc5.ssz(k); }

@@ -1046,13 +1046,10 @@ int rewind(int unit) {
   if (unit == 0) return 0;
   Conn* c = find(unit);
   if (!c) return kNotConnected;
-  if (c->form == Form::unformatted) {
-    if (int rc = place(*c, 0)) return rc;
-  } else {
-    if (int rc = settle(*c)) return rc;
-    std::fflush(c->f);
-    std::rewind(c->f);
-  }
+  if (c->form == Form::unformatted) return seek(unit, 0);
+  if (int rc = settle(*c)) return rc;
+  std::fflush(c->f);
+  std::rewind(c->f);
   c->maybe_tail = true;
   c->after_eof = false;
   return 0;

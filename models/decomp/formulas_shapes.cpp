@@ -89,12 +89,7 @@ std::vector<int> free_sizes(const Free& f) {
 // by side over them (each slice at fixed positions is then one run, in the
 // order of each()); -1 when one does not.
 long one_run(const Free& f, std::initializer_list<const FArr*> arrays) {
-  const std::vector<int> n = free_sizes(f);
-  long len = 1;
-  for (int k : n) len *= k < 0 ? 0 : k;
-  for (const FArr* a : arrays)
-    if (!engine::side_by_side(*a, n)) return -1;
-  return len;
+  return engine::one_run(free_sizes(f), arrays);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
 using engine::map;
-using engine::side_by_side;
+using engine::one_run;
 using engine::sz;
 
 namespace {
@@ -155,10 +155,9 @@ void bilateral_element(const engine::FormulaId& id, const FormulaArgs& args, std
   formula(id, args, err, [&](FormulaWork&) {
     const FArr to = coef(target), x = coef(a), y = coef(b > 0 ? b : a);
     const std::array<int, 3> route{sz(TRAD_COMM), sz(REG), sz(REG)};
-    if (route[0] < 1 || route[1] < 1 || route[2] < 1) return;
-    if (side_by_side(to, route) && side_by_side(x, route) && side_by_side(y, route)) {
+    if (const long n = one_run(route, {&to, &x, &y}); n >= 0) {
       // The element e of every route is one run of the target.
-      const long n = long(route[0]) * route[1] * route[2];
+      if (n == 0) return;
       const float *p = &x.at(1), *q = &y.at(1);
       float* o = &to.at(1, 1, 1, e);
       if (b > 0)

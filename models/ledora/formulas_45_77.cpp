@@ -18,7 +18,7 @@ using engine::FArr;
 using engine::FormulaWork;
 using engine::Guard;
 using engine::map;
-using engine::side_by_side;
+using engine::one_run;
 using engine::sz;
 
 // i2 of TRAD_COMM taken to its position in NSAV_COMM, through TRAD_in_PROD and PROD_in_NSAV.
@@ -86,9 +86,7 @@ void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
     const std::array<int, 3> size{sz(first), sz(middle), sz(REG)};
-    if (size[0] < 1 || size[1] < 1 || size[2] < 1) return;
-    if (side_by_side(n, size) && side_by_side(d, size) && side_by_side(t, size))
-      return rate_row(w, long(size[0]) * size[1] * size[2], &n.at(1), &d.at(1), &t.at(1));
+    if (const long len = one_run(size, {&n, &d, &t}); len >= 0) return rate_row(w, len, &n.at(1), &d.at(1), &t.at(1));
     for (int i1 = 1; i1 <= size[2]; ++i1)
       for (int m = 1; m <= size[1]; ++m)
         rate_row(w, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
@@ -102,9 +100,7 @@ void rate2(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
     const std::array<int, 2> size{sz(first), sz(REG)};
-    if (size[0] < 1 || size[1] < 1) return;
-    if (side_by_side(n, size) && side_by_side(d, size) && side_by_side(t, size))
-      return rate_row(w, long(size[0]) * size[1], &n.at(1), &d.at(1), &t.at(1));
+    if (const long len = one_run(size, {&n, &d, &t}); len >= 0) return rate_row(w, len, &n.at(1), &d.at(1), &t.at(1));
     for (int i1 = 1; i1 <= size[1]; ++i1) rate_row(w, size[0], &n.at(1, i1), &d.at(1, i1), &t.at(1, i1));
   });
 }

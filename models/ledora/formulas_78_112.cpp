@@ -23,6 +23,7 @@ using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
 using engine::map;
+using engine::one_run;
 using engine::side_by_side;
 using engine::sz;
 
@@ -62,9 +63,7 @@ void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::str
     std::size_t k = 0;
     for (int set : coefficient_sets(target)) n[k++] = sz(set);
     const FArr x = coef(operand), t = coef(target);
-    if (n[0] < 1 || n[1] < 1 || n[2] < 1 || n[3] < 1) return;
-    if (side_by_side(x, n) && side_by_side(t, n))
-      return mark_row(long(n[0]) * n[1] * n[2] * n[3], &x.at(1), &t.at(1));
+    if (const long len = one_run(n, {&x, &t}); len >= 0) return mark_row(len, &x.at(1), &t.at(1));
     for (int d4 = 1; d4 <= n[3]; ++d4)
       for (int d3 = 1; d3 <= n[2]; ++d3)
         for (int d2 = 1; d2 <= n[1]; ++d2) mark_row(n[0], &x.at(1, d2, d3, d4), &t.at(1, d2, d3, d4));
@@ -145,12 +144,10 @@ void s00081(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00081", "CHKTRANS_D"}, args, err, [](FormulaWork&) {
     const FArr vtwr = coef(VTWR), vtwr_m = coef(VTWR_M), t = coef(CHKTRANS_D);
     const std::array<int, 4> route{sz(MARG_COMM), sz(TRAD_COMM), sz(REG), sz(REG)};
-    if (side_by_side(vtwr, route) && side_by_side(vtwr_m, std::span(route).subspan(1)) &&
-        side_by_side(t, std::span(route).subspan(1)) && route[0] >= 1) {
+    const long n = one_run(std::span(route).subspan(1), {&vtwr_m, &t});
+    if (n >= 0 && side_by_side(vtwr, route) && route[0] >= 1) {
       // The arrays whole, in storage order: each sum and the difference in
       // single precision (see add).
-      const long n = long(route[1]) * route[2] * route[3];
-      if (n < 1) return;
       const float *v = &vtwr.at(1), *m = &vtwr_m.at(1);
       float* o = &t.at(1);
       for (long e = 0; e < n; ++e, v += route[0]) {
