@@ -18,7 +18,12 @@ void ModelRun::SetUp() {
   temp = dir.file("tmp");
   std::filesystem::create_directory(temp);
   prog = dir.file("drvtest");
-  std::filesystem::copy_file(KR_DRVTEST, prog);
+  // The program beside its own Auxiliary files: a second name of the built
+  // program where the file system allows it, else a copy (tens of megabytes
+  // for each test running at the same time).
+  std::error_code linked;
+  std::filesystem::create_hard_link(KR_DRVTEST, prog, linked);
+  if (linked) std::filesystem::copy_file(KR_DRVTEST, prog);
   write_model(drvtest_model());
   write_input({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
 }
