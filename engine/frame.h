@@ -143,12 +143,21 @@ class FormulaWork {
 // formula writes ((x + partial) + y), with the one rounding after it. The
 // sum's single-precision value is given as a double, for the expression
 // around it.
+//
+// A term given as a float (an element itself, or its absolute value) is
+// added in single precision: the sum of two floats formed in double and
+// rounded once to float is the float sum itself (double has more than twice
+// float's precision and two bits more, so the second rounding changes
+// nothing), and raises the same overflow and invalid-operation flags; the
+// float addition alone waits a third as long for its result.
 template <class Term>
 double fsum(int n, Term&& term) {
   float s = 0.0f;
   for (int i = 1; i <= n; ++i) {
     if constexpr (std::is_invocable_v<Term&, int, double>) {
       s = static_cast<float>(term(i, static_cast<double>(s)));
+    } else if constexpr (std::is_same_v<std::invoke_result_t<Term&, int>, float>) {
+      s = s + term(i);
     } else {
       s = static_cast<float>(static_cast<double>(s) + static_cast<double>(term(i)));
     }
@@ -162,6 +171,8 @@ template <class Term>
 float fsum_step(float acc, Term& term, int i, int k) {
   if constexpr (std::is_invocable_v<Term&, int, int, double>) {
     return static_cast<float>(term(i, k, static_cast<double>(acc)));
+  } else if constexpr (std::is_same_v<std::invoke_result_t<Term&, int, int>, float>) {
+    return acc + term(i, k);
   } else {
     return static_cast<float>(static_cast<double>(acc) + static_cast<double>(term(i, k)));
   }

@@ -46,7 +46,7 @@ void s00002(const engine::FormulaArgs& a, std::string& err) {
     const FArr bevfa = coef(BEVFA), bvifa = coef(BVIFA), bvdfa = coef(BVDFA), bvoa = coef(BVOA);
     for (int i1 = 1; i1 <= sz(REG); ++i1) {
       for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8) {
-        const double first = fsum(sz(ENDW_COMM), [&](int i6) { return bevfa(i6, i8, i1); });
+        const double first = fsum(sz(ENDW_COMM), [&](int i6) { return bevfa.at(i6, i8, i1); });
         const double second =
             fsum(sz(TRAD_COMM), [&](int i2, double p) { return p + bvifa(i2, i8, i1) + bvdfa(i2, i8, i1); });
         bvoa.at(map(PROD_in_NSAV, i8), i1) = static_cast<float>(second + first);

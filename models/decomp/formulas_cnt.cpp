@@ -62,7 +62,7 @@ void s00023(const engine::FormulaArgs& a, std::string& err) {
     const FArr bvdpm = coef(BVDPM), bvdgm = coef(BVDGM), bvdfm = coef(BVDFM), bvdm = coef(BVDM);
     for (int i1 = 1; i1 <= sz(REG); ++i1) {
       for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
-        const double s = fsum(sz(PROD_COMM), [&](int i8) { return bvdfm(i2, i8, i1); });
+        const double s = fsum(sz(PROD_COMM), [&](int i8) { return bvdfm.at(i2, i8, i1); });
         bvdm.at(i2, i1) = static_cast<float>(bvdpm(i2, i1) + bvdgm(i2, i1) + s);
       }
     }

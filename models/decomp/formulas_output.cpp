@@ -23,7 +23,7 @@ void s00029(const engine::FormulaArgs& a, std::string& err) {
     const FArr uvdpm = coef(UVDPM), uvdgm = coef(UVDGM), uvdfm = coef(UVDFM), uvdm = coef(UVDM);
     for (int i2 = 1; i2 <= sz(REG); ++i2) {
       for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) {
-        const double s = fsum(sz(PROD_COMM), [&](int k1) { return uvdfm(i1, k1, i2); });
+        const double s = fsum(sz(PROD_COMM), [&](int k1) { return uvdfm.at(i1, k1, i2); });
         uvdm.at(i1, i2) = static_cast<float>((uvdpm(i1, i2) + uvdgm(i1, i2)) + s);
       }
     }
@@ -41,7 +41,7 @@ void s00031(const engine::FormulaArgs& a, std::string& err) {
     const FArr uvifa = coef(UVIFA), uvdfa = coef(UVDFA), uevfa = coef(UEVFA), uvoa = coef(UVOA);
     for (int i2 = 1; i2 <= sz(REG); ++i2) {
       for (int i1 = 1; i1 <= sz(PROD_COMM); ++i1) {
-        const double endw = fsum(sz(ENDW_COMM), [&](int k1) { return uevfa(k1, i1, i2); });
+        const double endw = fsum(sz(ENDW_COMM), [&](int k1) { return uevfa.at(k1, i1, i2); });
         const double trad = fsum(sz(TRAD_COMM), [&](int k1) { return uvifa(k1, i1, i2) + uvdfa(k1, i1, i2); });
         uvoa.at(map(PROD_in_NSAV, i1), i2) = static_cast<float>(trad + endw);
       }

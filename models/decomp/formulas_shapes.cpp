@@ -30,7 +30,7 @@ void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, st
     for (int i1 = 1; i1 <= sz(REG); ++i1)
       for (int i6 = 1; i6 <= sz(ENDW_COMM); ++i6)
         t.at(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1) =
-            static_cast<float>(fsum(sz(PROD_COMM), [&](int i8) { return x(i6, i8, i1); }));
+            static_cast<float>(fsum(sz(PROD_COMM), [&](int i8) { return x.at(i6, i8, i1); }));
   });
 }
 
@@ -42,7 +42,7 @@ void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, st
     for (int i1 = 1; i1 <= sz(REG); ++i1) {
       for (int i = 1; i <= sz(own); ++i) {
         const int p = map(sub, i);
-        const double s = fsum(sz(REG), [&](int j1) { return cxmd(p, i1, j1); });
+        const double s = fsum(sz(REG), [&](int j1) { return cxmd.at(p, i1, j1); });
         const double v = st != 0 ? cdm(p, i1) + s + cst(i, i1) : cdm(p, i1) + s;
         t.at(map(PROD_in_NSAV, map(TRAD_in_PROD, p)), i1) = static_cast<float>(v);
       }

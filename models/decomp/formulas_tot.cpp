@@ -91,7 +91,7 @@ void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::s
       for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) {
         const double product = negate ? -(x(i1, i2) * cnttotr(i2)) : cnttotr(i2) * x(i1, i2);
         const double total = fsum(sz(TOTCOMP), [&](int k1) {
-          return fsum(sz(TRAD_COMM), [&](int k2) { return tot(k2, i2, k1, TOTSCALE_raw); });
+          return fsum(sz(TRAD_COMM), [&](int k2) { return tot.at(k2, i2, k1, TOTSCALE_raw); });
         });
         tot.at(i1, i2, part, TOTSCALE_scaled) =
             static_cast<float>(w.div(static_cast<float>(product), static_cast<float>(total)));

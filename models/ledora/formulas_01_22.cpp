@@ -33,7 +33,7 @@ void s00002(const FormulaArgs& args, std::string& err) {
   formula({"S00002", "PRIVEXP"}, args, err, [](FormulaWork&) {
     const FArr privexp = coef(PRIVEXP), vpa = coef(VPA);
     for (int r = 1; r <= sz(REG); ++r)
-      privexp.at(r) = static_cast<float>(fsum(sz(TRAD_COMM), [&](int g) { return vpa(g, r); }));
+      privexp.at(r) = static_cast<float>(fsum(sz(TRAD_COMM), [&](int g) { return vpa.at(g, r); }));
   });
 }
 
@@ -69,7 +69,7 @@ void s00006(const FormulaArgs& args, std::string& err) {
     const FArr voa = coef(VOA), vfa = coef(VFA);
     std::vector<float> inputs;
     for (int r = 1; r <= sz(REG); ++r) {
-      fsums<kChains>(inputs, sz(PROD_COMM), sz(DEMD_COMM), [&](int j, int i) { return vfa(i, j, r); });
+      fsums<kChains>(inputs, sz(PROD_COMM), sz(DEMD_COMM), [&](int j, int i) { return vfa.at(i, j, r); });
       for (int j = 1; j <= sz(PROD_COMM); ++j) voa.at(map(PROD_in_NSAV, j), r) = inputs[std::size_t(j - 1)];
     }
   });
@@ -96,7 +96,7 @@ void s00009(const FormulaArgs& args, std::string& err) {
   formula({"S00009", "GOVEXP"}, args, err, [](FormulaWork&) {
     const FArr govexp = coef(GOVEXP), vga = coef(VGA);
     for (int r = 1; r <= sz(REG); ++r)
-      govexp.at(r) = static_cast<float>(fsum(sz(TRAD_COMM), [&](int g) { return vga(g, r); }));
+      govexp.at(r) = static_cast<float>(fsum(sz(TRAD_COMM), [&](int g) { return vga.at(g, r); }));
   });
 }
 
@@ -125,12 +125,12 @@ void s00011(const FormulaArgs& args, std::string& err) {
     std::vector<float> inner;
     for (int r = 1; r <= sz(REG); ++r)
       vimports.at(r) = static_cast<float>(
-          fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM), [&](int s, int g) { return viws(g, s, r); }));
+          fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM), [&](int s, int g) { return viws.at(g, s, r); }));
   });
 }
 
 void route_sums(std::vector<float>& sums, const FArr& x) {
-  route_sums(sums, [&](int i, int s) { return route(x, i, s); });
+  route_sums(sums, [&](int i, int s) { return (&x.at(1, 1, s))[i - 1]; });
 }
 
 SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)
@@ -139,7 +139,7 @@ SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)
 }
 
 void SubsetRoutes::region(int r) {
-  if (few_) fsums<kChains>(sums_, sz(small_), sz(REG), [&](int i, int s) { return x_(map(sub_, i), r, s); });
+  if (few_) fsums<kChains>(sums_, sz(small_), sz(REG), [&](int i, int s) { return x_.at(map(sub_, i), r, s); });
 }
 
 float SubsetRoutes::sum(int i, int r) const {
@@ -184,7 +184,7 @@ void s00018(const FormulaArgs& args, std::string& err) {
     const FArr vdm = coef(VDM), vdfm = coef(VDFM), vdpm = coef(VDPM), vdgm = coef(VDGM);
     std::vector<float> firms;
     for (int r = 1; r <= sz(REG); ++r) {
-      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int g, int j) { return vdfm(g, j, r); });
+      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int g, int j) { return vdfm.at(g, j, r); });
       for (int g = 1; g <= sz(TRAD_COMM); ++g)
         vdm.at(g, r) = static_cast<float>(vdpm(g, r) + vdgm(g, r) + static_cast<double>(firms[std::size_t(g - 1)]));
     }
@@ -197,7 +197,7 @@ void s00019(const FormulaArgs& args, std::string& err) {
     for (int r = 1; r <= sz(REG); ++r)
       for (int i = 1; i <= sz(ENDW_COMM); ++i)
         vom.at(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i)), r) =
-            static_cast<float>(fsum(sz(PROD_COMM), [&](int j) { return vfm(i, j, r); }));
+            static_cast<float>(fsum(sz(PROD_COMM), [&](int j) { return vfm.at(i, j, r); }));
   });
 }
 

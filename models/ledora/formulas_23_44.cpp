@@ -50,18 +50,18 @@ void s00023(const FormulaArgs& args, std::string& err) {
     route_sums(exports, [&](int i, int s, double part) { return part + route(vxwd, i, s) - route(vxmd, i, s); });
     for (int r = 1; r <= sz(REG); ++r) {
       const double t1 = sum_diff(
-          sz(NSAV_COMM), [&](int a) { return vom(a, r); }, [&](int a) { return voa(a, r); });
+          sz(NSAV_COMM), [&](int a) { return vom.at(a, r); }, [&](int a) { return voa.at(a, r); });
       const double t2 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int j, int a, double part) {
         return part + vfa(map(ENDW_in_DEMD, a), j, r) - vfm(a, j, r);
       });
       const double t3 = sum_diff(
-          sz(TRAD_COMM), [&](int c) { return vipa(c, r); }, [&](int c) { return vipm(c, r); });
+          sz(TRAD_COMM), [&](int c) { return vipa.at(c, r); }, [&](int c) { return vipm.at(c, r); });
       const double t4 = sum_diff(
-          sz(TRAD_COMM), [&](int c) { return vdpa(c, r); }, [&](int c) { return vdpm(c, r); });
+          sz(TRAD_COMM), [&](int c) { return vdpa.at(c, r); }, [&](int c) { return vdpm.at(c, r); });
       const double t5 = sum_diff(
-          sz(TRAD_COMM), [&](int c) { return viga(c, r); }, [&](int c) { return vigm(c, r); });
+          sz(TRAD_COMM), [&](int c) { return viga.at(c, r); }, [&](int c) { return vigm.at(c, r); });
       const double t6 = sum_diff(
-          sz(TRAD_COMM), [&](int c) { return vdga(c, r); }, [&](int c) { return vdgm(c, r); });
+          sz(TRAD_COMM), [&](int c) { return vdga.at(c, r); }, [&](int c) { return vdgm.at(c, r); });
       const double t7 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM), [&](int j, int c, double part) {
         return part + vifa(c, j, r) - vifm(c, j, r);
       });
@@ -138,7 +138,7 @@ void s00032(const FormulaArgs& args, std::string& err) {
     const FArr viws = coef(VIWS), currentacct = coef(CURRENTACCT);
     std::vector<float> imports;
     for (int r = 1; r <= sz(REG); ++r) {
-      fsums(imports, sz(TRAD_COMM), sz(REG), [&](int c, int s) { return viws(c, s, r); });
+      fsums(imports, sz(TRAD_COMM), sz(REG), [&](int c, int s) { return viws.at(c, s, r); });
       for (int c = 1; c <= sz(TRAD_COMM); ++c)
         currentacct.at(r, CURACCTITEM_imports, c) =
             static_cast<float>(-static_cast<double>(imports[std::size_t(c - 1)]));
@@ -237,7 +237,7 @@ void s00043(const FormulaArgs& args, std::string& err) {
     const FArr vdfm = coef(VDFM), domsalesdisp = coef(DOMSALESDISP);
     std::vector<float> firms;
     for (int r = 1; r <= sz(REG); ++r) {
-      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int c, int a) { return vdfm(c, a, r); });
+      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int c, int a) { return vdfm.at(c, a, r); });
       for (int c = 1; c <= sz(TRAD_COMM); ++c) domsalesdisp.at(c, SALESAGENT_firms, r) = firms[std::size_t(c - 1)];
     }
   });

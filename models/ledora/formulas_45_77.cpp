@@ -119,7 +119,7 @@ void s00046(const engine::FormulaArgs& args, std::string& err) {
     const FArr vifm = coef(VIFM), t = coef(IMPSALESDISP);
     std::vector<float> firms;
     for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      engine::fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm(i2, i8, i1); });
+      engine::fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm.at(i2, i8, i1); });
       for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) t.at(i2, SALESAGENT_firms, i1) = firms[std::size_t(i2 - 1)];
     }
   });
@@ -163,7 +163,7 @@ void s00051(const engine::FormulaArgs& args, std::string& err) {
     const FArr vims = coef(VIMS), vdm = coef(VDM), vom = coef(VOM), t = coef(SUFFICIENCY);
     std::vector<float> imports;
     for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      engine::fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims(i2, j1, i1); });
+      engine::fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims.at(i2, j1, i1); });
       for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
         const double sum = imports[std::size_t(i2 - 1)];
         const float num = vom.at(to_nsav(i2), i1);

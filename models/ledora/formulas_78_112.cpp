@@ -37,12 +37,68 @@ void all3(int a, int b, Body&& body) {
 }
 
 // A single-precision term added to a single-precision partial sum, as fsum
-// adds it: the sum of two floats formed in double and rounded once to float
-// is the float sum itself (double has more than twice float's precision
-// and two bits more, so the second rounding changes nothing), and raises
-// the same overflow and invalid-operation flags; the float addition alone
-// waits a third as long for its result.
+// adds a term given as a float (see engine::fsum): the float sum itself.
 inline float add(float s, float x) { return s + x; }
+
+// The number of margin commodities of a route: M when it is known when
+// compiling (the usual three margins, for which the compiler sums several
+// routes at once), else the number m of the data base.
+template <int M>
+constexpr int margins(int m) {
+  return M > 0 ? M : m;
+}
+
+// The route checks o = m - (sum in single precision of the margins v of the
+// route), for n routes whose margins lie side by side.
+template <int M>
+void route_checks(long n, int m, const float* v, const float* mm, float* o) {
+  const int k = margins<M>(m);
+  for (long e = 0; e < n; ++e) {
+    float s = 0.0f;
+    for (int i3 = 0; i3 < k; ++i3) s = add(s, v[e * k + i3]);
+    o[e] = mm[e] - s;
+  }
+}
+
+// The total of the margins v on every route (margins, commodities, source
+// and destination regions, first innermost, side by side): nested sums, each
+// partial sum in single precision (see add) and each sum taking its terms in
+// order; the sums over the commodities of four neighbouring source regions
+// are advanced together, so that they do not wait for one another.
+template <int M>
+float margins_on_routes(const float* v, const std::array<int, 4>& route) {
+  const int m = margins<M>(route[0]), nt = route[1], nr = route[2];
+  const long block = long(nt) * m;
+  auto route_sum = [&](const float* e) {
+    float d = 0.0f;
+    for (int i3 = 0; i3 < m; ++i3) d = add(d, e[i3]);
+    return d;
+  };
+  float a = 0.0f;
+  for (int j1 = 1; j1 <= route[3]; ++j1, v += long(nr) * block) {
+    float b = 0.0f;
+    int i1 = 0;
+    for (; i1 + 4 <= nr; i1 += 4) {
+      const float* e = v + long(i1) * block;
+      float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+      for (long k = 0; k < block; k += m) {
+        c0 = add(c0, route_sum(e + k));
+        c1 = add(c1, route_sum(e + block + k));
+        c2 = add(c2, route_sum(e + 2 * block + k));
+        c3 = add(c3, route_sum(e + 3 * block + k));
+      }
+      b = add(add(add(add(b, c0), c1), c2), c3);
+    }
+    for (; i1 < nr; ++i1) {
+      const float* e = v + long(i1) * block;
+      float c = 0.0f;
+      for (long k = 0; k < block; k += m) c = add(c, route_sum(e + k));
+      b = add(b, c);
+    }
+    a = add(a, b);
+  }
+  return a;
+}
 
 // A term x - y added to a partial sum p as (x + p) - y.
 double less(double x, double p, double y) { return (x + p) - y; }
@@ -77,8 +133,8 @@ void s00078(const engine::FormulaArgs& args, std::string& err) {
     const FArr vifm = coef(VIFM), vipm = coef(VIPM), vigm = coef(VIGM), vims = coef(VIMS), t = coef(CHKMKTCLIMP);
     std::vector<float> imports, firms;
     for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims(i2, j1, i1); });
-      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm(i2, i8, i1); });
+      fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims.at(i2, j1, i1); });
+      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm.at(i2, i8, i1); });
       for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
         const double s1 = imports[std::size_t(i2 - 1)];
         const double s2 = firms[std::size_t(i2 - 1)];
@@ -150,15 +206,10 @@ void s00081(const engine::FormulaArgs& args, std::string& err) {
       // single precision (see add).
       const float *v = &vtwr.at(1), *m = &vtwr_m.at(1);
       float* o = &t.at(1);
-      for (long e = 0; e < n; ++e, v += route[0]) {
-        float s = 0.0f;
-        for (int i3 = 0; i3 < route[0]; ++i3) s = add(s, v[i3]);
-        o[e] = m[e] - s;
-      }
-      return;
+      return route[0] == 3 ? route_checks<3>(n, 3, v, m, o) : route_checks<0>(n, route[0], v, m, o);
     }
     all3(TRAD_COMM, REG, [&](int i2, int i1, int j1) {
-      const double s = fsum(sz(MARG_COMM), [&](int i3) { return vtwr(i3, i2, i1, j1); });
+      const double s = fsum(sz(MARG_COMM), [&](int i3) { return vtwr.at(i3, i2, i1, j1); });
       t.at(i2, i1, j1) = static_cast<float>(vtwr_m(i2, i1, j1) - s);
     });
   });
@@ -185,53 +236,21 @@ void s00084(const engine::FormulaArgs& args, std::string& err) {
     const FArr vtwr = coef(VTWR), vstt = coef(VSTT), t = coef(CHKTRANS_S);
     const std::array<int, 4> route{sz(MARG_COMM), sz(TRAD_COMM), sz(REG), sz(REG)};
     if (side_by_side(vtwr, route) && route[0] >= 1 && route[1] >= 1 && route[2] >= 1) {
-      // The nested sums over VTWR whole, each partial sum in single
-      // precision (see add) and each sum taking its terms in order; the sums
-      // over TRAD_COMM of four neighbouring regions i1 are advanced together,
-      // so that they do not wait for one another.
-      const int m = route[0], nt = route[1], nr = route[2];
-      const long block = long(nt) * m;
-      auto route_sum = [&](const float* e) {
-        float d = 0.0f;
-        for (int i3 = 0; i3 < m; ++i3) d = add(d, e[i3]);
-        return d;
-      };
-      const float* v = &vtwr.at(1);
-      float a = 0.0f;
-      for (int j1 = 1; j1 <= route[3]; ++j1, v += long(nr) * block) {
-        float b = 0.0f;
-        int i1 = 0;
-        for (; i1 + 4 <= nr; i1 += 4) {
-          const float* e = v + long(i1) * block;
-          float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
-          for (long k = 0; k < block; k += m) {
-            c0 = add(c0, route_sum(e + k));
-            c1 = add(c1, route_sum(e + block + k));
-            c2 = add(c2, route_sum(e + 2 * block + k));
-            c3 = add(c3, route_sum(e + 3 * block + k));
-          }
-          b = add(add(add(add(b, c0), c1), c2), c3);
-        }
-        for (; i1 < nr; ++i1) {
-          const float* e = v + long(i1) * block;
-          float c = 0.0f;
-          for (long k = 0; k < block; k += m) c = add(c, route_sum(e + k));
-          b = add(b, c);
-        }
-        a = add(a, b);
-      }
+      // The nested sums over VTWR whole.
+      const float a = route[0] == 3 ? margins_on_routes<3>(&vtwr.at(1), route)
+                                    : margins_on_routes<0>(&vtwr.at(1), route);
       const double bs =
-          fsum(sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return vstt(i2, i1); }); });
+          fsum(sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return vstt.at(i2, i1); }); });
       t.at(1) = static_cast<float>(static_cast<double>(a) - bs);
       return;
     }
     const double a = fsum(sz(REG), [&](int j1) {
       return fsum(sz(REG), [&](int i1) {
         return fsum(sz(TRAD_COMM),
-                    [&](int i2) { return fsum(sz(MARG_COMM), [&](int i3) { return vtwr(i3, i2, i1, j1); }); });
+                    [&](int i2) { return fsum(sz(MARG_COMM), [&](int i3) { return vtwr.at(i3, i2, i1, j1); }); });
       });
     });
-    const double b = fsum(sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return vstt(i2, i1); }); });
+    const double b = fsum(sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return vstt.at(i2, i1); }); });
     t.at(1) = static_cast<float>(a - b);
   });
 }
@@ -247,7 +266,7 @@ void s00086(const engine::FormulaArgs& args, std::string& err) {
     std::vector<float> inner;
     coef(SUMTRANS_D).at(1) = static_cast<float>(fsum(sz(REG), [&](int j1) {
       return fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM),
-                                   [&](int i1, int i2) { return std::fabs(chktrans_d(i2, i1, j1)); });
+                                   [&](int i1, int i2) { return std::fabs(chktrans_d.at(i2, i1, j1)); });
     }));
   });
 }
@@ -255,7 +274,7 @@ void s00086(const engine::FormulaArgs& args, std::string& err) {
 void s00087(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00087", "SUMSURPLUS"}, args, err, [](FormulaWork&) {
     const FArr surplus = coef(SURPLUS);
-    coef(SUMSURPLUS).at(1) = static_cast<float>(fsum(sz(REG), [&](int i1) { return std::fabs(surplus(i1)); }));
+    coef(SUMSURPLUS).at(1) = static_cast<float>(fsum(sz(REG), [&](int i1) { return std::fabs(surplus.at(i1)); }));
   });
 }
 
@@ -263,7 +282,7 @@ void s00088(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00088", "SUMMKTCLIMP"}, args, err, [](FormulaWork&) {
     const FArr chkmktclimp = coef(CHKMKTCLIMP);
     coef(SUMMKTCLIMP).at(1) = static_cast<float>(fsum(
-        sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return std::fabs(chkmktclimp(i2, i1)); }); }));
+        sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return std::fabs(chkmktclimp.at(i2, i1)); }); }));
   });
 }
 

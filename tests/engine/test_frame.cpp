@@ -72,6 +72,53 @@ TEST_F(FrameTest, SumTermsOfSeveralOperandsTakeThePartialSumWhereTheFormulaPutsI
   EXPECT_EQ(third, double(float(1.0 / 3.0)));
 }
 
+TEST_F(FrameTest, TermsGivenAsFloatsSumAsTheWidenedTermsDo) {
+  // A term given as a float is added in single precision; the sums, their
+  // bits and the problem flags they raise must be those of the same term
+  // widened to double, added and rounded. Terms of every magnitude from a
+  // fixed generator, with signed zeros, subnormals, values near the top of
+  // the range (whose sums overflow), infinities and NaN.
+  std::uint32_t state = 12345u;
+  auto next = [&] { return state = state * 1664525u + 1013904223u; };
+  std::vector<std::vector<float>> cases;
+  for (int c = 0; c < 200; ++c) {
+    std::vector<float> t(std::size_t(1 + c % 37));
+    for (float& v : t) {
+      const std::uint32_t bits = next();
+      v = std::bit_cast<float>(bits);
+      if (std::isnan(v)) v = float(int(bits % 1000u) - 500);
+    }
+    cases.push_back(t);
+  }
+  const float big = std::numeric_limits<float>::max();
+  cases.push_back({big, big * 0.5f});
+  cases.push_back({0x1p-149f, 0x1p-149f, -0x1p-126f, 0x1p-127f});
+  cases.push_back({-0.0f, -0.0f});
+  cases.push_back({std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()});
+  cases.push_back({1.0f, std::numeric_limits<float>::quiet_NaN(), 2.0f});
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    const std::vector<float>& t = cases[c];
+    const int n = int(t.size());
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const double wide = engine::fsum(n, [&](int i) { return double(t[std::size_t(i - 1)]); });
+    const int wide_flags = std::fetestexcept(kProblemFlags);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const double single = engine::fsum(n, [&](int i) { return t[std::size_t(i - 1)]; });
+    EXPECT_EQ(std::fetestexcept(kProblemFlags), wide_flags);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(single), std::bit_cast<std::uint64_t>(wide));
+    // The same terms as the second of two sums advanced together, one by
+    // one and in a group.
+    auto term_of = [&](int i, int k) { return i == 2 ? t[std::size_t(k - 1)] : 1.0f; };
+    std::vector<float> loose, grouped;
+    engine::fsums(loose, 2, n, term_of);
+    engine::fsums<2>(grouped, 2, n, term_of);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(loose[1]), std::bit_cast<std::uint32_t>(float(wide)));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(grouped[1]), std::bit_cast<std::uint32_t>(float(wide)));
+  }
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 TEST_F(FrameTest, FullGuardTakesBothDefaultsAndReportsTheCounts) {
   engine::pvzdi.dzz = 7.0f;
   engine::pvzdi.dnz = -3.0f;
