@@ -130,7 +130,7 @@ void s00011(const FormulaArgs& args, std::string& err) {
 }
 
 void route_sums(std::vector<float>& sums, const FArr& x) {
-  route_sums(sums, [&](int i, int s) { return (&x.at(1, 1, s))[i - 1]; });
+  route_sums(sums, [&](int i, int s) { return route(x, i, s); });
 }
 
 SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)

@@ -75,7 +75,7 @@ constexpr int kChains = 8;
 // Route i of the plane s of a coefficient over (traded commodity, region,
 // region): the routes (c, r, s) for one s lie side by side, c fastest, i =
 // (c - 1) + (r - 1) * n2 + 1 (n2 the size of TRAD_COMM).
-inline double route(const engine::FArr& x, int i, int s) { return static_cast<double>((&x.at(1, 1, s))[i - 1]); }
+inline float route(const engine::FArr& x, int i, int s) { return (&x.at(1, 1, s))[i - 1]; }
 
 // The sums over the partner region s of every traded commodity c and region
 // r at once: sums[(c - 1) + (r - 1) * n2] becomes the SUM over s of

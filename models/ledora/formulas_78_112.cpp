@@ -48,16 +48,20 @@ constexpr int margins(int m) {
   return M > 0 ? M : m;
 }
 
-// The route checks o = m - (sum in single precision of the margins v of the
-// route), for n routes whose margins lie side by side.
+// The sum in single precision (see add) of the m margins of one route, which
+// lie side by side from e.
+template <int M>
+float route_sum(const float* e, int m) {
+  float d = 0.0f;
+  for (int i3 = 0; i3 < margins<M>(m); ++i3) d = add(d, e[i3]);
+  return d;
+}
+
+// The route checks o = mm - (sum of the margins v of the route), for n
+// routes whose margins lie side by side.
 template <int M>
 void route_checks(long n, int m, const float* v, const float* mm, float* o) {
-  const int k = margins<M>(m);
-  for (long e = 0; e < n; ++e) {
-    float s = 0.0f;
-    for (int i3 = 0; i3 < k; ++i3) s = add(s, v[e * k + i3]);
-    o[e] = mm[e] - s;
-  }
+  for (long e = 0; e < n; ++e) o[e] = mm[e] - route_sum<M>(v + e * margins<M>(m), m);
 }
 
 // The total of the margins v on every route (margins, commodities, source
@@ -69,11 +73,6 @@ template <int M>
 float margins_on_routes(const float* v, const std::array<int, 4>& route) {
   const int m = margins<M>(route[0]), nt = route[1], nr = route[2];
   const long block = long(nt) * m;
-  auto route_sum = [&](const float* e) {
-    float d = 0.0f;
-    for (int i3 = 0; i3 < m; ++i3) d = add(d, e[i3]);
-    return d;
-  };
   float a = 0.0f;
   for (int j1 = 1; j1 <= route[3]; ++j1, v += long(nr) * block) {
     float b = 0.0f;
@@ -82,17 +81,17 @@ float margins_on_routes(const float* v, const std::array<int, 4>& route) {
       const float* e = v + long(i1) * block;
       float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
       for (long k = 0; k < block; k += m) {
-        c0 = add(c0, route_sum(e + k));
-        c1 = add(c1, route_sum(e + block + k));
-        c2 = add(c2, route_sum(e + 2 * block + k));
-        c3 = add(c3, route_sum(e + 3 * block + k));
+        c0 = add(c0, route_sum<M>(e + k, m));
+        c1 = add(c1, route_sum<M>(e + block + k, m));
+        c2 = add(c2, route_sum<M>(e + 2 * block + k, m));
+        c3 = add(c3, route_sum<M>(e + 3 * block + k, m));
       }
       b = add(add(add(add(b, c0), c1), c2), c3);
     }
     for (; i1 < nr; ++i1) {
       const float* e = v + long(i1) * block;
       float c = 0.0f;
-      for (long k = 0; k < block; k += m) c = add(c, route_sum(e + k));
+      for (long k = 0; k < block; k += m) c = add(c, route_sum<M>(e + k, m));
       b = add(b, c);
     }
     a = add(a, b);
