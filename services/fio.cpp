@@ -20,6 +20,8 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace services::fio {
@@ -580,10 +582,32 @@ int open(int unit, const OpenSpec& spec) {
   return 0;
 }
 
+namespace {
+// Closing the last descriptor of a deleted file frees its pages and its
+// blocks: for a large file that has reached the disk, milliseconds for every
+// ten megabytes. A file deleted when it is closed (an old version of an
+// output, say) keeps a descriptor through its removal, and a thread of its
+// own closes it while the run goes on; whatever is still open at the end of
+// the process the system closes.
+constexpr std::int64_t kCloseAside = std::int64_t(1) << 20;
+void close_deleted(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0 && st.st_size >= kCloseAside) {
+    try {
+      std::thread([fd] { ::close(fd); }).detach();
+      return;
+    } catch (const std::system_error&) {
+    }
+  }
+  ::close(fd);
+}
+}  // namespace
+
 int close(int unit, bool del) {
   Conn* c = find(unit);
   if (!c) return unit == 0 ? 0 : kNotConnected;
   int rc = settle(*c);
+  int held = del ? fcntl(fileno(c->f), F_DUPFD_CLOEXEC, 0) : -1;
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
   if (hit(Op::close) && rc == 0) rc = EIO;
   // The file opened is deleted even when the current directory has changed
@@ -599,12 +623,15 @@ int close(int unit, bool del) {
         drc = errno ? errno : EIO;
       if (drc == 0) {
         files().erase({c->dev, c->ino});
+        if (held >= 0) close_deleted(held);
+        held = -1;
         break;
       }
       if (rc == 0) rc = drc;
       if (drc == ENOENT) break;  // nothing left to remove
     }
   }
+  if (held >= 0) ::close(held);
   units().erase(unit);
   return rc;
 }
@@ -1036,6 +1063,19 @@ int content_key(int unit, ContentKey& key) {
   if (fstat(fileno(c->f), &st) != 0) return io_errno();
   key.dev = std::uint64_t(st.st_dev);
   key.ino = std::uint64_t(st.st_ino);
+  key.stamp = stamp_from(st);
+  const auto it = files().find({key.dev, key.ino});
+  key.written = it == files().end() ? 0 : it->second.change;
+  return 0;
+}
+
+int content_key_of(std::string_view name, ContentKey& key) {
+  struct stat st;
+  if (::stat(std::string(name).c_str(), &st) != 0) return io_errno();
+  key.dev = std::uint64_t(st.st_dev);
+  key.ino = std::uint64_t(st.st_ino);
+  for (const auto& [u, c] : units())
+    if (!c.read_only && c.dev == key.dev && c.ino == key.ino) return EBUSY;
   key.stamp = stamp_from(st);
   const auto it = files().find({key.dev, key.ino});
   key.written = it == files().end() ? 0 : it->second.change;

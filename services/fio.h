@@ -188,6 +188,11 @@ struct ContentKey {
   bool operator==(const ContentKey&) const = default;
 };
 int content_key(int unit, ContentKey& key);
+// The content key of the file of a name as it stands on the system, when no
+// unit of this process may have changed it without the system showing it
+// yet (no unit has it open for writing): 0, or the status of a failure
+// (EBUSY for a file open for writing).
+int content_key_of(std::string_view name, ContentKey& key);
 
 // Positioning of sequential files. A read that meets the end of the file
 // leaves the unit after the end; a backspace then moves back to the end of

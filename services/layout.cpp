@@ -211,6 +211,7 @@ struct Conversion {
   bool failed = false;   // an error was raised
   int open_status = 0;   // a test's input that is there but did not open
   bool first_was_mark = false;
+  bool read_file = false;  // the input was opened and read
   int result = 0;
   std::string* err = nullptr;
   std::vector<unsigned char> buf;
@@ -243,6 +244,7 @@ struct Conversion {
   bool open_files() {
     const int in_rc = open_bytes(st.in.unit, in_name, "old", true);
     st.in_open = in_rc == 0;
+    read_file = st.in_open;
     if (!st.in_open) {
       // A test leaves the report to the opener that asked for it; a file
       // being converted was open a moment ago: its failure is an error.
@@ -455,6 +457,23 @@ struct Conversion {
   }
 };
 
+// What the tests of a layout found in the files they read, by the test and
+// the file's content key: a test of a file that has not changed since gives
+// the same answer without opening it again (a run tests its data files each
+// time it turns to one of them). Only tests that read the file are kept, not
+// ones that could not open it.
+struct TestSeen {
+  bool var_in = false;
+  fio::ContentKey key;
+  int result = 0;
+  std::string reason;
+};
+constexpr std::size_t kTestsSeen = 16;
+std::vector<TestSeen>& tests_seen() {
+  static std::vector<TestSeen> v;
+  return v;
+}
+
 // The converter. With owned_output the output is a file this run created
 // exclusively: it is written in place instead of being deleted and created
 // again, so the name never becomes free for another run in between.
@@ -480,6 +499,19 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
   c.owned_output = owned_output;
   c.err = &err;
   c.st.out_name = std::string(kr::rtrim(outname));
+  fio::ContentKey key;
+  const bool keyed = c.test && fio::content_key_of(c.in_name, key) == 0;
+  auto& seen = tests_seen();
+  if (keyed) {
+    for (std::size_t k = 0; k < seen.size(); ++k) {
+      if (seen[k].var_in != c.var_in || !(seen[k].key == key)) continue;
+      std::rotate(seen.begin(), seen.begin() + std::ptrdiff_t(k), seen.begin() + std::ptrdiff_t(k) + 1);
+      done = 1;
+      result = seen.front().result;
+      if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(seen.front().reason, 80));
+      return;
+    }
+  }
   krunit("new", c.st.in.unit, err);
   if (iserr(err)) return peret("KRTCLF");
   c.st.in_unit = true;
@@ -506,6 +538,10 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
   if (!c.failed) {
     done = 1;
     if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(c.reason, 80));
+    if (keyed && c.read_file) {
+      seen.insert(seen.begin(), {c.var_in, key, result, c.reason});
+      if (seen.size() > kTestsSeen) seen.pop_back();
+    }
   }
 }
 
@@ -555,6 +591,8 @@ void temp_name(std::string_view suffix, bool keep, std::string& name, std::strin
 }
 
 }  // namespace
+
+void forget_layout_tests() { tests_seen().clear(); }
 
 void krtclf(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
             int quiet, int& done, int& result, std::string& err) {

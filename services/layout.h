@@ -60,4 +60,8 @@ void krlahtmn(std::string_view suffix, std::string& name, std::string& err);
 // the fixed-marker layout, '?' for a build code of no known family.
 char own_layout_family();
 
+// Forgets what the tests of a layout found, so that a new run in the same
+// process reads every file it tests.
+void forget_layout_tests();
+
 }  // namespace services

@@ -9,6 +9,7 @@
 #include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/hashnames.h"
+#include "services/layout.h"
 #include "services/output.h"
 #include "services/run_end.h"
 #include "services/settings.h"
@@ -20,6 +21,7 @@ namespace services {
 void reset_run_services() {
   fio::close_all();
   fio::forget_file_notes();
+  forget_layout_tests();
   reset_settings();
   krunits.reset();
   krapr.reset();

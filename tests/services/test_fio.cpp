@@ -2,8 +2,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kr_test.h"
@@ -412,6 +415,31 @@ TEST_F(FioTest, DeleteOnCloseRemovesTheFileThatWasOpened) {
   EXPECT_FALSE(fio::exists("link.txt"));
 }
 
+// A file deleted on closing is gone by its name at once, small or large (the
+// last descriptor of a large one is closed aside), a new file of the name can
+// be made straight away, and no descriptor of the process stays open.
+TEST_F(FioTest, DeletedFilesAreGoneAtOnceAndLeaveNoDescriptor) {
+  auto descriptors = [] {
+    std::size_t n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.is_symlink() ? 1 : 0;
+    return n;
+  };
+  for (const std::size_t size : {std::size_t(100), std::size_t(3) << 20}) {
+    const std::size_t before = descriptors();
+    krtest::write_file("old.har", std::string(size, 'x'));
+    open_file(51, "old.har", fio::Form::unformatted, "old");
+    EXPECT_EQ(fio::close(51, true), 0) << size;
+    EXPECT_FALSE(fio::exists("old.har")) << size;
+    open_file(52, "old.har", fio::Form::unformatted, "new");
+    ASSERT_EQ(fio::write_record(52, bytes("new")), 0);
+    EXPECT_EQ(fio::close(52), 0);
+    EXPECT_EQ(krtest::read_file("old.har"), framed("new")) << size;
+    for (int wait = 0; wait < 500 && descriptors() != before; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(descriptors(), before) << size;
+  }
+}
+
 // The content key of a file: the same for the file on two units and after
 // it is closed and opened again unchanged; another for another file of the
 // same bytes, after a write through the layer that leaves the size as it
@@ -448,6 +476,15 @@ TEST_F(FioTest, ContentKeysTellChangedFilesApart) {
   krtest::write_file("k.bin", framed("abcd") + framed(""));
   EXPECT_FALSE(key_of("k.bin") == after);
   EXPECT_EQ(fio::content_key(51, written), fio::kNotConnected);
+
+  // By name: the key of the file as opened, while no unit may write to it.
+  fio::ContentKey by_name;
+  ASSERT_EQ(fio::content_key_of("k.bin", by_name), 0);
+  EXPECT_EQ(by_name, key_of("k.bin"));
+  open_file(53, "k.bin", fio::Form::unformatted, "old");
+  EXPECT_EQ(fio::content_key_of("k.bin", by_name), EBUSY);
+  EXPECT_EQ(fio::close(53), 0);
+  EXPECT_EQ(fio::content_key_of("missing.bin", by_name), ENOENT);
 }
 
 // A backspace over lines of a formatted file goes back to the start of the

@@ -171,6 +171,38 @@ TEST_F(Layout, TestsTellTheLayoutOfTheFirstRecord) {
   EXPECT_EQ(read_file("fixed.har"), fixed_file()) << "a test never changes its input";
 }
 
+// A test of a file that has not changed gives its answer again (without
+// reading the file); a file changed since, outside the layer or through it,
+// is read again. The reason is shown again when the test is not quiet.
+TEST_F(Layout, TestsOfChangedFilesReadThemAgain) {
+  const std::string four = framed("XXCR") + framed("abcdefgh"), five = framed("XXCRX") + framed("abcdefg");
+  ASSERT_EQ(four.size(), five.size());
+  write_file("t.har", four);
+  EXPECT_EQ(run("fuq", "t.har", " ", " ").result, 1);
+  EXPECT_EQ(run("fuq", "t.har", " ", " ").result, 1);
+  EXPECT_EQ(run("laq", "t.har", " ", " ").result, 0);
+  write_file("t.har", variable_file());
+  EXPECT_EQ(run("laq", "t.har", " ", " ").result, 1);
+  EXPECT_EQ(run("fuq", "t.har", " ", " ").result, 0);
+  write_file("t.har", four);
+  EXPECT_EQ(run("fuq", "t.har", " ", " ").result, 1);
+
+  // Rewritten through the layer to the same size.
+  services::fio::OpenSpec spec;
+  spec.name = "t.har";
+  spec.form = services::fio::Form::unformatted;
+  spec.status = "old";
+  ASSERT_EQ(services::fio::open(51, spec), 0);
+  ASSERT_EQ(services::fio::write_bytes(51, reinterpret_cast<const unsigned char*>(five.data()), five.size()), 0);
+  ASSERT_EQ(services::fio::close(51), 0);
+  EXPECT_EQ(run("fuq", "t.har", " ", " ").result, 0);
+  for (int k = 0; k < 2; ++k) {
+    Outcome o = run("fuq", "t.har", " ", " ", 0);
+    EXPECT_EQ(o.result, 0);
+    EXPECT_NE(o.out.find(" This is not a fixed-marker file."), std::string::npos) << o.out;
+  }
+}
+
 TEST_F(Layout, ReasonShownWhenNotQuiet) {
   write_file("nomark.dat", "\x10XXCR\x14");
   Outcome o = run("lah", "nomark.dat", "fuj", "out.har", 0);
