@@ -355,15 +355,15 @@ int write_out(Conn& c) {
 }
 
 // Ends a run: what is collected is written, the stream is moved to the
-// run's position and the buffer is given back.
-int settle(Conn& c) {
+// run's position (unless it is closing) and the buffer is given back.
+int settle(Conn& c, bool closing = false) {
   if (c.run == Conn::Run::none) return 0;
   const std::int64_t pos = run_position(c);
   int rc = write_out(c);
   c.run = Conn::Run::none;
   c.buf.release();
   c.at = 0;
-  if (std::fseek(c.f, long(pos), SEEK_SET) != 0 && rc == 0) rc = io_errno();
+  if (!closing && std::fseek(c.f, long(pos), SEEK_SET) != 0 && rc == 0) rc = io_errno();
   return rc;
 }
 
@@ -526,8 +526,10 @@ int open(int unit, const OpenSpec& spec) {
     if (!exist) flags |= O_CREAT;
   }
   int fd = ::open(spec.name.c_str(), flags | O_CLOEXEC, 0666);
+  int acc = flags & O_ACCMODE;
   if (fd < 0 && errno == EACCES && !spec.read_only && exist && spec.status != "replace") {
     fd = ::open(spec.name.c_str(), O_RDONLY | O_CLOEXEC);
+    acc = O_RDONLY;
   }
   if (fd < 0) return errno ? errno : EIO;
   struct stat st;
@@ -536,7 +538,6 @@ int open(int unit, const OpenSpec& spec) {
     ::close(fd);
     return EISDIR;
   }
-  int acc = fcntl(fd, F_GETFL) & O_ACCMODE;
   std::FILE* f = fdopen(fd, acc == O_RDONLY ? "rb" : "r+b");
   if (!f) {
     int e = errno;
@@ -606,7 +607,7 @@ void close_deleted(int fd) {
 int close(int unit, bool del) {
   Conn* c = find(unit);
   if (!c) return unit == 0 ? 0 : kNotConnected;
-  int rc = settle(*c);
+  int rc = settle(*c, true);
   int held = del ? fcntl(fileno(c->f), F_DUPFD_CLOEXEC, 0) : -1;
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
   if (hit(Op::close) && rc == 0) rc = EIO;
@@ -639,7 +640,7 @@ int close(int unit, bool del) {
 void close_all() {
   std::fflush(stdout);
   for (auto& [u, c] : units()) {
-    settle(c);
+    settle(c, true);
     std::fclose(c.f);
   }
   units().clear();
