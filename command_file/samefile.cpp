@@ -43,12 +43,19 @@ std::string input_file_name(const tables::krcm_t& cm, int n) {
   return name;
 }
 
+// Whether the file of the name is the one of this device and inode.
+bool is_file(std::string_view name, dev_t dev, ino_t ino) {
+  dev_t d{};
+  ino_t i{};
+  return identity(name, d, i) && d == dev && i == ino;
+}
+
 }  // namespace
 
 bool same_file(std::string_view name, std::string_view other) {
-  dev_t d1{}, d2{};
-  ino_t i1{}, i2{};
-  return identity(name, d1, i1) && identity(other, d2, i2) && d1 == d2 && i1 == i2;
+  dev_t d{};
+  ino_t i{};
+  return identity(name, d, i) && is_file(other, d, i);
 }
 
 bool open_in_run(std::string_view name, std::string& other) {
@@ -58,14 +65,14 @@ bool open_in_run(std::string_view name, std::string& other) {
   for (int unit = 51; unit <= 290; ++unit) {
     std::string open;
     if (!fio::connected(unit) || !fio::name_of(unit, open)) continue;
-    if (same_file(name, open)) {
+    if (is_file(open, d, i)) {
       other = std::string(kr::rtrim(open));
       return true;
     }
   }
   // The Command file is closed once it has been read, but stays the run's.
   const std::string cmf(kr::rtrim(krbas1.cmffn));
-  if (!cmf.empty() && same_file(name, cmf)) {
+  if (!cmf.empty() && is_file(cmf, d, i)) {
     other = cmf;
     return true;
   }
@@ -79,7 +86,7 @@ bool clashes_with_input(std::string_view name, const tables::krcm_t& cm, std::st
   if (open_in_run(name, other)) return true;
   for (int n = 1; n <= cm.ncmst; ++n) {
     const std::string input = input_file_name(cm, n);
-    if (!input.empty() && same_file(name, input)) {
+    if (!input.empty() && is_file(input, d, i)) {
       other = input;
       return true;
     }

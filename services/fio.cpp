@@ -1236,13 +1236,13 @@ int read_direct(int unit, long rec, std::vector<unsigned char>& bytes) {
   // Records written are in the stream's buffer until flushed; the read
   // itself is positioned, so it leaves the stream where it is.
   std::fflush(c->f);
-  const long size = file_size(c->f);
   long off = direct_offset(rec, c->recl);
-  if (off < 0 || size < 0 || off > size - c->recl) return kNoSuchRecord;
+  if (off < 0) return kNoSuchRecord;
   bytes.resize(std::size_t(c->recl));
   std::size_t got = 0;
   if (int rc = pread_whole(fileno(c->f), bytes.data(), bytes.size(), off, got)) return rc;
-  if (got != bytes.size()) return EIO;
+  // A record the file does not hold whole lies beyond its end.
+  if (got != bytes.size()) return kNoSuchRecord;
   return 0;
 }
 

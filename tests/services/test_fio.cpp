@@ -393,6 +393,13 @@ TEST_F(FioTest, DirectAccessRecordsLieAtFixedPositions) {
     EXPECT_EQ(fio::recl_of(51), recl);
     ASSERT_EQ(fio::close(51), 0);
     EXPECT_EQ(krtest::read_file(name).size(), std::size_t(3 * recl));
+    // A file that ends inside a record does not hold that record.
+    krtest::write_file(name, krtest::read_file(name) + std::string(std::size_t(recl) - 1, 'x'));
+    open_file(51, name, fio::Form::direct, "old", recl);
+    EXPECT_EQ(fio::read_direct(51, 4, b), fio::kNoSuchRecord);
+    ASSERT_EQ(fio::read_direct(51, 3, b), 0);
+    EXPECT_EQ(text(b), "third" + std::string(std::size_t(recl) - 5, ' '));
+    ASSERT_EQ(fio::close(51), 0);
   }
 }
 
