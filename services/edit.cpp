@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -102,7 +103,49 @@ void sig_digits(double v, int n, std::string& digits, int& x) {
   round_to(digits, x, n);
 }
 
+// Fw.d of a value a float holds, with at most 8 decimals, whose value times
+// 10**d stays below 2**52: that product is exact in double (24 bits of the
+// float and at most 19 of 5**d), so adding a half and taking the whole part
+// rounds it to d decimals halves away from zero, as the digits of the exact
+// value do, without printing them. False for any other value.
+bool fw_scaled(double v, int w, int d, std::string& out) {
+  static constexpr std::uint64_t kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+  if (d < 0 || d > 8 || double(float(v)) != v) return false;
+  const double y = std::fabs(v) * double(kTens[d]);
+  if (!(y < 4503599627370496.0)) return false;  // 2**52
+  const std::uint64_t r = std::uint64_t(std::floor(y + 0.5));
+  const std::uint64_t whole = r / kTens[d], part = r % kTens[d];
+  // Sign, whole figures, point, d decimals; a value that rounds to zero has no sign.
+  char buf[48];
+  char* e = buf + sizeof buf;
+  char* p = e;
+  std::uint64_t f = part;
+  for (int k = 0; k < d; ++k, f /= 10) *--p = char('0' + f % 10);
+  *--p = '.';
+  std::uint64_t n = whole;
+  do {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  } while (n != 0);
+  if (r != 0 && std::signbit(v)) *--p = '-';
+  // The zero before the point is optional.
+  if (e - p > w && whole == 0) {
+    char* zero = p[0] == '-' ? p + 1 : p;
+    for (char* q = zero; q > p; --q) q[0] = q[-1];
+    ++p;
+  }
+  out = right(std::string(p, e), w);
+  return true;
+}
+
+// Fw.d from the correctly rounded digits of the value.
+std::string fw_by_digits(double v, int w, int d);
+
 }  // namespace
+
+namespace detail {
+std::string fw_by_digits(double v, int w, int d) { return services::edit::fw_by_digits(v, w, d); }
+}  // namespace detail
 
 std::string iw(long long v, int w) {
   std::string s = std::to_string(v);
@@ -110,6 +153,14 @@ std::string iw(long long v, int w) {
 }
 
 std::string fw(double v, int w, int d) {
+  std::string out;
+  if (special(v, w, out) || fw_scaled(v, w, d, out)) return out;
+  return fw_by_digits(v, w, d);
+}
+
+namespace {
+
+std::string fw_by_digits(double v, int w, int d) {
   std::string out;
   if (special(v, w, out)) return out;
   std::string digits;
@@ -154,6 +205,8 @@ std::string fw(double v, int w, int d) {
   }
   return right(s, w);
 }
+
+}  // namespace
 
 std::string ew(double v, int w, int d, int e, int k) {
   std::string out;

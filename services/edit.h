@@ -26,4 +26,11 @@ std::string gw(double v, int w, int d, int e = 2, int k = 0);
 // Asterisk fill of a field of w characters.
 std::string stars(int w);
 
+namespace detail {
+// Fw.d by the general way, from the correctly rounded digits of the value
+// (fw takes a shorter way for values a float holds), for checking one
+// against the other.
+std::string fw_by_digits(double v, int w, int d);
+}  // namespace detail
+
 }  // namespace services::edit

@@ -142,11 +142,11 @@ bool Printer::number_line(const std::string& label, const std::vector<Cell>& cel
     return false;
   }
   std::string line = kr::pad(label, kLabel);
+  const float big = float(std::pow(10.0, w_ - dec_ - 1) - 1.0);
+  const float small = -(big * 0.1f);
   for (const Cell& c : cells) {
     if (real()) {
       const float x = float(c.r);
-      const float big = float(std::pow(10.0, w_ - dec_ - 1) - 1.0);
-      const float small = -(big * 0.1f);
       std::string t = (x > small && x < big) ? edit::fw(x, w_, dec_) : edit::gw(x, w_, dec_);
       std::string sep = " ";
       if (x == 0.0f) {
