@@ -14,6 +14,7 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/output.h"
+#include "services/recent.h"
 #include "services/units.h"
 
 namespace header_array {
@@ -55,9 +56,9 @@ std::map<int, UnitIndex>& indexes() {
 }
 
 // The listings of the files met most recently, by content key, newest first.
-constexpr std::size_t kKeptListings = 8;
-std::vector<std::pair<fio::ContentKey, std::shared_ptr<const RecordIndex>>>& listings() {
-  static std::vector<std::pair<fio::ContentKey, std::shared_ptr<const RecordIndex>>> v;
+using KeptListing = std::pair<fio::ContentKey, std::shared_ptr<const RecordIndex>>;
+Recent<KeptListing, 8>& listings() {
+  static Recent<KeptListing, 8> v;
   return v;
 }
 
@@ -69,11 +70,7 @@ std::shared_ptr<const RecordIndex> listing(int unit, int& failed) {
   const bool keyed = fio::content_key(unit, key) == 0;
   auto& kept = listings();
   if (keyed) {
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-      if (!(kept[k].first == key)) continue;
-      std::rotate(kept.begin(), kept.begin() + std::ptrdiff_t(k), kept.begin() + std::ptrdiff_t(k) + 1);
-      return kept.front().second;
-    }
+    if (const KeptListing* e = kept.find([&](const KeptListing& k) { return k.first == key; })) return e->second;
   }
   auto ix = std::make_shared<RecordIndex>();
   const int st = fio::list_records(unit, kLead, ix->recs);
@@ -83,9 +80,7 @@ std::shared_ptr<const RecordIndex> listing(int unit, int& failed) {
     failed = st;
   } else if (keyed) {
     // One listing a file: an older one of the same file no longer holds.
-    std::erase_if(kept, [&](const auto& e) { return e.first.dev == key.dev && e.first.ino == key.ino; });
-    kept.insert(kept.begin(), {key, ix});
-    if (kept.size() > kKeptListings) kept.pop_back();
+    kept.add({key, ix}, [&](const KeptListing& e) { return e.first.dev == key.dev && e.first.ino == key.ino; });
   }
   return ix;
 }

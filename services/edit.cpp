@@ -138,14 +138,7 @@ bool fw_scaled(double v, int w, int d, std::string& out) {
   return true;
 }
 
-// Fw.d from the correctly rounded digits of the value.
-std::string fw_by_digits(double v, int w, int d);
-
 }  // namespace
-
-namespace detail {
-std::string fw_by_digits(double v, int w, int d) { return services::edit::fw_by_digits(v, w, d); }
-}  // namespace detail
 
 std::string iw(long long v, int w) {
   std::string s = std::to_string(v);
@@ -155,12 +148,10 @@ std::string iw(long long v, int w) {
 std::string fw(double v, int w, int d) {
   std::string out;
   if (special(v, w, out) || fw_scaled(v, w, d, out)) return out;
-  return fw_by_digits(v, w, d);
+  return detail::fw_by_digits(v, w, d);
 }
 
-namespace {
-
-std::string fw_by_digits(double v, int w, int d) {
+std::string detail::fw_by_digits(double v, int w, int d) {
   std::string out;
   if (special(v, w, out)) return out;
   std::string digits;
@@ -205,8 +196,6 @@ std::string fw_by_digits(double v, int w, int d) {
   }
   return right(s, w);
 }
-
-}  // namespace
 
 std::string ew(double v, int w, int d, int e, int k) {
   std::string out;

@@ -608,7 +608,8 @@ int close(int unit, bool del) {
   Conn* c = find(unit);
   if (!c) return unit == 0 ? 0 : kNotConnected;
   int rc = settle(*c, true);
-  int held = del ? fcntl(fileno(c->f), F_DUPFD_CLOEXEC, 0) : -1;
+  const int held = del ? fcntl(fileno(c->f), F_DUPFD_CLOEXEC, 0) : -1;
+  bool removed = false;
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
   if (hit(Op::close) && rc == 0) rc = EIO;
   // The file opened is deleted even when the current directory has changed
@@ -624,15 +625,17 @@ int close(int unit, bool del) {
         drc = errno ? errno : EIO;
       if (drc == 0) {
         files().erase({c->dev, c->ino});
-        if (held >= 0) close_deleted(held);
-        held = -1;
+        removed = true;
         break;
       }
       if (rc == 0) rc = drc;
       if (drc == ENOENT) break;  // nothing left to remove
     }
   }
-  if (held >= 0) ::close(held);
+  if (held >= 0 && removed)
+    close_deleted(held);
+  else if (held >= 0)
+    ::close(held);
   units().erase(unit);
   return rc;
 }
@@ -1055,6 +1058,19 @@ std::uint64_t generation(int unit) {
   return c ? c->gen : 0;
 }
 
+namespace {
+// The content key of the file the system describes.
+ContentKey key_from(const struct stat& st) {
+  ContentKey key;
+  key.dev = std::uint64_t(st.st_dev);
+  key.ino = std::uint64_t(st.st_ino);
+  key.stamp = stamp_from(st);
+  const auto it = files().find({key.dev, key.ino});
+  key.written = it == files().end() ? 0 : it->second.change;
+  return key;
+}
+}  // namespace
+
 int content_key(int unit, ContentKey& key) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
@@ -1062,24 +1078,16 @@ int content_key(int unit, ContentKey& key) {
   if (c->wrote && std::fflush(c->f) != 0) return io_errno();
   struct stat st;
   if (fstat(fileno(c->f), &st) != 0) return io_errno();
-  key.dev = std::uint64_t(st.st_dev);
-  key.ino = std::uint64_t(st.st_ino);
-  key.stamp = stamp_from(st);
-  const auto it = files().find({key.dev, key.ino});
-  key.written = it == files().end() ? 0 : it->second.change;
+  key = key_from(st);
   return 0;
 }
 
 int content_key_of(std::string_view name, ContentKey& key) {
   struct stat st;
   if (::stat(std::string(name).c_str(), &st) != 0) return io_errno();
-  key.dev = std::uint64_t(st.st_dev);
-  key.ino = std::uint64_t(st.st_ino);
+  key = key_from(st);
   for (const auto& [u, c] : units())
     if (!c.read_only && c.dev == key.dev && c.ino == key.ino) return EBUSY;
-  key.stamp = stamp_from(st);
-  const auto it = files().find({key.dev, key.ino});
-  key.written = it == files().end() ? 0 : it->second.change;
   return 0;
 }
 

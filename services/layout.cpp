@@ -14,6 +14,7 @@
 #include "services/message.h"
 #include "services/names.h"
 #include "services/output.h"
+#include "services/recent.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -468,9 +469,8 @@ struct TestSeen {
   int result = 0;
   std::string reason;
 };
-constexpr std::size_t kTestsSeen = 16;
-std::vector<TestSeen>& tests_seen() {
-  static std::vector<TestSeen> v;
+Recent<TestSeen, 16>& tests_seen() {
+  static Recent<TestSeen, 16> v;
   return v;
 }
 
@@ -503,12 +503,10 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
   const bool keyed = c.test && fio::content_key_of(c.in_name, key) == 0;
   auto& seen = tests_seen();
   if (keyed) {
-    for (std::size_t k = 0; k < seen.size(); ++k) {
-      if (seen[k].var_in != c.var_in || !(seen[k].key == key)) continue;
-      std::rotate(seen.begin(), seen.begin() + std::ptrdiff_t(k), seen.begin() + std::ptrdiff_t(k) + 1);
+    if (const TestSeen* t = seen.find([&](const TestSeen& e) { return e.var_in == c.var_in && e.key == key; })) {
       done = 1;
-      result = seen.front().result;
-      if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(seen.front().reason, 80));
+      result = t->result;
+      if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(t->reason, 80));
       return;
     }
   }
@@ -538,10 +536,7 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
   if (!c.failed) {
     done = 1;
     if (result == 0 && !quiet) say("\\n %t.\\n", kr::pad(c.reason, 80));
-    if (keyed && c.read_file) {
-      seen.insert(seen.begin(), {c.var_in, key, result, c.reason});
-      if (seen.size() > kTestsSeen) seen.pop_back();
-    }
+    if (keyed && c.read_file) seen.add({c.var_in, key, result, c.reason});
   }
 }
 
