@@ -146,8 +146,10 @@ std::string iw(long long v, int w) {
 }
 
 std::string fw(double v, int w, int d) {
+  // NaN and infinities are never taken the short way; the digits' way
+  // writes their words.
   std::string out;
-  if (special(v, w, out) || fw_scaled(v, w, d, out)) return out;
+  if (fw_scaled(v, w, d, out)) return out;
   return detail::fw_by_digits(v, w, d);
 }
 
