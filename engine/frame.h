@@ -127,6 +127,16 @@ class FormulaWork {
       ier = 4;
   }
 
+  // A FormulaWork of the same guard and defaults with nothing counted, for
+  // a piece of the work (engine/share.h); add(piece) then counts what it
+  // met as if this one had met it.
+  FormulaWork fresh() const { return FormulaWork(guard_, args_); }
+  void add(const FormulaWork& piece) {
+    nzz += piece.nzz;
+    nnz += piece.nnz;
+    if (ier == 0) ier = piece.ier;
+  }
+
   int ier = 0;
   int nzz = 0;
   int nnz = 0;
@@ -178,6 +188,17 @@ float fsum_step(float acc, Term& term, int i, int k) {
   }
 }
 
+// Sums first to last of the n independent SUMs of fsums below, all
+// advanced at each position (its Group 0): s[i - 1] becomes sum i, the
+// same bit for bit as when all n are made at once. s[first - 1] to
+// s[last - 1] must be zero before.
+template <class Term>
+void fsums_part(float* s, int first, int last, int len, Term& term) {
+  for (int k = 1; k <= len; ++k) {
+    for (int i = first; i <= last; ++i) s[i - 1] = fsum_step(s[i - 1], term, i, k);
+  }
+}
+
 // n independent SUMs over positions 1 to len (none when len is 0 or less),
 // advanced together one position at a time: sums[i - 1] becomes what
 // fsum(len, term of sum i) gives, bit for bit, since each keeps its own
@@ -213,9 +234,7 @@ void fsums(std::vector<float>& sums, int n, int len, Term&& term) {
       s[i - 1] = acc;
     }
   } else {
-    for (int k = 1; k <= len; ++k) {
-      for (int i = 1; i <= n; ++i) s[i - 1] = fsum_step(s[i - 1], term, i, k);
-    }
+    fsums_part(s, 1, n, len, term);
   }
 }
 

@@ -1,4 +1,5 @@
 // BVOA and WELFARE: statements 47, 48 and 66 to 73.
+#include "engine/share.h"
 #include "models/decomp/formulas.h"
 #include "models/decomp/formulas_copy.h"
 #include "models/decomp/storage.h"
@@ -42,16 +43,18 @@ void s00001(const engine::FormulaArgs& a, std::string& err) { endowment_copy({"S
 // then the sum over TRAD_COMM of two operands, each added to the partial sum in
 // turn with one rounding per element.
 void s00002(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00002", "BVOA"}, a, err, [](engine::FormulaWork&) {
+  engine::formula({"S00002", "BVOA"}, a, err, [](engine::FormulaWork& w) {
     const FArr bevfa = coef(BEVFA), bvifa = coef(BVIFA), bvdfa = coef(BVDFA), bvoa = coef(BVOA);
-    for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8) {
-        const double first = fsum(sz(ENDW_COMM), [&](int i6) { return bevfa.at(i6, i8, i1); });
-        const double second =
-            fsum(sz(TRAD_COMM), [&](int i2, double p) { return p + bvifa(i2, i8, i1) + bvdfa(i2, i8, i1); });
-        bvoa.at(map(PROD_in_NSAV, i8), i1) = static_cast<float>(second + first);
+    engine::share(w, sz(REG), sector_elements(), [&](long from, long to, engine::FormulaWork&) {
+      for (int i1 = int(from) + 1; i1 <= int(to); ++i1) {
+        for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8) {
+          const double first = fsum(sz(ENDW_COMM), [&](int i6) { return bevfa.at(i6, i8, i1); });
+          const double second =
+              fsum(sz(TRAD_COMM), [&](int i2, double p) { return p + bvifa(i2, i8, i1) + bvdfa(i2, i8, i1); });
+          bvoa.at(map(PROD_in_NSAV, i8), i1) = static_cast<float>(second + first);
+        }
       }
-    }
+    });
   });
 }
 

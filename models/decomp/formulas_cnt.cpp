@@ -1,4 +1,5 @@
 // The CNT coefficients, OTAX, BVDM and BVOM: statements 78 to 150.
+#include "engine/share.h"
 #include "models/decomp/formulas.h"
 #include "models/decomp/formulas_copy.h"
 #include "models/decomp/storage.h"
@@ -58,14 +59,16 @@ void s00022(const engine::FormulaArgs& a, std::string& err) {
 
 // BVDM: two operands and a sum over PROD_COMM, left to right.
 void s00023(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00023", "BVDM"}, a, err, [](engine::FormulaWork&) {
+  engine::formula({"S00023", "BVDM"}, a, err, [](engine::FormulaWork& w) {
     const FArr bvdpm = coef(BVDPM), bvdgm = coef(BVDGM), bvdfm = coef(BVDFM), bvdm = coef(BVDM);
-    for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
-        const double s = fsum(sz(PROD_COMM), [&](int i8) { return bvdfm.at(i2, i8, i1); });
-        bvdm.at(i2, i1) = static_cast<float>(bvdpm(i2, i1) + bvdgm(i2, i1) + s);
+    engine::share(w, sz(REG), sector_elements() / 2, [&](long from, long to, engine::FormulaWork&) {
+      for (int i1 = int(from) + 1; i1 <= int(to); ++i1) {
+        for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
+          const double s = fsum(sz(PROD_COMM), [&](int i8) { return bvdfm.at(i2, i8, i1); });
+          bvdm.at(i2, i1) = static_cast<float>(bvdpm(i2, i1) + bvdgm(i2, i1) + s);
+        }
       }
-    }
+    });
   });
 }
 

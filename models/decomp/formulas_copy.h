@@ -42,6 +42,11 @@ void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, st
 void capital_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
                   int operand);
 
+// The elements read by a loop over the regions that reads two arrays over
+// the traded commodities of every sector, as a formula tells engine::share
+// what its work reaches.
+inline long sector_elements() { return 2L * engine::sz(TRAD_COMM) * engine::sz(PROD_COMM) * engine::sz(REG); }
+
 // The free dimensions of a slice, first index fastest: sets a, b and c, or
 // only a and c when b is 0. The loops run c outermost, a innermost; the fixed
 // positions p and q follow the free dimensions in the target (and, for a

@@ -1,5 +1,6 @@
 // BOUTAX, UVDM, UVOA, UVOM, UOUTAX, the four layers of OUTPUT and the first
 // layer of ATAX: statements 155 to 198.
+#include "engine/share.h"
 #include "models/decomp/formulas.h"
 #include "models/decomp/formulas_copy.h"
 #include "models/decomp/storage.h"
@@ -19,14 +20,16 @@ void s00028(const engine::FormulaArgs& a, std::string& err) {
 
 // UVDM: two operands, then the sum over PROD_COMM.
 void s00029(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00029", "UVDM"}, a, err, [](engine::FormulaWork&) {
+  engine::formula({"S00029", "UVDM"}, a, err, [](engine::FormulaWork& w) {
     const FArr uvdpm = coef(UVDPM), uvdgm = coef(UVDGM), uvdfm = coef(UVDFM), uvdm = coef(UVDM);
-    for (int i2 = 1; i2 <= sz(REG); ++i2) {
-      for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) {
-        const double s = fsum(sz(PROD_COMM), [&](int k1) { return uvdfm.at(i1, k1, i2); });
-        uvdm.at(i1, i2) = static_cast<float>((uvdpm(i1, i2) + uvdgm(i1, i2)) + s);
+    engine::share(w, sz(REG), sector_elements() / 2, [&](long from, long to, engine::FormulaWork&) {
+      for (int i2 = int(from) + 1; i2 <= int(to); ++i2) {
+        for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) {
+          const double s = fsum(sz(PROD_COMM), [&](int k1) { return uvdfm.at(i1, k1, i2); });
+          uvdm.at(i1, i2) = static_cast<float>((uvdpm(i1, i2) + uvdgm(i1, i2)) + s);
+        }
       }
-    }
+    });
   });
 }
 
@@ -37,15 +40,17 @@ void s00030(const engine::FormulaArgs& a, std::string& err) { endowment_copy({"S
 // first, then the sum over TRAD_COMM, whose partial sum takes each pair of terms
 // added together; the expression adds the two sums in the order written.
 void s00031(const engine::FormulaArgs& a, std::string& err) {
-  engine::formula({"S00031", "UVOA"}, a, err, [](engine::FormulaWork&) {
+  engine::formula({"S00031", "UVOA"}, a, err, [](engine::FormulaWork& w) {
     const FArr uvifa = coef(UVIFA), uvdfa = coef(UVDFA), uevfa = coef(UEVFA), uvoa = coef(UVOA);
-    for (int i2 = 1; i2 <= sz(REG); ++i2) {
-      for (int i1 = 1; i1 <= sz(PROD_COMM); ++i1) {
-        const double endw = fsum(sz(ENDW_COMM), [&](int k1) { return uevfa.at(k1, i1, i2); });
-        const double trad = fsum(sz(TRAD_COMM), [&](int k1) { return uvifa(k1, i1, i2) + uvdfa(k1, i1, i2); });
-        uvoa.at(map(PROD_in_NSAV, i1), i2) = static_cast<float>(trad + endw);
+    engine::share(w, sz(REG), sector_elements(), [&](long from, long to, engine::FormulaWork&) {
+      for (int i2 = int(from) + 1; i2 <= int(to); ++i2) {
+        for (int i1 = 1; i1 <= sz(PROD_COMM); ++i1) {
+          const double endw = fsum(sz(ENDW_COMM), [&](int k1) { return uevfa.at(k1, i1, i2); });
+          const double trad = fsum(sz(TRAD_COMM), [&](int k1) { return uvifa(k1, i1, i2) + uvdfa(k1, i1, i2); });
+          uvoa.at(map(PROD_in_NSAV, i1), i2) = static_cast<float>(trad + endw);
+        }
       }
-    }
+    });
   });
 }
 

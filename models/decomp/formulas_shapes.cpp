@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/share.h"
 #include "models/decomp/formulas_copy.h"
 #include "models/decomp/storage.h"
 
@@ -36,17 +37,19 @@ void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, st
 
 void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int sub, int own,
                    int target, int dm, int xmd, int st) {
-  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+  engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cdm = coef(dm), cxmd = coef(xmd);
     const FArr cst = coef(st != 0 ? st : target);
-    for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      for (int i = 1; i <= sz(own); ++i) {
-        const int p = map(sub, i);
-        const double s = fsum(sz(REG), [&](int j1) { return cxmd.at(p, i1, j1); });
-        const double v = st != 0 ? cdm(p, i1) + s + cst(i, i1) : cdm(p, i1) + s;
-        t.at(map(PROD_in_NSAV, map(TRAD_in_PROD, p)), i1) = static_cast<float>(v);
+    engine::share(w, sz(REG), long(sz(own)) * sz(REG) * sz(REG), [&](long from, long to, engine::FormulaWork&) {
+      for (int i1 = int(from) + 1; i1 <= int(to); ++i1) {
+        for (int i = 1; i <= sz(own); ++i) {
+          const int p = map(sub, i);
+          const double s = fsum(sz(REG), [&](int j1) { return cxmd.at(p, i1, j1); });
+          const double v = st != 0 ? cdm(p, i1) + s + cst(i, i1) : cdm(p, i1) + s;
+          t.at(map(PROD_in_NSAV, map(TRAD_in_PROD, p)), i1) = static_cast<float>(v);
+        }
       }
-    }
+    });
   });
 }
 
@@ -108,13 +111,15 @@ void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::
 
 void slice_product(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
                    int target, int p, int q, int x, int y) {
-  engine::formula(id, a, err, [&](engine::FormulaWork&) {
+  engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cx = coef(x), cy = coef(y);
     if (const long len = one_run(f, {&t, &cx, &cy}); len >= 0) {
       if (len == 0) return;
       const float *px = &at(cx, f, 1, 1, 1), *py = &at(cy, f, 1, 1, 1);
       float* pt = &at(t, f, 1, 1, 1, p, q);
-      for (long k = 0; k < len; ++k) pt[k] = static_cast<float>(double(px[k]) * double(py[k]) / 100.0);
+      engine::share(w, len, 3 * len, [&](long first, long last, engine::FormulaWork&) {
+        for (long k = first; k < last; ++k) pt[k] = static_cast<float>(double(px[k]) * double(py[k]) / 100.0);
+      });
       return;
     }
     each(f, [&](int ia, int ib, int ic) {
@@ -132,10 +137,13 @@ void slice_change(const engine::FormulaId& id, const engine::FormulaArgs& a, std
       if (len == 0) return;
       const float *px = &at(cx, f, 1, 1, 1), *pb = &at(cb, f, 1, 1, 1);
       float* pt = &at(t, f, 1, 1, 1, p, q);
-      w.div_each(
-          len,
-          [&](long k) { return static_cast<float>((double(px[k]) - double(pb[k])) * 100.0); },
-          [&](long k) { return pb[k]; }, [&](long k, double v) { pt[k] = static_cast<float>(v); });
+      engine::share(w, len, 3 * len, [&](long first, long last, engine::FormulaWork& pw) {
+        const float *x0 = px + first, *b0 = pb + first;
+        float* t0 = pt + first;
+        pw.div_each(
+            last - first, [&](long k) { return static_cast<float>((double(x0[k]) - double(b0[k])) * 100.0); },
+            [&](long k) { return b0[k]; }, [&](long k, double v) { t0[k] = static_cast<float>(v); });
+      });
       return;
     }
     each(f, [&](int ia, int ib, int ic) {
@@ -154,9 +162,13 @@ void rate(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string
       if (len == 0) return;
       const float *px = &at(cx, f, 1, 1, 1), *py = &at(cy, f, 1, 1, 1), *pb = &at(cb, f, 1, 1, 1);
       float* pt = &at(t, f, 1, 1, 1);
-      w.div_each(
-          len, [&](long k) { return static_cast<float>(double(px[k]) - double(py[k])); },
-          [&](long k) { return pb[k]; }, [&](long k, double v) { pt[k] = static_cast<float>(100.0 * v); });
+      engine::share(w, len, 4 * len, [&](long first, long last, engine::FormulaWork& pw) {
+        const float *x0 = px + first, *y0 = py + first, *b0 = pb + first;
+        float* t0 = pt + first;
+        pw.div_each(
+            last - first, [&](long k) { return static_cast<float>(double(x0[k]) - double(y0[k])); },
+            [&](long k) { return b0[k]; }, [&](long k, double v) { t0[k] = static_cast<float>(100.0 * v); });
+      });
       return;
     }
     each(f, [&](int ia, int ib, int ic) {

@@ -1,5 +1,6 @@
 // The last slices of TRADE, BENDTAX and UENDTAX, PFACTOR, CNTendw, CNTtech
 // and the terms-of-trade parts TOT (statements 321 to 393).
+#include "engine/share.h"
 #include "models/decomp/formulas.h"
 #include "models/decomp/formulas_copy.h"
 #include "models/decomp/storage.h"
@@ -87,16 +88,21 @@ void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::s
                bool negate) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr cnttotr = coef(CNTtotr), x = coef(operand), tot = coef(TOT);
-    for (int i2 = 1; i2 <= sz(REG); ++i2) {
-      for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) {
-        const double product = negate ? -(x(i1, i2) * cnttotr(i2)) : cnttotr(i2) * x(i1, i2);
+    // The total of a region reads only the raw parts, which the loop does not
+    // write: it is made once for the region's commodities (the same value
+    // the formula gives for each).
+    engine::share(w, sz(REG), 4L * sz(TRAD_COMM) * sz(REG), [&](long from, long to, engine::FormulaWork& pw) {
+      for (int i2 = int(from) + 1; i2 <= int(to); ++i2) {
         const double total = fsum(sz(TOTCOMP), [&](int k1) {
           return fsum(sz(TRAD_COMM), [&](int k2) { return tot.at(k2, i2, k1, TOTSCALE_raw); });
         });
-        tot.at(i1, i2, part, TOTSCALE_scaled) =
-            static_cast<float>(w.div(static_cast<float>(product), static_cast<float>(total)));
+        for (int i1 = 1; i1 <= sz(TRAD_COMM); ++i1) {
+          const double product = negate ? -(x(i1, i2) * cnttotr(i2)) : cnttotr(i2) * x(i1, i2);
+          tot.at(i1, i2, part, TOTSCALE_scaled) =
+              static_cast<float>(pw.div(static_cast<float>(product), static_cast<float>(total)));
+        }
       }
-    }
+    });
   });
 }
 

@@ -7,10 +7,12 @@
 // coefficient storage in place, inside the engine's formula frame.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/frame.h"
+#include "engine/share.h"
 #include "models/ledora/ledora_desc.h"
 
 namespace models::ledora {
@@ -88,6 +90,21 @@ void route_sums(std::vector<float>& sums, Term&& term) {
 }
 // The same for the SUM over s of x(c, r, s).
 void route_sums(std::vector<float>& sums, const engine::FArr& x);
+// The elements read by a loop over the regions that reads the commodities of
+// every sector (four such arrays) and of every route (two), as a formula
+// tells engine::share what its work reaches.
+inline long region_elements() {
+  return long(engine::sz(TRAD_COMM)) * engine::sz(REG) * (4L * engine::sz(PROD_COMM) + 2L * engine::sz(REG));
+}
+// The same route sums, shared among the free cores (engine/share.h).
+template <class Term>
+void route_sums(engine::FormulaWork& w, std::vector<float>& sums, Term&& term) {
+  const int n = std::max(0, engine::sz(TRAD_COMM) * engine::sz(REG)), len = engine::sz(REG);
+  sums.assign(std::size_t(n), 0.0f);
+  engine::share(w, n, 2L * n * std::max(len, 0), [&](long first, long last, engine::FormulaWork&) {
+    engine::fsums_part(sums.data(), int(first) + 1, int(last), len, term);
+  });
+}
 
 // The sums over the partner region s of x(c, r, s) for the commodities
 // c = map(sub, i) of a subset of the traded set (set small), i = 1 to its

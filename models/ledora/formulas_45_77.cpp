@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/share.h"
 #include "models/ledora/formulas_45_112.h"
 #include "models/ledora/storage.h"
 
@@ -19,6 +20,7 @@ using engine::FormulaWork;
 using engine::Guard;
 using engine::map;
 using engine::one_run;
+using engine::share;
 using engine::sz;
 
 // i2 of TRAD_COMM taken to its position in NSAV_COMM, through TRAD_in_PROD and PROD_in_NSAV.
@@ -86,10 +88,16 @@ void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
     const std::array<int, 3> size{sz(first), sz(middle), sz(REG)};
-    if (const long len = one_run(size, {&n, &d, &t}); len >= 0) return rate_row(w, len, &n.at(1), &d.at(1), &t.at(1));
-    for (int i1 = 1; i1 <= size[2]; ++i1)
-      for (int m = 1; m <= size[1]; ++m)
-        rate_row(w, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
+    if (const long len = one_run(size, {&n, &d, &t}); len >= 0) {
+      const float *x = &n.at(1), *y = &d.at(1);
+      float* o = &t.at(1);
+      return share(w, len, 3 * len, [&](long a, long b, FormulaWork& p) { rate_row(p, b - a, x + a, y + a, o + a); });
+    }
+    share(w, size[2], 3L * size[0] * size[1] * size[2], [&](long a, long b, FormulaWork& p) {
+      for (int i1 = int(a) + 1; i1 <= int(b); ++i1)
+        for (int m = 1; m <= size[1]; ++m)
+          rate_row(p, size[0], &n.at(1, m, i1), &d.at(1, m, i1), &t.at(1, m, i1));
+    });
   });
 }
 

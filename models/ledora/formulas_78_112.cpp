@@ -9,6 +9,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/share.h"
 #include "models/ledora/formulas_01_44.h"
 #include "models/ledora/formulas_45_112.h"
 #include "models/ledora/storage.h"
@@ -24,6 +25,7 @@ using engine::fsum_of_sums;
 using engine::fsums;
 using engine::map;
 using engine::one_run;
+using engine::share;
 using engine::side_by_side;
 using engine::sz;
 
@@ -64,38 +66,51 @@ void route_checks(long n, int m, const float* v, const float* mm, float* o) {
   for (long e = 0; e < n; ++e) o[e] = mm[e] - route_sum<M>(v + e * margins<M>(m), m);
 }
 
-// The total of the margins v on every route (margins, commodities, source
-// and destination regions, first innermost, side by side): nested sums, each
-// partial sum in single precision (see add) and each sum taking its terms in
-// order; the sums over the commodities of four neighbouring source regions
-// are advanced together, so that they do not wait for one another.
+// The total of the margins v of the routes to one destination region
+// (margins, commodities, source regions, first innermost, side by side):
+// nested sums, each partial sum in single precision (see add) and each sum
+// taking its terms in order; the sums over the commodities of four
+// neighbouring source regions are advanced together, so that they do not
+// wait for one another.
 template <int M>
-float margins_on_routes(const float* v, const std::array<int, 4>& route) {
+float margins_to(const float* v, const std::array<int, 4>& route) {
   const int m = margins<M>(route[0]), nt = route[1], nr = route[2];
   const long block = long(nt) * m;
-  float a = 0.0f;
-  for (int j1 = 1; j1 <= route[3]; ++j1, v += long(nr) * block) {
-    float b = 0.0f;
-    int i1 = 0;
-    for (; i1 + 4 <= nr; i1 += 4) {
-      const float* e = v + long(i1) * block;
-      float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
-      for (long k = 0; k < block; k += m) {
-        c0 = add(c0, route_sum<M>(e + k, m));
-        c1 = add(c1, route_sum<M>(e + block + k, m));
-        c2 = add(c2, route_sum<M>(e + 2 * block + k, m));
-        c3 = add(c3, route_sum<M>(e + 3 * block + k, m));
-      }
-      b = add(add(add(add(b, c0), c1), c2), c3);
+  float b = 0.0f;
+  int i1 = 0;
+  for (; i1 + 4 <= nr; i1 += 4) {
+    const float* e = v + long(i1) * block;
+    float c0 = 0.0f, c1 = 0.0f, c2 = 0.0f, c3 = 0.0f;
+    for (long k = 0; k < block; k += m) {
+      c0 = add(c0, route_sum<M>(e + k, m));
+      c1 = add(c1, route_sum<M>(e + block + k, m));
+      c2 = add(c2, route_sum<M>(e + 2 * block + k, m));
+      c3 = add(c3, route_sum<M>(e + 3 * block + k, m));
     }
-    for (; i1 < nr; ++i1) {
-      const float* e = v + long(i1) * block;
-      float c = 0.0f;
-      for (long k = 0; k < block; k += m) c = add(c, route_sum<M>(e + k, m));
-      b = add(b, c);
-    }
-    a = add(a, b);
+    b = add(add(add(add(b, c0), c1), c2), c3);
   }
+  for (; i1 < nr; ++i1) {
+    const float* e = v + long(i1) * block;
+    float c = 0.0f;
+    for (long k = 0; k < block; k += m) c = add(c, route_sum<M>(e + k, m));
+    b = add(b, c);
+  }
+  return b;
+}
+
+// The total of the margins v on every route (margins, commodities, source
+// and destination regions, first innermost, side by side): the totals of
+// the destinations (margins_to), made at once in pieces, then added in
+// order, each partial sum in single precision.
+template <int M>
+float margins_on_routes(FormulaWork& w, const float* v, const std::array<int, 4>& route) {
+  const long plane = long(route[2]) * route[1] * margins<M>(route[0]);
+  std::vector<float> to(static_cast<std::size_t>(route[3]), 0.0f);
+  share(w, route[3], plane * route[3], [&](long first, long last, FormulaWork&) {
+    for (long j1 = first; j1 < last; ++j1) to[std::size_t(j1)] = margins_to<M>(v + j1 * plane, route);
+  });
+  float a = 0.0f;
+  for (float b : to) a = add(a, b);
   return a;
 }
 
@@ -113,12 +128,16 @@ void mark_row(long len, const float* x, float* t) {
 // A sign formula: every element of the target, first index innermost, marks
 // the operand element at the same indices.
 void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int operand, int target) {
-  engine::formula(id, args, err, [&](FormulaWork&) {
+  engine::formula(id, args, err, [&](FormulaWork& w) {
     std::array<int, 4> n{1, 1, 1, 1};
     std::size_t k = 0;
     for (int set : coefficient_sets(target)) n[k++] = sz(set);
     const FArr x = coef(operand), t = coef(target);
-    if (const long len = one_run(n, {&x, &t}); len >= 0) return mark_row(len, &x.at(1), &t.at(1));
+    if (const long len = one_run(n, {&x, &t}); len >= 0) {
+      const float* from = &x.at(1);
+      float* to = &t.at(1);
+      return share(w, len, 2 * len, [&](long a, long b, FormulaWork&) { mark_row(b - a, from + a, to + a); });
+    }
     for (int d4 = 1; d4 <= n[3]; ++d4)
       for (int d3 = 1; d3 <= n[2]; ++d3)
         for (int d2 = 1; d2 <= n[1]; ++d2) mark_row(n[0], &x.at(1, d2, d3, d4), &t.at(1, d2, d3, d4));
@@ -144,7 +163,7 @@ void s00078(const engine::FormulaArgs& args, std::string& err) {
 }
 
 void s00079(const engine::FormulaArgs& args, std::string& err) {
-  engine::formula({"S00079", "SURPLUS"}, args, err, [](FormulaWork&) {
+  engine::formula({"S00079", "SURPLUS"}, args, err, [](FormulaWork& w) {
     const FArr save = coef(SAVE), vifa = coef(VIFA), vdfa = coef(VDFA), vipa = coef(VIPA), vdpa = coef(VDPA),
                viga = coef(VIGA), vdga = coef(VDGA), vdep = coef(VDEP), vxmd = coef(VXMD), vfm = coef(VFM),
                vifm = coef(VIFM), vdfm = coef(VDFM), vipm = coef(VIPM), vdpm = coef(VDPM), vigm = coef(VIGM),
@@ -152,38 +171,42 @@ void s00079(const engine::FormulaArgs& args, std::string& err) {
                vfa = coef(VFA), voa = coef(VOA), vga = coef(VGA), vom = coef(VOM), t = coef(SURPLUS);
     // The route sums of vxwd less vxmd of every commodity and region, before
     // the regions' own sums; the inner sums of the other nested sums are
-    // advanced together.
-    std::vector<float> exports, inner;
-    route_sums(exports, [&](int i, int j1, double p) { return less(route(vxwd, i, j1), p, route(vxmd, i, j1)); });
-    for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      // A sum over TRAD_COMM of x(i2, i1) - y(i2, i1).
-      auto diff2 = [&](const FArr& x, const FArr& y) {
-        return fsum(sz(TRAD_COMM), [&](int i2, double p) { return less(x(i2, i1), p, y(i2, i1)); });
-      };
-      // A sum over PROD_COMM of sums over TRAD_COMM of x(i2, i8, i1) - y(i2, i8, i1).
-      auto diff28 = [&](const FArr& x, const FArr& y) {
-        return fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM),
-                                     [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
-      };
-      const double s1 = fsum(sz(ENDW_COMM), [&](int i6) { return voa(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1); });
-      const double s2 = fsum(sz(NSAV_COMM), [&](int i10, double p) { return less(vom(i10, i1), p, voa(i10, i1)); });
-      const double s3 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int i8, int i6, double p) {
-        return less(vfa(map(ENDW_in_DEMD, i6), i8, i1), p, vfm(i6, i8, i1));
-      });
-      const double s4 = diff2(vipa, vipm);
-      const double s5 = diff2(vdpa, vdpm);
-      const double s6 = diff2(viga, vigm);
-      const double s7 = diff2(vdga, vdgm);
-      const double s8 = diff28(vifa, vifm);
-      const double s9 = diff28(vdfa, vdfm);
-      const double s10 =
-          fsum(sz(TRAD_COMM), [&](int i2) { return exports[std::size_t(i2 - 1 + (i1 - 1) * sz(TRAD_COMM))]; });
-      const double s11 = fsum_of_sums(inner, sz(TRAD_COMM), sz(REG), [&](int i2, int j1, double p) {
-        return less(vims(i2, j1, i1), p, viws(i2, j1, i1));
-      });
-      const double s12 = fsum(sz(TRAD_COMM), [&](int i2, double p) { return (vpa(i2, i1) + p) + vga(i2, i1); });
-      t.at(i1) = static_cast<float>(s1 - vdep(i1) + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10 + s11 - s12 - save(i1));
-    }
+    // advanced together. The regions are shared among the free cores, each
+    // region's sums made whole by one.
+    std::vector<float> exports;
+    route_sums(w, exports, [&](int i, int j1, double p) { return less(route(vxwd, i, j1), p, route(vxmd, i, j1)); });
+    share(w, sz(REG), region_elements(), [&](long first, long last, FormulaWork&) {
+      std::vector<float> inner;
+      for (int i1 = int(first) + 1; i1 <= int(last); ++i1) {
+        // A sum over TRAD_COMM of x(i2, i1) - y(i2, i1).
+        auto diff2 = [&](const FArr& x, const FArr& y) {
+          return fsum(sz(TRAD_COMM), [&](int i2, double p) { return less(x(i2, i1), p, y(i2, i1)); });
+        };
+        // A sum over PROD_COMM of sums over TRAD_COMM of x(i2, i8, i1) - y(i2, i8, i1).
+        auto diff28 = [&](const FArr& x, const FArr& y) {
+          return fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM),
+                                       [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
+        };
+        const double s1 = fsum(sz(ENDW_COMM), [&](int i6) { return voa(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1); });
+        const double s2 = fsum(sz(NSAV_COMM), [&](int i10, double p) { return less(vom(i10, i1), p, voa(i10, i1)); });
+        const double s3 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int i8, int i6, double p) {
+          return less(vfa(map(ENDW_in_DEMD, i6), i8, i1), p, vfm(i6, i8, i1));
+        });
+        const double s4 = diff2(vipa, vipm);
+        const double s5 = diff2(vdpa, vdpm);
+        const double s6 = diff2(viga, vigm);
+        const double s7 = diff2(vdga, vdgm);
+        const double s8 = diff28(vifa, vifm);
+        const double s9 = diff28(vdfa, vdfm);
+        const double s10 =
+            fsum(sz(TRAD_COMM), [&](int i2) { return exports[std::size_t(i2 - 1 + (i1 - 1) * sz(TRAD_COMM))]; });
+        const double s11 = fsum_of_sums(inner, sz(TRAD_COMM), sz(REG), [&](int i2, int j1, double p) {
+          return less(vims(i2, j1, i1), p, viws(i2, j1, i1));
+        });
+        const double s12 = fsum(sz(TRAD_COMM), [&](int i2, double p) { return (vpa(i2, i1) + p) + vga(i2, i1); });
+        t.at(i1) = static_cast<float>(s1 - vdep(i1) + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10 + s11 - s12 - save(i1));
+      }
+    });
   });
 }
 
@@ -196,7 +219,7 @@ void s00080(const engine::FormulaArgs& args, std::string& err) {
 }
 
 void s00081(const engine::FormulaArgs& args, std::string& err) {
-  engine::formula({"S00081", "CHKTRANS_D"}, args, err, [](FormulaWork&) {
+  engine::formula({"S00081", "CHKTRANS_D"}, args, err, [](FormulaWork& w) {
     const FArr vtwr = coef(VTWR), vtwr_m = coef(VTWR_M), t = coef(CHKTRANS_D);
     const std::array<int, 4> route{sz(MARG_COMM), sz(TRAD_COMM), sz(REG), sz(REG)};
     const long n = one_run(std::span(route).subspan(1), {&vtwr_m, &t});
@@ -205,7 +228,10 @@ void s00081(const engine::FormulaArgs& args, std::string& err) {
       // single precision (see add).
       const float *v = &vtwr.at(1), *m = &vtwr_m.at(1);
       float* o = &t.at(1);
-      return route[0] == 3 ? route_checks<3>(n, 3, v, m, o) : route_checks<0>(n, route[0], v, m, o);
+      return share(w, n, (route[0] + 2) * n, [&](long a, long b, FormulaWork&) {
+        if (route[0] == 3) return route_checks<3>(b - a, 3, v + a * 3, m + a, o + a);
+        route_checks<0>(b - a, route[0], v + a * route[0], m + a, o + a);
+      });
     }
     all3(TRAD_COMM, REG, [&](int i2, int i1, int j1) {
       const double s = fsum(sz(MARG_COMM), [&](int i3) { return vtwr.at(i3, i2, i1, j1); });
@@ -231,13 +257,13 @@ void s00083(const engine::FormulaArgs& args, std::string& err) {
 }
 
 void s00084(const engine::FormulaArgs& args, std::string& err) {
-  engine::formula({"S00084", "CHKTRANS_S"}, args, err, [](FormulaWork&) {
+  engine::formula({"S00084", "CHKTRANS_S"}, args, err, [](FormulaWork& w) {
     const FArr vtwr = coef(VTWR), vstt = coef(VSTT), t = coef(CHKTRANS_S);
     const std::array<int, 4> route{sz(MARG_COMM), sz(TRAD_COMM), sz(REG), sz(REG)};
     if (side_by_side(vtwr, route) && route[0] >= 1 && route[1] >= 1 && route[2] >= 1) {
       // The nested sums over VTWR whole.
-      const float a = route[0] == 3 ? margins_on_routes<3>(&vtwr.at(1), route)
-                                    : margins_on_routes<0>(&vtwr.at(1), route);
+      const float a = route[0] == 3 ? margins_on_routes<3>(w, &vtwr.at(1), route)
+                                    : margins_on_routes<0>(w, &vtwr.at(1), route);
       const double bs =
           fsum(sz(REG), [&](int i1) { return fsum(sz(TRAD_COMM), [&](int i2) { return vstt.at(i2, i1); }); });
       t.at(1) = static_cast<float>(static_cast<double>(a) - bs);

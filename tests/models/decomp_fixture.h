@@ -11,6 +11,7 @@
 #include "engine/frame.h"
 #include "kr_test.h"
 #include "models/decomp/entry.h"
+#include "models/decomp/formulas.h"
 #include "models/decomp/decomp_desc.h"
 #include "models/decomp/sequencers.h"
 #include "models/decomp/storage.h"
@@ -33,6 +34,21 @@ constexpr int kSizes[] = {2, 3, 1, 2, 1, 2, 1, 4, 5, 6};
 inline std::vector<std::vector<int>> default_maps() {
   return {{2}, {1, 3}, {2, 3, 4}, {1}, {4, 5}, {1, 2, 3}, {2, 3, 4, 5, 6}, {1}, {1, 2, 3, 4}, {6}, {6, 7}};
 }
+
+// Every formula routine of decomp, in statement order.
+inline constexpr engine::FormulaRoutine kAllRoutines[] = {
+    dc::s00001, dc::s00002, dc::s00003, dc::s00004, dc::s00005, dc::s00006, dc::s00007, dc::s00008, dc::s00009,
+    dc::s00010, dc::s00011, dc::s00012, dc::s00013, dc::s00014, dc::s00015, dc::s00016, dc::s00017, dc::s00018,
+    dc::s00019, dc::s00020, dc::s00021, dc::s00022, dc::s00023, dc::s00024, dc::s00025, dc::s00026, dc::s00027,
+    dc::s00028, dc::s00029, dc::s00030, dc::s00031, dc::s00032, dc::s00033, dc::s00034, dc::s00035, dc::s00036,
+    dc::s00037, dc::s00038, dc::s00039, dc::s00040, dc::s00041, dc::s00042, dc::s00043, dc::s00044, dc::s00045,
+    dc::s00046, dc::s00047, dc::s00048, dc::s00049, dc::s00050, dc::s00051, dc::s00052, dc::s00053, dc::s00054,
+    dc::s00055, dc::s00056, dc::s00057, dc::s00058, dc::s00059, dc::s00060, dc::s00061, dc::s00062, dc::s00063,
+    dc::s00064, dc::s00065, dc::s00066, dc::s00067, dc::s00068, dc::s00069, dc::s00070, dc::s00071, dc::s00072,
+    dc::s00073, dc::s00074, dc::s00075, dc::s00076, dc::s00077, dc::s00078, dc::s00079, dc::s00080, dc::s00081,
+    dc::s00082, dc::s00083, dc::s00084, dc::s00085, dc::s00086, dc::s00087, dc::s00088, dc::s00089, dc::s00090,
+    dc::s00091, dc::s00092, dc::s00093, dc::s00094, dc::s00095, dc::s00096, dc::s00097, dc::s00098, dc::s00099,
+    dc::s00100, dc::s00101, dc::s00102, dc::s00103, dc::s00104, dc::s00105};
 
 inline int set_size(int set) {
   if (set <= 10) return kSizes[set - 1];

@@ -14,6 +14,7 @@
 
 #include "decomp_fixture.h"
 #include "models/decomp/formulas.h"
+#include "shared_runs.h"
 
 using krtest::has;
 
@@ -512,6 +513,37 @@ TEST_F(DecompTaxFormulas, NetInvestmentThroughTheCapitalGoodsMaps) {
   coef(126).at(1, 1) = 0.0f;
   run(dc::s00097, err);
   EXPECT_TRUE(same_bits(coef(127).at(1, 1, 3, 1), -0.0f));
+}
+
+// With every formula's work shared among three helpers however small it is
+// (a region or a few elements a piece), every routine gives the same bits,
+// zero-divide reports and error as alone: zeros over zeros at the same
+// positions of every coefficient, then also a nonzero over zero in the
+// second region of a strict rate, a helper's piece.
+TEST_F(DecompTaxFormulas, SharedAmongHelpersEveryRoutineGivesTheSameBitsReportsAndErrors) {
+  form_all();
+  for (bool nonzero_over_zero : {false, true}) {
+    SCOPED_TRACE(nonzero_over_zero ? "a nonzero over zero" : "zeros over zeros");
+    modeltest::expect_same_when_shared(
+        [&] {
+          fill_values();
+          for (int k = 1; k <= dc::kNumCoefficients; ++k) {
+            engine::CoefVec& c = dc::decomp_c1.c[std::size_t(k)];
+            for (std::size_t n = 0; n < c.size(); ++n)
+              if (n % 5 == 2) c[n] = 0.0f;
+          }
+          if (nonzero_over_zero) {
+            coef(94).at(3, 2, 2) = 7.0f;  // BIMTAX of S00072 over a zero
+            coef(95).at(3, 2, 2) = 0.0f;
+          }
+          modeltest::FormulaOutcome o;
+          for (engine::FormulaRoutine s : decomptest::kAllRoutines)
+            if (o.err.empty()) o.out += run(s, o.err, 1);
+          for (int k = 1; k <= dc::kNumCoefficients; ++k) o.c.push_back(values(k));
+          return o;
+        },
+        nonzero_over_zero ? "ERROR RETURN FROM ROUTINE: S00072" : "ZERO DIVIDED BY ZERO");
+  }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <span>
 
 #include "engine/frame.h"
+#include "engine/share.h"
 #include "kr_test.h"
 #include "model_tables.h"
 #include "models/ledora/formulas_01_44.h"
@@ -492,21 +493,33 @@ class LedoraFormulas : public FormulaFixture, public ::testing::WithParamInterfa
     FormulaFixture::SetUp();
     build(*GetParam());
   }
+  // Each formula in turn against the reference, every array compared.
+  void each_formula_gives_the_reference_bits() {
+    take_reference();
+    const auto want = reference();
+    ASSERT_EQ(want.size(), std::size(kRoutines));
+    for (std::size_t n = 0; n < want.size(); ++n) {
+      SCOPED_TRACE("formula " + std::to_string(n + 1));
+      std::string err;
+      const std::string out = krtest::capture([&] { kRoutines[n](engine::FormulaArgs{'y', 1}, err); });
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(out, "");
+      want[n](ref);
+      EXPECT_EQ(differing(), "");
+    }
+  }
 };
 
-TEST_P(LedoraFormulas, EachFormulaGivesTheReferenceBitsAndLeavesTheRestAlone) {
-  take_reference();
-  const auto want = reference();
-  ASSERT_EQ(want.size(), std::size(kRoutines));
-  for (std::size_t n = 0; n < want.size(); ++n) {
-    SCOPED_TRACE("formula " + std::to_string(n + 1));
-    std::string err;
-    const std::string out = krtest::capture([&] { kRoutines[n](engine::FormulaArgs{'y', 1}, err); });
-    EXPECT_EQ(err, "");
-    EXPECT_EQ(out, "");
-    want[n](ref);
-    EXPECT_EQ(differing(), "");
-  }
+TEST_P(LedoraFormulas, EachFormulaGivesTheReferenceBitsAndLeavesTheRestAlone) { each_formula_gives_the_reference_bits(); }
+
+// With every formula's work shared among three helpers however small it is,
+// each piece a few regions or routes, the values are the same bits.
+TEST_P(LedoraFormulas, SharedAmongHelpersEachFormulaGivesTheSameBits) {
+  struct Shared {
+    Shared() { engine::share_setup(3, 0); }
+    ~Shared() { engine::share_defaults(); }
+  } shared;
+  each_formula_gives_the_reference_bits();
 }
 
 TEST_P(LedoraFormulas, FlagNLeavesEveryArrayAsItWas) {

@@ -19,6 +19,7 @@
 #include "models/ledora/sequencers.h"
 #include "models/ledora/storage.h"
 #include "services/arith.h"
+#include "shared_runs.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 
@@ -482,6 +483,53 @@ TEST_F(LedoraLate, AnErrorStopsTheSequencerAtItsStep) {
   EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: M00004)")) << out;
   EXPECT_EQ(c(64, 1, 1), kUnset);
   EXPECT_EQ(c(79, 1), kUnset);
+}
+
+}  // namespace
+
+namespace {
+
+// With every formula's work shared among three helpers however small it is
+// (pieces of a few regions or routes), the last three sequencers give the
+// same bits, zero-divide reports and error as alone: nine regions, values
+// of every size, zeros over zeros in every piece, and then a nonzero over
+// zero in the last region, a helper's piece.
+TEST_F(LedoraLate, SharedAmongHelpersTheFormulasGiveTheSameBitsReportsAndErrors) {
+  tables::pvinc5.ssz(1) = 9;
+  const float values[] = {3.0f, -2.5f, 0.1f, 7.0f, 123.456f, 1.0e-3f, -6.0e3f, 5.0e4f, 1.25f, 9.75e-2f, 4.0f};
+  for (bool nonzero_over_zero : {false, true}) {
+    SCOPED_TRACE(nonzero_over_zero ? "a nonzero over zero" : "zeros over zeros");
+    modeltest::expect_same_when_shared(
+        [&] {
+          for (int k = 1; k <= ld::kNumCoefficients; ++k) {
+            const std::array<int, 7> e = ld::storage_extents(k, tables::pvinc5.ssz);
+            std::size_t n = 1;
+            for (int x : e) n *= std::size_t(x);
+            engine::CoefVec& v = ld::ledora_c1.c[std::size_t(k)];
+            v.assign(n, kUnset);
+            if (k > 46) continue;
+            // Zero at the same positions of the data coefficients whose rates
+            // divide elements of the same position: zero over zero there.
+            const bool zeros = k != ld::VFA && k != ld::VFM;
+            for (std::size_t i = 0; i < n; ++i)
+              v[i] = zeros && i % 5 == 2 ? 0.0f : values[(i * 7 + std::size_t(k)) % std::size(values)];
+          }
+          if (nonzero_over_zero) {
+            c(ld::VXMD, 1, 9, 9) = 2.0f;
+            c(ld::VXWD, 1, 9, 9) = 0.0f;
+          }
+          modeltest::FormulaOutcome o;
+          engine::fxecho.ECHO1 = 1;  // the zero-divide counts reported
+          for (auto* m : {ld::m00003, ld::m00004, ld::m00005})
+            if (o.err.empty()) o.out += run(m, o.err);
+          for (int k = 1; k <= ld::kNumCoefficients; ++k) {
+            const engine::CoefVec& v = ld::ledora_c1.c[std::size_t(k)];
+            o.c.emplace_back(v.begin(), v.end());
+          }
+          return o;
+        },
+        nonzero_over_zero ? "ERROR RETURN FROM ROUTINE: S00076" : "ZERO DIVIDED BY ZERO");
+  }
 }
 
 }  // namespace

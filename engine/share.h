@@ -1,0 +1,54 @@
+// Work of one formula shared among the machine's free cores: positions 0 to
+// n - 1 cut into consecutive pieces, the first done by the calling thread and
+// each other by a helper thread kept for the rest of the run. A piece must
+// write only what no other piece reads or writes, and compute each value as
+// the whole loop would (its own sums, in their own order), so that every
+// value is the same bit for bit however the work is cut. Each piece counts
+// its zero divisions and arithmetic error in a FormulaWork of its own, added
+// into the formula's afterwards, and the floating-point flags it raises are
+// raised in the calling thread, where the check after the loops looks.
+#pragma once
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/frame.h"
+
+namespace engine {
+
+// Below this many elements read and written, a formula's work is not shared:
+// the wait for the helpers would cost more than it saves.
+constexpr long kShareElements = long(1) << 20;
+
+// The number of pieces for work reaching `elements` elements: one below
+// kShareElements or with no free core, else one more than the helpers (at
+// most three, started at the first use and kept).
+int share_pieces(long elements);
+
+// Runs piece(ctx, k) for k = 0 to pieces - 1, piece 0 on the calling thread
+// and the others on the helpers, and returns when all are done. The helpers
+// run in the calling thread's floating-point environment; the flags they
+// raise are raised in the calling thread. An exception of a piece is thrown
+// again here once every piece has ended (that of the lowest piece).
+void run_pieces(int pieces, void (*piece)(void* ctx, int k), void* ctx);
+
+// For tests: the helpers to use (started now if fewer run) and the least
+// elements to share; share_defaults() goes back to the free cores and
+// kShareElements.
+void share_setup(int helpers, long least_elements);
+void share_defaults();
+
+// body(first, last, w) over the positions first to last - 1 of [0, n), in
+// pieces shared as above when `elements` (the elements the whole loop reads
+// and writes) makes it worth it; otherwise body(0, n, w) alone.
+template <class Body>
+void share(FormulaWork& w, long n, long elements, Body&& body) {
+  const int pieces = n < 2 ? 1 : int(std::min<long>(share_pieces(elements), n));
+  if (pieces <= 1) return body(0L, n, w);
+  std::vector<FormulaWork> works(std::size_t(pieces), w.fresh());
+  auto run = [&](int k) { body(n * k / pieces, n * (k + 1) / pieces, works[std::size_t(k)]); };
+  run_pieces(pieces, [](void* ctx, int k) { (*static_cast<decltype(run)*>(ctx))(k); }, &run);
+  for (const FormulaWork& p : works) w.add(p);
+}
+
+}  // namespace engine
