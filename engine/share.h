@@ -51,4 +51,13 @@ void share(FormulaWork& w, long n, long elements, Body&& body) {
   for (const FormulaWork& p : works) w.add(p);
 }
 
+// The same for work that counts nothing (no guarded division): body(first,
+// last).
+template <class Body>
+void share(long n, long elements, Body&& body) {
+  const FormulaArgs args;
+  FormulaWork w(Guard::none, args);
+  share(w, n, elements, [&](long first, long last, FormulaWork&) { body(first, last); });
+}
+
 }  // namespace engine

@@ -19,6 +19,7 @@ using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
 using engine::map;
+using engine::share;
 using engine::sz;
 
 void s00001(const FormulaArgs& args, std::string& err) {
@@ -49,10 +50,12 @@ void s00003(const FormulaArgs& args, std::string& err) {
 void s00004(const FormulaArgs& args, std::string& err) {
   formula({"S00004", "VFA"}, args, err, [](FormulaWork&) {
     const FArr vfa = coef(VFA), vifa = coef(VIFA), vdfa = coef(VDFA);
-    for (int r = 1; r <= sz(REG); ++r)
-      for (int j = 1; j <= sz(PROD_COMM); ++j)
-        for (int g = 1; g <= sz(TRAD_COMM); ++g)
-          vfa.at(map(TRAD_in_DEMD, g), j, r) = static_cast<float>(vifa(g, j, r) + vdfa(g, j, r));
+    share(sz(REG), 3L * sz(TRAD_COMM) * sz(PROD_COMM) * sz(REG), [&](long first, long last) {
+      for (int r = int(first) + 1; r <= int(last); ++r)
+        for (int j = 1; j <= sz(PROD_COMM); ++j)
+          for (int g = 1; g <= sz(TRAD_COMM); ++g)
+            vfa.at(map(TRAD_in_DEMD, g), j, r) = static_cast<float>(vifa(g, j, r) + vdfa(g, j, r));
+    });
   });
 }
 
@@ -122,10 +125,12 @@ void s00010(const FormulaArgs& args, std::string& err) {
 void s00011(const FormulaArgs& args, std::string& err) {
   formula({"S00011", "VIMPORTS"}, args, err, [](FormulaWork&) {
     const FArr vimports = coef(VIMPORTS), viws = coef(VIWS);
-    std::vector<float> inner;
-    for (int r = 1; r <= sz(REG); ++r)
-      vimports.at(r) = static_cast<float>(
-          fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM), [&](int s, int g) { return viws.at(g, s, r); }));
+    share(sz(REG), long(sz(TRAD_COMM)) * sz(REG) * sz(REG), [&](long first, long last) {
+      std::vector<float> inner;
+      for (int r = int(first) + 1; r <= int(last); ++r)
+        vimports.at(r) = static_cast<float>(
+            fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM), [&](int s, int g) { return viws.at(g, s, r); }));
+    });
   });
 }
 

@@ -83,10 +83,15 @@ inline float route(const engine::FArr& x, int i, int s) { return (&x.at(1, 1, s)
 // r at once: sums[(c - 1) + (r - 1) * n2] becomes the SUM over s of
 // term(i, s), or term(i, s, partial) as in engine::fsum, for i the route
 // (c, r) in its plane. Each sum takes its terms in the order of s; advanced
-// together, they read the planes once, in storage order.
+// together, they read the planes once, in storage order. The routes are
+// shared among the free cores (engine/share.h), each sum made whole by one.
 template <class Term>
 void route_sums(std::vector<float>& sums, Term&& term) {
-  engine::fsums(sums, engine::sz(TRAD_COMM) * engine::sz(REG), engine::sz(REG), term);
+  const int n = std::max(0, engine::sz(TRAD_COMM) * engine::sz(REG)), len = engine::sz(REG);
+  sums.assign(std::size_t(n), 0.0f);
+  engine::share(n, long(n) * std::max(len, 0), [&](long first, long last) {
+    engine::fsums_part(sums.data(), int(first) + 1, int(last), len, term);
+  });
 }
 // The same for the SUM over s of x(c, r, s).
 void route_sums(std::vector<float>& sums, const engine::FArr& x);
@@ -95,15 +100,6 @@ void route_sums(std::vector<float>& sums, const engine::FArr& x);
 // tells engine::share what its work reaches.
 inline long region_elements() {
   return long(engine::sz(TRAD_COMM)) * engine::sz(REG) * (4L * engine::sz(PROD_COMM) + 2L * engine::sz(REG));
-}
-// The same route sums, shared among the free cores (engine/share.h).
-template <class Term>
-void route_sums(engine::FormulaWork& w, std::vector<float>& sums, Term&& term) {
-  const int n = std::max(0, engine::sz(TRAD_COMM) * engine::sz(REG)), len = engine::sz(REG);
-  sums.assign(std::size_t(n), 0.0f);
-  engine::share(w, n, 2L * n * std::max(len, 0), [&](long first, long last, engine::FormulaWork&) {
-    engine::fsums_part(sums.data(), int(first) + 1, int(last), len, term);
-  });
 }
 
 // The sums over the partner region s of x(c, r, s) for the commodities

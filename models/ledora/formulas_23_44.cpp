@@ -49,7 +49,7 @@ void s00023(const FormulaArgs& args, std::string& err) {
     // sums of each nested sum are advanced together. The regions are shared
     // among the free cores, each region's sums made whole by one.
     std::vector<float> exports;
-    route_sums(w, exports, [&](int i, int s, double part) { return part + route(vxwd, i, s) - route(vxmd, i, s); });
+    route_sums(exports, [&](int i, int s, double part) { return part + route(vxwd, i, s) - route(vxmd, i, s); });
     share(w, sz(REG), region_elements(), [&](long first, long last, FormulaWork&) {
       std::vector<float> inner;
       for (int r = int(first) + 1; r <= int(last); ++r) {
@@ -165,10 +165,13 @@ void bilateral_element(const engine::FormulaId& id, const FormulaArgs& args, std
       if (n == 0) return;
       const float *p = &x.at(1), *q = &y.at(1);
       float* o = &to.at(1, 1, 1, e);
-      if (b > 0)
-        for (long k = 0; k < n; ++k) o[k] = static_cast<float>(static_cast<double>(p[k]) - static_cast<double>(q[k]));
-      else
-        std::copy(p, p + n, o);
+      share(n, 3 * n, [&](long first, long last) {
+        if (b > 0)
+          for (long k = first; k < last; ++k)
+            o[k] = static_cast<float>(static_cast<double>(p[k]) - static_cast<double>(q[k]));
+        else
+          std::copy(p + first, p + last, o + first);
+      });
       return;
     }
     for (int d = 1; d <= sz(REG); ++d)

@@ -30,12 +30,15 @@ using engine::side_by_side;
 using engine::sz;
 
 // A loop over every element of a target over sets (a, b, 1), outermost first
-// over 1, b, a.
+// over 1, b, a; the regions are shared among the free cores, so body(i, j,
+// i1) must write only the element (i, j, i1).
 template <class Body>
 void all3(int a, int b, Body&& body) {
-  for (int i1 = 1; i1 <= sz(REG); ++i1)
-    for (int j = 1; j <= sz(b); ++j)
-      for (int i = 1; i <= sz(a); ++i) body(i, j, i1);
+  share(sz(REG), 3L * sz(a) * sz(b) * sz(REG), [&](long first, long last) {
+    for (int i1 = int(first) + 1; i1 <= int(last); ++i1)
+      for (int j = 1; j <= sz(b); ++j)
+        for (int i = 1; i <= sz(a); ++i) body(i, j, i1);
+  });
 }
 
 // A single-precision term added to a single-precision partial sum, as fsum
@@ -174,7 +177,7 @@ void s00079(const engine::FormulaArgs& args, std::string& err) {
     // advanced together. The regions are shared among the free cores, each
     // region's sums made whole by one.
     std::vector<float> exports;
-    route_sums(w, exports, [&](int i, int j1, double p) { return less(route(vxwd, i, j1), p, route(vxmd, i, j1)); });
+    route_sums(exports, [&](int i, int j1, double p) { return less(route(vxwd, i, j1), p, route(vxmd, i, j1)); });
     share(w, sz(REG), region_elements(), [&](long first, long last, FormulaWork&) {
       std::vector<float> inner;
       for (int i1 = int(first) + 1; i1 <= int(last); ++i1) {
