@@ -46,6 +46,19 @@ struct Pool {
   long least = kShareElements;
 };
 
+// Set while the thread does a piece: work shared from inside a piece is done
+// there whole, since the helpers may all be busy with the pieces around it.
+thread_local bool in_piece = false;
+
+// Runs piece k of a job, marked as inside a piece.
+void do_piece(void (*piece)(void*, int), void* ctx, int k) {
+  in_piece = true;
+  struct Unmark {
+    ~Unmark() { in_piece = false; }
+  } unmark;
+  piece(ctx, k);
+}
+
 Pool& pool() {
   static Pool* p = new Pool;
   return *p;
@@ -64,7 +77,7 @@ void helper(Pool& p, int number, std::uint64_t seen) {
     std::fesetenv(&j->env);
     std::feclearexcept(FE_ALL_EXCEPT);
     try {
-      j->piece(j->ctx, number + 1);
+      do_piece(j->piece, j->ctx, number + 1);
     } catch (...) {
       j->failed[number + 1] = std::current_exception();
     }
@@ -96,7 +109,7 @@ void start_helpers(Pool& p, int n) {
 
 int share_pieces(long elements) {
   Pool& p = pool();
-  if (elements < p.least) return 1;
+  if (elements < p.least || in_piece) return 1;
   std::lock_guard<std::mutex> hold(p.lock);
   if (p.wanted < 0) p.wanted = int(std::min<std::size_t>(kMostHelpers, services::fio::spare_cores()));
   if (p.started < p.wanted) start_helpers(p, p.wanted);
@@ -124,13 +137,13 @@ void run_pieces(int pieces, void (*piece)(void*, int), void* ctx) {
     p.wake.notify_all();
   }
   try {
-    piece(ctx, 0);
+    do_piece(piece, ctx, 0);
   } catch (...) {
     j.failed[0] = std::current_exception();
   }
   for (int k = j.pieces; k < pieces; ++k) {
     try {
-      piece(ctx, k);
+      do_piece(piece, ctx, k);
     } catch (...) {
       if (!j.failed[0]) j.failed[0] = std::current_exception();
     }

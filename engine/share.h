@@ -21,7 +21,8 @@ namespace engine {
 constexpr long kShareElements = long(1) << 20;
 
 // The number of pieces for work reaching `elements` elements: one below
-// kShareElements or with no free core, else one more than the helpers (at
+// kShareElements, with no free core or inside a piece (work shared from a
+// piece is done by that piece's thread), else one more than the helpers (at
 // most three, started at the first use and kept).
 int share_pieces(long elements);
 

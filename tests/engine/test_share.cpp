@@ -56,6 +56,22 @@ TEST_F(ShareTest, PiecesCoverEveryPositionOnceInOrderedRuns) {
   }
 }
 
+TEST_F(ShareTest, WorkSharedFromInsideAPieceStaysWithThatPiece) {
+  SharedAlways helpers;
+  engine::FormulaArgs args;
+  engine::FormulaWork w(engine::Guard::none, args);
+  std::vector<std::atomic<int>> seen(40);
+  engine::share(w, 4, 1, [&](long first, long last, engine::FormulaWork& p) {
+    const std::thread::id mine = std::this_thread::get_id();
+    for (long i = first; i < last; ++i)
+      engine::share(p, 10, 1, [&](long a, long b, engine::FormulaWork&) {
+        EXPECT_EQ(std::this_thread::get_id(), mine);
+        for (long k = a; k < b; ++k) ++seen[std::size_t(i * 10 + k)];
+      });
+  });
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], 1) << i;
+}
+
 TEST_F(ShareTest, SmallWorkStaysWithTheCaller) {
   engine::share_defaults();
   const std::thread::id caller = std::this_thread::get_id();
