@@ -121,21 +121,18 @@ void run_pieces(int pieces, void (*piece)(void*, int), void* ctx) {
   Job j;
   j.piece = piece;
   j.ctx = ctx;
+  std::fegetenv(&j.env);
   {
+    // Pieces beyond the helpers running are the caller's.
     std::lock_guard<std::mutex> hold(p.lock);
     j.pieces = std::max(1, std::min({pieces, kMostHelpers + 1, p.started + 1}));
-  }
-  // Pieces beyond the helpers running are the caller's.
-  std::fegetenv(&j.env);
-  j.left = j.pieces - 1;
-  if (j.left > 0) {
-    {
-      std::lock_guard<std::mutex> hold(p.lock);
+    j.left = j.pieces - 1;
+    if (j.left > 0) {
       p.job = &j;
       ++p.generation;
     }
-    p.wake.notify_all();
   }
+  if (j.left > 0) p.wake.notify_all();
   try {
     do_piece(piece, ctx, 0);
   } catch (...) {

@@ -23,6 +23,13 @@ struct FormulaOutcome {
   std::vector<std::vector<float>> c;
 };
 
+// Every formula's work shared in pieces among three helpers however small
+// it is, for the life of the object.
+struct SharedAlways {
+  SharedAlways() { engine::share_setup(3, 0); }
+  ~SharedAlways() { engine::share_defaults(); }
+};
+
 // run() (which sets its data up afresh and gives a FormulaOutcome) once
 // with no helper, once with every formula's work shared in pieces among
 // three; the two must agree bit for bit, and the output must hold `shows`.
@@ -30,9 +37,10 @@ template <class Run>
 void expect_same_when_shared(Run&& run, std::string_view shows) {
   engine::share_setup(0, 0);
   const FormulaOutcome alone = run();
-  engine::share_setup(3, 0);
-  const FormulaOutcome shared = run();
-  engine::share_defaults();
+  const FormulaOutcome shared = [&] {
+    SharedAlways helpers;
+    return run();
+  }();
   EXPECT_EQ(shared.err, alone.err);
   EXPECT_EQ(shared.out, alone.out);
   EXPECT_TRUE(krtest::has(alone.out, std::string(shows))) << alone.out;

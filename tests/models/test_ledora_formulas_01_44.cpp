@@ -19,12 +19,12 @@
 #include <span>
 
 #include "engine/frame.h"
-#include "engine/share.h"
 #include "kr_test.h"
 #include "model_tables.h"
 #include "models/ledora/formulas_01_44.h"
 #include "models/ledora/formulas_45_112.h"
 #include "models/ledora/storage.h"
+#include "shared_runs.h"
 #include "tables/pvinc5.h"
 #include "tables/reset.h"
 #include "tables/stores.h"
@@ -515,10 +515,7 @@ TEST_P(LedoraFormulas, EachFormulaGivesTheReferenceBitsAndLeavesTheRestAlone) { 
 // With every formula's work shared among three helpers however small it is,
 // each piece a few regions or routes, the values are the same bits.
 TEST_P(LedoraFormulas, SharedAmongHelpersEachFormulaGivesTheSameBits) {
-  struct Shared {
-    Shared() { engine::share_setup(3, 0); }
-    ~Shared() { engine::share_defaults(); }
-  } shared;
+  modeltest::SharedAlways shared;
   each_formula_gives_the_reference_bits();
 }
 
