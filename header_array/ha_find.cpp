@@ -62,6 +62,13 @@ Recent<KeptListing, 8>& listings() {
   return v;
 }
 
+// Keeps the listing of a file's content; one listing a file: an older one of
+// the same file no longer holds.
+void keep_listing(const fio::ContentKey& key, std::shared_ptr<const RecordIndex> ix) {
+  listings().add({key, std::move(ix)},
+                 [&](const KeptListing& e) { return e.first.dev == key.dev && e.first.ino == key.ino; });
+}
+
 // The listing of the file on the unit: one kept for the same content, else
 // a new one (kept unless a read failure of the system stopped it). A failure
 // of the system sets failed to its status.
@@ -79,8 +86,7 @@ std::shared_ptr<const RecordIndex> listing(int unit, int& failed) {
   if (fio::system_failure(st)) {
     failed = st;
   } else if (keyed) {
-    // One listing a file: an older one of the same file no longer holds.
-    kept.add({key, ix}, [&](const KeptListing& e) { return e.first.dev == key.dev && e.first.ino == key.ino; });
+    keep_listing(key, ix);
   }
   return ix;
 }
@@ -123,6 +129,31 @@ const std::vector<fio::RecordStart>* indexed_records(int unit) {
   if (gen == 0 || it == indexes().end() || it->second.gen != gen || !it->second.ix || !it->second.ix->usable)
     return nullptr;
   return &it->second.ix->recs;
+}
+
+void list_ahead(const std::vector<std::string>& names) {
+  std::vector<fio::NamedListing> files;
+  try {
+    files.resize(names.size());
+    for (std::size_t k = 0; k < names.size(); ++k) files[k].name = names[k];
+  } catch (const std::bad_alloc&) {
+    return;  // each file is listed when a search first needs it
+  }
+  fio::list_files(files, kLead);
+  // Only whole listings are kept: a damaged or unreadable file is listed
+  // again when it is searched, which reports what it meets as before.
+  for (fio::NamedListing& f : files) {
+    if (f.status != -1) continue;
+    if (listings().find([&](const KeptListing& k) { return k.first == f.key; })) continue;
+    try {
+      auto ix = std::make_shared<RecordIndex>();
+      ix->usable = true;
+      ix->recs = std::move(f.records);
+      keep_listing(f.key, std::move(ix));
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
 }
 
 void forget_record_listings() {

@@ -17,6 +17,12 @@ namespace header_array {
 // holds them (where each begins and ends, and its first 64 bytes) while the
 // file is unchanged; null when there is none (none is made here).
 const std::vector<services::fio::RecordStart>* indexed_records(int unit);
+// Lists the records of the named files at once (on helper threads while
+// cores are free) and keeps each whole listing by the file's content, so that
+// the first search of a file the run then opens unchanged needs no listing
+// of its own. Names that do not lead to a readable file are passed over;
+// nothing is reported and no unit is touched.
+void list_ahead(const std::vector<std::string>& names);
 // Forgets the record listings kept of the files met (by unit and by content).
 void forget_record_listings();
 

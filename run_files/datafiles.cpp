@@ -7,6 +7,7 @@
 #include "command_file/access.h"
 #include "command_file/samefile.h"
 #include "header_array/duphead.h"
+#include "header_array/ha_find.h"
 #include "run_files/filenames.h"
 #include "run_files/versions.h"
 #include "lifecycle/askname.h"
@@ -225,6 +226,30 @@ void report_data_file(int report_unit, bool form_ha, std::string_view role, std:
   if (iserr(err)) peret("FXOADF");
 }
 
+namespace {
+
+// The Header Array input files named so far are listed at once before they
+// are opened one by one: each opening then finds its file's listing kept.
+// A name that is not the file the run opens in the end (or none at all) costs
+// only its listing.
+void list_inputs_ahead(int writes_done, bool from_cmf) {
+  const auto& t = tables::pvinc5;
+  std::vector<std::string> names;
+  try {
+    for (int k = 1; k <= t.NUMFL; ++k) {
+      if (!used(k, writes_done) || kr::rtrim(t.fltyp(k)) != "old" || t.flfm(k) != 'h') continue;
+      const std::string& given = t.flstat(k) == 'a' ? t.flanam(k) : t.afn(k, 1);
+      const std::string_view name = kr::rtrim(given);
+      if ((t.flstat(k) == 'a' || from_cmf) && !name.empty()) names.emplace_back(name);
+    }
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  if (names.size() > 1) header_array::list_ahead(names);
+}
+
+}  // namespace
+
 void fxoadf(DataFilePlan& plan, std::string& err) {
   auto& t = tables::pvinc5;
   auto& u = dfunits;
@@ -284,6 +309,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
         file_statements(c.repok, c.cmroot, err);
         if (iserr(err)) return;
       }
+      list_inputs_ahead(plan.writes_done, c.from_cmf != 0);
       for (int k = 1; k <= t.NUMFL; ++k) {
         if (!used(k, plan.writes_done)) continue;
         const std::string_view ty = kr::rtrim(t.fltyp(k));

@@ -166,6 +166,9 @@ constexpr std::size_t kMaxHeld = 500;
 constexpr std::size_t kListWindow = std::size_t(256) << 10;
 constexpr std::size_t kListNarrow = 512;
 constexpr std::size_t kListLong = std::size_t(8) << 10;
+// A file listed ahead with others (list_files) gets a helper thread of its
+// own from this size on.
+constexpr std::int64_t kListHelperBytes = std::int64_t(1) << 20;
 
 std::uint64_t next_generation() {
   static std::uint64_t g = 0;
@@ -885,6 +888,60 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
 
 int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip(unit, &rec); }
 
+namespace {
+// The listing of list_records from the file open on fd, of size bytes, into
+// buf (at least the wider window); touches nothing shared, so that several
+// files can be listed at once.
+int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf, std::vector<RecordStart>& out) {
+  // For each record: the trailing marker of the record before (none for the
+  // first), this record's leading marker and first bytes. They are taken
+  // from a window of the file read by one positioned read. A system call
+  // costs about as much as copying ten kilobytes or so: the window grows
+  // while the records are short, so that many short records come with one
+  // read, and the body of a long record is passed over unread, the next
+  // window starting at its end small again (its values are read by whoever
+  // reads the record).
+  const std::size_t wide = std::max<std::size_t>(kListWindow, 8 + n);
+  const std::size_t narrow = std::max<std::size_t>(kListNarrow, 8 + n);
+  std::int64_t wfrom = 0;
+  std::size_t wgot = 0, span = narrow;
+  bool have = false;
+  std::int64_t at = 0;
+  std::uint32_t before = 0;
+  for (bool first = true;; first = false) {
+    const std::size_t tail = first ? 0 : 4;
+    const std::int64_t from = at - std::int64_t(tail);
+    const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(tail + 4 + n), size - from));
+    if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
+      span = !have || before >= kListLong ? narrow : std::min(2 * span, wide);
+      const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
+      have = true;
+      wfrom = from;
+      if (int rc = pread_whole(fd, buf, w, from, wgot)) return rc;
+    }
+    const unsigned char* p = buf + (from - wfrom);
+    const std::size_t got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
+    if (got < tail || (tail && get32(p) != before)) {
+      out.pop_back();  // the record before has no sound end
+      return kBadRecord;
+    }
+    if (at == size) return -1;
+    if (got < tail + 4) return kBadRecord;
+    const std::uint32_t len = get32(p + tail);
+    if (len > 0x7fffffffu || std::int64_t(len) + 8 > size - at) return kBadRecord;
+    RecordStart e;
+    e.at = at;
+    e.next = at + 8 + std::int64_t(len);
+    const std::size_t keep = std::min<std::size_t>({std::size_t(len), n, got - tail - 4});
+    e.lead.assign(reinterpret_cast<const char*>(p + tail + 4), keep);
+    out.push_back(std::move(e));
+    before = len;
+    at = out.back().next;
+  }
+}
+
+}  // namespace
+
 int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   out.clear();
   int fail = 0;
@@ -910,53 +967,9 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
       }
     }
   }
-  // For each record: the trailing marker of the record before (none for the
-  // first), this record's leading marker and first bytes. They are taken
-  // from a window of the file read by one positioned read. A system call
-  // costs about as much as copying ten kilobytes or so: the window grows
-  // while the records are short, so that many short records come with one
-  // read, and the body of a long record is passed over unread, the next
-  // window starting at its end small again (its values are read by whoever
-  // reads the record).
-  const std::size_t wide = std::max<std::size_t>(kListWindow, 8 + n);
-  const std::size_t narrow = std::max<std::size_t>(kListNarrow, 8 + n);
   RunBuffer buf;
-  if (!buf.room(wide)) return ENOMEM;
-  std::int64_t wfrom = 0;
-  std::size_t wgot = 0, span = narrow;
-  bool have = false;
-  std::int64_t at = 0;
-  std::uint32_t before = 0;
-  for (bool first = true;; first = false) {
-    const std::size_t tail = first ? 0 : 4;
-    const std::int64_t from = at - std::int64_t(tail);
-    const std::size_t want = std::size_t(std::min<std::int64_t>(std::int64_t(tail + 4 + n), size - from));
-    if (!have || from < wfrom || from + std::int64_t(want) > wfrom + std::int64_t(wgot)) {
-      span = !have || before >= kListLong ? narrow : std::min(2 * span, wide);
-      const std::size_t w = std::size_t(std::min<std::int64_t>(std::int64_t(span), size - from));
-      have = true;
-      wfrom = from;
-      if (int rc = pread_whole(fd, buf.data(), w, from, wgot)) return rc;
-    }
-    const unsigned char* p = buf.data() + (from - wfrom);
-    const std::size_t got = std::min<std::size_t>(want, std::size_t(wfrom + std::int64_t(wgot) - from));
-    if (got < tail || (tail && get32(p) != before)) {
-      out.pop_back();  // the record before has no sound end
-      return kBadRecord;
-    }
-    if (at == size) return -1;
-    if (got < tail + 4) return kBadRecord;
-    const std::uint32_t len = get32(p + tail);
-    if (len > 0x7fffffffu || std::int64_t(len) + 8 > size - at) return kBadRecord;
-    RecordStart e;
-    e.at = at;
-    e.next = at + 8 + std::int64_t(len);
-    const std::size_t keep = std::min<std::size_t>({std::size_t(len), n, got - tail - 4});
-    e.lead.assign(reinterpret_cast<const char*>(p + tail + 4), keep);
-    out.push_back(std::move(e));
-    before = len;
-    at = out.back().next;
-  }
+  if (!buf.room(std::max<std::size_t>(kListWindow, 8 + n))) return ENOMEM;
+  return list_open_file(fd, size, n, buf.data(), out);
 }
 
 int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads) {
@@ -1089,6 +1102,70 @@ int content_key_of(std::string_view name, ContentKey& key) {
   for (const auto& [u, c] : units())
     if (!c.read_only && c.dev == key.dev && c.ino == key.ino) return EBUSY;
   return 0;
+}
+
+void list_files(std::vector<NamedListing>& files, std::size_t n) {
+  // Each file is opened and its key taken here; the listings themselves
+  // touch nothing shared and run at once, the first here and the others on
+  // helper threads while cores are free.
+  std::vector<int> fds(files.size(), -1);
+  std::vector<std::size_t> todo;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    NamedListing& f = files[k];
+    f.records.clear();
+    // Not blocking, so that a name of a pipe or device returns at once (and
+    // is then passed over).
+    const int fd = ::open(f.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+      f.status = io_errno();
+      continue;
+    }
+    struct stat st;
+    f.status = fstat(fd, &st) != 0 ? io_errno() : !S_ISREG(st.st_mode) ? EINVAL : 0;
+    if (f.status != 0) {
+      ::close(fd);
+      continue;
+    }
+    fds[k] = fd;
+    f.key = key_from(st);
+    f.status = 0;
+    for (const auto& [u, c] : units())
+      if (!c.read_only && c.dev == f.key.dev && c.ino == f.key.ino) f.status = EBUSY;
+    if (f.status == 0) todo.push_back(k);
+  }
+  const auto list_one = [&](std::size_t k) {
+    NamedListing& f = files[k];
+    try {
+      std::vector<unsigned char> buf(std::max<std::size_t>(kListWindow, 8 + n));
+      f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.data(), f.records);
+    } catch (const std::bad_alloc&) {
+      f.status = ENOMEM;
+    }
+  };
+  // The largest file here, the next largest on helpers: a helper is started
+  // only for a file large enough to be worth a thread.
+  std::stable_sort(todo.begin(), todo.end(),
+                   [&](std::size_t a, std::size_t b) { return files[a].key.stamp.size > files[b].key.stamp.size; });
+  std::size_t worth = todo.empty() ? 0 : 1;
+  while (worth < todo.size() && files[todo[worth]].key.stamp.size >= kListHelperBytes) ++worth;
+  std::vector<std::thread> helpers;
+  std::size_t started = 0;
+  if (worth > 1) {
+    const std::size_t most = std::min(worth - 1, spare_cores());
+    try {
+      helpers.reserve(most);
+      for (; started < most; ++started) helpers.emplace_back(list_one, todo[1 + started]);
+    } catch (const std::system_error&) {
+      // The files no helper took are listed here.
+    } catch (const std::bad_alloc&) {
+      // The same.
+    }
+  }
+  if (!todo.empty()) list_one(todo[0]);
+  for (std::size_t i = 1 + started; i < todo.size(); ++i) list_one(todo[i]);
+  for (std::thread& t : helpers) t.join();
+  for (const int fd : fds)
+    if (fd >= 0) ::close(fd);
 }
 
 int rewind(int unit) {

@@ -194,6 +194,22 @@ int content_key(int unit, ContentKey& key);
 // (EBUSY for a file open for writing).
 int content_key_of(std::string_view name, ContentKey& key);
 
+// The records of each named file as list_records would list them on a unit
+// opened on it, with the file's content key when it was listed: the files
+// are listed at once, the others on helper threads while cores are free, to
+// be kept for when the run opens them. status: -1 for a whole undamaged
+// listing; else the listing's failure status, or the error that kept the
+// file from being listed (a file that cannot be opened, is not a regular
+// file (EINVAL), or is open for writing in this process (EBUSY)). No unit
+// is opened or moved.
+struct NamedListing {
+  std::string name;
+  ContentKey key;
+  int status = 0;
+  std::vector<RecordStart> records;
+};
+void list_files(std::vector<NamedListing>& files, std::size_t n);
+
 // Positioning of sequential files. A read that meets the end of the file
 // leaves the unit after the end; a backspace then moves back to the end of
 // the last record (not over it), so that the next write appends. The end of

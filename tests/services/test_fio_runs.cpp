@@ -2,9 +2,13 @@
 // own buffer: records of every size round the buffer's steps keep their
 // bytes, the unit's position is right in the middle of a run, and every
 // other operation sees what a run has collected.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -439,4 +443,55 @@ TEST_F(FioRunTest, ListingsOfWrittenFilesAreThoseOfTheFileRead) {
   open_file(51, "n.bin", "old");
   same(51, "changed by another program");
   ASSERT_EQ(fio::close(51), 0);
+}
+
+// Files listed at once, as a run lists its inputs before opening them, are
+// listed as a unit opened on each would list it, under the content key the
+// unit then has; names that are not plain files readable here are passed
+// over with the reason, a pipe among them without waiting for a writer.
+TEST_F(FioRunTest, FilesListedAtOnceAreListedAsOnAUnit) {
+  const std::string big(300000, 'q'), mid(9000, 'm');
+  std::string pairs;
+  for (int k = 0; k < 50; ++k) pairs += krtest::framed("b" + std::to_string(k)) + krtest::framed(k % 2 ? big : mid);
+  const std::vector<std::string> bytes = {
+      pairs + krtest::framed("end"),
+      krtest::framed("ab") + krtest::framed(big) + krtest::framed("cd") + krtest::framed("ef") + krtest::le32(2) +
+          "gh" + krtest::le32(3),
+      pairs + krtest::framed("ab") + krtest::framed(mid) + krtest::le32(9000) + "short",
+      krtest::framed(mid),
+      "",
+  };
+  std::vector<fio::NamedListing> files;
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    krtest::write_file("f" + std::to_string(k) + ".bin", bytes[k]);
+    files.push_back({"f" + std::to_string(k) + ".bin", {}, 0, {}});
+  }
+  ASSERT_EQ(mkfifo("pipe", 0600), 0);
+  std::filesystem::create_directory("dir");
+  open_file(52, "busy.bin", "new");
+  ASSERT_EQ(fio::write_record(52, Bytes{'x'}), 0);
+  for (const char* name : {"missing.bin", "pipe", "dir", "busy.bin"}) files.push_back({name, {}, 0, {}});
+
+  fio::list_files(files, 4);
+  for (std::size_t k = 0; k < bytes.size(); ++k) {
+    open_file(51, files[k].name, "old");
+    std::vector<fio::RecordStart> list;
+    EXPECT_EQ(files[k].status, fio::list_records(51, 4, list)) << k;
+    ASSERT_EQ(files[k].records.size(), list.size()) << k;
+    for (std::size_t r = 0; r < list.size(); ++r) {
+      EXPECT_EQ(files[k].records[r].at, list[r].at) << k;
+      EXPECT_EQ(files[k].records[r].next, list[r].next) << k;
+      EXPECT_EQ(files[k].records[r].lead, list[r].lead) << k;
+    }
+    fio::ContentKey key;
+    ASSERT_EQ(fio::content_key(51, key), 0);
+    EXPECT_TRUE(files[k].key == key) << k;
+    ASSERT_EQ(fio::close(51), 0);
+  }
+  EXPECT_EQ(files[bytes.size()].status, ENOENT);
+  EXPECT_EQ(files[bytes.size() + 1].status, EINVAL);
+  EXPECT_EQ(files[bytes.size() + 2].status, EINVAL);
+  EXPECT_EQ(files[bytes.size() + 3].status, EBUSY);
+  for (std::size_t k = bytes.size(); k < files.size(); ++k) EXPECT_TRUE(files[k].records.empty()) << k;
+  ASSERT_EQ(fio::close(52), 0);
 }
