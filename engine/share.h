@@ -1,43 +1,28 @@
-// Work of one formula shared among the machine's free cores: positions 0 to
-// n - 1 cut into consecutive pieces, the first done by the calling thread and
-// each other by a helper thread kept for the rest of the run. A piece must
-// write only what no other piece reads or writes, and compute each value as
-// the whole loop would (its own sums, in their own order), so that every
-// value is the same bit for bit however the work is cut. Each piece counts
-// its zero divisions and arithmetic error in a FormulaWork of its own, added
-// into the formula's afterwards, and the floating-point flags it raises are
-// raised in the calling thread, where the check after the loops looks.
+// Work of one formula shared among the machine's free cores
+// (services/pieces.h): positions 0 to n - 1 cut into consecutive pieces, the
+// first done by the calling thread and each other by a helper thread kept
+// for the rest of the run. A piece must write only what no other piece reads
+// or writes, and compute each value as the whole loop would (its own sums,
+// in their own order), so that every value is the same bit for bit however
+// the work is cut. Each piece counts its zero divisions and arithmetic error
+// in a FormulaWork of its own, added into the formula's afterwards, and the
+// floating-point flags it raises are raised in the calling thread, where the
+// check after the loops looks.
 #pragma once
 
 #include <algorithm>
 #include <vector>
 
 #include "engine/frame.h"
+#include "services/pieces.h"
 
 namespace engine {
 
-// Below this many elements read and written, a formula's work is not shared:
-// the wait for the helpers would cost more than it saves.
-constexpr long kShareElements = long(1) << 20;
-
-// The number of pieces for work reaching `elements` elements: one below
-// kShareElements, with no free core or inside a piece (work shared from a
-// piece is done by that piece's thread), else one more than the helpers (at
-// most three, started at the first use and kept).
-int share_pieces(long elements);
-
-// Runs piece(ctx, k) for k = 0 to pieces - 1, piece 0 on the calling thread
-// and the others on the helpers, and returns when all are done. The helpers
-// run in the calling thread's floating-point environment; the flags they
-// raise are raised in the calling thread. An exception of a piece is thrown
-// again here once every piece has ended (that of the lowest piece).
-void run_pieces(int pieces, void (*piece)(void* ctx, int k), void* ctx);
-
-// For tests: the helpers to use (started now if fewer run) and the least
-// elements to share; share_defaults() goes back to the free cores and
-// kShareElements.
-void share_setup(int helpers, long least_elements);
-void share_defaults();
+using services::kShareElements;
+using services::run_pieces;
+using services::share_defaults;
+using services::share_pieces;
+using services::share_setup;
 
 // body(first, last, w) over the positions first to last - 1 of [0, n), in
 // pieces shared as above when `elements` (the elements the whole loop reads

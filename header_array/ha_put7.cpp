@@ -1,6 +1,7 @@
 #include "header_array/ha_put7.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/pieces.h"
 
 namespace header_array {
 
@@ -73,6 +75,44 @@ void put7_write(int unit, std::string_view header, bool sparse, const Put7Checke
   }
 }
 
+// The non-zero values of the block, counted in pieces of 64 Ki values until
+// more than `full` are found (the count then stops somewhere above full). A
+// block that is one span of a large array is counted in parts at once, on
+// the helper threads while cores are free: each part adds its pieces' counts
+// to the one total and stops once that total is above full, so the count is
+// the exact one whenever it ends at full or below.
+constexpr std::int64_t kPiece = std::int64_t(1) << 16;
+std::int64_t count_to_rule(std::span<const float> a, const Dims7& D, const Dims7& F, const Dims7& d,
+                           std::int64_t full) {
+  std::int64_t spans = 0, first = 0, whole = 0;
+  each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
+    if (spans++ == 0) first = off, whole = len;
+  });
+  const int parts =
+      spans == 1 && whole / kPiece >= 2 ? int(std::min<std::int64_t>(services::share_pieces(long(whole)), whole / kPiece)) : 1;
+  if (parts > 1) {
+    struct Count {
+      const float* p;
+      std::int64_t n, full;
+      int parts;
+      std::atomic<std::int64_t> total{0};
+    } c{a.data() + first, whole, full, parts};
+    services::run_pieces(parts, [](void* ctx, int k) {
+      Count& c = *static_cast<Count*>(ctx);
+      const std::int64_t from = c.n * k / c.parts, to = c.n * (k + 1) / c.parts;
+      for (std::int64_t j = from; j < to && c.total.load(std::memory_order_relaxed) <= c.full; j += kPiece)
+        c.total.fetch_add(count_nonzero(c.p + j, std::min(kPiece, to - j)), std::memory_order_relaxed);
+    }, &c);
+    return c.total.load();
+  }
+  std::int64_t cnt = 0;
+  each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
+    for (std::int64_t j = 0; j < len && cnt <= full; j += kPiece)
+      cnt += count_nonzero(a.data() + off + j, std::min(kPiece, len - j));
+  });
+  return cnt;
+}
+
 }  // namespace
 
 void put7re(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
@@ -87,14 +127,8 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   // ratio): the array is then stored in full.
   std::int64_t cnt = 0;
   const std::int64_t total = size_product(d);
-  if (ha_sparse_switches.whs != 0 && total > 0) {
-    const std::int64_t full = total / 100 * 41 + total % 100 * 41 / 100;
-    constexpr std::int64_t kPiece = std::int64_t(1) << 16;
-    each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
-      for (std::int64_t j = 0; j < len && cnt <= full; j += kPiece)
-        cnt += count_nonzero(a.data() + off + j, std::min(kPiece, len - j));
-    });
-  }
+  if (ha_sparse_switches.whs != 0 && total > 0)
+    cnt = count_to_rule(a, D, F, d, total / 100 * 41 + total % 100 * 41 / 100);
   const bool sparse = sparse_rule(cnt, total);
   put7_write(unit, header, sparse, c, labels, d, echo, [&] {
     if (sparse) write_sparse_block(unit, D, a, F, d, int(cnt), err);

@@ -11,6 +11,7 @@
 #include "header_array/ha_sizes.h"
 #include "header_array/ha_sparse.h"
 #include "header_array/ha_write2d.h"
+#include "services/pieces.h"
 #include "services/settings.h"
 
 using namespace hatest;
@@ -132,9 +133,13 @@ TEST_F(HaArrays, SparseChoiceFollowsTheThreshold) {
 // The count of non-zero values behind the choice: long arrays on both sides
 // of the 40% limit, a minus zero that counts as zero and a NaN that counts
 // as non-zero, and a block of a larger array whose other values are all
-// non-zero and must not be counted.
+// non-zero and must not be counted. Arrays large enough to be counted in
+// parts give the same choice and count when the parts go to helper threads
+// (however small the work), with the non-zero values in the first parts only
+// or in all of them.
 TEST_F(HaArrays, SparseChoiceCountsTheValuesOfTheBlockOnly) {
   ha_sparse_switches.whs = 1;
+  const Dims7 big = {300001, 1, 1, 1, 1, 1, 1};
   struct Case {
     Dims7 D, F, d;
     int nonzero;  // non-zero values placed in the block
@@ -148,9 +153,19 @@ TEST_F(HaArrays, SparseChoiceCountsTheValuesOfTheBlockOnly) {
       {{1003, 1, 1, 1, 1, 1, 1}, one, {1003, 1, 1, 1, 1, 1, 1}, 0, std::nanf(""), "FULL"},
       {{9, 50, 3, 1, 1, 1, 1}, {2, 3, 2, 1, 1, 1, 1}, {7, 40, 2, 1, 1, 1, 1}, 224, 0.0f, "SPSE"},
       {{9, 50, 3, 1, 1, 1, 1}, {2, 3, 2, 1, 1, 1, 1}, {7, 40, 2, 1, 1, 1, 1}, 225, 0.0f, "FULL"},
+      {big, one, big, 120000, 0.0f, "SPSE"},
+      {big, one, big, 120001, 0.0f, "FULL"},
+      {big, one, big, 150000, 0.0f, "FULL"},
+      {big, one, big, 0, 2.0f, "FULL"},
   };
+  struct Shared {
+    explicit Shared(bool on) { if (on) services::share_setup(3, 0); }
+    ~Shared() { services::share_defaults(); }
+  };
+  for (const bool shared : {false, true})
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.storage << c.nonzero);
+    SCOPED_TRACE(testing::Message() << c.storage << c.nonzero << (shared ? " shared" : ""));
+    const Shared sharing(shared);
     std::vector<float> a(std::size_t(size_product(c.D)), 5.0f);
     std::int64_t placed = 0;
     each_in_block(c.D, c.F, c.d, [&](std::int64_t off) {

@@ -1,8 +1,9 @@
-#include "engine/share.h"
+#include "services/pieces.h"
 
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <condition_variable>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 #include "services/fio_parallel.h"
 
-namespace engine {
+namespace services {
 
 namespace {
 
@@ -170,4 +171,4 @@ void share_defaults() {
   p.least = kShareElements;
 }
 
-}  // namespace engine
+}  // namespace services
