@@ -1108,8 +1108,15 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
   // Each file is opened and its key taken here; the listings themselves
   // touch nothing shared and run at once, the first here and the others on
   // helper threads while cores are free.
-  std::vector<int> fds(files.size(), -1);
+  std::vector<int> fds;
   std::vector<std::size_t> todo;
+  try {
+    fds.assign(files.size(), -1);
+    todo.reserve(files.size());
+  } catch (const std::bad_alloc&) {
+    for (NamedListing& f : files) f.status = ENOMEM;
+    return;
+  }
   for (std::size_t k = 0; k < files.size(); ++k) {
     NamedListing& f = files[k];
     f.records.clear();
@@ -1128,7 +1135,6 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
     }
     fds[k] = fd;
     f.key = key_from(st);
-    f.status = 0;
     for (const auto& [u, c] : units())
       if (!c.read_only && c.dev == f.key.dev && c.ino == f.key.ino) f.status = EBUSY;
     if (f.status == 0) todo.push_back(k);
@@ -1136,8 +1142,9 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
   const auto list_one = [&](std::size_t k) {
     NamedListing& f = files[k];
     try {
-      std::vector<unsigned char> buf(std::max<std::size_t>(kListWindow, 8 + n));
-      f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.data(), f.records);
+      // Not cleared: only the windows read are touched.
+      const std::unique_ptr<unsigned char[]> buf(new unsigned char[std::max<std::size_t>(kListWindow, 8 + n)]);
+      f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.get(), f.records);
     } catch (const std::bad_alloc&) {
       f.status = ENOMEM;
     }
