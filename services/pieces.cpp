@@ -124,7 +124,9 @@ void run_pieces(int pieces, void (*piece)(void*, int), void* ctx) {
   j.ctx = ctx;
   std::fegetenv(&j.env);
   {
-    // Pieces beyond the helpers running are the caller's.
+    // Pieces beyond the helpers running are the caller's. The job's counts
+    // are the helpers' to change once it is given: nothing of them is read
+    // here outside the lock.
     std::lock_guard<std::mutex> hold(p.lock);
     j.pieces = std::max(1, std::min({pieces, kMostHelpers + 1, p.started + 1}));
     j.left = j.pieces - 1;
@@ -133,7 +135,7 @@ void run_pieces(int pieces, void (*piece)(void*, int), void* ctx) {
       ++p.generation;
     }
   }
-  if (j.left > 0) p.wake.notify_all();
+  if (j.pieces > 1) p.wake.notify_all();
   try {
     do_piece(piece, ctx, 0);
   } catch (...) {
