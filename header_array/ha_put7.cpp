@@ -88,8 +88,9 @@ std::int64_t count_to_rule(std::span<const float> a, const Dims7& D, const Dims7
   each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
     if (spans++ == 0) first = off, whole = len;
   });
-  const int parts =
-      spans == 1 && whole / kPiece >= 2 ? int(std::min<std::int64_t>(services::share_pieces(long(whole)), whole / kPiece)) : 1;
+  int parts = 1;
+  if (spans == 1 && whole / kPiece >= 2)
+    parts = int(std::min<std::int64_t>(services::share_pieces(long(whole)), whole / kPiece));
   if (parts > 1) {
     struct Count {
       const float* p;

@@ -162,29 +162,30 @@ TEST_F(HaArrays, SparseChoiceCountsTheValuesOfTheBlockOnly) {
     explicit Shared(bool on) { if (on) services::share_setup(3, 0); }
     ~Shared() { services::share_defaults(); }
   };
-  for (const bool shared : {false, true})
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.storage << c.nonzero << (shared ? " shared" : ""));
-    const Shared sharing(shared);
-    std::vector<float> a(std::size_t(size_product(c.D)), 5.0f);
-    std::int64_t placed = 0;
-    each_in_block(c.D, c.F, c.d, [&](std::int64_t off) {
-      a[std::size_t(off)] = placed < 2 * c.nonzero && placed % 2 == 0 ? 1.0f : c.zero;
-      ++placed;
-    });
-    std::int64_t nz = 0;
-    each_in_block(c.D, c.F, c.d, [&](std::int64_t off) { nz += a[std::size_t(off)] != 0.0f; });
-    if (c.zero == 0.0f) {
-      ASSERT_EQ(nz, c.nonzero);
-    }
-    open_new("c.har");
-    put7r(kUnit, "CNT ", a, c.D, c.F, c.d, "x", 8000, 0, err);
-    close();
-    ASSERT_EQ(err, "");
-    auto recs = records(krtest::read_file("c.har"));
-    EXPECT_EQ(text_at(recs[1], 6, 4), c.storage);
-    if (std::string(c.storage) == "SPSE") {
-      EXPECT_EQ(i32_at(recs[2], 4), c.nonzero);
+  for (const bool shared : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.storage << c.nonzero << (shared ? " shared" : ""));
+      const Shared sharing(shared);
+      std::vector<float> a(std::size_t(size_product(c.D)), 5.0f);
+      std::int64_t placed = 0;
+      each_in_block(c.D, c.F, c.d, [&](std::int64_t off) {
+        a[std::size_t(off)] = placed < 2 * c.nonzero && placed % 2 == 0 ? 1.0f : c.zero;
+        ++placed;
+      });
+      std::int64_t nz = 0;
+      each_in_block(c.D, c.F, c.d, [&](std::int64_t off) { nz += a[std::size_t(off)] != 0.0f; });
+      if (c.zero == 0.0f) {
+        ASSERT_EQ(nz, c.nonzero);
+      }
+      open_new("c.har");
+      put7r(kUnit, "CNT ", a, c.D, c.F, c.d, "x", 8000, 0, err);
+      close();
+      ASSERT_EQ(err, "");
+      auto recs = records(krtest::read_file("c.har"));
+      EXPECT_EQ(text_at(recs[1], 6, 4), c.storage);
+      if (std::string(c.storage) == "SPSE") {
+        EXPECT_EQ(i32_at(recs[2], 4), c.nonzero);
+      }
     }
   }
 }
