@@ -1,6 +1,7 @@
 #include "services/fio.h"
 #include "services/fio_faults.h"
 #include "services/fio_parallel.h"
+#include "services/pieces.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -1095,13 +1096,21 @@ int content_key(int unit, ContentKey& key) {
   return 0;
 }
 
+namespace {
+// Whether a unit of this process has the file of the key open for writing
+// (it may then have changed it without the system showing it yet).
+bool open_for_writing(const ContentKey& key) {
+  for (const auto& [u, c] : units())
+    if (!c.read_only && c.dev == key.dev && c.ino == key.ino) return true;
+  return false;
+}
+}  // namespace
+
 int content_key_of(std::string_view name, ContentKey& key) {
   struct stat st;
   if (::stat(std::string(name).c_str(), &st) != 0) return io_errno();
   key = key_from(st);
-  for (const auto& [u, c] : units())
-    if (!c.read_only && c.dev == key.dev && c.ino == key.ino) return EBUSY;
-  return 0;
+  return open_for_writing(key) ? EBUSY : 0;
 }
 
 void list_files(std::vector<NamedListing>& files, std::size_t n) {
@@ -1135,9 +1144,10 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
     }
     fds[k] = fd;
     f.key = key_from(st);
-    for (const auto& [u, c] : units())
-      if (!c.read_only && c.dev == f.key.dev && c.ino == f.key.ino) f.status = EBUSY;
-    if (f.status == 0) todo.push_back(k);
+    if (open_for_writing(f.key))
+      f.status = EBUSY;
+    else
+      todo.push_back(k);
   }
   const auto list_one = [&](std::size_t k) {
     NamedListing& f = files[k];
@@ -1149,28 +1159,18 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
       f.status = ENOMEM;
     }
   };
-  // The largest file here, the next largest on helpers: a helper is started
-  // only for a file large enough to be worth a thread.
+  // The largest file here, the next largest at once on the helper threads
+  // (pieces.h) while cores are free; the files too small to be worth a
+  // helper are listed here afterwards.
   std::stable_sort(todo.begin(), todo.end(),
                    [&](std::size_t a, std::size_t b) { return files[a].key.stamp.size > files[b].key.stamp.size; });
   std::size_t worth = todo.empty() ? 0 : 1;
   while (worth < todo.size() && files[todo[worth]].key.stamp.size >= kListHelperBytes) ++worth;
-  std::vector<std::thread> helpers;
-  std::size_t started = 0;
-  if (worth > 1) {
-    const std::size_t most = std::min(worth - 1, spare_cores());
-    try {
-      helpers.reserve(most);
-      for (; started < most; ++started) helpers.emplace_back(list_one, todo[1 + started]);
-    } catch (const std::system_error&) {
-      // The files no helper took are listed here.
-    } catch (const std::bad_alloc&) {
-      // The same.
-    }
-  }
-  if (!todo.empty()) list_one(todo[0]);
-  for (std::size_t i = 1 + started; i < todo.size(); ++i) list_one(todo[i]);
-  for (std::thread& t : helpers) t.join();
+  const std::size_t together = worth > 1 ? std::min(worth, std::size_t(share_pieces(kShareElements))) : worth;
+  auto piece = [&](int k) { list_one(todo[std::size_t(k)]); };
+  if (together > 0)
+    run_pieces(int(together), [](void* ctx, int k) { (*static_cast<decltype(piece)*>(ctx))(k); }, &piece);
+  for (std::size_t i = together; i < todo.size(); ++i) list_one(todo[i]);
   for (const int fd : fds)
     if (fd >= 0) ::close(fd);
 }
