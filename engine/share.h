@@ -1,13 +1,14 @@
 // Work of one formula shared among the machine's free cores
-// (services/pieces.h): positions 0 to n - 1 cut into consecutive pieces, the
-// first done by the calling thread and each other by a helper thread kept
-// for the rest of the run. A piece must write only what no other piece reads
-// or writes, and compute each value as the whole loop would (its own sums,
-// in their own order), so that every value is the same bit for bit however
-// the work is cut. Each piece counts its zero divisions and arithmetic error
-// in a FormulaWork of its own, added into the formula's afterwards, and the
-// floating-point flags it raises are raised in the calling thread, where the
-// check after the loops looks.
+// (services/pieces.h): positions 0 to n - 1 cut into consecutive pieces,
+// done by the calling thread and helper threads kept for the rest of the
+// run, each thread taking the next piece as it ends one. A piece must write
+// only what no other piece reads or writes, and compute each value as the
+// whole loop would (its own sums, in their own order), so that every value
+// is the same bit for bit however the work is cut. Each piece counts its
+// zero divisions and arithmetic error in a FormulaWork of its own, added
+// into the formula's afterwards in the order of the positions, and the
+// floating-point flags it raises are raised in the calling thread, where
+// the check after the loops looks.
 #pragma once
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Work shared among the machine's free cores: pieces 0 to n - 1 of a job,
-// the first done by the calling thread and each other by a helper thread
-// kept for the rest of the process, the call returning when all are done.
+// done by the calling thread and helper threads kept for the rest of the
+// process, the call returning when all are done.
 // The formulas share their loops this way (engine/share.h), and the Header
 // Array writer its count of a large array's non-zero values. A piece must
 // write only what no other piece reads or writes.
@@ -14,15 +14,18 @@ constexpr long kShareElements = long(1) << 20;
 
 // The number of pieces for work reaching `elements` elements: one below
 // kShareElements, with no free core or inside a piece (work shared from a
-// piece is done by that piece's thread), else one more than the helpers (at
-// most three, started at the first use and kept).
+// piece is done by that piece's thread), else four for each thread that may
+// take part, the caller and the helpers (at most three, started at the first
+// use and kept).
 int share_pieces(long elements);
 
-// Runs piece(ctx, k) for k = 0 to pieces - 1, piece 0 on the calling thread
-// and the others on the helpers, and returns when all are done. The helpers
-// run in the calling thread's floating-point environment; the flags they
-// raise are raised in the calling thread. An exception of a piece is thrown
-// again here once every piece has ended (that of the lowest piece).
+// Runs piece(ctx, k) for k = 0 to pieces - 1 and returns when all are done:
+// piece 0 on the calling thread, the others taken in turn by the calling
+// thread and the helpers as each ends the piece before, so that a helper
+// that starts late or runs slower leaves its share to the others. The
+// helpers run in the calling thread's floating-point environment; the flags
+// they raise are raised in the calling thread. An exception of a piece is
+// thrown again here once every piece has ended (that of the lowest piece).
 void run_pieces(int pieces, void (*piece)(void* ctx, int k), void* ctx);
 
 // For tests: the helpers to use (started now if fewer run) and the least

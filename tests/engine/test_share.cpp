@@ -31,6 +31,14 @@ struct SharedAlways {
 
 class ShareTest : public EngineTest {};
 
+// Waits until `set` holds, ten seconds at most (a test that waits longer
+// has failed).
+void wait_for(const std::atomic<bool>& set) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!set && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+  EXPECT_TRUE(set);
+}
+
 TEST_F(ShareTest, PiecesCoverEveryPositionOnceInOrderedRuns) {
   struct Case {
     int helpers;
@@ -52,7 +60,8 @@ TEST_F(ShareTest, PiecesCoverEveryPositionOnceInOrderedRuns) {
       ++pieces;
     });
     for (long i = 0; i < c.n; ++i) EXPECT_EQ(seen[std::size_t(i)], 1) << i;
-    EXPECT_EQ(pieces, c.n < 2 ? 1 : std::min<long>(c.n, 1 + c.helpers));
+    // Four pieces for each thread that may take part, at most one a position.
+    EXPECT_EQ(pieces, c.n < 2 || c.helpers == 0 ? 1 : std::min<long>(c.n, 4 * (1 + c.helpers)));
   }
 }
 
@@ -133,12 +142,16 @@ TEST_F(ShareTest, FlagsRaisedByAHelperReachTheCheckAfterTheLoops) {
   services::krsapf(1);
   std::vector<float> t(4, 0.0f);
   volatile float big = std::numeric_limits<float>::max();
+  std::atomic<bool> last_done{false};
   std::string err;
   const std::string out = krtest::capture([&] {
     engine::formula({"S00079", "SURPLUS"}, engine::FormulaArgs{}, err, [&](engine::FormulaWork& w) {
       engine::share(w, 4, 1, [&](long first, long last, engine::FormulaWork&) {
-        // Only the last piece, a helper's, overflows.
+        // Only the last piece overflows, a helper's: the caller's own piece
+        // (the first) ends only after it.
+        if (first == 0) wait_for(last_done);
         for (long i = first; i < last; ++i) t[std::size_t(i)] = i == 3 ? float(double(big) * 4.0) : 1.0f;
+        if (first == 3) last_done = true;
       });
     });
   });
@@ -152,9 +165,16 @@ TEST_F(ShareTest, AHelpersExceptionComesBackAfterEveryPieceEnds) {
   engine::FormulaArgs args;
   engine::FormulaWork w(engine::Guard::none, args);
   std::atomic<int> ended{0};
+  std::atomic<bool> thrown{false};
   EXPECT_THROW(engine::share(w, 4, 1,
                              [&](long first, long, engine::FormulaWork&) {
-                               if (first == 3) throw std::runtime_error("piece 4");
+                               // The caller's own piece (the first) waits for
+                               // the fourth, which is then a helper's.
+                               if (first == 0) wait_for(thrown);
+                               if (first == 3) {
+                                 thrown = true;
+                                 throw std::runtime_error("piece 4");
+                               }
                                std::this_thread::sleep_for(std::chrono::milliseconds(20));
                                ++ended;
                              }),
@@ -164,6 +184,43 @@ TEST_F(ShareTest, AHelpersExceptionComesBackAfterEveryPieceEnds) {
   std::atomic<int> again{0};
   engine::share(w, 4, 1, [&](long first, long last, engine::FormulaWork&) { again += int(last - first); });
   EXPECT_EQ(again, 4);
+}
+
+// The pieces are not bound to threads: while every helper is held in the
+// first piece it takes, the caller takes all the others, and the job ends.
+TEST_F(ShareTest, PiecesAreTakenByWhicheverThreadIsFree) {
+  SharedAlways helpers;
+  const int pieces = engine::share_pieces(engine::kShareElements);
+  ASSERT_EQ(pieces, 16);
+  const std::thread::id caller = std::this_thread::get_id();
+  std::atomic<int> ended{0}, held{0};
+  std::vector<std::atomic<int>> done(static_cast<std::size_t>(pieces));
+  struct Ctx {
+    std::thread::id caller;
+    int pieces;
+    std::atomic<int>& ended;
+    std::atomic<int>& held;
+    std::vector<std::atomic<int>>& done;
+  } ctx{caller, pieces, ended, held, done};
+  engine::run_pieces(
+      pieces,
+      [](void* p, int k) {
+        Ctx& c = *static_cast<Ctx*>(p);
+        thread_local bool first = true;
+        if (std::this_thread::get_id() != c.caller && first) {
+          first = false;
+          ++c.held;
+          const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (c.ended + c.held < c.pieces && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+          EXPECT_EQ(c.ended + c.held, c.pieces) << "piece " << k << " held";
+          --c.held;
+        }
+        ++c.done[static_cast<std::size_t>(k)];
+        ++c.ended;
+      },
+      &ctx);
+  EXPECT_EQ(ended, pieces);
+  for (int k = 0; k < pieces; ++k) EXPECT_EQ(done[static_cast<std::size_t>(k)], 1) << k;
 }
 
 }  // namespace
