@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "services/fio.h"
+#include "services/pieces.h"
 
 namespace services::fio {
 
@@ -39,11 +39,10 @@ int read_pieces_serial(int fd, std::span<iovec> pieces, std::int64_t& at) {
   return 0;
 }
 
-// A read is cut into parts of at least kPart bytes, at most kMostParts of
-// them and one more than the helpers allowed, each but the first read by a
-// helper thread.
-constexpr std::size_t kPart = std::size_t(4) << 20;
-constexpr std::size_t kMostParts = 4;
+// A read of kShared bytes or more is cut into parts of at least kPart bytes
+// (as many as the helper threads of pieces.h take), read at once.
+constexpr std::size_t kShared = std::size_t(8) << 20;
+constexpr std::size_t kPart = std::size_t(1) << 20;
 
 }  // namespace
 
@@ -76,48 +75,45 @@ int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::s
 int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t helpers) {
   std::size_t total = 0;
   for (const iovec& v : pieces) total += v.iov_len;
-  if (total / kPart < 2) return read_pieces_serial(fd, pieces, at);
+  if (total < kShared) return read_pieces_serial(fd, pieces, at);
   if (helpers == kFreeCores) helpers = spare_cores();
-  const std::size_t parts = std::min({kMostParts, total / kPart, 1 + helpers});
+  const std::size_t parts = helpers == 0 ? 1 : std::min(total / kPart, std::size_t(share_pieces(kShareElements)));
   if (parts < 2) return read_pieces_serial(fd, pieces, at);
   struct Part {
     std::span<iovec> pieces;
     std::int64_t at = 0;
     int rc = 0;
   };
-  // Consecutive runs of whole pieces of about total / parts bytes each.
-  std::vector<Part> part;
-  std::vector<std::thread> threads;
+  struct Read {
+    int fd;
+    std::vector<Part> part;
+  } read{fd, {}};
   try {
-    part.reserve(parts);
-    threads.reserve(parts - 1);
+    read.part.reserve(parts);
   } catch (const std::bad_alloc&) {
     return read_pieces_serial(fd, pieces, at);
   }
+  // Consecutive runs of whole pieces of about total / parts bytes each.
   std::size_t from = 0, i = 0, done = 0;
   std::int64_t off = at;
   for (std::size_t k = 1; k <= parts; ++k) {
     const std::size_t until = k == parts ? total : total / parts * k;
     const std::size_t before = done;
     while (i < pieces.size() && done + pieces[i].iov_len <= until) done += pieces[i++].iov_len;
-    part.push_back({pieces.subspan(from, i - from), off, 0});
+    read.part.push_back({pieces.subspan(from, i - from), off, 0});
     off += std::int64_t(done - before);
     from = i;
   }
-  std::size_t started = 1;
-  try {
-    for (; started < part.size(); ++started)
-      threads.emplace_back([&p = part[started], fd] { p.rc = read_pieces_serial(fd, p.pieces, p.at); });
-  } catch (const std::system_error&) {
-    // The parts no helper took are read here.
-  } catch (const std::bad_alloc&) {
-    // The same.
-  }
-  part[0].rc = read_pieces_serial(fd, part[0].pieces, part[0].at);
-  for (std::size_t k = started; k < part.size(); ++k) part[k].rc = read_pieces_serial(fd, part[k].pieces, part[k].at);
-  for (std::thread& t : threads) t.join();
+  run_pieces(
+      int(parts),
+      [](void* ctx, int k) {
+        Read& r = *static_cast<Read*>(ctx);
+        Part& p = r.part[std::size_t(k)];
+        p.rc = read_pieces_serial(r.fd, p.pieces, p.at);
+      },
+      &read);
   at = off;
-  for (const Part& p : part)
+  for (const Part& p : read.part)
     if (p.rc != 0) return p.rc;
   return 0;
 }

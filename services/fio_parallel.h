@@ -2,9 +2,10 @@
 // Copying a file from the page cache into the program's memory is bound by
 // what one core can move; the helpers copy separate parts of the file into
 // separate places, and the caller's thread waits for all of them, so the
-// result and its failures are those of one thread's reads. Where a helper
-// thread cannot be started, the caller's thread does the work itself. The
-// positioned read of a whole range, which the file layer shares, is here too.
+// result and its failures are those of one thread's reads. The helpers are
+// the kept helper threads of pieces.h; where there are none, the caller's
+// thread does the work itself. The positioned read of a whole range, which
+// the file layer shares, is here too.
 #pragma once
 
 #include <sys/uio.h>
@@ -28,10 +29,10 @@ int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::s
 
 // Fills the pieces, in order, from the file bytes at `at` on; `at` ends past
 // them. 0, the system's error, or kBadRecord when the file ends first. A
-// read of several megabytes is cut into consecutive parts read at once, by
-// the caller and up to `helpers` helper threads; with kFreeCores, as many
-// as spare_cores() gives when the read is that large (the system is not
-// asked for smaller reads).
+// read of several megabytes is cut into consecutive parts read at once by
+// the caller and the helper threads, unless `helpers` is 0 or, with
+// kFreeCores, spare_cores() gives none when the read is that large (the
+// system is not asked for smaller reads).
 constexpr std::size_t kFreeCores = SIZE_MAX;
 int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t helpers);
 

@@ -14,6 +14,7 @@
 #include "kr_test.h"
 #include "services/fio.h"
 #include "services/fio_parallel.h"
+#include "services/pieces.h"
 
 namespace fio = services::fio;
 
@@ -33,6 +34,8 @@ class FioParallel : public testing::Test {
   int fd = -1;
   Bytes file;
 
+  // Three helpers whatever the machine's load.
+  void SetUp() override { services::share_setup(3, services::kShareElements); }
   void make(std::size_t n) {
     file = pattern(n);
     krtest::write_file("f.bin", std::string(file.begin(), file.end()));
@@ -41,6 +44,7 @@ class FioParallel : public testing::Test {
   }
   void TearDown() override {
     if (fd >= 0) ::close(fd);
+    services::share_defaults();
   }
 };
 
