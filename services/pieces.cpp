@@ -26,9 +26,8 @@ constexpr int kMostHelpers = 3;
 // front; one that has ended its own takes pieces from the back of the
 // others'. A thread that starts late or runs slower (a helper woken from
 // sleep, pages the system makes more slowly for it) so leaves part of its
-// share to the others, while the threads mostly work apart in memory (two
-// threads that write into one large page at once both have the system make
-// it, and one of them for nothing).
+// share to the others, while each thread mostly works on neighbouring
+// memory, as with one piece a thread.
 constexpr int kPiecesPerThread = 4;
 
 // How long a helper that has ended its work, or the caller waiting for the
