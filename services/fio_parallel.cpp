@@ -1,5 +1,6 @@
 #include "services/fio_parallel.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,8 +48,12 @@ constexpr std::size_t kPart = std::size_t(1) << 20;
 }  // namespace
 
 std::size_t spare_cores() {
-  const unsigned cores = std::thread::hardware_concurrency();
-  if (cores == 0) return 0;
+  long cores = long(std::thread::hardware_concurrency());
+  // A process bound to some of the cores (a job scheduler's or a
+  // container's set of cores) has only those.
+  cpu_set_t bound;
+  if (sched_getaffinity(0, sizeof bound, &bound) == 0) cores = std::min(cores, long(CPU_COUNT(&bound)));
+  if (cores <= 0) return 0;
   // The fourth field of the load line is "running/total".
   std::FILE* f = std::fopen("/proc/loadavg", "r");
   if (f == nullptr) return 0;
@@ -57,7 +62,7 @@ std::size_t spare_cores() {
   const int got = std::fscanf(f, "%lf %lf %lf %ld/%ld", &a, &b, &c, &running, &total);
   std::fclose(f);
   if (got != 5 || running < 1) return 0;
-  return running >= long(cores) ? 0 : std::size_t(long(cores) - running);
+  return running >= cores ? 0 : std::size_t(cores - running);
 }
 
 int pread_whole(int fd, unsigned char* p, std::size_t n, std::int64_t at, std::size_t& got) {

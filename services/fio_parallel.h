@@ -16,8 +16,9 @@
 
 namespace services::fio {
 
-// The cores free for helper threads at this moment: the machine's cores less
-// the threads running or ready to run (the caller among them), from the
+// The cores free for helper threads at this moment: the cores the process
+// may run on (the machine's, or those it is bound to) less the threads
+// running or ready to run on the machine (the caller among them), from the
 // kernel's count; 0 when either is unknown. On a busy machine a helper may
 // wait long for a core, and the caller with it, so the large reads below
 // take helpers only while cores are free.

@@ -133,13 +133,19 @@ void relax() {
 #endif
 }
 
-// Watches for up to kWatch until done() holds; whether it does.
+// Watches for up to kWatch until done() holds; whether it does. Now and
+// then the core is offered to any other thread waiting for it, so that a
+// watching thread never holds back one that has work (on a machine with
+// fewer free cores than it seemed when the helpers were started).
 template <typename Done>
 bool watch(Done done) {
   const auto until = std::chrono::steady_clock::now() + kWatch;
   for (unsigned i = 1;; ++i) {
     if (done()) return true;
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until) return done();
+    if (i % 64 == 0) {
+      if (std::chrono::steady_clock::now() >= until) return done();
+      std::this_thread::yield();
+    }
     relax();
   }
 }

@@ -3,6 +3,7 @@
 // file; a read running past the end of the file fails as a one-thread read
 // does.
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,4 +101,22 @@ TEST_F(FioParallel, AHelpersReadFailureIsReported) {
   std::int64_t at = 0;
   EXPECT_EQ(fio::read_pieces(wfd, pieces, at, 3), EBADF);
   ::close(wfd);
+}
+
+// A thread bound to one core has no core to spare for helpers, whatever the
+// machine has; unbound again, it counts no more than the machine's cores.
+TEST(SpareCores, AreThoseTheProcessMayRunOn) {
+  cpu_set_t was;
+  ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &was)) ++first;
+  ASSERT_LT(first, CPU_SETSIZE);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const std::size_t bound = fio::spare_cores();
+  ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+  EXPECT_EQ(bound, 0u);
+  EXPECT_LT(fio::spare_cores(), std::size_t(CPU_COUNT(&was)));
 }
