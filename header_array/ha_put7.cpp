@@ -82,6 +82,10 @@ void put7_write(int unit, std::string_view header, bool sparse, const Put7Checke
 // to the one total and stops once that total is above full, so the count is
 // the exact one whenever it ends at full or below.
 constexpr std::int64_t kPiece = std::int64_t(1) << 16;
+void count_into(const float* p, std::int64_t n, std::int64_t full, std::atomic<std::int64_t>& total) {
+  for (std::int64_t j = 0; j < n && total.load(std::memory_order_relaxed) <= full; j += kPiece)
+    total.fetch_add(count_nonzero(p + j, std::min(kPiece, n - j)), std::memory_order_relaxed);
+}
 std::int64_t count_to_rule(std::span<const float> a, const Dims7& D, const Dims7& F, const Dims7& d,
                            std::int64_t full) {
   std::int64_t spans = 0, first = 0, whole = 0;
@@ -91,27 +95,23 @@ std::int64_t count_to_rule(std::span<const float> a, const Dims7& D, const Dims7
   int parts = 1;
   if (spans == 1 && whole / kPiece >= 2)
     parts = int(std::min<std::int64_t>(services::share_pieces(long(whole)), whole / kPiece));
+  std::atomic<std::int64_t> total{0};
   if (parts > 1) {
     struct Count {
       const float* p;
       std::int64_t n, full;
       int parts;
-      std::atomic<std::int64_t> total{0};
-    } c{a.data() + first, whole, full, parts};
+      std::atomic<std::int64_t>& total;
+    } c{a.data() + first, whole, full, parts, total};
     services::run_pieces(parts, [](void* ctx, int k) {
       Count& c = *static_cast<Count*>(ctx);
       const std::int64_t from = c.n * k / c.parts, to = c.n * (k + 1) / c.parts;
-      for (std::int64_t j = from; j < to && c.total.load(std::memory_order_relaxed) <= c.full; j += kPiece)
-        c.total.fetch_add(count_nonzero(c.p + j, std::min(kPiece, to - j)), std::memory_order_relaxed);
+      count_into(c.p + from, to - from, c.full, c.total);
     }, &c);
-    return c.total.load();
+  } else {
+    each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) { count_into(a.data() + off, len, full, total); });
   }
-  std::int64_t cnt = 0;
-  each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) {
-    for (std::int64_t j = 0; j < len && cnt <= full; j += kPiece)
-      cnt += count_nonzero(a.data() + off + j, std::min(kPiece, len - j));
-  });
-  return cnt;
+  return total.load();
 }
 
 }  // namespace

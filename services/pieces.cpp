@@ -65,10 +65,9 @@ struct Job {
 struct Pool {
   std::mutex lock;
   std::condition_variable wake, done;
-  std::atomic<std::uint64_t> word{0};  // generation << 8 | helpers given the job
+  std::atomic<std::uint64_t> word{0};  // generation << 8 | helpers given the job; set under the lock
   std::atomic<Job*> job{nullptr};
   std::atomic<std::uint64_t> seat[kMostHelpers] = {};
-  std::uint64_t generation = 0;  // the caller's, under the lock
   int sleeping = 0;              // helpers waiting on wake, under the lock
   bool caller_sleeps = false;    // the caller waits on done, under the lock
   int started = 0;               // helpers running
@@ -192,7 +191,7 @@ void start_helpers(Pool& p, int n) {
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &old);
   try {
-    for (; p.started < n; ++p.started) std::thread(helper, std::ref(p), p.started, p.generation).detach();
+    for (; p.started < n; ++p.started) std::thread(helper, std::ref(p), p.started, p.word.load() >> 8).detach();
   } catch (const std::system_error&) {
     // Fewer helpers: the caller does their pieces.
   } catch (const std::bad_alloc&) {
@@ -236,7 +235,7 @@ void run_pieces(int pieces, void (*piece)(void*, int), void* ctx) {
     if (given > 0) {
       j.left.store(given, std::memory_order_relaxed);
       p.job.store(&j, std::memory_order_relaxed);
-      generation = ++p.generation;
+      generation = (p.word.load(std::memory_order_relaxed) >> 8) + 1;
       p.word.store((generation << 8) | std::uint64_t(given), std::memory_order_release);
       wake = p.sleeping > 0;
     }
