@@ -10,7 +10,7 @@ namespace services {
 
 // Below this many elements read and written, work is not shared: the wait
 // for the helpers would cost more than it saves.
-constexpr long kShareElements = long(1) << 20;
+constexpr long kShareElements = long(1) << 18;
 
 // The number of pieces for work reaching `elements` elements: one below
 // kShareElements, with no free core or inside a piece (work shared from a
