@@ -115,6 +115,21 @@ void krtog(char dest, int unit, std::string_view p1, std::string_view p2, std::s
     krtowe('t', 0, 'x', err);
     end_run("E-Fatal error at start of KRTOG");
   }
+  // One text as a line of a file, the most common call by far (every line
+  // of a table): when it fits the unit's width it is written as it is,
+  // which is what the formatter below makes of it.
+  if (dest == 'u' && unit != 0 && p1 == "%t" && p2 == "\\x" && p3 == "\\x") {
+    int width = 0;
+    krwide(unit, width, err);
+    if (iserr(err)) return peret("KRTOG ");
+    std::string_view item = kr::trimmed1(t1.substr(0, kBuf));
+    if (item.empty()) item = " ";
+    if (width >= 1 && item.size() <= std::size_t(width)) {
+      krtow('f', unit, 'a', item, err);
+      if (iserr(err)) peret("KRTOG ");
+      return;
+    }
+  }
   const std::string_view pieces[3] = {p1, p2, p3};
   const std::string_view texts[3] = {t1.substr(0, kBuf), t2.substr(0, kBuf), t3.substr(0, kBuf)};
   const int ints[2] = {i1, i2};

@@ -14,11 +14,15 @@ namespace services {
 namespace {
 
 // The line as written: up to its last non-blank character, at least one
-// character, with the leading blank of the "x" kind.
-std::string shaped(char kind, std::string_view line) {
+// character, with the leading blank of the "x" kind (made in `room`; a line
+// of the "a" kind is a part of the line given).
+std::string_view shaped(char kind, std::string_view line, std::string& room) {
   std::string_view t = kr::rtrim(line);
-  std::string s = t.empty() ? std::string(" ") : std::string(t);
-  return kind == 'x' ? " " + s : s;
+  if (t.empty()) t = " ";
+  if (kind != 'x') return t;
+  room.assign(1, ' ');
+  room.append(t);
+  return room;
 }
 
 LostWrite lost;
@@ -26,7 +30,7 @@ LostWrite lost;
 // Writes a line to a unit other than the terminal, remembering the first
 // failure of the file itself (an I/O status of the system; a unit found
 // closed is not a lost write of a file).
-void write_remembered(int unit, const std::string& s) {
+void write_remembered(int unit, std::string_view s) {
   const int rc = fio::write_line(unit, s);
   if (fio::system_failure(rc) && lost.status == 0) lost = {unit, rc};
 }
@@ -48,7 +52,8 @@ void unit_write_failed(int unit, int status, std::string& err) {
 
 // Width checks and the write of one line to a unit (log or other).
 bool to_unit(int unit, char kind, std::string_view line, std::string& err) {
-  std::string s = shaped(kind, line);
+  std::string room;
+  const std::string_view s = shaped(kind, line, room);
   if (unit != 0) {
     int width = 0;
     krwide(unit, width, err);
@@ -75,7 +80,8 @@ bool to_unit(int unit, char kind, std::string_view line, std::string& err) {
 void krtowe(char dest, int unit, char kind, std::string_view line) {
   if (kind != 'x' && kind != 'a') return;
   if (dest != 't' && dest != 'u' && dest != 'f') return;
-  std::string s = shaped(kind, line);
+  std::string room;
+  const std::string_view s = shaped(kind, line, room);
   if (dest == 't' || (dest == 'u' && unit == 0)) {
     char log = krrun.at(19);
     if (log != 'l') fio::write_line(0, s);
@@ -107,7 +113,8 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
     krlog(log, logunit, err);
     if (iserr(err)) return peret("KRTOW ");
     if (log == 'n' || log == 'b') {
-      int rc = fio::write_line(0, shaped(kind, line));
+      std::string room;
+      int rc = fio::write_line(0, shaped(kind, line, room));
       if (rc != 0) {
         // A write that a stop signal broke off ends the run as interrupted.
         stop_check("KRTOW ", err);

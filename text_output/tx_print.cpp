@@ -61,12 +61,16 @@ class Printer {
   std::string& err_;
 
   int kind_ = 1, w_ = 10, dec_ = 0, T_ = 2, a_ = 0, b_ = 0, rem_ = 0;
+  // The range of reals a number line writes in fixed form (the rest in the
+  // general form), from the width and decimals of the table.
+  float big_ = 0.0f, small_ = 0.0f;
   int S_ = 0, U_ = 0, M_ = 2, counter_ = 0, brk_ = 0;  // brk: 0 none, 1 now, 2 end of table
   bool open_ = false, titles_ = false;
   int r0_ = 0, rl_ = 0, roff_ = 0, coff_ = 0;
   char ff_ = '\f';
   Block blk_;
   std::string names_;
+  std::vector<Cell> cells_;  // the values of the row being written
 
   bool real() const { return d_.dtype == 'r'; }
   double value(int i, int j) const {
@@ -141,13 +145,14 @@ bool Printer::number_line(const std::string& label, const std::vector<Cell>& cel
     services::internal_error("E-VALWID problem", "WR2D1R", err_);
     return false;
   }
-  std::string line = kr::pad(label, kLabel);
-  const float big = float(std::pow(10.0, w_ - dec_ - 1) - 1.0);
-  const float small = -(big * 0.1f);
+  // Room for the whole line at once: the label, then each value and its mark.
+  std::string line;
+  line.reserve(std::size_t(kLabel) + cells.size() * std::size_t(std::max(w_ + 1, 12)));
+  line.append(kr::pad(label, kLabel));
   for (const Cell& c : cells) {
     if (real()) {
       const float x = float(c.r);
-      std::string t = (x > small && x < big) ? edit::fw(x, w_, dec_) : edit::gw(x, w_, dec_);
+      std::string t = (x > small_ && x < big_) ? edit::fw(x, w_, dec_) : edit::gw(x, w_, dec_);
       std::string sep = " ";
       if (x == 0.0f) {
         if (dec_ == 0) {
@@ -156,9 +161,11 @@ bool Printer::number_line(const std::string& label, const std::vector<Cell>& cel
           t.back() = '*';
         }
       }
-      line += t + sep;
+      line += t;
+      line += sep;
     } else {
-      line += edit::iw(c.i, 11) + " ";
+      line += edit::iw(c.i, 11);
+      line += ' ';
     }
   }
   if (int(line.size()) > kLineMax) {
@@ -208,6 +215,18 @@ bool Printer::check(int cur) {
   st_.answer = 'c';
   const int t = titles_ ? 0 : st_.k;
   const int hn = kr::rtrim(names_).empty() ? 0 : 1;
+  if (brk_ == 0) {
+    if (cur == r0_) {
+      if (U_ + (h_.ntitle - t) + hn + 3 > S_ - M_ + 1) brk_ = 1;
+    } else if (rl_ - cur < S_ - U_) {
+    } else if (U_ >= S_ - M_ && rl_ - (cur + S_ - U_) < M_) {
+      brk_ = 1;
+    } else if (U_ >= S_) {
+      brk_ = 1;
+    }
+  }
+  // Most rows need nothing more: no page ends before them and no heading.
+  if (brk_ == 0 && cur != r0_) return true;
   std::array<std::string, 5> refs{itoc(counter_), itoc(cur + roff_), "", "", ""};
   if (!blk_.totonly) {
     refs[3] = itoc(blk_.c0 + coff_);
@@ -219,16 +238,6 @@ bool Printer::check(int cur) {
     return l;
   };
   const int width = st_.page[1];
-  if (brk_ == 0) {
-    if (cur == r0_) {
-      if (U_ + (h_.ntitle - t) + hn + 3 > S_ - M_ + 1) brk_ = 1;
-    } else if (rl_ - cur < S_ - U_) {
-    } else if (U_ >= S_ - M_ && rl_ - (cur + S_ - U_) < M_) {
-      brk_ = 1;
-    } else if (U_ >= S_) {
-      brk_ = 1;
-    }
-  }
   if (brk_ != 0) {
     if (open_ && h_.nbottom > 0) {
       int n = 1;
@@ -288,11 +297,11 @@ bool Printer::check(int cur) {
 bool Printer::print_row(int i) {
   const std::string label = row_label(i + roff_);
   if (iserr(err_)) return false;
-  std::vector<Cell> cells;
+  cells_.clear();
   if (!blk_.totonly)
-    for (int j = blk_.c0; j <= blk_.c1; ++j) cells.push_back(real() ? Cell{value(i, j), 0} : Cell{0, ivalue(i, j)});
-  if (blk_.tot || blk_.totonly) cells.push_back(row_total(i));
-  if (!number_line(label, cells)) return false;
+    for (int j = blk_.c0; j <= blk_.c1; ++j) cells_.push_back(real() ? Cell{value(i, j), 0} : Cell{0, ivalue(i, j)});
+  if (blk_.tot || blk_.totonly) cells_.push_back(row_total(i));
+  if (!number_line(label, cells_)) return false;
   U_ += 1;
   return true;
 }
@@ -382,6 +391,8 @@ void Printer::run() {
   dec_ = fm[1];
   T_ = fm[3];
   w_ = real() ? std::max({fm[0], 6, dec_ + 6}) : 11;
+  big_ = float(std::pow(10.0, w_ - dec_ - 1) - 1.0);
+  small_ = -(big_ * 0.1f);
   a_ = (w_ - 3) / 2;
   b_ = std::max(w_ - 3 - a_, 0);
   const int nc = (pg[1] - kLabel) / (w_ + 1);

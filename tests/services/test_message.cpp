@@ -268,3 +268,38 @@ TEST_F(Formatter, CommentContinuationsAtBreakPoints) {
   EXPECT_EQ(krtest::read_file("bp.txt"), "! " + std::string(20, 'a') + "\n ! " + std::string(10, 'b') + "\n ! " +
                                              std::string(20, 'c') + "\n");
 }
+
+// One text on a unit, the way every line of a table is written, gives the
+// same lines as the whole formatter (the "\b" at the start of the second
+// piece changes nothing, but takes the formatter's full way): trailing
+// blanks trimmed, a blank or empty text as one blank, a text just as wide as
+// the unit kept whole, a wider one wrapped at a blank, a comment kept one.
+TEST_F(Formatter, OneTextOnAUnitAsTheFormatterWritesIt) {
+  krtest::TempDir dir;
+  const int quick = open_unit("quick.txt", 20), full = open_unit("full.txt", 20);
+  struct Case {
+    std::string text;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"  12  3.500000 ", "  12  3.500000\n"},
+      {"", " \n"},
+      {"     ", " \n"},
+      {std::string(20, 'w'), "wwwwwwwwwwwwwwwwwwww\n"},
+      {std::string(21, 'w'), "wwwwwwwwwwwwwwwwwwww\nw\n"},
+      {"one two three four five six seven", "one two three four\nfive six seven\n"},
+      {"! one two three four five six", "! one two three\n!four five six\n"},
+  };
+  std::string expected;
+  std::string err;
+  for (const Case& c : cases) {
+    krtog('u', quick, "%t", "\\x", "\\x", c.text, "", "", 0, 0, 0, 0, err);
+    krtog('u', full, "%t", "\\b", "\\x", c.text, "", "", 0, 0, 0, 0, err);
+    EXPECT_EQ(err, "") << c.text;
+    expected += c.lines;
+  }
+  services::fio::flush(quick);
+  services::fio::flush(full);
+  EXPECT_EQ(krtest::read_file("quick.txt"), expected);
+  EXPECT_EQ(krtest::read_file("full.txt"), expected);
+}
