@@ -1,9 +1,10 @@
 // Work shared among the machine's free cores: pieces 0 to n - 1 of a job,
 // done by the calling thread and helper threads kept for the rest of the
 // process, the call returning when all are done.
-// The formulas share their loops this way (engine/share.h), and the Header
-// Array writer its count of a large array's non-zero values. A piece must
-// write only what no other piece reads or writes.
+// The formulas share their loops this way (engine/share.h), the Header
+// Array writer its count of a large array's non-zero values, and the file
+// layer its large reads. A piece must write only what no other piece reads
+// or writes.
 #pragma once
 
 namespace services {

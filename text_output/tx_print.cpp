@@ -214,9 +214,9 @@ bool Printer::headings() {
 bool Printer::check(int cur) {
   st_.answer = 'c';
   const int t = titles_ ? 0 : st_.k;
-  const int hn = kr::rtrim(names_).empty() ? 0 : 1;
   if (brk_ == 0) {
     if (cur == r0_) {
+      const int hn = kr::rtrim(names_).empty() ? 0 : 1;
       if (U_ + (h_.ntitle - t) + hn + 3 > S_ - M_ + 1) brk_ = 1;
     } else if (rl_ - cur < S_ - U_) {
     } else if (U_ >= S_ - M_ && rl_ - (cur + S_ - U_) < M_) {
