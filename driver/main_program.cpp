@@ -272,7 +272,7 @@ namespace {
 // given back when freed: kept, they would stay resident beside the
 // coefficients for the rest of the run, and the largest ones would leave
 // smaller freed blocks behind them in the heap. The heap itself grows in
-// large pages.
+// large pages past its first few megabytes.
 void keep_freed_memory() {
   mallopt(M_MMAP_THRESHOLD, 16 << 20);
   mallopt(M_TRIM_THRESHOLD, 1 << 30);

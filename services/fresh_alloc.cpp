@@ -18,8 +18,6 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 // Blocks are laid one after another in regions of at least this size.
 constexpr std::size_t kRegionBytes = std::size_t(32) << 20;
 constexpr std::uintptr_t kBlockAlign = 64;
-// The least gap below the heap's first large page worth keeping out of use.
-constexpr std::uintptr_t kSpacerSlack = 4096;
 
 std::uintptr_t round_up(std::uintptr_t n, std::uintptr_t to) { return (n + to - 1) / to * to; }
 std::uintptr_t round_down(std::uintptr_t n, std::uintptr_t to) { return n / to * to; }
@@ -86,23 +84,13 @@ bool heap_in_large_pages() {
   const std::uintptr_t first = taken.empty() ? 0 : reinterpret_cast<std::uintptr_t>(taken.front());
   for (void* p : taken) std::free(p);
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const std::uintptr_t from = round_up(grown_at, kLargePage), to = round_down(end, kLargePage);
-  if (grown_at == 0 || grown_at >= end || from >= to) return false;  // the heap did not grow by its break
-  if (madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) != 0) return false;
   // The blocks taken went back to the heap's top, which now begins where the
-  // first of them lay, in small pages up to the first large-page boundary.
-  // One block reaching to that boundary is taken from there and kept (its
-  // pages are never touched), so that the blocks of the run come from large
-  // pages; a block that lands elsewhere is given back at once.
-  static void* spacer = nullptr;
-  if (spacer == nullptr && first != 0 && from > first + kSpacerSlack) {
-    void* p = std::malloc(from - first);
-    if (reinterpret_cast<std::uintptr_t>(p) == first)
-      spacer = p;
-    else
-      std::free(p);
-  }
-  return true;
+  // first of them lay. Its first kHeapSmallBytes stay in small pages: a run
+  // on a small data base uses little more, and a large page it touches only
+  // in part costs it the clearing of the whole page.
+  const std::uintptr_t from = round_up(first + kHeapSmallBytes, kLargePage), to = round_down(end, kLargePage);
+  if (grown_at == 0 || grown_at >= end || from >= to) return false;  // the heap did not grow by its break
+  return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
 }
 
 void* fresh_zeroed(std::size_t bytes) {

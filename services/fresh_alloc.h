@@ -30,17 +30,17 @@ constexpr std::size_t kFreshMapBytes = std::size_t(16) << 10;
 void* fresh_zeroed(std::size_t bytes);
 void fresh_release(void* p, std::size_t bytes) noexcept;
 
-// Puts the first 64 MB of the heap's growth in large pages: the heap's top
-// is grown by that much at once (its pages are not made present) and
-// advised to sit in large pages, so that the many small blocks of a run
-// (tables, lists of records, buffers) fault in a large page at a time; a
-// first touch of a small page costs more than clearing it. For the start of
-// a process, with the heap kept (freed memory not given back). The small
-// pages before the heap's first large-page boundary are kept out of use by
-// one block held to the end of the process, when blocks of that size (up
-// to 2 MB) come from the heap (the mmap threshold above it). False, and
-// nothing done, when the heap does not grow by moving the break (another
-// allocator, or a break that cannot move).
+// Grows the heap's top by 64 MB at once (its pages are not made present) and
+// advises all of it but its first kHeapSmallBytes to sit in large pages, so
+// that the many blocks of a run on a large data base (tables, lists of
+// records, buffers, work arrays) fault in a large page at a time, a first
+// touch of a small page costing more than clearing it, while a run on a
+// small data base, which uses little more than those first bytes, clears no
+// large page it touches only in part. For the start of a process, with the
+// heap kept (freed memory not given back). False, and the advice not given,
+// when the heap does not grow by moving the break (another allocator, or a
+// break that cannot move).
+constexpr std::size_t kHeapSmallBytes = std::size_t(8) << 20;
 bool heap_in_large_pages();
 
 template <class T>

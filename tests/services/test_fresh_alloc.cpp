@@ -108,15 +108,14 @@ TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {
 
 }  // namespace
 
-// The heap put in large pages: blocks of every size are still given, kept
-// apart and given back, and the heap's memory past a large page of blocks
-// is advised to sit in large pages.
+// The heap put in large pages past its first bytes: blocks of every size
+// are still given, kept apart and given back; the first blocks taken lie in
+// small pages, and those past kHeapSmallBytes in memory advised to sit in
+// large pages.
 TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
   // As the programs set the allocator: blocks below 16 MB from the heap.
   mallopt(M_MMAP_THRESHOLD, 16 << 20);
   const bool advised_here = services::heap_in_large_pages();
-  // The first block taken after it comes from the large pages already, not
-  // from the small pages before the heap's first large-page boundary.
   const std::unique_ptr<char[]> first(new char[100000]);
   std::vector<std::vector<char>> blocks;
   for (std::size_t n : {std::size_t(1), std::size_t(100), std::size_t(70000), std::size_t(3) << 20})
@@ -125,12 +124,19 @@ TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
     EXPECT_TRUE(std::all_of(blocks[b].begin(), blocks[b].end(), [&](char c) { return c == char('a' + b % 3); })) << b;
   blocks.clear();
   if (!advised_here) GTEST_SKIP() << "the heap does not grow by its break here";
-  // Small blocks enough to pass a large page: the last one lies in memory
-  // whose mapping shows the advice ("hg" among its flags).
+  // Blocks enough to pass the small pages and a large page: the last one lies
+  // in memory whose mapping shows the advice ("hg" among its flags).
   std::vector<std::unique_ptr<char[]>> small;
-  for (int k = 0; k < 40000; ++k) small.emplace_back(new char[100]);
+  for (std::size_t k = 0; k < (services::kHeapSmallBytes + (std::size_t(4) << 20)) / 1000; ++k)
+    small.emplace_back(new char[1000]);
   const auto last = reinterpret_cast<std::uintptr_t>(small.back().get());
-  const auto early = reinterpret_cast<std::uintptr_t>(first.get());
+  // And one taken well into the small pages, half their bytes after the first.
+  auto early = reinterpret_cast<std::uintptr_t>(first.get());
+  for (const auto& b : small)
+    if (const auto at = reinterpret_cast<std::uintptr_t>(b.get()); at >= early + services::kHeapSmallBytes / 2) {
+      early = at;
+      break;
+    }
   std::FILE* f = std::fopen("/proc/self/smaps", "r");
   if (f == nullptr) GTEST_SKIP() << "no /proc/self/smaps";
   char line[512];
@@ -148,5 +154,5 @@ TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
   }
   std::fclose(f);
   EXPECT_TRUE(advised);
-  EXPECT_TRUE(advised_early);
+  EXPECT_FALSE(advised_early);
 }
