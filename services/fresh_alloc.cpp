@@ -89,7 +89,9 @@ bool heap_in_large_pages() {
   // on a small data base uses little more, and a large page it touches only
   // in part costs it the clearing of the whole page.
   const std::uintptr_t from = round_up(first + kHeapSmallBytes, kLargePage), to = round_down(end, kLargePage);
-  if (grown_at == 0 || grown_at >= end || from >= to) return false;  // the heap did not grow by its break
+  // False when the heap did not grow by its break, or by too little to reach
+  // past its small pages.
+  if (grown_at == 0 || grown_at >= end || from >= to) return false;
   return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
 }
 

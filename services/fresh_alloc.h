@@ -39,7 +39,7 @@ void fresh_release(void* p, std::size_t bytes) noexcept;
 // large page it touches only in part. For the start of a process, with the
 // heap kept (freed memory not given back). False, and the advice not given,
 // when the heap does not grow by moving the break (another allocator, or a
-// break that cannot move).
+// break that cannot move) or grows too little to reach past the small pages.
 constexpr std::size_t kHeapSmallBytes = std::size_t(8) << 20;
 bool heap_in_large_pages();
 
