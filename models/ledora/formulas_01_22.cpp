@@ -70,11 +70,10 @@ void s00005(const FormulaArgs& args, std::string& err) {
 void s00006(const FormulaArgs& args, std::string& err) {
   formula({"S00006", "VOA"}, args, err, [](FormulaWork&) {
     const FArr voa = coef(VOA), vfa = coef(VFA);
-    std::vector<float> inputs;
-    for (int r = 1; r <= sz(REG); ++r) {
+    each_region(long(sz(DEMD_COMM)) * sz(PROD_COMM) * sz(REG), [&](int r, std::vector<float>& inputs) {
       fsums<kChains>(inputs, sz(PROD_COMM), sz(DEMD_COMM), [&](int j, int i) { return vfa.at(i, j, r); });
       for (int j = 1; j <= sz(PROD_COMM); ++j) voa.at(map(PROD_in_NSAV, j), r) = inputs[std::size_t(j - 1)];
-    }
+    });
   });
 }
 
@@ -109,16 +108,20 @@ void s00009(const FormulaArgs& args, std::string& err) {
 void s00010(const FormulaArgs& args, std::string& err) {
   formula({"S00010", "VEXPORTS"}, args, err, [](FormulaWork&) {
     const FArr vexports = coef(VEXPORTS), vxwd = coef(VXWD), vst = coef(VST);
-    SubsetRoutes routes(vxwd, MARG_in_TRAD, MARG_COMM);
-    std::vector<float> inner;
-    for (int r = 1; r <= sz(REG); ++r) {
-      const double nonmargin = fsum_of_sums<kChains>(inner, sz(REG), sz(NMRG_COMM),
-                                                     [&](int s, int m) { return vxwd(map(NMRG_in_TRAD, m), r, s); });
-      routes.region(r);
-      const double margin = fsum(
-          sz(MARG_COMM), [&](int i, double part) { return part + static_cast<double>(routes.sum(i, r)) + vst(i, r); });
-      vexports.at(r) = static_cast<float>(nonmargin + margin);
-    }
+    const SubsetRoutes routes(vxwd, MARG_in_TRAD, MARG_COMM);
+    // The regions shared among the free cores, each piece with routes of its own.
+    share(sz(REG), long(sz(TRAD_COMM)) * sz(REG) * sz(REG), [&](long first, long last) {
+      SubsetRoutes mine = routes;
+      std::vector<float> inner;
+      for (int r = int(first) + 1; r <= int(last); ++r) {
+        const double nonmargin = fsum_of_sums<kChains>(
+            inner, sz(REG), sz(NMRG_COMM), [&](int s, int m) { return vxwd(map(NMRG_in_TRAD, m), r, s); });
+        mine.region(r);
+        const double margin = fsum(
+            sz(MARG_COMM), [&](int i, double part) { return part + static_cast<double>(mine.sum(i, r)) + vst(i, r); });
+        vexports.at(r) = static_cast<float>(nonmargin + margin);
+      }
+    });
   });
 }
 
@@ -187,12 +190,11 @@ void s00017(const FormulaArgs& args, std::string& err) {
 void s00018(const FormulaArgs& args, std::string& err) {
   formula({"S00018", "VDM"}, args, err, [](FormulaWork&) {
     const FArr vdm = coef(VDM), vdfm = coef(VDFM), vdpm = coef(VDPM), vdgm = coef(VDGM);
-    std::vector<float> firms;
-    for (int r = 1; r <= sz(REG); ++r) {
+    each_region(long(sz(TRAD_COMM)) * sz(PROD_COMM) * sz(REG), [&](int r, std::vector<float>& firms) {
       fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int g, int j) { return vdfm.at(g, j, r); });
       for (int g = 1; g <= sz(TRAD_COMM); ++g)
         vdm.at(g, r) = static_cast<float>(vdpm(g, r) + vdgm(g, r) + static_cast<double>(firms[std::size_t(g - 1)]));
-    }
+    });
   });
 }
 

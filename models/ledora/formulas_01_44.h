@@ -102,6 +102,28 @@ inline long region_elements() {
   return long(engine::sz(TRAD_COMM)) * engine::sz(REG) * (4L * engine::sz(PROD_COMM) + 2L * engine::sz(REG));
 }
 
+// body(r, scratch) for every region r, the regions shared among the free
+// cores (engine/share.h) when `elements` (what the whole loop reads and
+// writes) makes it worth it: each region's values are made whole by one
+// thread, with a scratch vector of that thread's own, so they are the same
+// however the regions are cut.
+template <class Body>
+void each_region(long elements, Body&& body) {
+  engine::share(engine::sz(REG), elements, [&](long first, long last) {
+    std::vector<float> scratch;
+    for (int r = int(first) + 1; r <= int(last); ++r) body(r, scratch);
+  });
+}
+// The same for a body that counts its zero divisions: body(r, scratch, w)
+// with the work of its piece, added into the formula's in region order.
+template <class Body>
+void each_region(engine::FormulaWork& w, long elements, Body&& body) {
+  engine::share(w, engine::sz(REG), elements, [&](long first, long last, engine::FormulaWork& piece) {
+    std::vector<float> scratch;
+    for (int r = int(first) + 1; r <= int(last); ++r) body(r, scratch, piece);
+  });
+}
+
 // The sums over the partner region s of x(c, r, s) for the commodities
 // c = map(sub, i) of a subset of the traded set (set small), i = 1 to its
 // size. A subset of fewer than a quarter of the traded commodities (the

@@ -141,13 +141,12 @@ void s00031(const FormulaArgs& args, std::string& err) {
 void s00032(const FormulaArgs& args, std::string& err) {
   formula({"S00032", "CURRENTACCT"}, args, err, [](FormulaWork&) {
     const FArr viws = coef(VIWS), currentacct = coef(CURRENTACCT);
-    std::vector<float> imports;
-    for (int r = 1; r <= sz(REG); ++r) {
+    each_region(long(sz(TRAD_COMM)) * sz(REG) * sz(REG), [&](int r, std::vector<float>& imports) {
       fsums(imports, sz(TRAD_COMM), sz(REG), [&](int c, int s) { return viws.at(c, s, r); });
       for (int c = 1; c <= sz(TRAD_COMM); ++c)
         currentacct.at(r, CURACCTITEM_imports, c) =
             static_cast<float>(-static_cast<double>(imports[std::size_t(c - 1)]));
-    }
+    });
   });
 }
 
@@ -243,11 +242,10 @@ void s00042(const FormulaArgs& args, std::string& err) {
 void s00043(const FormulaArgs& args, std::string& err) {
   formula({"S00043", "DOMSALESDISP"}, args, err, [](FormulaWork&) {
     const FArr vdfm = coef(VDFM), domsalesdisp = coef(DOMSALESDISP);
-    std::vector<float> firms;
-    for (int r = 1; r <= sz(REG); ++r) {
+    each_region(long(sz(TRAD_COMM)) * sz(PROD_COMM) * sz(REG), [&](int r, std::vector<float>& firms) {
       fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int c, int a) { return vdfm.at(c, a, r); });
       for (int c = 1; c <= sz(TRAD_COMM); ++c) domsalesdisp.at(c, SALESAGENT_firms, r) = firms[std::size_t(c - 1)];
-    }
+    });
   });
 }
 

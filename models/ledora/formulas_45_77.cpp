@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/share.h"
+#include "models/ledora/formulas_01_44.h"
 #include "models/ledora/formulas_45_112.h"
 #include "models/ledora/storage.h"
 
@@ -52,18 +53,20 @@ void over_prod_reg(int s, Body&& body) {
 // NVFA(map(subset, i), i8, i1, d, v) = value(i, i8, i1) over REG, PROD_COMM
 // and s (outermost first), s being the small set of subset: the map's
 // positions are taken once and the target's row of each (i8, i1) found
-// once.
+// once. The regions are shared among the free cores.
 template <class Value>
 void spread_rows(int s, int subset, int d, int v, Value&& value) {
   const FArr t = coef(NVFA);
   std::vector<int> to(std::size_t(std::max(sz(s), 0)));
   for (int i = 1; i <= sz(s); ++i) to[std::size_t(i - 1)] = map(subset, i) - 1;
   if (to.empty()) return;
-  for (int i1 = 1; i1 <= sz(REG); ++i1)
-    for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8) {
-      float* row = &t.at(1, i8, i1, d, v);
-      for (int i = 1; i <= sz(s); ++i) row[to[std::size_t(i - 1)]] = value(i, i8, i1);
-    }
+  share(sz(REG), 3L * sz(s) * sz(PROD_COMM) * sz(REG), [&](long first, long last) {
+    for (int i1 = int(first) + 1; i1 <= int(last); ++i1)
+      for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8) {
+        float* row = &t.at(1, i8, i1, d, v);
+        for (int i = 1; i <= sz(s); ++i) row[to[std::size_t(i - 1)]] = value(i, i8, i1);
+      }
+  });
 }
 
 // The rate 100 * ((num /z div) - 1), rounded once at the store.
@@ -125,11 +128,10 @@ void s00045(const engine::FormulaArgs& args, std::string& err) {
 void s00046(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00046", "IMPSALESDISP"}, args, err, [](FormulaWork&) {
     const FArr vifm = coef(VIFM), t = coef(IMPSALESDISP);
-    std::vector<float> firms;
-    for (int i1 = 1; i1 <= sz(REG); ++i1) {
+    each_region(long(sz(TRAD_COMM)) * sz(PROD_COMM) * sz(REG), [&](int i1, std::vector<float>& firms) {
       engine::fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm.at(i2, i8, i1); });
       for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) t.at(i2, SALESAGENT_firms, i1) = firms[std::size_t(i2 - 1)];
-    }
+    });
   });
 }
 
@@ -169,16 +171,16 @@ void s00050(const engine::FormulaArgs& args, std::string& err) {
 void s00051(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00051", "SUFFICIENCY", Guard::full}, args, err, [](FormulaWork& w) {
     const FArr vims = coef(VIMS), vdm = coef(VDM), vom = coef(VOM), t = coef(SUFFICIENCY);
-    std::vector<float> imports;
-    for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      engine::fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims.at(i2, j1, i1); });
-      for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
-        const double sum = imports[std::size_t(i2 - 1)];
-        const float num = vom.at(to_nsav(i2), i1);
-        const float div = static_cast<float>(vdm(i2, i1) + sum);
-        t.at(i2, i1) = static_cast<float>(w.div(num, div));
-      }
-    }
+    each_region(w, long(sz(TRAD_COMM)) * sz(REG) * sz(REG),
+                [&](int i1, std::vector<float>& imports, FormulaWork& piece) {
+                  engine::fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims.at(i2, j1, i1); });
+                  for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
+                    const double sum = imports[std::size_t(i2 - 1)];
+                    const float num = vom.at(to_nsav(i2), i1);
+                    const float div = static_cast<float>(vdm(i2, i1) + sum);
+                    t.at(i2, i1) = static_cast<float>(piece.div(num, div));
+                  }
+                });
   });
 }
 

@@ -152,16 +152,18 @@ void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::str
 void s00078(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00078", "CHKMKTCLIMP"}, args, err, [](FormulaWork&) {
     const FArr vifm = coef(VIFM), vipm = coef(VIPM), vigm = coef(VIGM), vims = coef(VIMS), t = coef(CHKMKTCLIMP);
-    std::vector<float> imports, firms;
-    for (int i1 = 1; i1 <= sz(REG); ++i1) {
-      fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims.at(i2, j1, i1); });
-      fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm.at(i2, i8, i1); });
-      for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
-        const double s1 = imports[std::size_t(i2 - 1)];
-        const double s2 = firms[std::size_t(i2 - 1)];
-        t.at(i2, i1) = static_cast<float>(s1 - s2 - vipm(i2, i1) - vigm(i2, i1));
+    engine::share(sz(REG), long(sz(TRAD_COMM)) * sz(REG) * (sz(REG) + sz(PROD_COMM)), [&](long first, long last) {
+      std::vector<float> imports, firms;
+      for (int i1 = int(first) + 1; i1 <= int(last); ++i1) {
+        fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims.at(i2, j1, i1); });
+        fsums(firms, sz(TRAD_COMM), sz(PROD_COMM), [&](int i2, int i8) { return vifm.at(i2, i8, i1); });
+        for (int i2 = 1; i2 <= sz(TRAD_COMM); ++i2) {
+          const double s1 = imports[std::size_t(i2 - 1)];
+          const double s2 = firms[std::size_t(i2 - 1)];
+          t.at(i2, i1) = static_cast<float>(s1 - s2 - vipm(i2, i1) - vigm(i2, i1));
+        }
       }
-    }
+    });
   });
 }
 
@@ -291,11 +293,14 @@ void s00085(const engine::FormulaArgs& args, std::string& err) {
 void s00086(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00086", "SUMTRANS_D"}, args, err, [](FormulaWork&) {
     const FArr chktrans_d = coef(CHKTRANS_D);
-    std::vector<float> inner;
-    coef(SUMTRANS_D).at(1) = static_cast<float>(fsum(sz(REG), [&](int j1) {
-      return fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM),
-                                   [&](int i1, int i2) { return std::fabs(chktrans_d.at(i2, i1, j1)); });
-    }));
+    // The inner sum of each j1 made whole by one thread, the regions shared
+    // among the free cores; then the outer sum over them in order.
+    std::vector<double> plane(std::size_t(std::max(sz(REG), 0)));
+    each_region(long(sz(TRAD_COMM)) * sz(REG) * sz(REG), [&](int j1, std::vector<float>& inner) {
+      plane[std::size_t(j1 - 1)] = fsum_of_sums<kChains>(
+          inner, sz(REG), sz(TRAD_COMM), [&](int i1, int i2) { return std::fabs(chktrans_d.at(i2, i1, j1)); });
+    });
+    coef(SUMTRANS_D).at(1) = static_cast<float>(fsum(sz(REG), [&](int j1) { return plane[std::size_t(j1 - 1)]; }));
   });
 }
 
