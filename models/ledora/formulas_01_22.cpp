@@ -128,11 +128,9 @@ void s00010(const FormulaArgs& args, std::string& err) {
 void s00011(const FormulaArgs& args, std::string& err) {
   formula({"S00011", "VIMPORTS"}, args, err, [](FormulaWork&) {
     const FArr vimports = coef(VIMPORTS), viws = coef(VIWS);
-    share(sz(REG), long(sz(TRAD_COMM)) * sz(REG) * sz(REG), [&](long first, long last) {
-      std::vector<float> inner;
-      for (int r = int(first) + 1; r <= int(last); ++r)
-        vimports.at(r) = static_cast<float>(
-            fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM), [&](int s, int g) { return viws.at(g, s, r); }));
+    each_region(long(sz(TRAD_COMM)) * sz(REG) * sz(REG), [&](int r, std::vector<float>& inner) {
+      vimports.at(r) = static_cast<float>(
+          fsum_of_sums<kChains>(inner, sz(REG), sz(TRAD_COMM), [&](int s, int g) { return viws.at(g, s, r); }));
     });
   });
 }

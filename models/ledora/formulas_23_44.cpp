@@ -38,7 +38,7 @@ double sum_diff(int n, A&& a, B&& b) {
 // Net taxes: ten sums of tax-inclusive less tax-exclusive values, each
 // complete before the next, added once in double.
 void s00023(const FormulaArgs& args, std::string& err) {
-  formula({"S00023", "NETAXES"}, args, err, [](FormulaWork& w) {
+  formula({"S00023", "NETAXES"}, args, err, [](FormulaWork&) {
     const FArr vifa = coef(VIFA), vdfa = coef(VDFA), vipa = coef(VIPA), vdpa = coef(VDPA), viga = coef(VIGA),
                vdga = coef(VDGA), vxmd = coef(VXMD), vfm = coef(VFM), vifm = coef(VIFM), vdfm = coef(VDFM),
                vipm = coef(VIPM), vdpm = coef(VDPM), vigm = coef(VIGM), vdgm = coef(VDGM), vims = coef(VIMS),
@@ -50,34 +50,31 @@ void s00023(const FormulaArgs& args, std::string& err) {
     // among the free cores, each region's sums made whole by one.
     std::vector<float> exports;
     route_sums(exports, [&](int i, int s, double part) { return part + route(vxwd, i, s) - route(vxmd, i, s); });
-    share(w, sz(REG), region_elements(), [&](long first, long last, FormulaWork&) {
-      std::vector<float> inner;
-      for (int r = int(first) + 1; r <= int(last); ++r) {
-        const double t1 = sum_diff(
-            sz(NSAV_COMM), [&](int a) { return vom.at(a, r); }, [&](int a) { return voa.at(a, r); });
-        const double t2 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int j, int a, double part) {
-          return part + vfa(map(ENDW_in_DEMD, a), j, r) - vfm(a, j, r);
-        });
-        const double t3 = sum_diff(
-            sz(TRAD_COMM), [&](int c) { return vipa.at(c, r); }, [&](int c) { return vipm.at(c, r); });
-        const double t4 = sum_diff(
-            sz(TRAD_COMM), [&](int c) { return vdpa.at(c, r); }, [&](int c) { return vdpm.at(c, r); });
-        const double t5 = sum_diff(
-            sz(TRAD_COMM), [&](int c) { return viga.at(c, r); }, [&](int c) { return vigm.at(c, r); });
-        const double t6 = sum_diff(
-            sz(TRAD_COMM), [&](int c) { return vdga.at(c, r); }, [&](int c) { return vdgm.at(c, r); });
-        const double t7 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM), [&](int j, int c, double part) {
-          return part + vifa(c, j, r) - vifm(c, j, r);
-        });
-        const double t8 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM), [&](int j, int c, double part) {
-          return part + vdfa(c, j, r) - vdfm(c, j, r);
-        });
-        const double t9 =
-            fsum(sz(TRAD_COMM), [&](int c) { return exports[std::size_t(c - 1 + (r - 1) * sz(TRAD_COMM))]; });
-        const double t10 = fsum_of_sums(inner, sz(TRAD_COMM), sz(REG),
-                                        [&](int c, int s, double part) { return part + vims(c, s, r) - viws(c, s, r); });
-        netaxes.at(r) = static_cast<float>(t1 + t2 + t3 + t4 + t5 + t6 + t7 + t8 + t9 + t10);
-      }
+    each_region(region_elements(), [&](int r, std::vector<float>& inner) {
+      const double t1 = sum_diff(
+          sz(NSAV_COMM), [&](int a) { return vom.at(a, r); }, [&](int a) { return voa.at(a, r); });
+      const double t2 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int j, int a, double part) {
+        return part + vfa(map(ENDW_in_DEMD, a), j, r) - vfm(a, j, r);
+      });
+      const double t3 = sum_diff(
+          sz(TRAD_COMM), [&](int c) { return vipa.at(c, r); }, [&](int c) { return vipm.at(c, r); });
+      const double t4 = sum_diff(
+          sz(TRAD_COMM), [&](int c) { return vdpa.at(c, r); }, [&](int c) { return vdpm.at(c, r); });
+      const double t5 = sum_diff(
+          sz(TRAD_COMM), [&](int c) { return viga.at(c, r); }, [&](int c) { return vigm.at(c, r); });
+      const double t6 = sum_diff(
+          sz(TRAD_COMM), [&](int c) { return vdga.at(c, r); }, [&](int c) { return vdgm.at(c, r); });
+      const double t7 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM), [&](int j, int c, double part) {
+        return part + vifa(c, j, r) - vifm(c, j, r);
+      });
+      const double t8 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM), [&](int j, int c, double part) {
+        return part + vdfa(c, j, r) - vdfm(c, j, r);
+      });
+      const double t9 =
+          fsum(sz(TRAD_COMM), [&](int c) { return exports[std::size_t(c - 1 + (r - 1) * sz(TRAD_COMM))]; });
+      const double t10 = fsum_of_sums(inner, sz(TRAD_COMM), sz(REG),
+                                      [&](int c, int s, double part) { return part + vims(c, s, r) - viws(c, s, r); });
+      netaxes.at(r) = static_cast<float>(t1 + t2 + t3 + t4 + t5 + t6 + t7 + t8 + t9 + t10);
     });
   });
 }

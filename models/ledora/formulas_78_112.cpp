@@ -152,7 +152,7 @@ void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::str
 void s00078(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00078", "CHKMKTCLIMP"}, args, err, [](FormulaWork&) {
     const FArr vifm = coef(VIFM), vipm = coef(VIPM), vigm = coef(VIGM), vims = coef(VIMS), t = coef(CHKMKTCLIMP);
-    engine::share(sz(REG), long(sz(TRAD_COMM)) * sz(REG) * (sz(REG) + sz(PROD_COMM)), [&](long first, long last) {
+    share(sz(REG), long(sz(TRAD_COMM)) * sz(REG) * (sz(REG) + sz(PROD_COMM)), [&](long first, long last) {
       std::vector<float> imports, firms;
       for (int i1 = int(first) + 1; i1 <= int(last); ++i1) {
         fsums(imports, sz(TRAD_COMM), sz(REG), [&](int i2, int j1) { return vims.at(i2, j1, i1); });
@@ -168,7 +168,7 @@ void s00078(const engine::FormulaArgs& args, std::string& err) {
 }
 
 void s00079(const engine::FormulaArgs& args, std::string& err) {
-  engine::formula({"S00079", "SURPLUS"}, args, err, [](FormulaWork& w) {
+  engine::formula({"S00079", "SURPLUS"}, args, err, [](FormulaWork&) {
     const FArr save = coef(SAVE), vifa = coef(VIFA), vdfa = coef(VDFA), vipa = coef(VIPA), vdpa = coef(VDPA),
                viga = coef(VIGA), vdga = coef(VDGA), vdep = coef(VDEP), vxmd = coef(VXMD), vfm = coef(VFM),
                vifm = coef(VIFM), vdfm = coef(VDFM), vipm = coef(VIPM), vdpm = coef(VDPM), vigm = coef(VIGM),
@@ -180,37 +180,34 @@ void s00079(const engine::FormulaArgs& args, std::string& err) {
     // region's sums made whole by one.
     std::vector<float> exports;
     route_sums(exports, [&](int i, int j1, double p) { return less(route(vxwd, i, j1), p, route(vxmd, i, j1)); });
-    share(w, sz(REG), region_elements(), [&](long first, long last, FormulaWork&) {
-      std::vector<float> inner;
-      for (int i1 = int(first) + 1; i1 <= int(last); ++i1) {
-        // A sum over TRAD_COMM of x(i2, i1) - y(i2, i1).
-        auto diff2 = [&](const FArr& x, const FArr& y) {
-          return fsum(sz(TRAD_COMM), [&](int i2, double p) { return less(x(i2, i1), p, y(i2, i1)); });
-        };
-        // A sum over PROD_COMM of sums over TRAD_COMM of x(i2, i8, i1) - y(i2, i8, i1).
-        auto diff28 = [&](const FArr& x, const FArr& y) {
-          return fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM),
-                                       [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
-        };
-        const double s1 = fsum(sz(ENDW_COMM), [&](int i6) { return voa(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1); });
-        const double s2 = fsum(sz(NSAV_COMM), [&](int i10, double p) { return less(vom(i10, i1), p, voa(i10, i1)); });
-        const double s3 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int i8, int i6, double p) {
-          return less(vfa(map(ENDW_in_DEMD, i6), i8, i1), p, vfm(i6, i8, i1));
-        });
-        const double s4 = diff2(vipa, vipm);
-        const double s5 = diff2(vdpa, vdpm);
-        const double s6 = diff2(viga, vigm);
-        const double s7 = diff2(vdga, vdgm);
-        const double s8 = diff28(vifa, vifm);
-        const double s9 = diff28(vdfa, vdfm);
-        const double s10 =
-            fsum(sz(TRAD_COMM), [&](int i2) { return exports[std::size_t(i2 - 1 + (i1 - 1) * sz(TRAD_COMM))]; });
-        const double s11 = fsum_of_sums(inner, sz(TRAD_COMM), sz(REG), [&](int i2, int j1, double p) {
-          return less(vims(i2, j1, i1), p, viws(i2, j1, i1));
-        });
-        const double s12 = fsum(sz(TRAD_COMM), [&](int i2, double p) { return (vpa(i2, i1) + p) + vga(i2, i1); });
-        t.at(i1) = static_cast<float>(s1 - vdep(i1) + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10 + s11 - s12 - save(i1));
-      }
+    each_region(region_elements(), [&](int i1, std::vector<float>& inner) {
+      // A sum over TRAD_COMM of x(i2, i1) - y(i2, i1).
+      auto diff2 = [&](const FArr& x, const FArr& y) {
+        return fsum(sz(TRAD_COMM), [&](int i2, double p) { return less(x(i2, i1), p, y(i2, i1)); });
+      };
+      // A sum over PROD_COMM of sums over TRAD_COMM of x(i2, i8, i1) - y(i2, i8, i1).
+      auto diff28 = [&](const FArr& x, const FArr& y) {
+        return fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(TRAD_COMM),
+                                     [&](int i8, int i2, double p) { return less(x(i2, i8, i1), p, y(i2, i8, i1)); });
+      };
+      const double s1 = fsum(sz(ENDW_COMM), [&](int i6) { return voa(map(DEMD_in_NSAV, map(ENDW_in_DEMD, i6)), i1); });
+      const double s2 = fsum(sz(NSAV_COMM), [&](int i10, double p) { return less(vom(i10, i1), p, voa(i10, i1)); });
+      const double s3 = fsum_of_sums<kChains>(inner, sz(PROD_COMM), sz(ENDW_COMM), [&](int i8, int i6, double p) {
+        return less(vfa(map(ENDW_in_DEMD, i6), i8, i1), p, vfm(i6, i8, i1));
+      });
+      const double s4 = diff2(vipa, vipm);
+      const double s5 = diff2(vdpa, vdpm);
+      const double s6 = diff2(viga, vigm);
+      const double s7 = diff2(vdga, vdgm);
+      const double s8 = diff28(vifa, vifm);
+      const double s9 = diff28(vdfa, vdfm);
+      const double s10 =
+          fsum(sz(TRAD_COMM), [&](int i2) { return exports[std::size_t(i2 - 1 + (i1 - 1) * sz(TRAD_COMM))]; });
+      const double s11 = fsum_of_sums(inner, sz(TRAD_COMM), sz(REG), [&](int i2, int j1, double p) {
+        return less(vims(i2, j1, i1), p, viws(i2, j1, i1));
+      });
+      const double s12 = fsum(sz(TRAD_COMM), [&](int i2, double p) { return (vpa(i2, i1) + p) + vga(i2, i1); });
+      t.at(i1) = static_cast<float>(s1 - vdep(i1) + s2 + s3 + s4 + s5 + s6 + s7 + s8 + s9 + s10 + s11 - s12 - save(i1));
     });
   });
 }
