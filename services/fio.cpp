@@ -139,6 +139,7 @@ struct Conn {
   RunBuffer buf;                   // bytes read ahead, or collected to write
   std::size_t at = 0;              // reading: the next unread byte of buf
   std::size_t ahead = 0;           // reading: size of the next read ahead
+  std::uint64_t read_at = 0;       // reading: the file's change (see files) when buf was read
   // Writing with bodies held (hold_bodies): a long record body stays in the
   // caller's memory until what is collected is written out; held[i] is n
   // bytes at p that come in the file before byte `at` of buf.
@@ -383,10 +384,24 @@ int start_run(Conn& c, Conn::Run run) {
   return 0;
 }
 
+// The generation of the last change to the file of c made through this
+// layer (0: none).
+std::uint64_t last_change(const Conn& c) {
+  const auto it = files().find({c.dev, c.ino});
+  return it == files().end() ? 0 : it->second.change;
+}
+
 // Moves an unformatted unit to pos without a system call: what a writing
 // run collected is written out, and a reading run starts at pos with
-// nothing read ahead (the stream follows when the run ends).
+// nothing read ahead (the stream follows when the run ends). A reading run
+// moved inside what it has read ahead keeps it, while nothing has changed
+// the file through this layer since it was read.
 int place(Conn& c, std::int64_t pos) {
+  if (c.run == Conn::Run::reading && pos >= c.base && pos <= c.base + std::int64_t(c.buf.size()) &&
+      c.read_at == last_change(c)) {
+    c.at = std::size_t(pos - c.base);
+    return 0;
+  }
   const int rc = write_out(c);
   c.run = Conn::Run::reading;
   c.base = pos;
@@ -421,6 +436,7 @@ int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
     if (!c.buf.room(c.ahead)) return ENOMEM;
     const int rc = pread_whole(fileno(c.f), c.buf.data(), c.ahead, c.base, r);
     c.buf.n = rc ? 0 : r;
+    c.read_at = last_change(c);
     if (rc) return rc;
     if (r == 0) return 0;
     c.ahead = std::min(2 * c.ahead, kMaxRun);

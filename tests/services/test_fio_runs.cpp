@@ -40,6 +40,20 @@ class FioRunTest : public RunTest {
     spec.status = status;
     ASSERT_EQ(fio::open(unit, spec), 0) << name;
   }
+
+  // A new file on the unit with record k of n[k] bytes of pattern k; where
+  // each record starts.
+  std::vector<std::int64_t> write_patterns(int unit, const std::string& name, const std::vector<std::size_t>& n) {
+    open_file(unit, name, "new");
+    std::vector<std::int64_t> start;
+    std::int64_t pos = 0;
+    for (std::size_t k = 0; k < n.size(); ++k) {
+      start.push_back(pos);
+      EXPECT_EQ(fio::write_record(unit, pattern(n[k], unsigned(k))), 0);
+      pos += std::int64_t(n[k] + 8);
+    }
+    return start;
+  }
 };
 
 // Sizes round the first read ahead (16 KiB), many records of a large array
@@ -214,14 +228,8 @@ TEST_F(FioRunTest, PlannedRecordsLandInPlace) {
 TEST_F(FioRunTest, BackspacesInsideARunOfReads) {
   std::vector<std::size_t> n = sizes();
   n.resize(40);
-  open_file(51, "back.bin", "new");
-  std::vector<std::int64_t> start;
+  const std::vector<std::int64_t> start = write_patterns(51, "back.bin", n);
   std::int64_t pos = 0;
-  for (std::size_t k = 0; k < n.size(); ++k) {
-    start.push_back(pos);
-    ASSERT_EQ(fio::write_record(51, pattern(n[k], unsigned(k))), 0);
-    pos += std::int64_t(n[k] + 8);
-  }
   Bytes got;
   for (std::size_t read : {1u, 3u, 7u, 8u, 20u, 39u}) {
     for (std::size_t back : {1u, 2u, 5u}) {
@@ -239,6 +247,38 @@ TEST_F(FioRunTest, BackspacesInsideARunOfReads) {
   ASSERT_EQ(fio::backspace(51), 0);
   ASSERT_EQ(fio::read_record(51, got), 0);
   EXPECT_EQ(got, pattern(n[8], 8u));
+  ASSERT_EQ(fio::close(51), 0);
+}
+
+// Seeks to record starts in every order, inside and beyond what a run of
+// reads has read ahead, each followed by a read, give the record sought;
+// after another unit rewrote a record the run had read ahead (cutting off
+// the rest), a seek back to it reads the file as it is now.
+TEST_F(FioRunTest, SeeksInsideWhatARunReadAhead) {
+  std::vector<std::size_t> n = sizes();
+  n.resize(30);
+  const std::vector<std::int64_t> start = write_patterns(51, "seek.bin", n);
+  ASSERT_EQ(fio::close(51), 0);
+  open_file(51, "seek.bin", "old");
+  Bytes got;
+  for (std::size_t k : {0u, 1u, 2u, 1u, 0u, 3u, 8u, 7u, 9u, 20u, 29u, 10u, 2u, 28u, 8u, 8u}) {
+    ASSERT_EQ(fio::seek(51, start[k]), 0) << k;
+    ASSERT_EQ(fio::read_record(51, got), 0) << k;
+    EXPECT_EQ(got, pattern(n[k], unsigned(k))) << k;
+  }
+  // Records 0 to 2 are read ahead on unit 51; unit 52 rewrites record 1,
+  // which cuts off the records after it.
+  ASSERT_EQ(fio::seek(51, start[0]), 0);
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  open_file(52, "seek.bin", "old");
+  ASSERT_EQ(fio::seek(52, start[1]), 0);
+  ASSERT_EQ(fio::write_record(52, pattern(n[1], 99)), 0);
+  ASSERT_EQ(fio::flush(52), 0);
+  ASSERT_EQ(fio::seek(51, start[1]), 0);
+  ASSERT_EQ(fio::read_record(51, got), 0);
+  EXPECT_EQ(got, pattern(n[1], 99));
+  EXPECT_EQ(fio::read_record(51, got), -1);
+  ASSERT_EQ(fio::close(52), 0);
   ASSERT_EQ(fio::close(51), 0);
 }
 
