@@ -102,7 +102,7 @@ bool storage_ready(benchmark::State& state) {
     std::string e;
     make_sets(e);
     if (e.empty()) fill(e);
-    if (e.empty()) ld::check_after_prelim(e);
+    if (e.empty()) ld::after_structure(e);
     return e;
   }();
   if (!err.empty()) state.SkipWithError(err.c_str());

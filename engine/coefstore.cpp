@@ -1,6 +1,8 @@
 #include "engine/coefstore.h"
 
 #include <cstdint>
+#include <new>
+#include <vector>
 
 #include "header_array/copy7.h"
 #include "services/alloc.h"
@@ -136,6 +138,17 @@ FArr coef_view(const CoefShape& shape, CoefArrays& a, int csno) {
   std::size_t k = 0;
   for (int set : sets_of(shape, csno)) d[k++] = ssz(set);
   return FArr(a.c[std::size_t(csno)].data(), d);
+}
+
+void coef_make_present(const CoefArrays& a) {
+  std::vector<services::Block> blocks;
+  try {
+    for (std::size_t k = 1; k < a.c.size(); ++k)
+      if (a.allocated[k] && !a.c[k].empty()) blocks.push_back({a.c[k].data(), a.c[k].size() * sizeof(float)});
+  } catch (const std::bad_alloc&) {
+    return;  // the pages come at their first touch
+  }
+  services::make_present(blocks);
 }
 
 void check_storage_once(const CoefShape& shape, std::span<const MapUse> maps, std::string& err) {

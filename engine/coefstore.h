@@ -82,4 +82,11 @@ FArr coef_view(const CoefShape& shape, CoefArrays& a, int csno);
 // own. Errors carry the traceback name "SSCKPP".
 void check_storage_once(const CoefShape& shape, std::span<const MapUse> maps, std::string& err);
 
+// The pages of the allocated coefficients made present before the run reads
+// and computes them (services::make_present): each large page of them is
+// made by one thread, the free cores sharing them, where the formulas that
+// share their loops would otherwise meet fresh pages in several threads at
+// once.
+void coef_make_present(const CoefArrays& a);
+
 }  // namespace engine

@@ -1,9 +1,11 @@
 #include "services/fresh_alloc.h"
+#include "services/pieces.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
@@ -149,6 +151,46 @@ void fresh_release(void* p, std::size_t bytes) noexcept {
     if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_DONTNEED);
     return;
   }
+}
+
+void make_present(const std::vector<Block>& blocks) {
+#if defined(MADV_POPULATE_WRITE)
+  std::vector<std::uintptr_t> pages;
+  try {
+    for (const Block& b : blocks) {
+      if (b.bytes < kFreshMapBytes) continue;
+      const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(b.p);
+      for (std::uintptr_t q = round_down(a, kLargePage); q < a + b.bytes; q += kLargePage) pages.push_back(q);
+    }
+  } catch (const std::bad_alloc&) {
+    return;  // the pages come at their first touch
+  }
+  std::sort(pages.begin(), pages.end());
+  pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+  if (pages.size() < kPresentLeast) return;
+  // Pieces of neighbouring large pages; each run of adjacent pages in a
+  // piece is one request to the system.
+  struct Job {
+    const std::vector<std::uintptr_t>& pages;
+    int pieces;
+  } job{pages, std::min(int(std::min<std::size_t>(pages.size(), INT_MAX)),
+                        share_pieces(long(std::min<std::size_t>(pages.size() * (kLargePage / sizeof(float)), LONG_MAX))))};
+  run_pieces(job.pieces, [](void* ctx, int k) {
+    const Job& j = *static_cast<const Job*>(ctx);
+    const std::size_t n = j.pages.size(), from = n * std::size_t(k) / std::size_t(j.pieces),
+                      to = n * std::size_t(k + 1) / std::size_t(j.pieces);
+    for (std::size_t i = from; i < to;) {
+      std::size_t e = i + 1;
+      while (e < to && j.pages[e] == j.pages[e - 1] + kLargePage) ++e;
+      // A refusal (no memory now, or pages the system will not make ahead)
+      // leaves them to their first touch.
+      madvise(reinterpret_cast<void*>(j.pages[i]), (e - i) * kLargePage, MADV_POPULATE_WRITE);
+      i = e;
+    }
+  }, &job);
+#else
+  (void)blocks;
+#endif
 }
 
 }  // namespace services

@@ -43,6 +43,22 @@ void fresh_release(void* p, std::size_t bytes) noexcept;
 constexpr std::size_t kHeapSmallBytes = std::size_t(8) << 20;
 bool heap_in_large_pages();
 
+// Makes the pages of blocks of fresh_zeroed present, as a write to each
+// would, without changing a value, before the work that writes them
+// begins. The large pages they lie in are shared among the free cores
+// (pieces.h), each whole large page made by one thread: threads that write
+// different parts of one fresh large page at once would each have the
+// kernel clear a large page of its own, all but one in vain. Blocks under
+// kFreshMapBytes are left to their first touch, and so is everything while
+// the blocks lie in fewer than kPresentLeast large pages. A system that
+// cannot make pages present ahead leaves them all to their first touch.
+struct Block {
+  const void* p = nullptr;
+  std::size_t bytes = 0;
+};
+constexpr std::size_t kPresentLeast = 4;
+void make_present(const std::vector<Block>& blocks);
+
 template <class T>
 struct FreshAlloc {
   static_assert(std::is_trivially_default_constructible_v<T> && std::is_trivially_destructible_v<T>,

@@ -109,7 +109,7 @@ static_assert(kM00001[kStructure - 1].kind == engine::StepKind::alloc && kM00001
 std::span<const engine::Step> m00001_steps() { return kM00001; }
 
 void m00001(const engine::Executors& ex, std::string& err) {
-  engine::run_first_sequencer("M00001", kM00001, kStructure, check_after_prelim, ex, seqown.own[1], err);
+  engine::run_first_sequencer("M00001", kM00001, kStructure, after_structure, ex, seqown.own[1], err);
 }
 
 }  // namespace models::decomp

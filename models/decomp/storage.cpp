@@ -2,6 +2,7 @@
 
 #include "engine/storage.h"
 #include "models/decomp/decomp_desc.h"
+#include "services/errors.h"
 #include "tables/pvinc5.h"
 
 namespace models::decomp {
@@ -66,6 +67,9 @@ void register_storage() {
 
 engine::FArr coef(int csno) { return engine::coef_view(kShape, decomp_c1, csno); }
 
-void check_after_prelim(std::string& err) { engine::check_storage_once(kShape, kMaps, err); }
+void after_structure(std::string& err) {
+  engine::check_storage_once(kShape, kMaps, err);
+  if (!services::iserr(err)) engine::coef_make_present(decomp_c1);
+}
 
 }  // namespace models::decomp

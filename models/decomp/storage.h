@@ -56,10 +56,12 @@ void register_storage();
 // set sizes.
 engine::FArr coef(int csno);
 
-// The checks made once per run in the preliminary pass, once the sets and
-// subsets are formed and before the first formula: the fixed set sizes, and
-// every subset map that a formula of m00001 and m00002 reads.
-void check_after_prelim(std::string& err);
+// Once per run in the preliminary pass, once the sets and subsets are formed
+// and the coefficients allocated, before the first read and formula: the
+// checks of the fixed set sizes and of every subset map that a formula of
+// m00001 and m00002 reads, then the coefficients' pages made present
+// (engine::coef_make_present).
+void after_structure(std::string& err);
 // The subset maps those formulas read.
 std::span<const engine::MapUse> formula_maps();
 

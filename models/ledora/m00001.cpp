@@ -82,9 +82,9 @@ std::span<const engine::Step> m00001_steps() { return kM00001; }
 
 // Once the structure stands in the preliminary pass, the fixed set sizes and
 // the subset maps the formulas read are checked, so that the formula loops
-// need no checks of their own.
+// need no checks of their own, and the coefficients' pages made present.
 void m00001(const engine::Executors& ex, std::string& err) {
-  engine::run_first_sequencer("M00001", kM00001, kStructure, check_after_prelim, ex, seqown.own[1], err);
+  engine::run_first_sequencer("M00001", kM00001, kStructure, after_structure, ex, seqown.own[1], err);
 }
 
 }  // namespace models::ledora

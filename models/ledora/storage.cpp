@@ -3,6 +3,7 @@
 #include "engine/storage.h"
 #include "models/ledora/ledora_desc.h"
 #include "models/ledora/stubs.h"
+#include "services/errors.h"
 #include "tables/pvinc5.h"
 
 namespace models::ledora {
@@ -66,8 +67,9 @@ void register_storage() {
 
 engine::FArr coef(int csno) { return engine::coef_view(kShape, ledora_c1, csno); }
 
-void check_after_prelim(std::string& err) {
+void after_structure(std::string& err) {
   engine::check_storage_once(kShape, kMaps, err);
+  if (!services::iserr(err)) engine::coef_make_present(ledora_c1);
 }
 
 }  // namespace models::ledora

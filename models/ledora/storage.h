@@ -57,10 +57,12 @@ void register_storage();
 // set sizes.
 engine::FArr coef(int csno);
 
-// The checks made once per run after the preliminary pass: the fixed set
-// sizes, and every subset map that a formula reads; the formula loops then
-// need no checks of their own.
-void check_after_prelim(std::string& err);
+// Once per run in the preliminary pass, once the structure stands (sets,
+// subsets, the coefficients allocated): the checks of the fixed set sizes
+// and of every subset map that a formula reads, so that the formula loops
+// need no checks of their own, then the coefficients' pages made present
+// (engine::coef_make_present).
+void after_structure(std::string& err);
 // The subset maps the formula routines read.
 std::span<const engine::MapUse> formula_maps();
 

@@ -207,7 +207,7 @@ TEST_F(DecompStorage, AllocateByFlagsAndCheckOnce) {
 
   // A fixed set with another size in the run is found before formulas run.
   ssz()(13) = 9;
-  std::string out = krtest::capture([&] { dc::check_after_prelim(err); });
+  std::string out = krtest::capture([&] { dc::after_structure(err); });
   EXPECT_EQ(err, "E-Unexpected set size");
   err.clear();
   out = alloc(14, err);

@@ -165,7 +165,7 @@ TEST_F(LedoraM00001, PreliminaryPassPlacesTheMapsAndAllocatesEveryCoefficient) {
     EXPECT_TRUE(ld::ledora_c1.allocated[std::size_t(k)]) << k;
     EXPECT_EQ(ld::ledora_c1.ext[std::size_t(k)], ld::storage_extents(k, t.ssz)) << k;
   }
-  ld::check_after_prelim(err);
+  ld::after_structure(err);
   EXPECT_EQ(err, "");
 
   // The next pass: the same calls, nothing placed or allocated again.
@@ -205,7 +205,7 @@ TEST_F(LedoraM00001, AMapThatFormulasCannotUseStopsTheRunAfterThePreliminaryPass
   ASSERT_EQ(err, "");
   const tables::pvinc5_t& t = tables::pvinc5;
   tables::pvinc6.ssmp(t.ssmpst(7) + 1) = t.ssz(10) + 1;  // past the end of NSAV_COMM
-  const std::string out = krtest::capture([&] { ld::check_after_prelim(err); });
+  const std::string out = krtest::capture([&] { ld::after_structure(err); });
   EXPECT_EQ(err, "E-Subset map not usable");
   EXPECT_TRUE(has(out, "The map of subset number 7 holds a position outside its big set")) << out;
 }
@@ -242,7 +242,7 @@ TEST_F(LedoraM00001, FormulaRoutinesWorkOnTheStorageInPlace) {
   // Subset 5 (set 6, two elements) at positions 2 and 5 of set 9.
   tables::pvinc6.ssmp(t.ssmpst(5)) = 2;
   tables::pvinc6.ssmp(t.ssmpst(5) + 1) = 5;
-  ld::check_after_prelim(err);
+  ld::after_structure(err);
   ASSERT_EQ(err, "");
   engine::CoefVec& evfa = ld::ledora_c1.c[2];
   std::iota(evfa.begin(), evfa.end(), 1.0f);

@@ -171,7 +171,7 @@ TEST_F(LedoraStorage, AllocationFailuresAndFixedSetSizes) {
   EXPECT_EQ(err, "E-Unexpected set size");
   EXPECT_FALSE(ld::ledora_c1.allocated[34]);
   err.clear();
-  ld::check_after_prelim(err);
+  ld::after_structure(err);
   EXPECT_EQ(err, "E-Unexpected set size");
 }
 

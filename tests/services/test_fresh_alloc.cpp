@@ -3,10 +3,13 @@
 // and memory given back and asked for again is zero again, for blocks from
 // the heap, single mappings, and mappings of a large page or more.
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "services/fresh_alloc.h"
+#include "services/pieces.h"
 
 namespace {
 
@@ -98,6 +102,56 @@ TEST(FreshAlloc, GrowingKeepsTheValuesAndAddsZeros) {
   EXPECT_TRUE(std::all_of(v.begin() + 1000, v.end(), [](float x) { return bits(x) == 0; }));
   FloatVec copy = v;
   EXPECT_EQ(copy, v);
+}
+
+// Whether every small page of [p, p + bytes) is in memory.
+bool resident(const void* p, std::size_t bytes) {
+  const long page = sysconf(_SC_PAGESIZE);
+  const auto a = reinterpret_cast<std::uintptr_t>(p) / std::uintptr_t(page) * std::uintptr_t(page);
+  const std::size_t n = (reinterpret_cast<std::uintptr_t>(p) + bytes - a + std::size_t(page) - 1) / std::size_t(page);
+  std::vector<unsigned char> in(n);
+  if (mincore(reinterpret_cast<void*>(a), n * std::size_t(page), in.data()) != 0) return false;
+  return std::all_of(in.begin(), in.end(), [](unsigned char c) { return (c & 1) != 0; });
+}
+
+// Blocks made present, alone and with the work shared among helpers: every
+// value stays as it was (zeros of fresh blocks, values written into others,
+// a small block and a block across several large pages among them), and the
+// pages of the large blocks are then in memory (looked at before any value
+// is read: a read maps untouched pages too), where the system can make
+// pages present ahead.
+TEST(FreshAlloc, BlocksMadePresentKeepTheirValues) {
+  for (int helpers : {0, 3}) {
+    services::share_setup(helpers, 1);
+    std::vector<FloatVec> v;
+    for (std::size_t n : {std::size_t(100), (std::size_t(3) << 20) / sizeof(float) + 7, std::size_t(5000),
+                          (std::size_t(9) << 20) / sizeof(float), (std::size_t(1) << 20) / sizeof(float)})
+      v.push_back(services::fresh_array(n, 0.0f));
+    std::fill(v[1].begin(), v[1].begin() + 1000, 4.5f);
+    std::fill(v[2].begin(), v[2].end(), -2.0f);
+    std::vector<services::Block> blocks;
+    for (const FloatVec& b : v) blocks.push_back({b.data(), b.size() * sizeof(float)});
+#if defined(MADV_POPULATE_WRITE)
+    // Whether the system makes pages present ahead: asked for the page
+    // holding the start of the last block.
+    const auto probe = reinterpret_cast<std::uintptr_t>(v[4].data()) / 4096 * 4096;
+    const bool can = madvise(reinterpret_cast<void*>(probe), 4096, MADV_POPULATE_WRITE) == 0 || errno != EINVAL;
+#else
+    const bool can = false;
+#endif
+    services::make_present(blocks);
+    if (can) {
+      EXPECT_TRUE(resident(v[3].data(), v[3].size() * sizeof(float))) << helpers;
+      EXPECT_TRUE(resident(v[1].data(), v[1].size() * sizeof(float))) << helpers;
+    }
+    EXPECT_TRUE(all_bits(v[0], 0.0f)) << helpers;
+    EXPECT_TRUE(std::all_of(v[1].begin(), v[1].begin() + 1000, [](float x) { return x == 4.5f; })) << helpers;
+    EXPECT_TRUE(std::all_of(v[1].begin() + 1000, v[1].end(), [](float x) { return bits(x) == 0; })) << helpers;
+    EXPECT_TRUE(all_bits(v[2], -2.0f)) << helpers;
+    EXPECT_TRUE(all_bits(v[3], 0.0f)) << helpers;
+    EXPECT_TRUE(all_bits(v[4], 0.0f)) << helpers;
+  }
+  services::share_defaults();
 }
 
 TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {
