@@ -33,8 +33,7 @@ void share(FormulaWork& w, long n, long elements, Body&& body) {
   const int pieces = n < 2 ? 1 : int(std::min<long>(share_pieces(elements), n));
   if (pieces <= 1) return body(0L, n, w);
   std::vector<FormulaWork> works(std::size_t(pieces), w.fresh());
-  auto run = [&](int k) { body(n * k / pieces, n * (k + 1) / pieces, works[std::size_t(k)]); };
-  run_pieces(pieces, [](void* ctx, int k) { (*static_cast<decltype(run)*>(ctx))(k); }, &run);
+  services::run_each(pieces, [&](int k) { body(n * k / pieces, n * (k + 1) / pieces, works[std::size_t(k)]); });
   for (const FormulaWork& p : works) w.add(p);
 }
 

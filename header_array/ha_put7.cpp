@@ -97,17 +97,10 @@ std::int64_t count_to_rule(std::span<const float> a, const Dims7& D, const Dims7
     parts = int(std::min<std::int64_t>(services::share_pieces(long(whole)), whole / kPiece));
   std::atomic<std::int64_t> total{0};
   if (parts > 1) {
-    struct Count {
-      const float* p;
-      std::int64_t n, full;
-      int parts;
-      std::atomic<std::int64_t>& total;
-    } c{a.data() + first, whole, full, parts, total};
-    services::run_pieces(parts, [](void* ctx, int k) {
-      Count& c = *static_cast<Count*>(ctx);
-      const std::int64_t from = c.n * k / c.parts, to = c.n * (k + 1) / c.parts;
-      count_into(c.p + from, to - from, c.full, c.total);
-    }, &c);
+    services::run_each(parts, [&](int k) {
+      const std::int64_t from = whole * k / parts, to = whole * (k + 1) / parts;
+      count_into(a.data() + first + from, to - from, full, total);
+    });
   } else {
     each_span_in_block(D, F, d, [&](std::int64_t off, std::int64_t len) { count_into(a.data() + off, len, full, total); });
   }

@@ -1183,9 +1183,7 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
   std::size_t worth = todo.empty() ? 0 : 1;
   while (worth < todo.size() && files[todo[worth]].key.stamp.size >= kListHelperBytes) ++worth;
   const std::size_t together = worth > 1 ? std::min(worth, std::size_t(share_pieces(kShareElements))) : worth;
-  auto piece = [&](int k) { list_one(todo[std::size_t(k)]); };
-  if (together > 0)
-    run_pieces(int(together), [](void* ctx, int k) { (*static_cast<decltype(piece)*>(ctx))(k); }, &piece);
+  if (together > 0) run_each(int(together), [&](int k) { list_one(todo[std::size_t(k)]); });
   for (std::size_t i = together; i < todo.size(); ++i) list_one(todo[i]);
   for (const int fd : fds)
     if (fd >= 0) ::close(fd);
@@ -1221,7 +1219,7 @@ bool marker_at(Conn& c, std::int64_t pos, std::uint32_t& v) {
 
 // Backspace over a record of an unformatted file: its markers are read
 // where they lie and the unit is placed at the record's start, without
-// moving the stream (a reading run keeps what it read ahead).
+// moving the stream (place keeps what a reading run read ahead).
 int back_over_record(Conn& c) {
   if (c.run == Conn::Run::writing)
     if (int rc = write_out(c)) return rc;
@@ -1245,10 +1243,6 @@ int back_over_record(Conn& c) {
   const std::int64_t start = pos - 8 - std::int64_t(len);
   // The leading marker must agree, or this is not a record boundary.
   if (start < 0 || !marker_at(c, start, lead) || lead != len) return kBadRecord;
-  if (c.run == Conn::Run::reading && start >= c.base) {
-    c.at = std::size_t(start - c.base);
-    return 0;
-  }
   return place(c, start);
 }
 }  // namespace

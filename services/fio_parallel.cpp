@@ -89,12 +89,9 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t h
     std::int64_t at = 0;
     int rc = 0;
   };
-  struct Read {
-    int fd;
-    std::vector<Part> part;
-  } read{fd, {}};
+  std::vector<Part> part;
   try {
-    read.part.reserve(parts);
+    part.reserve(parts);
   } catch (const std::bad_alloc&) {
     return read_pieces_serial(fd, pieces, at);
   }
@@ -105,20 +102,16 @@ int read_pieces(int fd, std::span<iovec> pieces, std::int64_t& at, std::size_t h
     const std::size_t until = k == parts ? total : total / parts * k;
     const std::size_t before = done;
     while (i < pieces.size() && done + pieces[i].iov_len <= until) done += pieces[i++].iov_len;
-    read.part.push_back({pieces.subspan(from, i - from), off, 0});
+    part.push_back({pieces.subspan(from, i - from), off, 0});
     off += std::int64_t(done - before);
     from = i;
   }
-  run_pieces(
-      int(parts),
-      [](void* ctx, int k) {
-        Read& r = *static_cast<Read*>(ctx);
-        Part& p = r.part[std::size_t(k)];
-        p.rc = read_pieces_serial(r.fd, p.pieces, p.at);
-      },
-      &read);
+  run_each(int(parts), [&](int k) {
+    Part& p = part[std::size_t(k)];
+    p.rc = read_pieces_serial(fd, p.pieces, p.at);
+  });
   at = off;
-  for (const Part& p : read.part)
+  for (const Part& p : part)
     if (p.rc != 0) return p.rc;
   return 0;
 }

@@ -5,7 +5,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
@@ -170,24 +169,19 @@ void make_present(const std::vector<Block>& blocks) {
   if (pages.size() < kPresentLeast) return;
   // Pieces of neighbouring large pages; each run of adjacent pages in a
   // piece is one request to the system.
-  struct Job {
-    const std::vector<std::uintptr_t>& pages;
-    int pieces;
-  } job{pages, std::min(int(std::min<std::size_t>(pages.size(), INT_MAX)),
-                        share_pieces(long(std::min<std::size_t>(pages.size() * (kLargePage / sizeof(float)), LONG_MAX))))};
-  run_pieces(job.pieces, [](void* ctx, int k) {
-    const Job& j = *static_cast<const Job*>(ctx);
-    const std::size_t n = j.pages.size(), from = n * std::size_t(k) / std::size_t(j.pieces),
-                      to = n * std::size_t(k + 1) / std::size_t(j.pieces);
+  const std::size_t n = pages.size();
+  const std::size_t pieces = std::min(n, std::size_t(share_pieces(long(n * (kLargePage / sizeof(float))))));
+  run_each(int(pieces), [&](int k) {
+    const std::size_t from = n * std::size_t(k) / pieces, to = n * std::size_t(k + 1) / pieces;
     for (std::size_t i = from; i < to;) {
       std::size_t e = i + 1;
-      while (e < to && j.pages[e] == j.pages[e - 1] + kLargePage) ++e;
+      while (e < to && pages[e] == pages[e - 1] + kLargePage) ++e;
       // A refusal (no memory now, or pages the system will not make ahead)
       // leaves them to their first touch.
-      madvise(reinterpret_cast<void*>(j.pages[i]), (e - i) * kLargePage, MADV_POPULATE_WRITE);
+      madvise(reinterpret_cast<void*>(pages[i]), (e - i) * kLargePage, MADV_POPULATE_WRITE);
       i = e;
     }
-  }, &job);
+  });
 #else
   (void)blocks;
 #endif

@@ -7,6 +7,9 @@
 // or writes.
 #pragma once
 
+#include <memory>
+#include <type_traits>
+
 namespace services {
 
 // Below this many elements read and written, work is not shared: the wait
@@ -28,6 +31,14 @@ int share_pieces(long elements);
 // they raise are raised in the calling thread. An exception of a piece is
 // thrown again here once every piece has ended (that of the lowest piece).
 void run_pieces(int pieces, void (*piece)(void* ctx, int k), void* ctx);
+
+// run_pieces with piece(k) a callable.
+template <class Piece>
+void run_each(int pieces, Piece&& piece) {
+  using P = std::remove_reference_t<Piece>;
+  run_pieces(pieces, [](void* ctx, int k) { (*static_cast<P*>(ctx))(k); },
+             const_cast<void*>(static_cast<const void*>(std::addressof(piece))));
+}
 
 // For tests: the helpers to use (started now if fewer run) and the least
 // elements to share; share_defaults() goes back to the free cores and
