@@ -15,7 +15,7 @@ namespace header_array {
 // Command-file statements "WHS" and "ESH" and the basic options "whs" and
 // "esh"). They live here, below the option readers that set them.
 struct ha_sparse_switches_t {
-  int whs = 1;  // write Header arrays sparsely when the values allow
+  int whs = 0;  // write Header arrays sparsely when the values allow (off unless asked for)
   int esh = 0;  // echo sparse header reads and writes
   void reset() { *this = ha_sparse_switches_t{}; }
 };

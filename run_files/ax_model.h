@@ -30,7 +30,7 @@ struct AxCoefficient {
 
 struct AxSet {
   std::string name;   // 12 characters
-  char elst = 'u';    // 'f' elements fixed by the model, 'u' not known before the run
+  char elst = 'u';    // 'f' fixed by the model; 'r', 'C', 'U' ... built at run time as the SET record says; 'u' none
   int szub = 0;       // maximum size; for 'f' the number of elements
   std::vector<std::string> elements;  // the fixed elements (status 'f')
   std::string label;  // 80 characters

@@ -202,6 +202,13 @@ void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z
   }
   const auto el = all_elements(d, z, err);
   if (services::iserr(err)) return;
+  // The data bases store an array sparse where its values allow, as data
+  // bases commonly do; the switch is the run's, so it is put back after.
+  struct SparseWrites {
+    int was = header_array::ha_sparse_switches.whs;
+    SparseWrites() { header_array::ha_sparse_switches.whs = 1; }
+    ~SparseWrites() { header_array::ha_sparse_switches.whs = was; }
+  } sparse;
   const DataBase base = make_database(z, seed, false), upd = make_database(z, seed, true);
   const auto dec = decomposition(d, el, base, upd, seed);
   for (int f = 1; f <= int(d.files.size()); ++f) {

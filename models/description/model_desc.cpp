@@ -162,7 +162,7 @@ AxModel to_ax_model(const ModelDesc& d, const std::string& created, std::string&
     run_files::AxSet a;
     a.name = s.name;
     a.label = s.label;
-    a.elst = s.how == SetHow::fixed ? 'f' : 'u';
+    a.elst = set_record(s).elst;
     a.elements = s.elements;
     if (s.how == SetHow::read) {
       a.elhd = s.header;

@@ -273,6 +273,7 @@ TEST_F(HaTransfer, SparseArraysCopyAsTheirEntries) {
   const Dims7 huge = {16384, 16384, 1, 1, 1, 1, 1};
   const std::vector<int> pos = {5, 268435456};
   const std::vector<float> val = {2.5f, -1.0f};
+  ha_sparse_switches.whs = 1;
   open_new("src.har");
   EXPECT_TRUE(put7re_sparse(kUnit, "SPRS", huge, nullptr, "sparse", 8000, 0, pos, val, err));
   ASSERT_EQ(err, "");
@@ -295,7 +296,6 @@ TEST_F(HaTransfer, SparseArraysCopyAsTheirEntries) {
   put7r(kUnit, "SMAL", dense, d, one, d, "small", 8000, 0, err);
   hatest::close();
   copy_to_dst("sp.har", "SMAL");
-  ha_sparse_switches.whs = 1;
   EXPECT_EQ(err, "");
   EXPECT_NE(krtest::read_file("sp.har"), krtest::read_file("full.har"));
   EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("full.har"));

@@ -1,5 +1,6 @@
 #include "ha_read.h"
 
+#include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
 #include "kr_test.h"
 #include "services/fio.h"
@@ -49,6 +50,31 @@ std::vector<std::string> read_names(const std::string& file, const std::string& 
   v.resize(std::size_t(std::max(n, 0)));
   for (auto& s : v) s = std::string(kr::rtrim(s));
   return v;
+}
+
+std::vector<std::string> headers(const std::string& file, std::string& err) {
+  if (!open(file, err)) return {};
+  std::vector<std::string> v(2000, std::string(4, ' '));
+  int n = 0;
+  krtest::capture([&] { header_array::lsthd2(kUnit, 0, int(v.size()), "headers", v, n, err); });
+  fio::close(kUnit);
+  v.resize(std::size_t(std::max(n, 0)));
+  for (auto& s : v) s = std::string(kr::rtrim(s));
+  return v;
+}
+
+std::string storage_of(const std::string& file, const std::string& header, std::string& err) {
+  if (!open(file, err)) return "";
+  std::string type, storage, long_name;
+  std::vector<int> dims(7);
+  int found = 0, ndim = 0;
+  krtest::capture([&] {
+    header_array::ps4bfs(kUnit, kr::pad(header, 4), found, err);
+    if (found == 1) header_array::rdr2ha(kUnit, type, storage, 7, ndim, dims, long_name, err);
+  });
+  fio::close(kUnit);
+  if (found != 1 && err.empty()) err = "E-no header " + header + " on " + file;
+  return storage;
 }
 
 }  // namespace modeltest

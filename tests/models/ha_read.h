@@ -25,5 +25,9 @@ struct Arr {
 Arr read_real(const std::string& file, const std::string& header, std::string& err);
 // The element names at header of file, trailing blanks removed.
 std::vector<std::string> read_names(const std::string& file, const std::string& header, std::string& err);
+// The headers of file in file order, trailing blanks removed.
+std::vector<std::string> headers(const std::string& file, std::string& err);
+// The storage of the array at header of file: "FULL" or "SPSE".
+std::string storage_of(const std::string& file, const std::string& header, std::string& err);
 
 }  // namespace modeltest

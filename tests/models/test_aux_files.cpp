@@ -77,7 +77,17 @@ class ModelAuxFiles : public AxTest {
     EXPECT_EQ(c.csvrst(1), 's');
     EXPECT_EQ(s.elad(e.fixed_set), e.fixed_elad);
     EXPECT_EQ(s.elad(e.last_fixed), e.last_elad);
-    EXPECT_EQ(s.stelst(1), 'u');
+    // Each set's element status says how its elements come: fixed by the
+    // model, read, or made as a complement or union at run time; never 'u'
+    // (no elements), which would leave them unnamed in every output.
+    for (int k = 1; k <= e.numst; ++k) {
+      const models::SetHow how = d.sets[std::size_t(k - 1)].how;
+      const char want = how == models::SetHow::fixed        ? 'f'
+                        : how == models::SetHow::read       ? 'r'
+                        : how == models::SetHow::complement ? 'C'
+                                                            : 'U';
+      EXPECT_EQ(s.stelst(k), want) << d.sets[std::size_t(k - 1)].name;
+    }
     EXPECT_EQ(s.stelhd(1), "H1  ");
     EXPECT_EQ(s.stelfn(1), 1);
     for (int f = 1; f <= e.numfl; ++f) {

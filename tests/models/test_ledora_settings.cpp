@@ -100,9 +100,14 @@ TEST_F(LedoraSettings, OptionStatementsThatActInARun) {
       {"TWC = yes ;", terminal_matrix, nullptr, [](const Outcome& r) { return has_line(r.lines, "  3 5  real col_order;"); }},
       {"NEL = yes ;", summary_matrix, nullptr,
        [this](const Outcome&) { return file("run-summary.txt").find("!%2=") == std::string::npos; }},
-      {"WHS = no ;", "", nullptr,
-       [this](const Outcome&) { return fs::file_size(dir.file("run-checks.har")) > 10000; }},
-      {"ESH = yes ;", "", nullptr,
+      // Arrays are stored in full unless sparse writing is asked for; the
+      // marks of negative values (all 0 in the example) then go sparse.
+      {"WHS = yes ;", "", nullptr,
+       [this](const Outcome&) {
+         std::string e;
+         return storage_of(dir.file("run-checks.har"), "EVOA", e) == "SPSE";
+       }},
+      {"ESH = yes ;", "WHS = yes ;\n", nullptr,
        [](const Outcome& r) { return has_line(r.lines, "  [Writing sparse header \"RTGI\".]"); }},
       {"share_memory = yes ;", "", nullptr,
        [](const Outcome& r) { return has_line(r.lines, "  [Memory sharing not relevant since not doing"); }},
