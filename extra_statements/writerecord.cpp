@@ -308,6 +308,10 @@ void fbcd3t(int stno, int unit, std::string_view kind, int first, char postsim, 
   }
   {
     const bool set = objno < 1;
+    // A write of all sets has object number -1, which is also minus the
+    // number of the first set: the header "xXaS" that only a write of all
+    // sets carries tells the two apart.
+    const bool all_sets = set && objno == -1 && header == "xXaS";
     fio::RecWriter r;
     r.text("    ");
     r.text(std::string(1, form));
@@ -324,9 +328,9 @@ void fbcd3t(int stno, int unit, std::string_view kind, int first, char postsim, 
     r.text(header, 4);
     r.text(header, 4);
     r.i32(lnlen);
-    r.text(set ? (objno == -1 ? "S" : "s") : var ? "r" : std::string(1, c.cstp(objno)));
+    r.text(set ? (all_sets ? "S" : "s") : var ? "r" : std::string(1, c.cstp(objno)));
     r.i32(!set && !var && c.csow(objno) != 0 ? 1 : 0);
-    r.text(set ? (objno == -1 ? std::string() : t.stnm(-objno)) : var ? c.vcnam(objno) : c.csnam(objno), 15);
+    r.text(set ? (all_sets ? std::string() : t.stnm(-objno)) : var ? c.vcnam(objno) : c.csnam(objno), 15);
     r.i32(0);
     r.text("y");
     const bool file = !set && fileno >= 1;

@@ -1,8 +1,11 @@
 #include "ha_read.h"
 
+#include <algorithm>
+
 #include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
 #include "kr_test.h"
+#include "models/datagen/write_files.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 
@@ -75,6 +78,42 @@ std::string storage_of(const std::string& file, const std::string& header, std::
   fio::close(kUnit);
   if (found != 1 && err.empty()) err = "E-no header " + header + " on " + file;
   return storage;
+}
+
+std::vector<std::vector<std::string>> set_elements(const models::ModelDesc& d, const std::string& dir) {
+  std::vector<std::vector<std::string>> el;
+  auto in = [](const std::vector<std::string>& l, const std::string& x) {
+    return std::find(l.begin(), l.end(), x) != l.end();
+  };
+  for (const auto& s : d.sets) {
+    std::vector<std::string> v;
+    const std::vector<std::string> none;
+    const auto& a = s.set1 > 0 ? el[std::size_t(s.set1 - 1)] : none;
+    const auto& b = s.set2 > 0 ? el[std::size_t(s.set2 - 1)] : none;
+    switch (s.how) {
+      case models::SetHow::read: {
+        std::string err;
+        const std::string file = models::datagen::data_file_name(d.files[std::size_t(s.file - 1)].name);
+        v = read_names(dir + "/" + file, s.header, err);
+        if (!err.empty()) v.clear();
+        break;
+      }
+      case models::SetHow::fixed:
+        v = s.elements;
+        break;
+      case models::SetHow::complement:
+        for (const auto& x : a)
+          if (!in(b, x)) v.push_back(x);
+        break;
+      case models::SetHow::union_of:
+        v = a;
+        for (const auto& x : b)
+          if (!in(a, x)) v.push_back(x);
+        break;
+    }
+    el.push_back(v);
+  }
+  return el;
 }
 
 }  // namespace modeltest

@@ -7,6 +7,7 @@
 
 #include "header_array/ha_labels.h"
 #include "header_array/ha_common.h"
+#include "models/description/model_desc.h"
 
 namespace modeltest {
 
@@ -29,5 +30,10 @@ std::vector<std::string> read_names(const std::string& file, const std::string& 
 std::vector<std::string> headers(const std::string& file, std::string& err);
 // The storage of the array at header of file: "FULL" or "SPSE".
 std::string storage_of(const std::string& file, const std::string& header, std::string& err);
+
+// The elements of every set of the program, in set order, as a run on the
+// data base in dir makes them: read from its sets file, fixed by the model,
+// or built as a complement or union.
+std::vector<std::vector<std::string>> set_elements(const models::ModelDesc& d, const std::string& dir);
 
 }  // namespace modeltest

@@ -90,21 +90,28 @@ TEST(LedoraExtra, MatrixToTheModelsTextFile) {
 
 // A set written to the terminal by an extra statement, in both programs: its
 // elements follow their "how much data" line, as those of a coefficient
-// written there.
-TEST(LedoraExtra, SetToTheTerminalInBothPrograms) {
+// written there. Fixed sets, sets read from the data base (REG is set 1,
+// whose number must not be taken for a write of all sets), a complement and
+// unions.
+class LedoraExtraSets : public krtest::RunTest {};  // a clean run state for reading the sets file
+
+TEST_F(LedoraExtraSets, SetToTheTerminalInBothPrograms) {
   struct Case {
     const char* program;
     const models::ModelDesc& (*desc)();
     const char* set;
   };
-  const Case cases[] = {{"ledora", models::ledora_desc, "GDPEXPITEM"}, {"decomp", models::decomp_desc, "WELFCOMP"}};
+  const Case cases[] = {{"ledora", models::ledora_desc, "GDPEXPITEM"}, {"decomp", models::decomp_desc, "WELFCOMP"},
+                        {"ledora", models::ledora_desc, "REG"},        {"ledora", models::ledora_desc, "NMRG_COMM"},
+                        {"ledora", models::ledora_desc, "PROD_COMM"},  {"decomp", models::decomp_desc, "REG"},
+                        {"decomp", models::decomp_desc, "TECHINPUT"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.program);
+    SCOPED_TRACE(std::string(c.program) + " " + c.set);
     krtest::TempDir dir;
     const drvtest::Outcome r = run_example(dir, c.program, std::string("xwrite (set) ") + c.set + " to terminal ;\n");
     ASSERT_EQ(r.code, 0) << r.out;
     const models::ModelDesc& d = c.desc();
-    const std::vector<std::string>& elements = d.sets[std::size_t(models::set_number(d, c.set) - 1)].elements;
+    const std::vector<std::string> elements = set_elements(d, dir.path())[std::size_t(models::set_number(d, c.set) - 1)];
     ASSERT_FALSE(elements.empty());
     const auto at = std::find(r.lines.begin(), r.lines.end(), std::string(" Writing elements of set '") + c.set + "'");
     ASSERT_NE(at, r.lines.end()) << r.out;
