@@ -56,8 +56,9 @@ class RunTwice : public krtest::RunTest {
   krtest::TempDir dir;
 
   void TearDown() override {
-    if (old_temp_) setenv("TEMP", old_temp_->c_str(), 1);
-    else unsetenv("TEMP");
+    // TEMP as it was before the first run: set to its value, or unset.
+    if (saved_temp_ && old_temp_) setenv("TEMP", old_temp_->c_str(), 1);
+    else if (saved_temp_) unsetenv("TEMP");
     krtest::RunTest::TearDown();
   }
 
@@ -72,9 +73,10 @@ class RunTwice : public krtest::RunTest {
   // One run of the program in this process on a fresh copy of its example.
   Outcome run(const driver::ProgramEntry& entry) {
     fresh_directory(entry.root);
-    if (!old_temp_) {
+    if (!saved_temp_) {
       const char* t = std::getenv("TEMP");
-      old_temp_ = t != nullptr ? t : "";
+      if (t != nullptr) old_temp_ = t;
+      saved_temp_ = true;
     }
     setenv("TEMP", dir.file("tmp").c_str(), 1);
     Outcome o;
@@ -107,7 +109,8 @@ class RunTwice : public krtest::RunTest {
   }
 
  private:
-  std::optional<std::string> old_temp_;
+  bool saved_temp_ = false;
+  std::optional<std::string> old_temp_;  // unset when TEMP was not set
 };
 
 TEST_F(RunTwice, GivesTheSameOutputsTheSecondTime) {
