@@ -22,6 +22,7 @@
 #include "run_files/nondata.h"
 #include "run_files/runplan.h"
 #include "run_files/solmethod.h"
+#include "services/kr_types.h"
 
 namespace driver {
 
@@ -35,7 +36,15 @@ struct ProgramEntry {
   std::string identification;  // "<name date (a FENRO-generated program)>", 70 characters at most
   std::string created;         // creation time, as written on its Auxiliary files (40 characters)
   std::vector<Sequencer> sequencers;          // in the order each pass calls them
-  std::function<void(std::string&)> ssdauc;   // the program's small routine the passes call
+  // The program's small routines the passes call: ssdauc in the set-up of a
+  // subinterval when memory is shared; ssvfts at the start of
+  // post-simulation pass 2, after the results store is filled, with "F",
+  // the number of variables, their status letters, the size of the results
+  // store and the store (none: not called).
+  std::function<void(std::string&)> ssdauc;
+  std::function<void(char code, int nvar, const kr::Vec1<char>& vcstat, int nsim, std::span<float> simres,
+                     std::string& err)>
+      ssvfts;
   // The program's storage: adds the allocation step to the driver's
   // executors (none: the executors as they are).
   std::function<engine::Executors(engine::Executors)> storage;

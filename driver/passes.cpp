@@ -308,7 +308,10 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
   std::string& err = m.err;
   done = false;
   ++p.counter;
+  // Nothing in these programs asks for post-simulation passes, so the flags
+  // stay clear and post-simulation pass 2 never starts with its results.
   tables::fxpostsim1.pass1 = tables::fxpostsim1.pass2 = tables::fxpostsim1.pass3 = false;
+  if (Exit e = postsim_results(entry); e != Exit::none) return e;
   if (Exit e = debug_listing(); e != Exit::none) return e;
   const bool prelim = p.counter == 0;
   tables::fxprei.prelim = prelim;

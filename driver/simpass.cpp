@@ -17,6 +17,7 @@
 #include "driver/newton.h"
 #include "driver/passes.h"
 #include "driver/shocks.h"
+#include "driver/simsetup.h"
 #include "driver/verdicts.h"
 #include "engine/plan.h"
 #include "engine/storage.h"
@@ -36,6 +37,7 @@
 #include "tables/memory.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
+#include "tables/pvinc5_sim.h"
 #include "tables/sizing.h"
 #include "tables/stores.h"
 
@@ -176,6 +178,21 @@ void cycle_start() {
   const double f = 1.0 / double(std::max(fxpass.steps, 1));
   s.cpdbl2[1] = f;
   s.cpdbl3 = f;
+}
+
+Exit postsim_results(const ProgramEntry& entry) {
+  if (!tables::fxpostsim1.pass2) return Exit::none;
+  std::string& err = fxmain.err;
+  const auto& v = tables::pvinc1;
+  const auto& t = tables::pvinc5;
+  auto& r = tables::simres0;
+  fxetsp(v.MMNVC, v.NUMVC, v.vcstat, v.vcwkst, t.NBNC, t.endsol, r.DSMRES, r.simres, err);
+  if (failed(err)) return Exit::callee;
+  if (entry.ssvfts) {
+    entry.ssvfts('F', v.NUMVC, v.vcstat, r.DSMRES, r.simres.raw(), err);
+    if (failed(err)) return Exit::callee;
+  }
+  return Exit::none;
 }
 
 Exit debug_listing() {

@@ -65,6 +65,12 @@ Exit subinterval_start(const ProgramEntry& entry);
 // redoes steps.
 void cycle_start();
 
+// At the start of post-simulation pass 2 (and in no other pass): the
+// results store from the end-of-step solution (fxetsp), then the program's
+// ssvfts with "F", the number of variables, their status letters, the size
+// of the store and the store; an error from either ends the pass.
+Exit postsim_results(const ProgramEntry& entry);
+
 // The listing of sets and subset maps of debug option 141, at the start of
 // the pass after the first main pass (FSTPAS still holds 1).
 Exit debug_listing();

@@ -10,6 +10,7 @@ void reset_sparse() {
   ma28h.reset();
   dxwens.reset();
   fxsin1.reset();
+  fxeqnm.reset();
 }
 
 }  // namespace sparse

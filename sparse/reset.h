@@ -4,7 +4,8 @@
 namespace sparse {
 
 // Frees every factorisation held and gives the refinement words, the
-// equation-name warnings and the singularity flag their start-of-run state.
+// equation-name warnings and the singularity flag their start-of-run state,
+// and forgets the equation-name routine a program registered.
 void reset_sparse();
 
 }  // namespace sparse

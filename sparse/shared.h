@@ -1,8 +1,8 @@
 // The two words of the run driver's common blocks that the solve layer
-// changes, and the model program's equation-name service it calls. They sit
+// changes, and the model program's equation-name routine it calls. They sit
 // here, below the run driver, so that the solve layer can reach them; the
 // run driver clears both words at the start of a run and reads them at its
-// end.
+// end, and the program registers its routine before its passes.
 #pragma once
 
 #include <string>
@@ -23,9 +23,18 @@ struct fxsin1_t {
 };
 extern fxsin1_t fxsin1;
 
-// The name of equation eq (text and length). The model programs know no
-// equation names: this routine sets nothing, so text and length keep what
-// they held.
+// The model program's routine that gives the name of equation eq (text and
+// length), registered by the program (none until then).
+using EquationNameProc = void (*)(int eq, std::string& text, int& length, std::string& err);
+struct fxeqnm_t {
+  EquationNameProc kreqn1 = nullptr;
+  void reset() { *this = fxeqnm_t{}; }
+};
+extern fxeqnm_t fxeqnm;
+
+// The name of equation eq (text and length) from the program's routine;
+// without one, and with the routines of these programs, text and length
+// keep what they held.
 void kreqn1(int eq, std::string& text, int& length, std::string& err);
 
 }  // namespace sparse

@@ -22,15 +22,18 @@ driver::ProgramEntry program_entry() {
   entry.sequencers = {m00001, m00002, m00003, m00004, m00005, m00006};
   entry.storage = with_storage;
   entry.ssdauc = ssdauc;
+  entry.ssvfts = ssvfts;
   entry.values = [](int csno) {
     if (csno < 1 || csno > kNumCoefficients) return std::span<const float>();
     return std::span<const float>(decomp_c1.c[std::size_t(csno)]);
   };
   // The coefficients freed, the sequencers' words zero, and the copy
-  // procedures registered again after the engine's reset forgot them.
+  // procedures and the equation-name routine registered again after the
+  // resets of the engine and of the sparse solver forgot them.
   entry.reset = [] {
     reset_program_state();
     register_storage();
+    register_equation_names();
   };
   return entry;
 }

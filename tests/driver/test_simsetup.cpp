@@ -1,11 +1,14 @@
 // The set and subset headers at the top of a Solution file, the reset of the
 // coefficient storage tables before the preliminary pass, and the result
-// store filled from the end solution.
+// store filled from the end solution, alone and at the start of
+// post-simulation pass 2 before the program's own routine.
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "driver/complementarity.h"
+#include "driver/simpass.h"
 #include "driver/simsetup.h"
 #include "header_array/ha_find.h"
 #include "cm_store.h"
@@ -94,6 +97,37 @@ class SimSetupTest : public krtest::RunTest {
       out.emplace_back(list[std::size_t(i)], ln);
     }
     return out;
+  }
+  // Four variables: 'c' of 2 components, 'B' of 1, 'o' (skipped) and 'b'
+  // of 1, with their places in the results store (1, 3 and 4) and an end
+  // solution of 3 values.
+  void variables() {
+    tables::allvc(4, err);
+    auto& v = tables::pvinc1;
+    v.NUMVC = 4;
+    const char stat[] = {'c', 'B', 'o', 'b'};
+    const int sizes[] = {2, 1, 3, 1};
+    // Sizes through fxcvsiz: one argument set of the given size.
+    tables::allst('p', 4, err);
+    tables::allvcs(4, err);
+    for (int i = 1; i <= 4; ++i) {
+      v.vcstat(i) = stat[i - 1];
+      tables::pvinc5.ssz(i) = sizes[i - 1];
+      v.vcnind(i) = 1;
+      v.vcstnp(i) = i;
+      v.vcstn(i) = i;
+      v.vcwkst(i) = 0;
+    }
+    tables::pvinc5.NUMST = 4;
+    v.vcwkst(1) = 1;
+    v.vcwkst(2) = 3;
+    v.vcwkst(4) = 4;
+    tables::pvinc5.NBNC = 3;
+    tables::pvinc5.endsol = kr::Vec1<float>(3, 0.0f);
+    tables::pvinc5.endsol(1) = 1.5f;
+    tables::pvinc5.endsol(2) = 2.5f;
+    tables::pvinc5.endsol(3) = 3.5f;
+    ASSERT_EQ(err, "");
   }
   driver::SimSetupRun run() const {
     driver::SimSetupRun r;
@@ -188,34 +222,10 @@ TEST_F(SimSetupTest, StorageTablesResetBeforeThePreliminaryPass) {
 }
 
 TEST_F(SimSetupTest, ResultStoreFromTheEndSolution) {
-  // Variables: 'c' of 2 components, 'B' of 1, 'o' (skipped), 'b' of 1.
-  tables::allvc(4, err);
+  variables();
   auto& v = tables::pvinc1;
-  v.NUMVC = 4;
-  const char stat[] = {'c', 'B', 'o', 'b'};
-  const int sizes[] = {2, 1, 3, 1};
-  for (int i = 1; i <= 4; ++i) {
-    v.vcstat(i) = stat[i - 1];
-    v.vcnind(i) = 0;
-  }
-  // Sizes through fxcvsiz: one argument set of the given size.
-  tables::allst('p', 4, err);
-  tables::allvcs(4, err);
-  for (int i = 1; i <= 4; ++i) {
-    tables::pvinc5.ssz(i) = sizes[i - 1];
-    v.vcnind(i) = 1;
-    v.vcstnp(i) = i;
-    v.vcstn(i) = i;
-  }
-  tables::pvinc5.NUMST = 4;
-  kr::Vec1<int> vcwkst(4, 0);
-  vcwkst(1) = 1;
-  vcwkst(2) = 3;
-  vcwkst(4) = 4;
-  kr::Vec1<float> endsol(3, 0.0f), simres(4, -1.0f);
-  endsol(1) = 1.5f;
-  endsol(2) = 2.5f;
-  endsol(3) = 3.5f;
+  kr::Vec1<int> vcwkst = v.vcwkst;
+  kr::Vec1<float> endsol = tables::pvinc5.endsol, simres(4, -1.0f);
   driver::fxetsp(4, 4, v.vcstat, vcwkst, 3, endsol, 4, simres, err);
   ASSERT_EQ(err, "");
   EXPECT_EQ(simres(1), 1.5f);
@@ -225,6 +235,62 @@ TEST_F(SimSetupTest, ResultStoreFromTheEndSolution) {
   vcwkst(4) = 5;
   krtest::capture([&] { driver::fxetsp(4, 4, v.vcstat, vcwkst, 3, endsol, 4, simres, err); });
   EXPECT_EQ(err, "E-VCWKST/SimResStart problem");
+}
+
+// At the start of post-simulation pass 2 the results store is filled from
+// the end solution, and then the program's ssvfts is called with "F", the
+// number of variables, their status letters, the size of the store and the
+// store. An error text beginning "E" from either ends the pass (ssvfts is
+// not reached after a failed fill); a warning does not. In any other pass
+// neither happens.
+TEST_F(SimSetupTest, PostsimPassTwoFillsTheResultsThenCallsTheProgram) {
+  variables();
+  auto& r = tables::simres0;
+  r.DSMRES = 4;
+  struct Case {
+    const char* name;
+    bool pass2;
+    int bad_start;         // a wrong store position for the last variable (0: none)
+    const char* returned;  // the text ssvfts returns
+    int calls;
+    driver::Exit exit;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"other pass", false, 0, "", 0, driver::Exit::none, ""},
+      {"pass 2", true, 0, "", 1, driver::Exit::none, ""},
+      {"warning", true, 0, "W-Noted", 1, driver::Exit::none, "W-Noted"},
+      {"error", true, 0, "E-Results refused", 1, driver::Exit::callee, "E-Results refused"},
+      {"fill fails", true, 5, "", 0, driver::Exit::callee, "E-VCWKST/SimResStart problem"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    r.simres.assign(4, -1.0f);
+    tables::pvinc1.vcwkst(4) = c.bad_start ? c.bad_start : 4;
+    tables::fxpostsim1.pass2 = c.pass2;
+    driver::fxmain.err.clear();
+    int calls = 0;
+    driver::ProgramEntry entry;
+    entry.ssvfts = [&](char code, int nvar, const kr::Vec1<char>& vcstat, int nsim, std::span<float> simres,
+                       std::string& e) {
+      ++calls;
+      EXPECT_EQ(code, 'F');
+      EXPECT_EQ(nvar, 4);
+      EXPECT_EQ(&vcstat, &tables::pvinc1.vcstat);
+      EXPECT_EQ(nsim, 4);
+      EXPECT_EQ(simres.data(), r.simres.data());
+      EXPECT_EQ(simres.size(), 4u);
+      // The store is already filled.
+      EXPECT_EQ(std::vector<float>(simres.begin(), simres.end()), (std::vector<float>{1.5f, 2.5f, 0.0f, 3.5f}));
+      e = c.returned;
+    };
+    driver::Exit exit = driver::Exit::none;
+    krtest::capture([&] { exit = driver::postsim_results(entry); });
+    EXPECT_EQ(exit, c.exit);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(driver::fxmain.err, c.err);
+    if (!c.pass2) EXPECT_EQ(r.simres.raw(), std::vector<float>(4, -1.0f));
+  }
 }
 
 // A simulation model: x condensed (2 components over REG, the first

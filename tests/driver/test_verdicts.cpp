@@ -1,8 +1,11 @@
 // The end-of-run verdicts and the printable names of components, on tables
 // filled by hand.
 #include <array>
+#include <ctime>
 
 #include "command_file/optstmts.h"
+#include "driver/main_program.h"
+#include "driver/reset.h"
 #include "driver/verdicts.h"
 #include "header_array/ha_find.h"
 #include "kr_test.h"
@@ -10,6 +13,7 @@
 #include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/message.h"
+#include "services/run_end.h"
 #include "services/settings.h"
 #include "services/units.h"
 #include "tables/pvinc1.h"
@@ -295,3 +299,60 @@ TEST_F(Verdicts, AccuracySummaries) {
 }
 
 }  // namespace
+
+namespace {
+
+// The end of the process, turned into a return to the test.
+struct RunEnded {
+  int code;
+};
+[[noreturn]] void end_by_throw(int code) { throw RunEnded{code}; }
+
+// The normal end of a run with three multi-step solutions (the runs whose
+// end looks at the low-accuracy state): its exit code and terminal output.
+// (The reset of a run forgets the end of the process a harness installed.)
+int end_of_run(std::string& out) {
+  services::set_process_end(&end_by_throw);
+  // The run's clock started today.
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  services::krruni.word(services::kRuniStartDay) = tm.tm_yday + 1;
+  services::krruni.word(services::kRuniStartYear) = tm.tm_year + 1900;
+  driver::fxmain.sm.NMSTSL = 3;
+  int code = -1;
+  out = krtest::capture([&] {
+    try {
+      driver::normal_end();
+    } catch (const RunEnded& e) {
+      code = e.code;
+    }
+  });
+  return code;
+}
+
+}  // namespace
+
+// A run whose accuracy was too low at the end of its last subinterval ends
+// with "E-Accuracy too low"; the reset at the start of the next run in the
+// process forgets that, so the next run ends as a fresh run does. (Neither
+// program solves, so no run of theirs can leave the state.)
+TEST_F(Verdicts, TheNextRunForgetsThatAccuracyWasTooLow) {
+  std::string fresh, low, next;
+  driver::reset_run();
+  const int fresh_code = end_of_run(fresh);
+  EXPECT_EQ(fresh_code, 0) << fresh;
+
+  driver::reset_run();
+  std::vector<int> vars(driver::kMaxFigures + 1, 0);
+  vars[0] = 10;  // every variable inaccurate: face 0
+  std::string err;
+  krtest::capture([&] { driver::fxface("end", "v", 3, 0, 1, 1, driver::kMaxFigures, {}, vars, err); });
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(end_of_run(low), 1);
+  EXPECT_NE(low.find("(E-Accuracy too low)"), std::string::npos) << low;
+
+  driver::reset_run();
+  EXPECT_EQ(end_of_run(next), fresh_code);
+  EXPECT_EQ(next, fresh);
+}

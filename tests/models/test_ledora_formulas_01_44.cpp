@@ -20,6 +20,7 @@
 
 #include "engine/frame.h"
 #include "kr_test.h"
+#include "ledora_fixture.h"
 #include "model_tables.h"
 #include "models/ledora/formulas_01_44.h"
 #include "models/ledora/formulas_45_112.h"
@@ -421,22 +422,9 @@ class FormulaFixture : public krtest::RunTest {
   void build(const Config& cfg) {
     tables::reset_tables();
     ld::ledora_c1.reset();
-    std::string err;
-    tables::allst('p', 22, err);
-    tables::allss('p', 10, err);
-    tables::allssm('p', 64, err);
-    ASSERT_EQ(err, "");
-    tables::pvinc5_t& t = tables::pvinc5;
-    t.NUMST = 22;
-    t.NUMSS = 10;
+    ASSERT_NO_FATAL_FAILURE(ledoratest::place_sets(cfg.sizes, cfg.maps));
     ref.size.fill(0);
-    for (int s = 1; s <= 10; ++s) t.ssz(s) = ref.size[std::size_t(s)] = cfg.sizes[std::size_t(s - 1)];
-    for (const engine::FixedSet& f : ld::fixed_sets()) t.ssz(f.set) = ref.size[std::size_t(f.set)] = f.size;
-    int next = 1;
-    for (const auto& [s, m] : cfg.maps) {
-      t.ssmpst(s) = next;
-      for (int x : m) tables::pvinc6.ssmp(next++) = x;
-    }
+    for (int s = 1; s <= 22; ++s) ref.size[std::size_t(s)] = tables::pvinc5.ssz(s);
     ref.maps = cfg.maps;
     std::mt19937 gen(20261214);
     std::uniform_real_distribution<float> mant(-1.0f, 1.0f);

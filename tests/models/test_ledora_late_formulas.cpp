@@ -9,9 +9,11 @@
 #include <cfenv>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "engine/frame.h"
 #include "kr_test.h"
+#include "ledora_fixture.h"
 #include "model_tables.h"
 #include "models/ledora/entry.h"
 #include "models/ledora/formulas_45_112.h"
@@ -30,11 +32,7 @@ namespace {
 
 // Sizes of sets 1 to 10, and the maps of the subsets the formulas read.
 constexpr int kSizes[] = {2, 3, 2, 1, 1, 2, 1, 4, 5, 6};
-struct MapDef {
-  int subset;
-  std::vector<int> map;
-};
-const std::vector<MapDef> kMapDefs = {
+const std::map<int, std::vector<int>> kMaps = {
     {1, {1, 3}},        // set 3 in set 2: position 2 of set 2 is not named
     {3, {2, 3, 4}},     // set 2 in set 8
     {5, {1, 2}},        // set 6 in set 9
@@ -52,21 +50,8 @@ class LedoraLate : public krtest::RunTest {
     krtest::RunTest::SetUp();
     ld::reset_program_state();
     services::krsapf(1);
-    std::string err;
-    tables::allst('p', 22, err);
-    tables::allss('p', 10, err);
-    tables::allssm('p', 64, err);
-    ASSERT_EQ(err, "");
+    ASSERT_NO_FATAL_FAILURE(ledoratest::place_sets(kSizes, kMaps));
     tables::pvinc5_t& t = tables::pvinc5;
-    t.NUMST = 22;
-    t.NUMSS = 10;
-    for (int s = 1; s <= 10; ++s) t.ssz(s) = kSizes[s - 1];
-    for (const engine::FixedSet& f : ld::fixed_sets()) t.ssz(f.set) = f.size;
-    int next = 1;
-    for (const MapDef& m : kMapDefs) {
-      t.ssmpst(m.subset) = next;
-      for (int p : m.map) tables::pvinc6.ssmp(next++) = p;
-    }
     t.doig.assign(400, 'y');
     // Data coefficients 1 to 46 hold 1, the targets of these formulas kUnset.
     for (int k = 1; k <= ld::kNumCoefficients; ++k) {

@@ -1,6 +1,6 @@
 // The coefficient storage of ledora: allocation and fill, copies out and in by
-// number in element order, the checks of the copies, freeing, allocation by
-// kind, and the stub routines.
+// number in element order, the checks of the copies, freeing, and allocation
+// by kind. (The stub routines of both programs: test_program_stubs.cpp.)
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -10,7 +10,6 @@
 #include "model_tables.h"
 #include "models/ledora/ledora_desc.h"
 #include "models/ledora/storage.h"
-#include "models/ledora/stubs.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 
@@ -208,20 +207,6 @@ TEST_F(LedoraStorage, TheEngineReachesCoefficientsByNumberThroughTheRegisteredCo
   engine::ssctri(22, ssz(), 26, back, {}, err);
   EXPECT_EQ(back, r);
   EXPECT_EQ(err, "");
-}
-
-TEST_F(LedoraStorage, StubRoutinesChangeNothing) {
-  for (const char* start : {"", "E-kept", "W-kept"}) {
-    std::string err = start;
-    std::vector<float> mem = {1.0f, 2.0f};
-    const std::string out = krtest::capture([&] {
-      ld::ssdauc(err);
-      ld::ssctu(0, ssz(), 5, mem, err);
-    });
-    EXPECT_EQ(err, start);
-    EXPECT_EQ(out, "");
-    EXPECT_EQ(mem, (std::vector<float>{1.0f, 2.0f}));
-  }
 }
 
 }  // namespace
