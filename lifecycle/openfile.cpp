@@ -185,6 +185,8 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(2, rc);
       }
       if (!fio::connected(unit)) return fail(2);
+      // A file that another run made and still writes is left as it is.
+      if (fio::lock(unit, false) == fio::kLockedElsewhere) return fail(2);
       if (const int rc = fio::close(unit, true); rc != 0) return io_fail(2, rc);
       if (fio::exists(nm)) return fail(2);
       if (!told_deleted) {
@@ -199,6 +201,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     spec.status = "new";
     if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(-1, rc);
     if (!fio::exists(nm) || !fio::connected(unit)) return fail(0);
+    // The file made for good is locked for the rest of the run, so that
+    // another run does not delete it while this one writes it; one that is
+    // already deleting it leaves it to that run.
+    if (i == attempts && fio::lock(unit, true) == fio::kLockedElsewhere) return fail(2);
     if (i == 1) {
       // Test write: one record, then the file is deleted again.
       int rc = 0;

@@ -4,6 +4,7 @@
 #include "services/pieces.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -622,7 +623,55 @@ void close_deleted(int fd) {
   }
   ::close(fd);
 }
+
+// The locks the run holds on the files it made (see lock): the file, and a
+// descriptor of the lock's own, so that the lock outlasts the unit's
+// descriptor, which is closed and opened again while the file is written.
+struct HeldLock {
+  std::uint64_t dev = 0, ino = 0;
+  int fd = -1;
+};
+std::vector<HeldLock>& held_locks() {
+  static auto* v = new std::vector<HeldLock>;
+  return *v;
+}
+bool held_here(std::uint64_t dev, std::uint64_t ino) {
+  return std::any_of(held_locks().begin(), held_locks().end(),
+                     [&](const HeldLock& h) { return h.dev == dev && h.ino == ino; });
+}
+// A file of the run deleted: its lock goes with it, its descriptor closed
+// as a deleted file's is.
+void drop_lock(std::uint64_t dev, std::uint64_t ino) {
+  std::vector<HeldLock>& v = held_locks();
+  for (auto it = v.begin(); it != v.end();) {
+    if (it->dev == dev && it->ino == ino) {
+      close_deleted(it->fd);
+      it = v.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
 }  // namespace
+
+int lock(int unit, bool keep) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  const bool known = c->ino != 0;
+  if (known && held_here(c->dev, c->ino)) return 0;
+  const int fd = fileno(c->f);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kLockedElsewhere : 0;
+  if (!keep || !known) return 0;
+  // Without a descriptor of its own the lock lasts while the unit is open.
+  const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) return 0;
+  try {
+    held_locks().push_back({c->dev, c->ino, own});
+  } catch (const std::bad_alloc&) {
+    ::close(own);
+  }
+  return 0;
+}
 
 int close(int unit, bool del) {
   Conn* c = find(unit);
@@ -645,6 +694,7 @@ int close(int unit, bool del) {
         drc = errno ? errno : EIO;
       if (drc == 0) {
         files().erase({c->dev, c->ino});
+        drop_lock(c->dev, c->ino);
         removed = true;
         break;
       }
@@ -667,6 +717,8 @@ void close_all() {
     std::fclose(c.f);
   }
   units().clear();
+  for (const HeldLock& h : held_locks()) ::close(h.fd);
+  held_locks().clear();
 }
 
 void forget_file_notes() { files().clear(); }
@@ -711,7 +763,10 @@ int remove_file(std::string_view name) {
   struct stat st;
   const bool known = ::stat(path.c_str(), &st) == 0;
   if (std::remove(path.c_str()) != 0) return errno ? errno : EIO;
-  if (known) files().erase({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+  if (known) {
+    files().erase({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    drop_lock(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+  }
   return 0;
 }
 
@@ -1365,6 +1420,7 @@ std::string message(int iostat) {
     case kAlreadyConnected: return "Unit is already connected to a file";
     case kRecordTooLong: return "Record is longer than the record length";
     case kShortRecord: return "Attempt to read past the end of a record";
+    case kLockedElsewhere: return "File is locked by another process";
     default: break;
   }
   if (iostat > 0 && iostat < 1000) return std::strerror(iostat);

@@ -45,6 +45,7 @@ constexpr int kBadUnit = 1005;        // unit number outside 0..299
 constexpr int kAlreadyConnected = 1006;
 constexpr int kRecordTooLong = 1007;  // record longer than the record length
 constexpr int kShortRecord = 1008;    // read past the end of a record
+constexpr int kLockedElsewhere = 1009;  // another process holds the file's lock
 
 // A failure reported by the system itself (an errno value), as opposed to
 // the end of the file or one of this layer's findings about the data.
@@ -67,8 +68,17 @@ struct OpenSpec {
 int open(int unit, const OpenSpec& spec);
 // Closes the unit; with del the file is deleted.
 int close(int unit, bool del = false);
-// Closes every unit (end of the process), keeping every file.
+// Closes every unit (end of the process), keeping every file, and gives up
+// every lock taken with keep.
 void close_all();
+// Takes the advisory lock of the file connected to the unit, which another
+// run of these programs tests before it replaces the file. With keep the
+// lock lasts until close_all, also after the unit is closed (a run's own
+// output, written on through other openings); without it, until the unit is
+// closed. Deleting the file through this layer gives up its lock. 0 when
+// this process holds the lock (already, as one kept), and also where the
+// system keeps no locks; kLockedElsewhere when another process holds it.
+int lock(int unit, bool keep);
 // Forgets what the layer noted of the files written through it (their
 // records and last change); every unit must be closed.
 void forget_file_notes();

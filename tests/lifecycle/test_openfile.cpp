@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -82,6 +87,51 @@ std::string to_variable_layout(const std::string& fixed) {
     }
   }
   return out;
+}
+
+// Another run, in a process of its own, holding the lock of a file it made
+// while it lives.
+class OtherRun {
+ public:
+  explicit OtherRun(const std::string& name) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release_[1]);
+      const int fd = ::open(name.c_str(), O_RDONLY);
+      const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &held, 1);
+      char c;
+      (void)!read(release_[0], &c, 1);
+      _exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release_[0]);
+    char c = 'n';
+    holds_ = read(ready[0], &c, 1) == 1 && c == 'y';
+    ::close(ready[0]);
+  }
+  ~OtherRun() {
+    ::close(release_[1]);
+    if (pid_ > 0) waitpid(pid_, nullptr, 0);
+  }
+  bool holds() const { return holds_; }
+
+ private:
+  int release_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  bool holds_ = false;
+};
+
+// Whether another process could take the lock of the file now.
+bool free_for_others(const std::string& name) { return OtherRun(name).holds(); }
+
+std::size_t open_descriptors() {
+  std::size_t n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) (void)e, ++n;
+  return n;
 }
 
 }  // namespace
@@ -317,4 +367,80 @@ TEST_F(OpenFile, NamesLongerThan512) {
   Open o = open(std::string(513, 'a'), "old", "formatted");
   EXPECT_EQ(o.err, "E-CONVNM not long enough");
   EXPECT_TRUE(has(o.out, "A fatal error has occurred"));
+}
+
+// A new file replaces an existing one only when no other run holds it: one
+// that another run made and still writes is refused before anything is
+// deleted, with the explanation of a file that could not be deleted.
+TEST_F(OpenFile, NewRefusesAFileAnotherRunHolds) {
+  struct Case {
+    const char* status;
+    const char* type;
+    std::string bytes;
+  };
+  const Case cases[] = {{"new", "formatted", "the other run's line\n"},
+                        {"nwk", "formatted", "the other run's line\n"},
+                        {"new", "header", krtest::framed("HEAD")},
+                        {"new", "unformatted", krtest::framed("a record")},
+                        {"new", "print", "a page\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.status) + " " + c.type);
+    write_file("theirs.out", c.bytes);
+    OtherRun other("theirs.out");
+    ASSERT_TRUE(other.holds());
+    Open o = open("theirs.out", c.status, c.type);
+    EXPECT_EQ(o.ok, 0);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(lifecycle::oseq.code, 2);
+    EXPECT_EQ(lines(o.out),
+              (std::vector<std::string>{"  ", "  **UNABLE TO OPEN NEW FILE 'theirs.out'.",
+                                        "  It seems that the existing version of this file",
+                                        "   may be in use in another application.",
+                                        "  [If so, you will need to close the file in",
+                                        "   that application before proceeding here.]",
+                                        "  Alternatively, perhaps the file is owned by another",
+                                        "   user and you are not able to delete it."}))
+        << o.out;
+    EXPECT_EQ(read_file("theirs.out"), c.bytes);
+    EXPECT_FALSE(services::fio::connected(unit));
+  }
+  // Once the other run has ended, the file is replaced as any other.
+  Open o = open("theirs.out", "new", "formatted");
+  EXPECT_EQ(o.ok, 1);
+  EXPECT_TRUE(has(o.out, "(Existing file 'theirs.out' has been deleted.)")) << o.out;
+  services::fio::close(unit);
+}
+
+// The run holds each new file it made until its end, also after the unit is
+// closed (it opens the file again to write on), and replaces its own files
+// as before; a file it deletes is given up at once.
+TEST_F(OpenFile, ARunHoldsTheFilesItMadeUntilItsEnd) {
+  Open o = open("mine.txt", "new", "formatted");
+  ASSERT_EQ(o.ok, 1);
+  services::fio::write_line(unit, "first version");
+  services::fio::close(unit);
+  EXPECT_FALSE(free_for_others("mine.txt"));
+  o = open("mine.txt", "wro", "formatted");
+  ASSERT_EQ(o.ok, 1) << o.out;
+  services::fio::close(unit);
+
+  o = open("mine.txt", "new", "formatted");
+  EXPECT_EQ(o.ok, 1) << o.out;
+  EXPECT_TRUE(has(o.out, "(Existing file 'mine.txt' has been deleted.)")) << o.out;
+  services::fio::write_line(unit, "second version");
+  services::fio::close(unit);
+  EXPECT_EQ(read_file("mine.txt"), "second version\n");
+  EXPECT_FALSE(free_for_others("mine.txt"));
+
+  // A file of the run deleted through the file layer keeps no descriptor.
+  const std::size_t before = open_descriptors();
+  o = open("gone.txt", "new", "formatted");
+  ASSERT_EQ(o.ok, 1);
+  services::fio::close(unit, true);
+  EXPECT_EQ(open_descriptors(), before);
+
+  // The end of the run (and the reset between runs in one process) gives
+  // every lock up.
+  services::fio::close_all();
+  EXPECT_TRUE(free_for_others("mine.txt"));
 }
