@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 #include "services/fresh_alloc.h"
 #include "services/pieces.h"
+#include "services/stop_signals.h"
 
 namespace {
 
@@ -152,6 +154,33 @@ TEST(FreshAlloc, BlocksMadePresentKeepTheirValues) {
     EXPECT_TRUE(all_bits(v[4], 0.0f)) << helpers;
   }
   services::share_defaults();
+}
+
+// A run asked to stop from outside makes no more pages present: its large
+// blocks are left to their first touch, alone and with the work shared, and
+// keep their values.
+TEST(FreshAlloc, NoPagesMadePresentOnceAStopIsAskedFor) {
+  services::catch_stop_signals();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  for (int helpers : {0, 3}) {
+    services::share_setup(helpers, 1);
+    std::vector<FloatVec> v;
+    for (int k = 0; k < 3; ++k) v.push_back(services::fresh_array((std::size_t(9) << 20) / sizeof(float), 0.0f));
+    std::fill(v[1].begin(), v[1].begin() + 1000, 4.5f);
+    std::vector<services::Block> blocks;
+    for (const FloatVec& b : v) blocks.push_back({b.data(), b.size() * sizeof(float)});
+    services::make_present(blocks);
+    // Looked at before any value is read; only the first pages of v[1] were
+    // written.
+    EXPECT_FALSE(resident(v[0].data(), v[0].size() * sizeof(float))) << helpers;
+    EXPECT_FALSE(resident(v[2].data(), v[2].size() * sizeof(float))) << helpers;
+    EXPECT_TRUE(all_bits(v[0], 0.0f)) << helpers;
+    EXPECT_TRUE(std::all_of(v[1].begin(), v[1].begin() + 1000, [](float x) { return x == 4.5f; })) << helpers;
+    EXPECT_TRUE(std::all_of(v[1].begin() + 1000, v[1].end(), [](float x) { return bits(x) == 0; })) << helpers;
+  }
+  services::share_defaults();
+  services::reset_stop_signal();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
 }
 
 TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {
