@@ -112,7 +112,12 @@ void krplog(int unit, std::string& err) {
   if (letter != (silent ? 'l' : 'b')) {
     return internal_error("E-Unexpected TLOGCH", "KRPLOG", err);
   }
+  // The last lines of the temporary log wait in its buffer until now: a
+  // write the system refuses (a full disk, the limit on the size of files)
+  // fails here, and is reported as the failed write it is, not later as a
+  // log that ends before its marker.
   int rc = fio::write_line(logunit, kEndMarker);
+  if (rc == 0) rc = fio::flush(logunit);
   if (rc != 0) {
     krwerr(logunit, rc, err);
     return peretm("KRPLOG", err);

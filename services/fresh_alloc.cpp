@@ -1,5 +1,6 @@
 #include "services/fresh_alloc.h"
 #include "services/pieces.h"
+#include "services/stop_signals.h"
 
 #include <malloc.h>
 #include <sys/mman.h>
@@ -19,6 +20,11 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 // Blocks are laid one after another in regions of at least this size.
 constexpr std::size_t kRegionBytes = std::size_t(32) << 20;
 constexpr std::uintptr_t kBlockAlign = 64;
+// The most large pages made present by one request of make_present. A
+// request runs to its end before its thread can take in a signal or look at
+// a stop (a few milliseconds for this many pages), so this bounds how long
+// a run asked to stop goes on making pages present.
+constexpr std::size_t kPresentStep = 4;
 
 std::uintptr_t round_up(std::uintptr_t n, std::uintptr_t to) { return (n + to - 1) / to * to; }
 std::uintptr_t round_down(std::uintptr_t n, std::uintptr_t to) { return n / to * to; }
@@ -154,6 +160,7 @@ void fresh_release(void* p, std::size_t bytes) noexcept {
 
 void make_present(const std::vector<Block>& blocks) {
 #if defined(MADV_POPULATE_WRITE)
+  if (stop_signal() != 0) return;
   std::vector<std::uintptr_t> pages;
   try {
     for (const Block& b : blocks) {
@@ -168,14 +175,16 @@ void make_present(const std::vector<Block>& blocks) {
   pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
   if (pages.size() < kPresentLeast) return;
   // Pieces of neighbouring large pages; each run of adjacent pages in a
-  // piece is one request to the system.
+  // piece is made present kPresentStep pages at a time.
   const std::size_t n = pages.size();
   const std::size_t pieces = std::min(n, std::size_t(share_pieces(long(n * (kLargePage / sizeof(float))))));
   run_each(int(pieces), [&](int k) {
     const std::size_t from = n * std::size_t(k) / pieces, to = n * std::size_t(k + 1) / pieces;
     for (std::size_t i = from; i < to;) {
+      // A run asked to stop leaves the rest to their first touch.
+      if (stop_signal() != 0) return;
       std::size_t e = i + 1;
-      while (e < to && pages[e] == pages[e - 1] + kLargePage) ++e;
+      while (e < to && e - i < kPresentStep && pages[e] == pages[e - 1] + kLargePage) ++e;
       // A refusal (no memory now, or pages the system will not make ahead)
       // leaves them to their first touch.
       madvise(reinterpret_cast<void*>(pages[i]), (e - i) * kLargePage, MADV_POPULATE_WRITE);

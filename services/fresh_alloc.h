@@ -51,7 +51,11 @@ bool heap_in_large_pages();
 // kernel clear a large page of its own, all but one in vain. Blocks under
 // kFreshMapBytes are left to their first touch, and so is everything while
 // the blocks lie in fewer than kPresentLeast large pages. A system that
-// cannot make pages present ahead leaves them all to their first touch.
+// cannot make pages present ahead leaves them all to their first touch, and
+// so does a run asked to stop from outside (stop_signals.h): each thread looks
+// for the stop between requests of a few large pages and leaves the rest,
+// so that the stop is met at the next safe point without waiting for the
+// pages of every array.
 struct Block {
   const void* p = nullptr;
   std::size_t bytes = 0;

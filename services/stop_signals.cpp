@@ -1,5 +1,6 @@
 #include "services/stop_signals.h"
 
+#include <atomic>
 #include <csignal>
 
 #include "services/errors.h"
@@ -11,15 +12,22 @@ namespace services {
 namespace {
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kStopCount = int(sizeof kStopSignals / sizeof kStopSignals[0]);
 
 // The first stop signal received (0: none). Written only by the handler,
-// which may run on any thread of the process.
-volatile std::sig_atomic_t stop_received = 0;
+// which may run on any thread of the process, and read by any thread (the
+// helpers look at it between pieces of long work).
+std::atomic<int> stop_received{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler may only use a lock-free atomic");
+// Which of the stop signals the handler catches: not those the process was
+// started with ignored.
+bool caught[kStopCount] = {};
 // Whether the run has seen the stop and written its note.
 bool stop_seen = false;
 
 extern "C" void on_stop_signal(int sig) {
-  if (stop_received == 0) stop_received = sig;
+  int none = 0;
+  stop_received.compare_exchange_strong(none, sig, std::memory_order_relaxed);
 }
 
 void set_action(int sig, void (*handler)(int), int flags) {
@@ -28,6 +36,11 @@ void set_action(int sig, void (*handler)(int), int flags) {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
   sigaction(sig, &sa, nullptr);
+}
+
+bool ignored(int sig) {
+  struct sigaction now {};
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
 const char* signal_name(int sig) {
@@ -45,22 +58,30 @@ void catch_stop_signals() {
   reset_stop_signal();
   set_action(SIGPIPE, SIG_IGN, 0);
   set_action(SIGXFSZ, SIG_IGN, 0);
-  // Without SA_RESTART a terminal read that waits for an answer returns,
-  // so the reader can see the stop; SA_RESETHAND gives the signal its
-  // default action back as it is delivered, so a second one ends the
-  // process at once.
-  for (int sig : kStopSignals) set_action(sig, on_stop_signal, SA_RESETHAND);
+  // A stop signal the process was started with ignored (a run under nohup,
+  // a background job of a shell without job control) is not meant for it:
+  // it stays ignored. Without SA_RESTART a terminal read that waits for an
+  // answer returns, so the reader can see the stop. The handler stays until
+  // the run has seen the stop, so that the same signal again before then
+  // (a second Ctrl-C while the run is on its way to a safe point) changes
+  // nothing.
+  for (int i = 0; i < kStopCount; ++i) {
+    caught[i] = !ignored(kStopSignals[i]);
+    if (caught[i]) set_action(kStopSignals[i], on_stop_signal, 0);
+  }
 }
 
-int stop_signal() { return stop_received; }
+int stop_signal() { return stop_received.load(std::memory_order_relaxed); }
 
 void stop_check(std::string_view name, std::string& err) {
-  const int sig = stop_received;
+  const int sig = stop_signal();
   if (sig == 0 || iserr(err) || kristp() == 1) return;
   if (!stop_seen) {
     stop_seen = true;
-    // The run is ending now: any further stop signal ends it at once.
-    for (int s : kStopSignals) set_action(s, SIG_DFL, 0);
+    // The run is ending now: any further stop signal it catches ends it at
+    // once.
+    for (int i = 0; i < kStopCount; ++i)
+      if (caught[i]) set_action(kStopSignals[i], SIG_DFL, 0);
     krtowe('t', 0, 'x', "");
     krtowe('t', 0, 'x', std::string(" %% This run has been interrupted by signal ") + signal_name(sig) + ".");
   }
@@ -69,7 +90,7 @@ void stop_check(std::string_view name, std::string& err) {
 }
 
 void reset_stop_signal() {
-  stop_received = 0;
+  stop_received.store(0, std::memory_order_relaxed);
   stop_seen = false;
 }
 

@@ -2,9 +2,11 @@
 // and SIGHUP (a closed terminal) only mark the run as asked to stop; the run
 // looks at that mark at safe points (between statements, in the long loops
 // that read and write arrays, at terminal reads) and then ends through the
-// error path like any failed run. SIGPIPE and SIGXFSZ are ignored, so that a
-// write to a closed pipe or beyond the file-size limit fails with its error
-// and the run ends through the error path of that write.
+// error path like any failed run. A stop signal the process was started with
+// ignored (nohup, a background job of a shell without job control) stays
+// ignored. SIGPIPE and SIGXFSZ are ignored, so that a write to a closed pipe
+// or beyond the file-size limit fails with its error and the run ends
+// through the error path of that write.
 #pragma once
 
 #include <string>
@@ -13,13 +15,16 @@
 namespace services {
 
 // Installs the handling above for the rest of the process and clears any
-// earlier stop (called by start-up). The handler of the three stop signals
-// only records the first signal and asks the system to restore the default
-// action of that signal, so that the same signal again ends the process at
-// once; once the run has seen the stop (stop_check), any of the three does.
+// earlier stop (called by start-up). The handler of the stop signals caught
+// only records the first signal; more of them before the run has seen the
+// stop change nothing, so that the run still ends through its error path.
+// Once the run has seen the stop (stop_check), any further one caught has its
+// default action and ends the process at once.
 void catch_stop_signals();
 
-// The signal that asked the run to stop, 0 when none has.
+// The signal that asked the run to stop, 0 when none has. Cheap, and safe on
+// any thread: long work that has no safe point of its own looks at it
+// between its pieces and leaves the rest undone.
 int stop_signal();
 
 // At a safe point: when a stop has been asked for and the run is not already

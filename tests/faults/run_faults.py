@@ -26,13 +26,16 @@ The signal phase (--signals) stops runs from outside instead, on a data base
 the generator makes (160 regions unless --regions says otherwise), large
 enough for a run to last a while: SIGINT, SIGTERM and SIGHUP are each sent at
 --points moments spread over the time of a clean run, the terminal pipe is
-closed at as many moments, and as many file-size limits spread up to the
-size of the largest file are set. Each run is checked as above; a run that
-had ended before the stop reached it must have ended cleanly with every
-output complete, and one that the signal met before it had set up its
-handling of signals (in the first milliseconds) must have begun nothing (no
-file, no terminal line). The phase also reports how long the runs took from
-the stop signal to their end.
+closed at as many moments, and as many file-size limits spread from 1 KiB up
+to the size of the largest file are set (the write that fails must be
+reported, not a read that then meets the end of a file). Each run is checked
+as above; a run that had ended before the stop reached it must have ended
+cleanly with every output complete, and one that the signal met before it
+had set up its handling of signals (in the first milliseconds) must have
+begun nothing (no file, no terminal line). As many runs are started with
+SIGHUP ignored, as nohup starts them, and sent SIGHUP: each must end cleanly
+with every output complete. The phase also reports how long the runs took
+from the stop signal to their end.
 """
 import argparse
 import concurrent.futures
@@ -234,6 +237,8 @@ def chosen(n, spread):
 
 
 STOPS = {"SIGINT": signal.SIGINT, "SIGTERM": signal.SIGTERM, "SIGHUP": signal.SIGHUP}
+# Runs started with SIGHUP ignored (as by nohup) and then sent it.
+NOHUP = "nohup"
 OK = "  (The program has completed without error.)"
 LOCK = threading.Lock()
 
@@ -253,7 +258,8 @@ def data_base(prog, regions):
 def stopped_run(prog, inputs, kind, at):
     """Runs prog on links to the inputs and stops it: a signal after `at`
     seconds, the terminal pipe closed after `at` seconds, or a file-size
-    limit of `at` bytes. Returns (code, output, dir, seconds from the signal
+    limit of `at` bytes; or, under nohup, sends it the SIGHUP it ignores
+    after `at` seconds. Returns (code, output, dir, seconds from the signal
     to the end or None)."""
     work = tempfile.mkdtemp(prefix="kr-signal-")
     os.mkdir(os.path.join(work, "tmp"))
@@ -264,7 +270,11 @@ def stopped_run(prog, inputs, kind, at):
             shutil.copy(path, os.path.join(work, n))
     env = dict(os.environ, TEMP=os.path.join(work, "tmp"))
     env.pop("KR_FAULT", None)
-    limit = (lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (at, at))) if kind == "fsize" else None
+    limit = None
+    if kind == "fsize":
+        limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (at, at))
+    elif kind == NOHUP:
+        limit = lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN)
     rfd, wfd = os.pipe()
     exe = os.path.join(BUILD, "models", prog, prog)
     p = subprocess.Popen([exe, "-cmf", "run.cmf"], cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=wfd,
@@ -288,11 +298,11 @@ def stopped_run(prog, inputs, kind, at):
     reader.start()
     took = None
     try:
-        if kind in STOPS:
+        if kind in STOPS or kind == NOHUP:
             time.sleep(at)
             t0 = time.monotonic()
             if p.poll() is None:
-                p.send_signal(STOPS[kind])
+                p.send_signal(STOPS.get(kind, signal.SIGHUP))
                 p.wait(TIMEOUT)
                 took = time.monotonic() - t0
         p.wait(TIMEOUT)
@@ -314,7 +324,11 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
         text = out + "\n" + (open(log, encoding="latin-1").read() if os.path.exists(log) else "")
         lines = text.splitlines()
         outputs = [n for n in sorted(os.listdir(work)) if n not in inputs and n != "tmp" and not n.endswith(".log")]
-        if code == 0 and OK in lines and all(finished(os.path.join(work, n), refs.get(n)) for n in outputs):
+        complete = code == 0 and OK in lines and all(finished(os.path.join(work, n), refs.get(n)) for n in outputs)
+        if kind == NOHUP:
+            if not complete:
+                found.append("a run under nohup did not finish cleanly after SIGHUP (exit %s)" % code)
+        elif complete:
             with LOCK:
                 stats["ended first"] += 1  # the stop came after the run had ended
                 stats["first by kind"][kind] = stats["first by kind"].get(kind, 0) + 1
@@ -326,9 +340,11 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
                 stats["before handling"] += 1
         else:
             found += ending(code, text, outputs, work, refs)
+            if kind == "fsize" and "END OF FILE" in text:
+                found.append("a write beyond the limit reported as the end of a file read")
             if took is not None:
                 with LOCK:
-                    stats["took"].append(took)
+                    stats["took"].append((took, "%s %s at %s s" % (prog, kind, at)))
         for n, path in inputs.items():
             a, b = os.stat(path), os.path.join(work, n)
             if not os.path.exists(b):
@@ -366,8 +382,8 @@ def signal_phase(a):
         # From just after the start (a signal before the program has set up
         # its handling has the signal's default action) to the end.
         moments = [round(length * i / a.points, 3) for i in range(1, a.points + 1)]
-        sizes = sorted({int(4096 * (biggest / 4096) ** (i / max(1, a.points - 1))) for i in range(a.points)})
-        runs_here = [(k, t) for k in STOPS for t in moments] + [("pipe", t) for t in moments] + \
+        sizes = sorted({int(1024 * (biggest / 1024) ** (i / max(1, a.points - 1))) for i in range(a.points)})
+        runs_here = [(k, t) for k in list(STOPS) + [NOHUP] for t in moments] + [("pipe", t) for t in moments] + \
                     [("fsize", n) for n in sizes]
         print("%s: %d regions, a clean run takes %.2f s, largest file %d bytes" % (prog, a.regions, length, biggest),
               flush=True)
@@ -380,8 +396,8 @@ def signal_phase(a):
         print(f)
     took = sorted(stats["took"])
     if took:
-        print("from the stop signal to the end of the run: median %.3f s, longest %.3f s (%d runs)" %
-              (took[len(took) // 2], took[-1], len(took)))
+        print("from the stop signal to the end of the run: median %.3f s, longest %.3f s (%d runs; the longest: %s)" %
+              (took[len(took) // 2][0], took[-1][0], len(took), ", ".join("%s %.3f s" % (w, t) for t, w in took[-3:])))
     print("%d runs (%d had ended before the stop: %s; %d were stopped before they had set up their handling of "
           "signals), %d findings" %
           (runs, stats["ended first"], ", ".join("%s %d" % kv for kv in sorted(stats["first by kind"].items())),

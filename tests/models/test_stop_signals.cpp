@@ -1,8 +1,9 @@
 // The programs stopped from outside, run as real processes on their
 // examples: a stop signal, a closed output pipe and a file-size limit each
 // end the run like any failed run (exit code 1, an "E-" text, every output
-// begun announced as possibly incomplete, no work file left), and a second
-// stop signal ends it at once.
+// begun announced as possibly incomplete, no work file left), a second
+// stop signal once the run has taken in the first ends it at once, and a
+// stop signal ignored when the program starts leaves the run to finish.
 //
 // The runs write their terminal lines into a pipe that holds 4 KiB, which
 // the test stops reading at a chosen line: the program then cannot get far
@@ -45,8 +46,9 @@ class StopRun : public ProgramRun, public ::testing::WithParamInterface<const ch
   }
 
   // Starts the program on the example, its terminal lines into a small pipe;
-  // fsize > 0 limits the size of the files it may write.
-  void start(long fsize = 0) {
+  // fsize > 0 limits the size of the files it may write; a signal `ignored`
+  // is ignored when the program starts (as nohup does with SIGHUP).
+  void start(long fsize = 0, int ignored = 0) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     fcntl(fds[0], F_SETPIPE_SZ, 4096);
@@ -64,6 +66,7 @@ class StopRun : public ProgramRun, public ::testing::WithParamInterface<const ch
         r.rlim_cur = r.rlim_max = rlim_t(fsize);
         setrlimit(RLIMIT_FSIZE, &r);
       }
+      if (ignored != 0) signal(ignored, SIG_IGN);
       execl(prog.c_str(), prog.c_str(), "-cmf", "run.cmf", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -178,14 +181,40 @@ TEST_P(StopRun, AClosedOutputPipeEndsTheRunLikeAFailedRun) {
 }
 
 // A limit on the size of files: the write beyond it fails with its error.
+// At 12 KiB the limit may be met by an output file or by the log; at 1 KiB
+// it is met by the temporary log, whose lines reach its file only when they
+// are copied into the log file: that write fails, not a later read.
 TEST_P(StopRun, AFileSizeLimitEndsTheRunLikeAFailedRun) {
-  ASSERT_NO_FATAL_FAILURE(start(12 * 1024));
-  const int status = finish();
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  EXPECT_TRUE(krtest::has(seen, "File too large")) << seen;
-  // The limit may be met by an output file or by the log: either write fails.
-  ended_as_failed(seen, "(E-WRITE ERROR");
+  for (long limit : {12 * 1024L, 1024L}) {
+    SCOPED_TRACE(limit);
+    copy_example();
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(start(limit));
+    const int status = finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_TRUE(krtest::has(seen, "File too large")) << seen;
+    EXPECT_FALSE(krtest::has(seen, "END OF FILE")) << seen;
+    ended_as_failed(seen, "(E-WRITE ERROR");
+  }
+}
+
+// A stop signal the program was started with ignored (nohup, a background
+// job of a shell without job control) does not stop the run.
+TEST_P(StopRun, ASignalIgnoredAtTheStartLeavesTheRunToFinish) {
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    copy_example();
+    seen.clear();
+    ASSERT_NO_FATAL_FAILURE(start(0, sig));
+    ASSERT_TRUE(read_until(kMain)) << seen;
+    ASSERT_EQ(kill(pid, sig), 0);
+    const int status = finish();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    EXPECT_TRUE(krtest::has(seen, drvtest::kOk)) << seen;
+    EXPECT_FALSE(krtest::has(seen, "interrupted")) << seen;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StopRun, ::testing::Values("ledora", "decomp"));

@@ -4,20 +4,24 @@
 // the heap, single mappings, and mappings of a large page or more.
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "services/fresh_alloc.h"
 #include "services/pieces.h"
+#include "services/stop_signals.h"
 
 namespace {
 
@@ -154,19 +158,47 @@ TEST(FreshAlloc, BlocksMadePresentKeepTheirValues) {
   services::share_defaults();
 }
 
+// A run asked to stop from outside makes no more pages present: its large
+// blocks are left to their first touch, alone and with the work shared, and
+// keep their values.
+TEST(FreshAlloc, NoPagesMadePresentOnceAStopIsAskedFor) {
+  services::catch_stop_signals();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  for (int helpers : {0, 3}) {
+    services::share_setup(helpers, 1);
+    std::vector<FloatVec> v;
+    for (int k = 0; k < 3; ++k) v.push_back(services::fresh_array((std::size_t(9) << 20) / sizeof(float), 0.0f));
+    std::fill(v[1].begin(), v[1].begin() + 1000, 4.5f);
+    std::vector<services::Block> blocks;
+    for (const FloatVec& b : v) blocks.push_back({b.data(), b.size() * sizeof(float)});
+    services::make_present(blocks);
+    // Looked at before any value is read; only the first pages of v[1] were
+    // written.
+    EXPECT_FALSE(resident(v[0].data(), v[0].size() * sizeof(float))) << helpers;
+    EXPECT_FALSE(resident(v[2].data(), v[2].size() * sizeof(float))) << helpers;
+    EXPECT_TRUE(all_bits(v[0], 0.0f)) << helpers;
+    EXPECT_TRUE(std::all_of(v[1].begin(), v[1].begin() + 1000, [](float x) { return x == 4.5f; })) << helpers;
+    EXPECT_TRUE(std::all_of(v[1].begin() + 1000, v[1].end(), [](float x) { return bits(x) == 0; })) << helpers;
+  }
+  services::share_defaults();
+  services::reset_stop_signal();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+}
+
 TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {
   services::FreshAlloc<float> a;
   EXPECT_THROW((void)a.allocate(std::size_t(-1) / 2), std::bad_alloc);
   EXPECT_THROW((void)a.allocate(std::size_t(1) << 60), std::bad_alloc);
 }
 
-}  // namespace
-
 // The heap put in large pages past its first bytes: blocks of every size
 // are still given, kept apart and given back; the first blocks taken lie in
 // small pages, and those past kHeapSmallBytes in memory advised to sit in
-// large pages.
-TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
+// large pages. The checks give their findings as bits of their exit code
+// (kNotHere alone when the heap does not grow by its break here).
+enum HeapFinding { kBlockValues = 1, kLateNotAdvised = 2, kEarlyAdvised = 4, kNotHere = 8 };
+int heap_checks() {
+  int found = 0;
   // As the programs set the allocator: blocks below 16 MB from the heap.
   mallopt(M_MMAP_THRESHOLD, 16 << 20);
   const bool advised_here = services::heap_in_large_pages();
@@ -175,9 +207,10 @@ TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
   for (std::size_t n : {std::size_t(1), std::size_t(100), std::size_t(70000), std::size_t(3) << 20})
     for (int k = 0; k < 3; ++k) blocks.emplace_back(n, char('a' + k));
   for (std::size_t b = 0; b < blocks.size(); ++b)
-    EXPECT_TRUE(std::all_of(blocks[b].begin(), blocks[b].end(), [&](char c) { return c == char('a' + b % 3); })) << b;
+    if (!std::all_of(blocks[b].begin(), blocks[b].end(), [&](char c) { return c == char('a' + b % 3); }))
+      found |= kBlockValues;
   blocks.clear();
-  if (!advised_here) GTEST_SKIP() << "the heap does not grow by its break here";
+  if (!advised_here) return found != 0 ? found : kNotHere;
   // Blocks enough to pass the small pages and a large page: the last one lies
   // in memory whose mapping shows the advice ("hg" among its flags).
   std::vector<std::unique_ptr<char[]>> small;
@@ -192,7 +225,7 @@ TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
       break;
     }
   std::FILE* f = std::fopen("/proc/self/smaps", "r");
-  if (f == nullptr) GTEST_SKIP() << "no /proc/self/smaps";
+  if (f == nullptr) return found != 0 ? found : kNotHere;
   char line[512];
   bool inside = false, advised = false, inside_early = false, advised_early = false;
   while (std::fgets(line, sizeof line, f) != nullptr) {
@@ -207,6 +240,32 @@ TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
     }
   }
   std::fclose(f);
-  EXPECT_TRUE(advised);
-  EXPECT_FALSE(advised_early);
+  if (!advised) found |= kLateNotAdvised;
+  if (advised_early) found |= kEarlyAdvised;
+  return found;
 }
+
+// The checks run in a process of their own, started afresh, as the programs
+// call heap_in_large_pages at their start: in this process the heap is as
+// the tests before left it (free blocks that small blocks fill first, so that
+// they need not lie one after another from the first), and the allocator's
+// settings made here would stay for the tests after.
+TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int code = -1;
+  EXPECT_EXIT(std::_Exit(heap_checks()),
+              [&](int status) {
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return true;
+              },
+              "");
+  GTEST_FLAG_SET(death_test_style, style);
+  ASSERT_GE(code, 0) << "the checks did not end by themselves";
+  if (code == kNotHere) GTEST_SKIP() << "the heap does not grow by its break here";
+  EXPECT_EQ(code & kBlockValues, 0) << "a block does not hold its own values";
+  EXPECT_EQ(code & kLateNotAdvised, 0) << "a block past the small pages lies in memory not advised to sit in large pages";
+  EXPECT_EQ(code & kEarlyAdvised, 0) << "a block among the small pages lies in memory advised to sit in large pages";
+}
+
+}  // namespace

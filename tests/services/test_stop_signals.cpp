@@ -1,6 +1,7 @@
 // Stops asked for from outside: the signal only marks the run, the check at
 // a safe point turns the mark into the run's error once, and from then on a
-// further stop signal has its default action again.
+// further stop signal has its default action again; a stop signal ignored
+// when the handling is set up stays ignored.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -65,22 +66,51 @@ TEST_F(StopSignals, EachSignalEndsTheRunAtTheNextCheckWithItsName) {
   }
 }
 
-TEST_F(StopSignals, OnceSeenAnyFurtherStopSignalHasItsDefaultAction) {
+// Until the run has seen the stop, more stop signals (the same one again,
+// or another) change nothing: the run still ends through its error path,
+// with the first signal's name. Once it has seen the stop, a further one has
+// its default action.
+TEST_F(StopSignals, FurtherStopSignalsWaitForTheRunToSeeTheFirst) {
   services::catch_stop_signals();
   EXPECT_EQ(disposition(SIGPIPE), SIG_IGN);
   EXPECT_EQ(disposition(SIGXFSZ), SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_NE(disposition(sig), SIG_DFL) << sig;
   ASSERT_EQ(std::raise(SIGHUP), 0);
-  // The signal delivered has its default action back at once; the others
-  // once the run has seen the stop.
-  EXPECT_EQ(disposition(SIGHUP), SIG_DFL);
-  EXPECT_NE(disposition(SIGINT), SIG_DFL);
+  for (int sig : {SIGHUP, SIGINT, SIGHUP}) {
+    EXPECT_NE(disposition(sig), SIG_DFL) << sig;
+    ASSERT_EQ(std::raise(sig), 0);  // the process goes on
+  }
+  EXPECT_EQ(services::stop_signal(), SIGHUP);
   std::string err;
   krtest::capture([&] { services::stop_check("KRINC2", err); });
   EXPECT_EQ(err, "E-Interrupted by signal SIGHUP");
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) EXPECT_EQ(disposition(sig), SIG_DFL) << sig;
   // A second stop signal now ends the process as that signal does.
   EXPECT_EXIT(std::raise(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// A stop signal the process was started with ignored (nohup: SIGHUP; a
+// background job of a shell without job control: SIGINT) is not meant for
+// the run: it stays ignored, also once the run has seen another stop.
+TEST_F(StopSignals, ASignalIgnoredAtTheStartStaysIgnored) {
+  for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(sig);
+    std::signal(sig, SIG_IGN);
+    services::catch_stop_signals();
+    EXPECT_EQ(disposition(sig), SIG_IGN);
+    ASSERT_EQ(std::raise(sig), 0);
+    EXPECT_EQ(services::stop_signal(), 0);
+    const int other = sig == SIGTERM ? SIGINT : SIGTERM;
+    EXPECT_NE(disposition(other), SIG_IGN);
+    ASSERT_EQ(std::raise(other), 0);
+    std::string err;
+    krtest::capture([&] { services::stop_check("KRINC2", err); });
+    EXPECT_EQ(err, other == SIGINT ? "E-Interrupted by signal SIGINT" : "E-Interrupted by signal SIGTERM");
+    EXPECT_EQ(disposition(sig), SIG_IGN);
+    EXPECT_EQ(disposition(other), SIG_DFL);
+    services::reset_stop_signal();
+    std::signal(sig, SIG_DFL);
+  }
 }
 
 // While the end of the run is under way (its stop state), the check is
