@@ -6,9 +6,16 @@
 // coefficients the program holds.
 //
 //   run_programs [ledora|decomp|both] [regions=160] [traded=65] [runs=5]
+//   run_programs rerun [elements=200000] [runs=5]
 //
 // The programs and their Auxiliary files are taken from the build
 // (build/models/<program>/), the Command file from examples/<program>/.
+//
+// "rerun" times ledora on examples/ledora with one long statement added to
+// its Command file (an extra set of that many elements, written out ten to a
+// line), in a directory without its outputs (a fresh run) and then with the
+// outputs of the run before still there (a rerun, which looks at every
+// statement for a file the outputs would overwrite), in turn.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -20,7 +27,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -212,6 +221,53 @@ int bench(const std::string& name, const models::ModelDesc& d, const models::dat
   return 0;
 }
 
+// The example's Command file and a statement "xset BIG (e1, ..., eN) ;"
+// with the elements written out, ten to a line.
+std::string long_statement_cmf(int elements) {
+  std::ifstream in(std::string(KR_EXAMPLES_DIR) + "/ledora/run.cmf");
+  std::ostringstream cmf;
+  cmf << in.rdbuf() << "xset BIG (\n";
+  for (int e = 1; e <= elements; ++e) cmf << 'e' << e << (e == elements ? "\n" : e % 10 == 0 ? ",\n" : ", ");
+  cmf << ") ;\n";
+  return cmf.str();
+}
+
+int bench_rerun(int elements, int runs) {
+  const std::string prog = std::string(KR_MODELS_DIR) + "/ledora/ledora";
+  if (!fs::exists(prog)) {
+    std::printf("ledora: not built (%s)\n", prog.c_str());
+    return 0;
+  }
+  const std::string dir = (fs::temp_directory_path() / ("kr_bench_rerun_" + std::to_string(getpid()))).string();
+  fs::create_directories(dir);
+  std::set<std::string> given;
+  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora")) {
+    const std::string name = e.path().filename().string();
+    given.insert(name);
+    if (name != "run.cmf") fs::copy_file(e.path(), dir + "/" + name);
+  }
+  std::ofstream(dir + "/run.cmf") << long_statement_cmf(elements);
+  std::vector<double> fresh, rerun;
+  for (int k = 0; k < runs; ++k) {
+    for (const auto& e : fs::directory_iterator(dir))
+      if (!given.contains(e.path().filename().string())) fs::remove(e.path());
+    for (std::vector<double>* times : {&fresh, &rerun}) {
+      const Run r = run_program(prog, dir);
+      if (r.code != 0) {
+        std::printf("ledora: the run ended with exit code %d; see %s/terminal.txt\n", r.code, dir.c_str());
+        return 1;
+      }
+      times->push_back(r.seconds);
+    }
+  }
+  const double f = median(fresh), r = median(rerun);
+  std::printf("ledora with a statement of %d elements (%d runs of each)\n", elements, runs);
+  std::printf("  fresh run %8.3f s   median, without the outputs of a run before\n", f);
+  std::printf("  rerun     %8.3f s   median, with them: %.2f x the fresh run\n", r, f > 0 ? r / f : 0.0);
+  fs::remove_all(dir);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -223,14 +279,17 @@ int main(int argc, char** argv) {
   z.cgds = 1;
   z.endowments = 5;
   int runs = 5;
+  int elements = 200000;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const auto value = [&](const char* key) { return std::atoi(a.c_str() + std::string(key).size()); };
     if (a.rfind("regions=", 0) == 0) z.regions = value("regions=");
     else if (a.rfind("traded=", 0) == 0) z.traded = value("traded=");
     else if (a.rfind("runs=", 0) == 0) runs = std::max(1, value("runs="));
+    else if (a.rfind("elements=", 0) == 0) elements = std::max(1, value("elements="));
     else which = a;
   }
+  if (which == "rerun") return bench_rerun(elements, runs);
   services::reset_run_services();  // the settings the Header Array writer needs
   int rc = 0;
   if (which == "ledora" || which == "both") rc |= bench("ledora", models::ledora_desc(), z, runs);

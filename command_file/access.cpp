@@ -41,27 +41,16 @@ char swap_case(char c) {
 }  // namespace
 
 void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
+  static_cast<void>(err);  // nothing here can fail
   n = 0;
-  // The words of the keyword, taken once for all statements.
-  std::vector<std::string_view> words;
-  for (int k = 1;; ++k) {
-    int found = 0, f = 0, l = 0;
-    cmsubw(keywrd, k, found, f, l, err);
-    if (iserr(err)) return peret("CMGNCK");
-    if (found == 0) break;
-    words.push_back(keywrd.substr(std::size_t(f - 1), std::size_t(l - f + 1)));
-  }
+  // All the words of the keyword, taken once for all statements; of each
+  // statement only as many words are read.
+  const std::vector<std::string_view> words = leading_words(keywrd, std::string_view::npos);
   for (int i = 1; i <= cm.ncmst; ++i) {
     if (cm.cmst(i) <= 0) continue;
-    const std::string stmt = cm_statement(cm, i);
-    bool all = true;
-    for (int k = 1; k <= int(words.size()) && all; ++k) {
-      int sf = 0, sfirst = 0, slast = 0;
-      cmsubw(stmt, k, sf, sfirst, slast, err);
-      if (iserr(err)) return peret("CMGNCK");
-      all = sf != 0 && same_word(words[std::size_t(k - 1)],
-                                 std::string_view(stmt).substr(std::size_t(sfirst - 1), std::size_t(slast - sfirst + 1)));
-    }
+    const std::vector<std::string_view> lead = leading_words(cm_statement_view(cm, i), words.size());
+    bool all = lead.size() == words.size();
+    for (std::size_t k = 0; k < words.size() && all; ++k) all = same_word(words[k], lead[k]);
     if (all) {
       cm.cmst(i) = -cm.cmst(i);
       n = i;
@@ -304,10 +293,27 @@ void krreps(std::string_view key, int repok, std::string_view newstr, std::strin
   name = kr::pad(out, std::max(name.size(), kr::rtrim(out).size()));
 }
 
-std::string cm_statement(const krcm_t& cm, int n) {
-  std::string s;
-  for (int i = start_of(cm, n); i <= cm.cmen(n); ++i) s.push_back(cm.cmch(i));
-  return s;
+std::string cm_statement(const krcm_t& cm, int n) { return std::string(cm_statement_view(cm, n)); }
+
+std::string_view cm_statement_view(const krcm_t& cm, int n) {
+  const int s = start_of(cm, n), e = cm.cmen(n);
+  if (e < s) return {};
+  const char* first = &cm.cmch(s);
+  static_cast<void>(cm.cmch(e));  // the last character lies in the store too
+  return std::string_view(first, std::size_t(e - s + 1));
+}
+
+std::vector<std::string_view> leading_words(std::string_view text, std::size_t count) {
+  std::vector<std::string_view> words;
+  std::size_t i = 0;
+  while (words.size() < count) {
+    i = text.find_first_not_of(' ', i);
+    if (i == std::string_view::npos) break;
+    const std::size_t j = std::min(text.find(' ', i), text.size());
+    words.push_back(text.substr(i, j - i));
+    i = j;
+  }
+  return words;
 }
 
 void cmf_root(std::string_view cmfname, int& repok, std::string& root) {

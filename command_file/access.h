@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tables/krcm.h"
 
@@ -61,5 +62,14 @@ void cmf_root(std::string_view cmfname, int& repok, std::string& root);
 
 // Statement n as a text (from |cmst(n)| to cmen(n)).
 std::string cm_statement(const tables::krcm_t& cm, int n);
+
+// Statement n where it lies in the store, without a copy.
+std::string_view cm_statement_view(const tables::krcm_t& cm, int n);
+
+// The first `count` words of text (all of them when it has fewer), words
+// being the runs of non-blank characters as cmsubw counts them. Only the
+// characters up to the last word taken are looked at, so a few leading words
+// of a long statement cost no more than those words.
+std::vector<std::string_view> leading_words(std::string_view text, std::size_t count);
 
 }  // namespace command_file

@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "command_file/access.h"
 #include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
-#include "services/words.h"
 
 namespace command_file {
 
@@ -26,21 +27,14 @@ bool identity(std::string_view name, dev_t& dev, ino_t& ino) {
 }
 
 // The name given in a "file <logical name> = <name> ;" statement, without
-// its quotes; empty for any other statement.
+// its quotes; empty for any other statement. Six words at most are read: a
+// sixth one already rules the statement out.
 std::string input_file_name(const tables::krcm_t& cm, int n) {
-  const std::string s = cm_statement(cm, n);
-  std::vector<std::string> words;
-  for (int k = 1;; ++k) {
-    int found = 0, f = 0, l = 0;
-    std::string priv;
-    cmsubw(s, k, found, f, l, priv);
-    if (found == 0 || iserr(priv)) break;
-    words.push_back(s.substr(std::size_t(f - 1), std::size_t(l - f + 1)));
-  }
+  const std::vector<std::string_view> words = leading_words(cm_statement_view(cm, n), 6);
   if (words.size() != 5 || !kr::same_text_nocase(words[0], "file") || words[2] != "=" || words[4] != ";") return "";
-  std::string name = words[3];
+  std::string_view name = words[3];
   if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
-  return name;
+  return std::string(name);
 }
 
 // Whether the file of the name is the one of this device and inode.

@@ -5,6 +5,7 @@
 #include "cmf_fixture.h"
 #include "command_file/access.h"
 #include "kr_test.h"
+#include "services/words.h"
 
 namespace {
 
@@ -66,6 +67,31 @@ TEST_F(Access, WordsOfAStatement) {
   std::string word;
   krtest::capture([&] { cmgnwc(word, 3, 1, end, 5, cm, err); });
   EXPECT_EQ(err, "E-Word not found");
+}
+
+TEST_F(Access, LeadingWordsAreTheWordsCountedOneByOne) {
+  // As many words as asked, each the one the word counter gives at its
+  // number: blanks alone separate words, quotes and tabulations do not.
+  const std::vector<std::string> lines = {"",        "   ",         "one",        "  one two",   "one two ",
+                                          "a\tb  c", "\"a b\" c ;", "x  y   z  ", "file a = b ;"};
+  for (const std::string& line : lines) {
+    for (std::size_t count = 0; count <= 6; ++count) {
+      SCOPED_TRACE("'" + line + "' " + std::to_string(count));
+      std::vector<std::string_view> expected;
+      for (int k = 1; k <= int(count); ++k) {
+        int found = 0, f = 0, l = 0;
+        std::string err;
+        services::cmsubw(line, k, found, f, l, err);
+        if (found == 0) break;
+        expected.push_back(std::string_view(line).substr(std::size_t(f - 1), std::size_t(l - f + 1)));
+      }
+      EXPECT_EQ(leading_words(line, count), expected);
+    }
+  }
+  fill_store(cm, {"file a = x.har ;", "exo x ;"});
+  const std::vector<std::string_view> all = {"file", "a", "=", "x.har", ";"};
+  EXPECT_EQ(leading_words(cm_statement_view(cm, 1), 9), all);
+  EXPECT_EQ(cm_statement_view(cm, 2), "exo x ;");
 }
 
 TEST_F(Access, ValuesOfSingleStatements) {
