@@ -2,6 +2,7 @@
 #include "services/fio_faults.h"
 #include "services/fio_parallel.h"
 #include "services/pieces.h"
+#include "services/stop_signals.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -961,10 +962,17 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
 int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip(unit, &rec); }
 
 namespace {
+// Records listed between two looks at a stop asked for from outside, when
+// the listing may be given up.
+constexpr std::size_t kListStopEvery = 512;
+
 // The listing of list_records from the file open on fd, of size bytes, into
 // buf (at least the wider window); touches nothing shared, so that several
-// files can be listed at once.
-int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf, std::vector<RecordStart>& out) {
+// files can be listed at once. With stoppable set the listing is given up
+// with EINTR once a stop has been asked for (a listing made ahead of need,
+// which a run that is stopping does not need).
+int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf, std::vector<RecordStart>& out,
+                   bool stoppable = false) {
   // For each record: the trailing marker of the record before (none for the
   // first), this record's leading marker and first bytes. They are taken
   // from a window of the file read by one positioned read. A system call
@@ -1009,6 +1017,7 @@ int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf,
     out.push_back(std::move(e));
     before = len;
     at = out.back().next;
+    if (stoppable && out.size() % kListStopEvery == 0 && stop_signal() != 0) return EINTR;
   }
 }
 
@@ -1225,7 +1234,7 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
     try {
       // Not cleared: only the windows read are touched.
       const std::unique_ptr<unsigned char[]> buf(new unsigned char[std::max<std::size_t>(kListWindow, 8 + n)]);
-      f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.get(), f.records);
+      f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.get(), f.records, true);
     } catch (const std::bad_alloc&) {
       f.status = ENOMEM;
     }

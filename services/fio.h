@@ -210,8 +210,9 @@ int content_key_of(std::string_view name, ContentKey& key);
 // be kept for when the run opens them. status: -1 for a whole undamaged
 // listing; else the listing's failure status, or the error that kept the
 // file from being listed (a file that cannot be opened, is not a regular
-// file (EINVAL), or is open for writing in this process (EBUSY)). No unit
-// is opened or moved.
+// file (EINVAL), or is open for writing in this process (EBUSY)); EINTR
+// for a listing given up because a stop was asked for from outside. No
+// unit is opened or moved.
 struct NamedListing {
   std::string name;
   ContentKey key;

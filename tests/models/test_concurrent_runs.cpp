@@ -179,7 +179,9 @@ TEST_F(ConcurrentRuns, EachOutputHeldIsRefusedAndLeftAsItIs) {
     close(fd);
     EXPECT_EQ(second.code, 1);
     EXPECT_TRUE(drvtest::has_flat(second.out, refused(c.held))) << second.out;
-    if (*c.error) EXPECT_TRUE(drvtest::has_line(second.lines, c.error)) << second.out;
+    if (*c.error) {
+      EXPECT_TRUE(drvtest::has_line(second.lines, c.error)) << second.out;
+    }
     EXPECT_TRUE(drvtest::has_line(second.lines, std::string("   (ERROR RETURN FROM ROUTINE: ") + c.from + ")"))
         << second.out;
     EXPECT_TRUE(drvtest::has_line(second.lines, drvtest::kFail)) << second.out;

@@ -40,15 +40,15 @@ TEST_F(LedoraElementLabels, NelTakesLabelsOffRowAndColumnOrderTextFilesOnly) {
     ASSERT_EQ(r.code, 0) << r.out;
     // Row order: a label line over the values and the region after them.
     EXPECT_EQ(krtest::has(file("run-summary.txt"), "!%2= privexp"), !nel) << file("run-summary.txt");
-    EXPECT_EQ(krtest::has(file("run-summary.txt"), "!%1=1"), !nel);
+    EXPECT_EQ(krtest::has(file("run-summary.txt"), "!%1=reg1"), !nel);
     // Column order: the item after each column.
     EXPECT_EQ(krtest::has(file("cols.txt"), "!%2=privexp"), !nel) << file("cols.txt");
     // The spreadsheet keeps its row of items and its column of regions.
     EXPECT_TRUE(krtest::has(file("sheet.csv"), " GDPEXP(REG:GDPEXPITEM),privexp        ,reginv")) << file("sheet.csv");
-    EXPECT_TRUE(krtest::has(file("sheet.csv"), "\n #1          ,  ")) << file("sheet.csv");
+    EXPECT_TRUE(krtest::has(file("sheet.csv"), "\n reg1        ,  1012.0000    ,")) << file("sheet.csv");
     // So does the terminal.
     EXPECT_TRUE(drvtest::has_line(r.lines, " !%2= privexp        reginv          govexp          exports")) << r.out;
-    EXPECT_TRUE(krtest::has(r.out, "!%1=1")) << r.out;
+    EXPECT_TRUE(krtest::has(r.out, "!%1=reg1")) << r.out;
   }
 }
 
