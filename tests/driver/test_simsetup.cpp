@@ -289,7 +289,9 @@ TEST_F(SimSetupTest, PostsimPassTwoFillsTheResultsThenCallsTheProgram) {
     EXPECT_EQ(exit, c.exit);
     EXPECT_EQ(calls, c.calls);
     EXPECT_EQ(driver::fxmain.err, c.err);
-    if (!c.pass2) EXPECT_EQ(r.simres.raw(), std::vector<float>(4, -1.0f));
+    if (!c.pass2) {
+      EXPECT_EQ(r.simres.raw(), std::vector<float>(4, -1.0f));
+    }
   }
 }
 

@@ -102,7 +102,9 @@ TEST_F(ElementLabelsOnWrites, OnlyRowAndColumnOrderFilesLoseThem) {
     const std::string without = written(c.csno, c.cstp, c.flno, c.txoo, false);
     EXPECT_EQ(labelled(with), c.labelled) << with;
     EXPECT_EQ(labelled(without), c.labelled && !c.nel_acts) << without;
-    if (!c.nel_acts) EXPECT_EQ(without, with);
+    if (!c.nel_acts) {
+      EXPECT_EQ(without, with);
+    }
   }
 }
 
