@@ -62,18 +62,7 @@ class ConcurrentRuns : public ProgramRun {
  protected:
   ConcurrentRuns() : ProgramRun("ledora") {}
 
-  pid_t first = -1;
-  int first_out = -1;
-  std::string first_seen;
-
-  void TearDown() override {
-    if (first_out >= 0) close(first_out);
-    if (first > 0) {
-      kill(first, SIGKILL);
-      waitpid(first, nullptr, 0);
-    }
-    ProgramRun::TearDown();
-  }
+  drvtest::PipedRun first;  // the first run
 
   // The data base of 160 regions in place of the example's.
   void regions_160() {
@@ -87,41 +76,13 @@ class ConcurrentRuns : public ProgramRun {
   // Starts the first run, its terminal lines into a pipe of 4 KiB, and reads
   // them until its outputs are open.
   void start_first() {
-    int p[2];
-    ASSERT_EQ(pipe2(p, O_CLOEXEC), 0);
-    ASSERT_NE(fcntl(p[0], F_SETPIPE_SZ, 4096), -1);
-    const std::string prog = std::string(KR_MODELS_DIR) + "/ledora/ledora", temp = dir.file("tmp");
-    first = fork();
-    if (first == 0) {
-      dup2(p[1], 1);
-      close(0);
-      open("/dev/null", O_RDONLY);
-      setenv("TEMP", temp.c_str(), 1);
-      execl(prog.c_str(), prog.c_str(), "-cmf", "run.cmf", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(p[1]);
-    first_out = p[0];
-    ASSERT_TRUE(read_first(kOutputsOpen)) << first_seen;
+    const std::string prog = std::string(KR_MODELS_DIR) + "/ledora/ledora";
+    ASSERT_TRUE(first.start(prog, {"-cmf", "run.cmf"}, dir.file("tmp")));
+    ASSERT_TRUE(first.read_until(kOutputsOpen)) << first.seen;
   }
-  // Reads the first run's terminal lines until `text` has come (or to the end).
-  bool read_first(const std::string& text) {
-    char buf[512];
-    ssize_t n = 1;
-    while (first_seen.find(text) == std::string::npos && (n = read(first_out, buf, sizeof buf)) > 0)
-      first_seen.append(buf, std::size_t(n));
-    return n > 0;
-  }
-  // Whether the first run is still on.
-  bool first_running() { return waitpid(first, nullptr, WNOHANG) == 0; }
-  // The rest of its lines, and its exit code.
+  // The rest of the first run's lines, and its exit code.
   int finish_first() {
-    read_first("\x01 never");
-    close(first_out);
-    first_out = -1;
-    int status = 0;
-    waitpid(first, &status, 0);
-    first = -1;
+    const int status = first.finish();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 };
@@ -133,15 +94,15 @@ TEST_F(ConcurrentRuns, ASecondRunRefusesTheOutputsOfAFirstStillRunning) {
   ASSERT_NO_FATAL_FAILURE(regions_160());
   ASSERT_NO_FATAL_FAILURE(start_first());
   const drvtest::Outcome second = run();
-  ASSERT_TRUE(first_running()) << "the first run ended before the second had run";
+  ASSERT_TRUE(first.running()) << "the first run ended before the second had run";
   EXPECT_EQ(second.code, 1);
   EXPECT_TRUE(drvtest::has_flat(second.out, refused("run.log"))) << second.out;
   EXPECT_TRUE(drvtest::has_line(second.lines, "   (E-Unable to open log file)")) << second.out;
   EXPECT_TRUE(drvtest::has_line(second.lines, drvtest::kFail)) << second.out;
   EXPECT_FALSE(krtest::has(second.out, "has been deleted")) << second.out;
 
-  EXPECT_EQ(finish_first(), 0) << first_seen;
-  EXPECT_TRUE(krtest::has(first_seen, drvtest::kOk)) << first_seen;
+  EXPECT_EQ(finish_first(), 0) << first.seen;
+  EXPECT_TRUE(krtest::has(first.seen, drvtest::kOk)) << first.seen;
   const auto together = outputs(dir.path());
   EXPECT_EQ(together.size(), 5u);
 

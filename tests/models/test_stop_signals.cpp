@@ -32,16 +32,12 @@ class StopRun : public ProgramRun, public ::testing::WithParamInterface<const ch
  protected:
   StopRun() : ProgramRun(GetParam()) {}
 
-  pid_t pid = -1;
-  int out = -1;
-  std::string seen;  // the terminal lines read so far
+  drvtest::PipedRun piped;
+  pid_t& pid = piped.pid;
+  std::string& seen = piped.seen;  // the terminal lines read so far
 
   void TearDown() override {
-    if (out >= 0) close(out);
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
+    piped.kill_now();
     ProgramRun::TearDown();
   }
 
@@ -49,50 +45,12 @@ class StopRun : public ProgramRun, public ::testing::WithParamInterface<const ch
   // fsize > 0 limits the size of the files it may write; a signal `ignored`
   // is ignored when the program starts (as nohup does with SIGHUP).
   void start(long fsize = 0, int ignored = 0) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    fcntl(fds[0], F_SETPIPE_SZ, 4096);
     const std::string prog = std::string(KR_MODELS_DIR) + "/" + GetParam() + "/" + GetParam();
-    const std::string temp = dir.file("tmp");
-    pid = fork();
-    if (pid == 0) {
-      int in = open("/dev/null", O_RDONLY);
-      dup2(in, 0);
-      dup2(fds[1], 1);
-      close(fds[0]);
-      setenv("TEMP", temp.c_str(), 1);
-      if (fsize > 0) {
-        struct rlimit r {};
-        r.rlim_cur = r.rlim_max = rlim_t(fsize);
-        setrlimit(RLIMIT_FSIZE, &r);
-      }
-      if (ignored != 0) signal(ignored, SIG_IGN);
-      execl(prog.c_str(), prog.c_str(), "-cmf", "run.cmf", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    out = fds[0];
+    ASSERT_TRUE(piped.start(prog, {"-cmf", "run.cmf"}, dir.file("tmp"), fsize, ignored));
   }
-  // Reads terminal lines until a line holding `line` has come.
-  bool read_until(const std::string& line) {
-    char buf[512];
-    while (seen.find(line) == std::string::npos) {
-      const ssize_t n = read(out, buf, sizeof buf);
-      if (n <= 0) return false;
-      seen.append(buf, std::size_t(n));
-    }
-    return true;
-  }
+  bool read_until(const std::string& line) { return piped.read_until(line); }
   // The rest of the terminal lines, and the wait status of the program.
-  int finish() {
-    read_until("\x01 never");
-    close(out);
-    out = -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    pid = -1;
-    return status;
-  }
+  int finish() { return piped.finish(); }
   // Waits until the program has taken in a signal sent to it: it no longer
   // catches that signal (its default action is back).
   bool taken_in(int sig) {
@@ -170,11 +128,8 @@ TEST_P(StopRun, ASecondStopSignalEndsTheRunAtOnce) {
 TEST_P(StopRun, AClosedOutputPipeEndsTheRunLikeAFailedRun) {
   ASSERT_NO_FATAL_FAILURE(start());
   ASSERT_TRUE(read_until(kMain)) << seen;
-  close(out);
-  out = -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  pid = -1;
+  piped.close_pipe();
+  const int status = finish();
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 1);
   ended_as_failed(krtest::read_file(dir.file("run.log")), "(E-WRITE ERROR in KRTOW)");

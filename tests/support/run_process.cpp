@@ -1,6 +1,8 @@
 #include "run_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,6 +39,76 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
   r.lines = krtest::lines(r.out);
   std::filesystem::remove(outfile);
   return r;
+}
+
+bool PipedRun::start(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
+                     long fsize, int ignored) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) return false;
+  fcntl(fds[0], F_SETPIPE_SZ, 4096);
+  std::vector<std::string> copy = args;
+  std::string p = prog;
+  std::vector<char*> argv = {p.data()};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(fds[1], 1);
+    setenv("TEMP", temp.c_str(), 1);
+    if (fsize > 0) {
+      struct rlimit r {};
+      r.rlim_cur = r.rlim_max = rlim_t(fsize);
+      setrlimit(RLIMIT_FSIZE, &r);
+    }
+    if (ignored != 0) signal(ignored, SIG_IGN);
+    execv(p.c_str(), argv.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    return false;
+  }
+  out = fds[0];
+  seen.clear();
+  return true;
+}
+
+bool PipedRun::read_until(const std::string& text) {
+  char buf[512];
+  while (seen.find(text) == std::string::npos) {
+    const ssize_t n = out >= 0 ? read(out, buf, sizeof buf) : 0;
+    if (n <= 0) return false;
+    seen.append(buf, std::size_t(n));
+  }
+  return true;
+}
+
+void PipedRun::close_pipe() {
+  if (out >= 0) close(out);
+  out = -1;
+}
+
+bool PipedRun::running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+int PipedRun::finish() {
+  read_until("\x01 never");
+  close_pipe();
+  int status = 0;
+  if (pid > 0) waitpid(pid, &status, 0);
+  pid = -1;
+  return status;
+}
+
+void PipedRun::kill_now() {
+  close_pipe();
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
+  pid = -1;
 }
 
 bool has_line(const std::vector<std::string>& lines, const std::string& l) {

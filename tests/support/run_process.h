@@ -3,6 +3,8 @@
 // and what the tests look for in its output.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,41 @@ struct Outcome {
 
 // Runs prog with the arguments in the current directory.
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp);
+
+// A program run as a process whose terminal lines go into a pipe of 4 KiB
+// that the test reads as it goes: once the test stops reading, the program
+// blocks writing its next lines, so that the test can act at a chosen line
+// of the run whatever the speed of the machine. Standard input from
+// /dev/null, TEMP pointing at a given directory. A program still running
+// when the object goes is killed.
+class PipedRun {
+ public:
+  PipedRun() = default;
+  PipedRun(const PipedRun&) = delete;
+  PipedRun& operator=(const PipedRun&) = delete;
+  ~PipedRun() { kill_now(); }
+
+  // Starts prog with the arguments in the current directory; fsize > 0
+  // limits the size of the files it may write; a signal `ignored` is
+  // ignored when it starts (as nohup does with SIGHUP). False when the pipe
+  // or the process could not be made.
+  bool start(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
+             long fsize = 0, int ignored = 0);
+  // Reads terminal lines until `text` has come; false at the end of them.
+  bool read_until(const std::string& text);
+  // Closes the test's end of the pipe (the program's next write fails).
+  void close_pipe();
+  // Whether the program is still running.
+  bool running();
+  // The rest of the terminal lines, and the wait status of the program.
+  int finish();
+  // Kills a program still running and waits for it.
+  void kill_now();
+
+  pid_t pid = -1;
+  int out = -1;      // the test's end of the pipe
+  std::string seen;  // the terminal lines read so far
+};
 
 bool has_line(const std::vector<std::string>& lines, const std::string& l);
 bool has_line_starting(const std::vector<std::string>& lines, const std::string& start);
