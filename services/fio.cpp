@@ -1,3 +1,56 @@
+// The file layer (the interface and its rules are in fio.h). The parts of
+// this file, in order:
+//
+//   run buffers and connections   Spare, RunBuffer, Conn, the run and listing
+//                                 sizes (kFirstFill .. kListHelperBytes),
+//                                 units(): the unit table and what each
+//                                 connection holds while a run is on.
+//   what is known of each file    stamp_from, stamp_of, FileState, files(),
+//                                 forget_notes, changed, note_record: the
+//                                 generation of the last change through this
+//                                 layer and the notes of the records written.
+//   small helpers                 abs_path, find, unformatted, file_size,
+//                                 io_errno, pwritev_all, pwrite_all.
+//   runs of reads and writes      run_position, write_collected, written,
+//                                 write_out, settle, start_run, last_change,
+//                                 place, take, pass, put, put_body,
+//                                 truncate_here: reading ahead, collecting
+//                                 writes and ending a run; direct_offset,
+//                                 put32, get32.
+//   opening                       write_out_all (at exit), open.
+//   locks and closing             close_deleted, held_locks, held_here,
+//                                 drop_lock, lock, close, close_all,
+//                                 forget_file_notes.
+//   questions by unit and name    connected, name_of, form_of, unit_of,
+//                                 exists, inquire, remove_file.
+//   lines of text files           write_line, read_line.
+//   bytes, and records written    write_record, writing, reading,
+//                                 read_bytes, write_bytes, size_of,
+//                                 write_record_parts, write_record_pieces,
+//                                 hold_bodies.
+//   reading records               read_or_skip, read_record.
+//   record listings               list_open_file, list_records: where each
+//                                 record begins and its first bytes, from the
+//                                 notes of a file this layer wrote or by
+//                                 small reads that pass over long bodies.
+//   planned reads                 read_planned (records whose lengths are
+//                                 known: their bodies read straight into
+//                                 their places by scattered reads),
+//                                 read_record_into, skip_record, read_lead.
+//   position                      tell, seek, generation.
+//   content keys                  key_from, content_key, open_for_writing,
+//                                 content_key_of: whether a file is unchanged
+//                                 since it was last seen.
+//   listing ahead                 list_files: several input files listed at
+//                                 once, the largest here, others on helpers.
+//   rewind, backspace, endfile    rewind, marker_at, back_over_record,
+//                                 backspace, endfile, flush.
+//   direct access                 write_direct, read_direct, recl_of.
+//   status texts                  message.
+//   record fields                 RecWriter, RecReader: values of 4 bytes
+//                                 and texts packed into and taken from a
+//                                 record.
+
 #include "services/fio.h"
 #include "services/fio_faults.h"
 #include "services/fio_parallel.h"
