@@ -186,9 +186,18 @@ void fxdsp(std::string_view caller, const DisplayCall& c, DisplaySettings& s, co
   p.usewk = 1;
   p.mdo1 = s.one_row ? 1 : 0;
   text_output::PrintState ps;
-  ps.page = {s.length, s.width, s.new_page ? 0 : s.page, s.new_page ? 3 : 0, s.new_page ? 0 : s.line, 9};
-  ps.layout = {1, 1, 1, 1};
-  ps.format = {9, s.decimals, 1, s.all_rows ? 0 : 1, 1};
+  ps.page = {.length = s.length,
+             .width = s.width,
+             .counter = s.new_page ? 0 : s.page,
+             .mode = s.new_page ? 3 : 0,
+             .lines_used = s.new_page ? 0 : s.line,
+             .min_rows = 9};
+  ps.layout = {.kind = 1, .first_row = 1, .first_col = 1, .spare = 1};
+  ps.format = {.width = 9,
+               .decimals = s.decimals,
+               .spare_style = 1,
+               .identical_rows = s.all_rows ? 0 : 1,
+               .spare_switch = 1};
   ps.titleflag = 1;
   ps.k = int(h.opening.size());
   // Room for the one or two submatrix heading lines the table writer adds.
@@ -209,8 +218,8 @@ void fxdsp(std::string_view caller, const DisplayCall& c, DisplaySettings& s, co
     return peretm(kName, err);
   }
   if (!s.new_page) {
-    s.page = ps.page[2];
-    s.line = ps.page[4];
+    s.page = ps.page.counter;
+    s.line = ps.page.lines_used;
   }
 }
 

@@ -104,7 +104,7 @@ void wr7dmt(const DisplayPart& p, PrintState& st, PrintHeadings& h, const Displa
   for (int k = 0; k < 7; ++k) cur[std::size_t(k)] = p.pstart[std::size_t(k)];
   std::vector<float> rw(real ? std::size_t(rows) * std::size_t(cols) : 1);
   std::vector<int> iw(real ? 1 : std::size_t(rows) * std::size_t(cols));
-  const int caller_mode = st.page[3];
+  const int caller_mode = st.page.mode;
   const int given_mode = caller_mode >= 0 && caller_mode <= 3 ? caller_mode : 0;
   const int given_title = st.titleflag;
   // The caller's page mode and title flag are given back on every return.
@@ -112,7 +112,7 @@ void wr7dmt(const DisplayPart& p, PrintState& st, PrintHeadings& h, const Displa
     PrintState& st;
     int mode, title;
     ~Restore() {
-      st.page[3] = mode;
+      st.page.mode = mode;
       st.titleflag = title;
     }
   } restore{st, caller_mode, given_title};
@@ -165,9 +165,9 @@ void wr7dmt(const DisplayPart& p, PrintState& st, PrintHeadings& h, const Displa
     // The page mode of this table.
     const bool only = ntables == 1, firstt = t == 0, lastt = t == ntables - 1;
     static const int mode_only[4] = {0, 1, 3, 3}, mode_first[4] = {0, 1, 0, 1}, mode_last[4] = {0, 0, 2, 2};
-    st.page[3] = only ? mode_only[given_mode] : firstt ? mode_first[given_mode] : lastt ? mode_last[given_mode] : 0;
-    st.layout[1] = fr >= 0 ? p.pstart[std::size_t(fr)] : 1;
-    st.layout[2] = fc >= 0 ? p.pstart[std::size_t(fc)] : 1;
+    st.page.mode = only ? mode_only[given_mode] : firstt ? mode_first[given_mode] : lastt ? mode_last[given_mode] : 0;
+    st.layout.first_row = fr >= 0 ? p.pstart[std::size_t(fr)] : 1;
+    st.layout.first_col = fc >= 0 ? p.pstart[std::size_t(fc)] : 1;
     st.titleflag = t == 0 ? given_title : 0;
     PrintData d;
     d.dtype = p.dtype;

@@ -3,6 +3,7 @@
 #include "text_output/tx_print.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -227,24 +228,23 @@ bool Printer::check(int cur) {
   }
   // Most rows need nothing more: no page ends before them and no heading.
   if (brk_ == 0 && cur != r0_) return true;
-  std::array<std::string, 5> refs{itoc(counter_), itoc(cur + roff_), "", "", ""};
-  if (!blk_.totonly) {
-    refs[3] = itoc(blk_.c0 + coff_);
-    refs[4] = itoc(blk_.c1 + coff_);
-  }
-  auto lens = [&] {
-    std::array<int, 5> l{};
-    for (std::size_t i = 0; i < 5; ++i) l[i] = int(refs[i].size());
-    return l;
+  // Heading lines first..last of a set, with "%1" the page number, "%2" the
+  // label of the row, "%3" empty, "%4" and "%5" the labels of the block's
+  // first and last columns.
+  const auto heading_lines = [&](std::span<const std::string> lines, int first, int last) {
+    const bool cols = !blk_.totonly;
+    const std::array<std::string, 5> refs{itoc(counter_), itoc(cur + roff_), "",
+                                          cols ? itoc(blk_.c0 + coff_) : "", cols ? itoc(blk_.c1 + coff_) : ""};
+    std::array<int, 5> lens{};
+    std::transform(refs.begin(), refs.end(), lens.begin(), [](const std::string& r) { return int(r.size()); });
+    wrparl(unit_, lines, first, last, refs, int(refs.size()), lens, st_.page.width, err_);
   };
-  const int width = st_.page[1];
   if (brk_ != 0) {
     if (open_ && h_.nbottom > 0) {
       int n = 1;
       if (unit_ != 0) n = std::max(S_ - U_ + 1, 0) + 1;
       for (int i = 0; i < n && !iserr(err_); ++i) blank_out(unit_, err_);
-      const auto l = lens();
-      if (!iserr(err_)) wrparl(unit_, h_.bottom, 1, h_.nbottom, refs, 5, l, width, err_);
+      if (!iserr(err_)) heading_lines(h_.bottom, 1, h_.nbottom);
       if (iserr(err_)) return peret("CHKNPG"), false;
     }
     if (brk_ == 2) {
@@ -252,7 +252,6 @@ bool Printer::check(int cur) {
       return true;
     }
     ++counter_;
-    refs[0] = itoc(counter_);
     if (unit_ == 0) {
       if (st_.pause != 0) {
         std::string a(1, ' ');
@@ -274,16 +273,14 @@ bool Printer::check(int cur) {
       krtog('f', unit_, "%s", "\\x", "\\x", std::string(1, ff_), "", "", 0, 0, 0.0f, 0.0f, err_);
     }
     open_ = true;
-    const auto l = lens();
-    if (!iserr(err_) && h_.ntop > 0) wrparl(unit_, h_.top, 1, h_.ntop, refs, 5, l, width, err_);
+    if (!iserr(err_) && h_.ntop > 0) heading_lines(h_.top, 1, h_.ntop);
     if (iserr(err_)) return peret("CHKNPG"), false;
     U_ = h_.ntop;
   }
   if (brk_ == 0 && cur != r0_) return true;
   if (t < h_.ntitle) {
     blank_out(unit_, err_);
-    const auto l = lens();
-    if (!iserr(err_)) wrparl(unit_, h_.title, t + 1, h_.ntitle, refs, 5, l, width, err_);
+    if (!iserr(err_)) heading_lines(h_.title, t + 1, h_.ntitle);
     if (iserr(err_)) return peret("CHKNPG"), false;
     U_ += h_.ntitle - t + 1;
     titles_ = false;
@@ -350,35 +347,35 @@ bool Printer::block_totals(const std::vector<Cell>& coltot, Cell& matrix) {
 }
 
 void Printer::run() {
-  std::array<int, 6>& pg = st_.page;
-  pg[0] = std::max(pg[0], 15);
-  pg[1] = std::max(pg[1], 40);
-  pg[2] = std::max(pg[2], 0);
-  if (pg[3] < 0 || pg[3] > 3) pg[3] = 0;
-  pg[4] = std::clamp(pg[4], 0, pg[0]);
-  pg[5] = std::max(pg[5], 2);
-  std::array<int, 4>& lay = st_.layout;
-  const int caller_kind = lay[0];
-  if (lay[0] < 1 || lay[0] > 5) lay[0] = 1;
-  lay[1] = std::max(lay[1], 1);
-  lay[2] = std::max(lay[2], 1);
-  lay[3] = 1;
-  std::array<int, 5>& fm = st_.format;
-  fm[0] = std::max(fm[0], 3);
-  fm[1] = std::max(fm[1], 0);
-  if (fm[2] != 1 && fm[2] != 2) fm[2] = 1;
-  if (fm[3] < 0) fm[3] = 2;
-  if (fm[4] != 0 && fm[4] != 1) fm[4] = 1;
-  kind_ = lay[0];
+  PageSettings& pg = st_.page;
+  pg.length = std::max(pg.length, 15);
+  pg.width = std::max(pg.width, 40);
+  pg.counter = std::max(pg.counter, 0);
+  if (pg.mode < 0 || pg.mode > 3) pg.mode = 0;
+  pg.lines_used = std::clamp(pg.lines_used, 0, pg.length);
+  pg.min_rows = std::max(pg.min_rows, 2);
+  LayoutSettings& lay = st_.layout;
+  const int caller_kind = lay.kind;
+  if (lay.kind < 1 || lay.kind > 5) lay.kind = 1;
+  lay.first_row = std::max(lay.first_row, 1);
+  lay.first_col = std::max(lay.first_col, 1);
+  lay.spare = 1;
+  FormatSettings& fm = st_.format;
+  fm.width = std::max(fm.width, 3);
+  fm.decimals = std::max(fm.decimals, 0);
+  if (fm.spare_style != 1 && fm.spare_style != 2) fm.spare_style = 1;
+  if (fm.identical_rows < 0) fm.identical_rows = 2;
+  if (fm.spare_switch != 0 && fm.spare_switch != 1) fm.spare_switch = 1;
+  kind_ = lay.kind;
   if (d_.rows == 1) kind_ = kind_ == 1 ? 5 : kind_ == 4 ? 2 : kind_;
   if (d_.cols == 1) kind_ = kind_ == 1 ? 4 : kind_ == 5 ? 2 : kind_;
   struct Restore {
-    std::array<int, 4>& lay;
+    LayoutSettings& lay;
     int kind;
-    ~Restore() { lay[0] = kind; }
+    ~Restore() { lay.kind = kind; }
   } restore{lay, caller_kind};
-  S_ = pg[0] - h_.ntop - h_.nbottom - 2;
-  M_ = pg[5];
+  S_ = pg.length - h_.ntop - h_.nbottom - 2;
+  M_ = pg.min_rows;
   if (S_ < h_.ntitle + M_) {
     st_.pstat = "E-Page length too small";
     seterr(err_, st_.pstat);
@@ -388,14 +385,14 @@ void Printer::run() {
   krbnf1("ff", ff, err_);
   if (iserr(err_)) return peret("WR2DMT");
   ff_ = char(ff);
-  dec_ = fm[1];
-  T_ = fm[3];
-  w_ = real() ? std::max({fm[0], 6, dec_ + 6}) : 11;
+  dec_ = fm.decimals;
+  T_ = fm.identical_rows;
+  w_ = real() ? std::max({fm.width, 6, dec_ + 6}) : 11;
   big_ = float(std::pow(10.0, w_ - dec_ - 1) - 1.0);
   small_ = -(big_ * 0.1f);
   a_ = (w_ - 3) / 2;
   b_ = std::max(w_ - 3 - a_, 0);
-  const int nc = (pg[1] - kLabel) / (w_ + 1);
+  const int nc = (pg.width - kLabel) / (w_ + 1);
   if (nc < 1) return services::internal_error("E-Page width too small for one column", "WR2DMT", err_);
   const bool rowtot = kind_ == 1 || kind_ == 5;
   const int bs = kind_ == 3 ? 1 : rowtot ? std::min(d_.cols + 1, nc) : std::min(d_.cols, nc);
@@ -420,15 +417,15 @@ void Printer::run() {
   } else {
     for (int c = c1; c <= cl; c += bs) blocks.push_back(Block{c, std::min(c + bs - 1, cl), false, false});
   }
-  counter_ = pg[2];
-  U_ = pg[4];
-  open_ = !(pg[3] == 1 || pg[3] == 3);
+  counter_ = pg.counter;
+  U_ = pg.lines_used;
+  open_ = !(pg.mode == 1 || pg.mode == 3);
   brk_ = open_ ? 0 : 1;
   titles_ = st_.titleflag != 0;
   r0_ = d_.row1;
   rl_ = d_.row1 + d_.rows - 1;
-  roff_ = lay[1] - d_.row1;
-  coff_ = lay[2] - d_.col1;
+  roff_ = lay.first_row - d_.row1;
+  coff_ = lay.first_col - d_.col1;
   Cell matrix;
   if (kind_ == 3) {
     double s = 0;
@@ -511,12 +508,12 @@ void Printer::run() {
     }
     if (!block_totals(coltot, matrix)) return peret("WR2DMT");
   }
-  if (!stopped && (pg[3] == 2 || pg[3] == 3)) {
+  if (!stopped && (pg.mode == 2 || pg.mode == 3)) {
     brk_ = 2;
     if (!check(rl_)) return peret("WR2DMT");
   }
-  pg[2] = counter_;
-  pg[4] = U_;
+  pg.counter = counter_;
+  pg.lines_used = U_;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // identical rows collapsed, and page-top, page-bottom and title lines.
 #pragma once
 
-#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,17 +29,41 @@ struct PrintHeadings {
   int ntitle = 0;
 };
 
+// The page settings: the caller passes them in and gets the page counter
+// and the lines used back, ready for the next table on the same file.
+struct PageSettings {
+  int length = 58;     // page length
+  int width = 80;      // page width
+  int counter = 0;     // pages started so far
+  int mode = 0;        // 1, 3: start on a new page; 2, 3: end with a page end
+  int lines_used = 0;  // lines used on the current page
+  int min_rows = 2;    // minimum rows a page
+};
+
+// The layout settings.
+struct LayoutSettings {
+  // 1 values and all totals, 2 values, 3 row totals only, 4 column totals,
+  // 5 row totals.
+  int kind = 1;
+  int first_row = 1;  // label of the first row
+  int first_col = 1;  // label of the first column
+  int spare = 1;      // set to 1 at each table, no other use
+};
+
+// The number-format settings.
+struct FormatSettings {
+  int width = 10;
+  int decimals = 3;
+  int spare_style = 1;     // 1 or 2 (else 1), no other use
+  int identical_rows = 2;  // rows equal to the one above, this many or more, are one line; 0: never
+  int spare_switch = 1;    // 0 or 1 (else 1), no other use
+};
+
 // What the caller passes on from call to call.
 struct PrintState {
-  // Page length, page width, page counter, page mode (1, 3: start on a new
-  // page; 2, 3: end with a page end), lines used on the current page,
-  // minimum rows a page.
-  std::array<int, 6> page{58, 80, 0, 0, 0, 2};
-  // Kind (1 values and all totals, 2 values, 3 row totals only, 4 column
-  // totals, 5 row totals), first-row label, first-column label, unused.
-  std::array<int, 4> layout{1, 1, 1, 1};
-  // Format width, decimals, unused, identical-row threshold, unused.
-  std::array<int, 5> format{10, 3, 1, 2, 1};
+  PageSettings page;
+  LayoutSettings layout;
+  FormatSettings format;
   std::string pstat;   // page status: "E-Page length too small"
   int pause = 0;       // at the terminal, wait for an answer at each new page
   char answer = 'c';   // "f": the user asked to finish; "n": no more pauses

@@ -32,8 +32,8 @@ class TxDisplay : public txtest::TextFileTest<kU> {
     p.r = a;
     p.rdim = {n1, n2, n3, 1, 1, 1, 1};
     p.psize = p.rdim;
-    st.layout = {2, 1, 1, 1};
-    st.format = {10, 1, 1, 2, 1};
+    st.layout = {.kind = 2};
+    st.format = {.width = 10, .decimals = 1};
     h.title = title;
   }
   std::string show() {
@@ -75,7 +75,7 @@ TEST_F(TxDisplay, SubmatrixHeadings) {
 
 TEST_F(TxDisplay, PageModeOfASeries) {
   array(2, 2, 3);
-  st.page = {58, 80, 0, 3, 0, 2};
+  st.page = {.mode = 3};
   const std::vector<std::string> bottom = {"bottom"};
   h.bottom = bottom;
   h.nbottom = 1;
@@ -83,11 +83,11 @@ TEST_F(TxDisplay, PageModeOfASeries) {
   // The first table starts a page, the last ends it; one page in all.
   EXPECT_EQ(krtest::count_of(out, "\f"), 1) << out;
   EXPECT_EQ(krtest::count_of(out, "bottom"), 1) << out;
-  EXPECT_EQ(st.page[3], 3);
-  EXPECT_EQ(st.page[2], 1);
+  EXPECT_EQ(st.page.mode, 3);
+  EXPECT_EQ(st.page.counter, 1);
   // A single table with mode 2 is ended with a page end as well.
   array(2, 2, 1);
-  st.page = {58, 80, 0, 2, 0, 2};
+  st.page = {.mode = 2};
   out = show();
   EXPECT_EQ(krtest::count_of(out, "bottom"), 1) << out;
 }

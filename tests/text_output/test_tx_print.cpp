@@ -36,7 +36,7 @@ class TxPrint : public txtest::TextFileTest<kU> {
     d.iv = iv;
     d.rows = rows;
     d.cols = cols;
-    st.format = {12, 4, 1, 2, 1};
+    st.format = {.width = 12, .decimals = 4};
   }
   std::string print_to_file() {
     open_text("p.txt", "replace");
@@ -51,7 +51,7 @@ class TxPrint : public txtest::TextFileTest<kU> {
 
 TEST_F(TxPrint, BlocksOfColumnsAtWidth80) {
   matrix(12, 4);
-  st.layout = {2, 1, 1, 1};
+  st.layout = {.kind = 2};
   r[std::size_t(2)] = 0.0f;  // (3, 1) is an exact zero
   const std::string out = print_to_file();
   EXPECT_EQ(err, "");
@@ -71,7 +71,7 @@ TEST_F(TxPrint, BlocksOfColumnsAtWidth80) {
 TEST_F(TxPrint, TotalsAndBlocks) {
   // Kind 1 with 8 columns: blocks 1-4 and 5-8, then the row totals alone.
   matrix(2, 8);
-  st.layout = {1, 1, 1, 1};
+  st.layout = {.kind = 1};
   std::string out = print_to_file();
   EXPECT_EQ(err, "");
   EXPECT_EQ(krtest::count_of(out, "   COLUMN\n"), 2) << out;
@@ -81,7 +81,7 @@ TEST_F(TxPrint, TotalsAndBlocks) {
   // With 7 columns the last block holds the totals column, and its totals
   // line ends with the matrix total.
   matrix(2, 7);
-  st.layout = {1, 1, 1, 1};
+  st.layout = {.kind = 1};
   out = print_to_file();
   EXPECT_TRUE(krtest::has(out, "  COLUMN                5            6            7         ROW\n"
                                "  ROW                                                       TOTALS\n")) << out;
@@ -89,18 +89,18 @@ TEST_F(TxPrint, TotalsAndBlocks) {
   EXPECT_FALSE(krtest::has(out, "MATRIX"));
   // One row: row totals only; one column: column totals only.
   matrix(1, 3);
-  st.layout = {1, 1, 1, 1};
+  st.layout = {.kind = 1};
   out = print_to_file();
   EXPECT_FALSE(krtest::has(out, "COLUMN\n")) << out;
   EXPECT_TRUE(krtest::has(out, "TOTALS")) << out;
-  EXPECT_EQ(st.layout[0], 1);  // the caller's kind is restored
+  EXPECT_EQ(st.layout.kind, 1);  // the caller's kind is restored
   matrix(3, 1);
-  st.layout = {1, 1, 1, 1};
+  st.layout = {.kind = 1};
   out = print_to_file();
   EXPECT_TRUE(krtest::has(out, "   COLUMN\n   TOTALS              6.3000\n")) << out;
   // Kind 3: the row totals and the matrix total.
   matrix(2, 2);
-  st.layout = {3, 1, 1, 1};
+  st.layout = {.kind = 3};
   out = print_to_file();
   EXPECT_TRUE(krtest::has(out, "         1             2.3000\n         2             4.3000\n   MATRIX\n"
                                "   TOTAL               6.6000\n")) << out;
@@ -113,7 +113,7 @@ TEST_F(TxPrint, IntegerTotalsIn64Bits) {
   d.iv = iv;
   d.id1 = 2;
   d.id2 = 2;
-  st.layout = {1, 1, 1, 1};
+  st.layout = {.kind = 1};
   const std::string out = print_to_file();
   EXPECT_EQ(err, "");
   EXPECT_TRUE(krtest::has(out, "         1        2000000000           7  2000000007\n")) << out;
@@ -122,7 +122,7 @@ TEST_F(TxPrint, IntegerTotalsIn64Bits) {
 
 TEST_F(TxPrint, IdenticalRowsCollapsed) {
   matrix(9, 2);
-  st.layout = {2, 1, 1, 1};
+  st.layout = {.kind = 2};
   for (int i = 5; i <= 7; ++i)
     for (int j = 1; j <= 2; ++j) r[std::size_t((j - 1) * 9 + i - 1)] = r[std::size_t((j - 1) * 9 + 3)];
   r[std::size_t(8)] = r[std::size_t(7)];  // rows 8 and 9 equal in column 1 only
@@ -135,25 +135,25 @@ TEST_F(TxPrint, IdenticalRowsCollapsed) {
   // Trailing identical rows are released before the end; with T = 0 every
   // row is printed.
   matrix(4, 1);
-  st.layout = {2, 1, 1, 1};
+  st.layout = {.kind = 2};
   r = {1, 2, 2, 2};
   d.r = r;
   out = print_to_file();
   EXPECT_TRUE(krtest::has(out, "         2             2.0000\n                      NEXT 2 ROWS ARE IDENTICAL WITH ROW 2.\n"))
       << out;
-  st.format[3] = 0;
+  st.format.identical_rows = 0;
   out = print_to_file();
   EXPECT_EQ(krtest::count_of(out, "2.0000"), 3) << out;
   // A run shorter than T is printed row by row.
-  st.format[3] = 3;
+  st.format.identical_rows = 3;
   out = print_to_file();
   EXPECT_EQ(krtest::count_of(out, "2.0000"), 3) << out;
 }
 
 TEST_F(TxPrint, PagesOnAFile) {
   matrix(30, 2);
-  st.layout = {2, 1, 1, 1};
-  st.page = {20, 80, 0, 3, 0, 2};
+  st.layout = {.kind = 2};
+  st.page = {.length = 20, .mode = 3};
   const std::vector<std::string> top = {"Page %1", "----"}, bottom = {"end of page %1"};
   const std::vector<std::string> title = {"The title"};
   h.top = top;
@@ -168,14 +168,14 @@ TEST_F(TxPrint, PagesOnAFile) {
   ASSERT_GE(l.size(), 4u);
   EXPECT_EQ(l[0], "\f");
   EXPECT_EQ(l[1], "Page 1");
-  EXPECT_EQ(krtest::count_of(out, "\f\n"), st.page[2]);
-  EXPECT_EQ(krtest::count_of(out, "end of page "), st.page[2]) << out;
+  EXPECT_EQ(krtest::count_of(out, "\f\n"), st.page.counter);
+  EXPECT_EQ(krtest::count_of(out, "end of page "), st.page.counter) << out;
   EXPECT_TRUE(krtest::has(out, "end of page 1\n\f\nPage 2\n")) << out;
-  EXPECT_EQ(krtest::count_of(out, "The title"), st.page[2]);
-  EXPECT_GE(st.page[2], 3);
+  EXPECT_EQ(krtest::count_of(out, "The title"), st.page.counter);
+  EXPECT_GE(st.page.counter, 3);
   // Every page holds at most the page length in lines.
   std::size_t from = 0;
-  for (int p = 0; p < st.page[2]; ++p) {
+  for (int p = 0; p < st.page.counter; ++p) {
     const std::size_t next = out.find("\f", from + 1);
     const std::string page = out.substr(from, next == std::string::npos ? std::string::npos : next - from);
     EXPECT_LE(int(krtest::lines(page).size()), 20) << page;
@@ -183,10 +183,30 @@ TEST_F(TxPrint, PagesOnAFile) {
   }
 }
 
+TEST_F(TxPrint, LabelOffsetsAndHeadingReferences) {
+  // Rows labelled from 11 and columns from 21; in the title "%1" is the page
+  // number, "%2" the label of the first row, "%3" empty, "%4" and "%5" the
+  // labels of the block's first and last columns.
+  matrix(3, 6);
+  st.layout = {.kind = 2, .first_row = 11, .first_col = 21};
+  st.page = {.mode = 1};
+  const std::vector<std::string> title = {"page %1 rows from %2 <%3 > columns %4 to %5"};
+  h.title = title;
+  h.ntitle = 1;
+  const std::string out = print_to_file();
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(krtest::has(out, "page 1 rows from 11 < > columns 21 to 24\n")) << out;
+  EXPECT_TRUE(krtest::has(out, "page 1 rows from 11 < > columns 25 to 26\n")) << out;
+  EXPECT_TRUE(krtest::has(out, "  COLUMN               21           22           23           24\n")) << out;
+  EXPECT_TRUE(krtest::has(out, "        13             3.1000")) << out;
+  EXPECT_EQ(st.page.counter, 1);
+  EXPECT_EQ(st.layout.first_row, 11);
+}
+
 TEST_F(TxPrint, PauseAtTheTerminal) {
   matrix(30, 2);
-  st.layout = {2, 1, 1, 1};
-  st.page = {20, 80, 0, 0, 0, 2};
+  st.layout = {.kind = 2};
+  st.page = {.length = 20};
   st.pause = 1;
   const std::vector<std::string> bottom = {"bottom"};
   h.bottom = bottom;
@@ -199,7 +219,7 @@ TEST_F(TxPrint, PauseAtTheTerminal) {
   EXPECT_FALSE(krtest::has(out, "        30 ")) << out;
   // "n": no more pauses and no more page-bottom lines.
   inputtest::use_stored_input("n\n");
-  st.page = {20, 80, 0, 0, 0, 2};
+  st.page = {.length = 20};
   out = krtest::capture([&] { wr2dmt(d, st, h, nm, 0, err); });
   EXPECT_EQ(st.pause, 0);
   EXPECT_EQ(h.nbottom, 0);
@@ -208,7 +228,7 @@ TEST_F(TxPrint, PauseAtTheTerminal) {
 
 TEST_F(TxPrint, Faults) {
   matrix(3, 3);
-  st.page = {15, 80, 0, 0, 0, 5};
+  st.page = {.length = 15, .min_rows = 5};
   const std::vector<std::string> title(10, "t");
   h.title = title;
   h.ntitle = 10;
@@ -217,8 +237,8 @@ TEST_F(TxPrint, Faults) {
   EXPECT_EQ(st.pstat, "E-Page length too small");
   h.ntitle = 0;
   // A page too narrow for one column is an error before anything is printed.
-  st.format = {30, 4, 1, 2, 1};
-  st.page = {58, 40, 0, 0, 0, 2};
+  st.format = {.width = 30, .decimals = 4};
+  st.page = {.width = 40};
   std::string out;
   krtest::capture([&] { out = print_to_file(); });
   EXPECT_EQ(err.substr(0, 2), "E-");
@@ -238,7 +258,7 @@ TEST_F(TxPrint, Faults) {
 
 TEST_F(TxPrint, ElementNames) {
   matrix(2, 2);
-  st.layout = {2, 1, 1, 1};
+  st.layout = {.kind = 2};
   const std::vector<int> elad = {1, 3};
   const std::vector<std::string> stel = {"north", "a_very_long_name", "food", "mfg"};
   nm.wanted = 1;
