@@ -45,7 +45,6 @@ void make_chain(int n) {
     tables::pvinc1.cspostsim(k) = 'n';
     tables::pvinc1.csnud(k) = 'n';
   }
-  tables::fxrcw2.initial = 'n';
 }
 
 void BM_ActionPlan(benchmark::State& state) {

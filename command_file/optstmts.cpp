@@ -332,12 +332,12 @@ void display_statements(ProgramOptions& opt, krcm_t& cm, std::string& err) {
 
 // The Newton statements of the option list (NWT and the error reports).
 void newton_statements(ProgramOptions& opt, krcm_t& cm, std::string& err) {
-  yes_no("NWT", newtl.w[3], false, "Using Newtons method", "Not using Newtons method", cm, err);
+  yes_no("NWT", newtl.w[kNewtlStatement], false, "Using Newtons method", "Not using Newtons method", cm, err);
   if (iserr(err)) return back();
-  if (newtl.w[3] == 1) {
+  if (newtl.w[kNewtlStatement] == 1) {
     opt.nwt = 1;
-    newtl.w[1] = 1;
-    newtrptlog.w[1] = 1;
+    newtl.w[kNewtlInUse] = 1;
+    newtrptlog.w[kNewtReportStart] = 1;
   }
   yes_no("SUI", opt.sui, false, "Saving updated formula(initial) data", "Not saving updated formula(initial) data",
          cm, err);
@@ -346,20 +346,34 @@ void newton_statements(ProgramOptions& opt, krcm_t& cm, std::string& err) {
   if (iserr(err)) return back();
   if (m.found != 0) {
     newtr.r = m.r;
-    newtrptlog.w[1] = 1;
+    newtrptlog.w[kNewtReportStart] = 1;
     say("(Will only report equations where %t exceeds %r.)", "\\x", "\\x", "Newton residual", "", "", 0, m.r, err);
     if (iserr(err)) return back();
   }
   const char r = letter_of("report newton errors =", 5, "ifsan", cm, err);
   if (iserr(err)) return back();
-  auto& w = newtrptlog.w;
   const char* echo = nullptr;
   switch (r) {
-    case 'i': w[1] = 1; echo = "(Report Newton errors at the start)"; break;
-    case 'f': w[3] = w[1] = 1; echo = "(Report Newton errors after the simulation)"; break;
-    case 's': w[2] = w[1] = w[3] = 1; echo = "(Report Newton errors after each subinterval)"; break;
-    case 'a': w[1] = w[2] = w[3] = w[4] = 1; echo = "(Report Newton errors at all stages)"; break;
-    case 'n': w[1] = w[2] = w[3] = w[4] = 0; echo = "(Do not report Newton errors)"; break;
+    case 'i':
+      newtrptlog.w[kNewtReportStart] = 1;
+      echo = "(Report Newton errors at the start)";
+      break;
+    case 'f':
+      newtrptlog.w[kNewtReportEnd] = newtrptlog.w[kNewtReportStart] = 1;
+      echo = "(Report Newton errors after the simulation)";
+      break;
+    case 's':
+      newtrptlog.w[kNewtReportSubintervals] = newtrptlog.w[kNewtReportStart] = newtrptlog.w[kNewtReportEnd] = 1;
+      echo = "(Report Newton errors after each subinterval)";
+      break;
+    case 'a':
+      newtrptlog.set_all(1);
+      echo = "(Report Newton errors at all stages)";
+      break;
+    case 'n':
+      newtrptlog.set_all(0);
+      echo = "(Do not report Newton errors)";
+      break;
     default: break;
   }
   if (echo != nullptr) krto(echo, err);

@@ -13,9 +13,15 @@
 
 namespace command_file {
 
-// /newtl/: Newton corrections in use (word 1), the NWT program option chosen
-// (word 2), the "NWT = yes ;" statement given (word 3), Newton's method
-// chosen by "method = newton" (word 4).
+// The words of /newtl/, by the Newton setting each holds.
+enum NewtlWord : int {
+  kNewtlInUse = 1,      // Newton corrections in use
+  kNewtlOption = 2,     // the NWT program option chosen
+  kNewtlStatement = 3,  // the "NWT = yes ;" statement given
+  kNewtlMethod = 4,     // Newton's method chosen by "method = newton"
+};
+
+// /newtl/: the Newton switches, by NewtlWord.
 struct newtl_t {
   std::array<int, 5> w{};  // w[0] unused
   void reset() { *this = newtl_t{}; }
@@ -30,8 +36,13 @@ struct newtc_t {
 };
 extern newtc_t newtc;
 
-// /newti/: Newton steps per Euler step (word 1) and extra Newton steps after
-// the final step (word 2).
+// The words of /newti/.
+enum NewtiWord : int {
+  kNewtiStepsPerEuler = 1,  // Newton steps added to each Euler step
+  kNewtiExtraSteps = 2,     // further Newton steps after the final step
+};
+
+// /newti/: the Newton step counts, by NewtiWord.
 struct newti_t {
   std::array<int, 3> w{0, 2, 4};
   void reset() { *this = newti_t{}; }
@@ -45,11 +56,22 @@ struct newtr_t {
 };
 extern newtr_t newtr;
 
-// /newtrptlog/: report Newton errors at the start (word 1), after each
-// subinterval (2), after the simulation (3), at all stages (4); word 5 is the
-// run driver's.
+// The words of /newtrptlog/: when Newton errors are reported.
+enum NewtrptlogWord : int {
+  kNewtReportStart = 1,         // at the start of the simulation
+  kNewtReportSubintervals = 2,  // after each subinterval
+  kNewtReportEnd = 3,           // after the simulation
+  kNewtReportAll = 4,           // at all stages
+  kNewtReportDriver = 5,        // the run driver's own word, set by nothing here
+};
+
+// /newtrptlog/: the Newton-error report switches, by NewtrptlogWord.
 struct newtrptlog_t {
   std::array<int, 6> w{0, 1, 0, 0, 0, 0};
+  // Every report switch, from kNewtReportStart to kNewtReportAll, set to on.
+  void set_all(int on) {
+    for (int i = kNewtReportStart; i <= kNewtReportAll; ++i) w[std::size_t(i)] = on;
+  }
   void reset() { *this = newtrptlog_t{}; }
 };
 extern newtrptlog_t newtrptlog;

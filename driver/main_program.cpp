@@ -40,6 +40,7 @@ namespace driver {
 using namespace services;
 using enum run_files::Fxun1Word;
 using enum run_files::AxFlag;
+using enum command_file::NewtlWord;
 
 MainState fxmain;
 
@@ -187,7 +188,7 @@ Exit startup(const ProgramEntry& entry) {
   command_file::fxcop(m.caller, m.opt, err);
   if (failed(err)) return Exit::callee;
   m.templog = m.opt.templog;
-  if (m.opt.nwt != 0) command_file::newtl.w[1] = command_file::newtl.w[2] = 1;
+  if (m.opt.nwt != 0) command_file::newtl.w[kNewtlInUse] = command_file::newtl.w[kNewtlOption] = 1;
 
   if (Exit e = command_file_step(); e != Exit::none) return e;
   if (debug_on(kDebugMemoryProbe)) {

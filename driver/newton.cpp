@@ -57,7 +57,7 @@ void fxnewt(const NewtonPass& p, int& choice_made, char& letter, int& count, int
   // the choice is made as usual, but no passes are added.
   const bool correction = st.step_pass > 0 && p.kstepa >= st.step_pass && p.kstepa <= st.last_correction;
   count = 0;
-  if (command_file::newtl.w[1]) {
+  if (command_file::newtl.w[command_file::kNewtlInUse]) {
     services::krto2("\\n Do you want to", "\\n    give the usual shocks                        [u] or", "", "", 0, 0,
                     err);
     if (!iserr(err)) services::krto1("    add a Newton correction to the usual shocks  [c], or", "", 0, err);
@@ -74,8 +74,8 @@ void fxnewt(const NewtonPass& p, int& choice_made, char& letter, int& count, int
   } else {
     letter = command_file::newtc.c;
     if (!correction) {
-      std::int64_t n = command_file::newti.w[1];
-      if (p.kstepa == npass) n += command_file::newti.w[2];
+      std::int64_t n = command_file::newti.w[command_file::kNewtiStepsPerEuler];
+      if (p.kstepa == npass) n += command_file::newti.w[command_file::kNewtiExtraSteps];
       count = int(std::clamp<std::int64_t>(n, 0, INT32_MAX));
     }
   }

@@ -197,6 +197,7 @@ void plan(std::string& err) {
   in.all_count = m.files.wrcvl != 0;
   in.levels = m.ro.levels_results != 0 && m.dolevl != 0;
   in.assertions_letter = command_file::fxbas1.assertions;
+  in.range_test_initial = m.sm.range_test_initial;
   engine::fxrftd(in, err);
 }
 
@@ -389,7 +390,7 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     if (first_main || prelim || p.plankp == 0 || (p.xpass != 0 && m.files.doudc != 0)) {
       plan(err);
       if (failed(err)) return Exit::callee;
-      const bool newton = m.opt.nwt != 0 || command_file::newtrptlog.w[3] != 0;
+      const bool newton = m.opt.nwt != 0 || command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0;
       if (!prelim && !first_main && (m.ax.NUMCP > 0 || !newton)) p.plankp = 1;
     }
 
@@ -458,6 +459,14 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
 
 }  // namespace
 
+void range_settings(const run_files::SolutionMethod& sm, engine::RangeRun& run) {
+  run.aa = sm.automatic_accuracy != 0;
+  run.minsub = sm.minimum_subinterval_length;
+  run.minfails = sm.minimum_subinterval_fails;
+  run.range_test_updated = sm.range_test_updated;
+  run.range_test_initial = sm.range_test_initial;
+}
+
 engine::Executors pass_executors(const ProgramEntry& entry) {
   engine::Executors ex;
   ex.set = [](int& setno, std::string& err) {
@@ -482,9 +491,7 @@ Exit run_passes(const ProgramEntry& entry) {
   if (Exit e = subinterval_start(entry); e != Exit::none) return e;
   p.ncycle = m.outer_loops;
   p.range.rngok = 1;
-  p.range.aa = m.sm.automatic_accuracy != 0;
-  p.range.minsub = m.sm.minimum_subinterval_length;
-  p.range.minfails = m.sm.minimum_subinterval_fails;
+  range_settings(m.sm, p.range);
   p.range.sublen = m.sub_length;
   rwd_settings();
   const engine::Executors ex = pass_executors(entry);
@@ -520,7 +527,7 @@ Exit run_passes(const ProgramEntry& entry) {
       if (due) continue;
       // The extra pass of debug option 161.
       if (services::debug_on(kDebugExtraPass) && p.extrnd == 0 && p.xpass == 0 &&
-          (simpass.cplog1[2] == 0 || m.ro.cp_skip_acc_run != 0)) {
+          (simpass.cplog1[kCpApproxRun] == 0 || m.ro.cp_skip_acc_run != 0)) {
         services::krto1("\\n [Doing extra pass to get updated coefficient values\\n%s", "   from this solution.]", 0,
                         err);
         if (failed(err)) return Exit::callee;

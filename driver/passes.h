@@ -44,6 +44,11 @@ struct PassState {
 };
 extern PassState fxpass;
 
+// The solution-method settings that the range checks read: automatic
+// accuracy, the minimum subinterval length with what its failure does, and
+// the range-test letters.
+void range_settings(const run_files::SolutionMethod& sm, engine::RangeRun& run);
+
 // The executors handed to the sequencers, on top of the program's own
 // (storage) hooks.
 engine::Executors pass_executors(const ProgramEntry& entry);

@@ -73,7 +73,8 @@ Exit simulation_stores(bool sim, bool shocks, const tables::apr3_out& a3, int mm
   if (!iserr(err)) tables::all_mstsol(sim && wf.mstsol.share == 0 ? at_least_1(full, err) : 1, err);
   if (!iserr(err)) tables::all_levres(sim ? at_least_1(full, err) : 1, err);
   if (!iserr(err)) tables::allsrw(sim && wf.sim.share == 0 ? at_least_1(5LL * mmnrow, err) : 1, err);
-  if (!iserr(err) && sim && (gm || simpass.cplog1[2] != 0)) tables::allcow('d', at_least_1(a3.xrcow, err), err);
+  if (!iserr(err) && sim && (gm || simpass.cplog1[kCpApproxRun] != 0))
+    tables::allcow('d', at_least_1(a3.xrcow, err), err);
   if (!iserr(err)) tables::allfga(several && sim && wf.fga.share == 0 ? at_least_1(full, err) : 1, err);
   if (!iserr(err)) tables::allmv(several && sim ? at_least_1(full, err) : 1, err);
   const bool sim1 = sim && wf.sim.share == 0;

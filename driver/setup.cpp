@@ -176,9 +176,7 @@ Exit nondata_step(const ProgramEntry& entry) {
   plan.sol_style = m.sol_style;
   const run_files::SolutionOverrides cl = solution_overrides(m.cl);
   run_files::fxondf(plan, m.sm, cl, m.opt.nwt, tables::krcm, m.files, err);
-  if (failed(err)) return Exit::callee;
-  run_files::range_test_settings(m.sm);
-  return Exit::none;
+  return failed(err) ? Exit::callee : Exit::none;
 }
 
 // Post-simulation statements are done only with a simulation that writes
@@ -244,7 +242,7 @@ Exit newton_step() {
     m.newton_var = index;
     return Exit::none;
   }
-  if (command_file::newtl.w[1] != 0) {
+  if (command_file::newtl.w[command_file::kNewtlInUse] != 0) {
     krto2("\\n \\%\\% The Newton variable \"$del_Newton\" is not %s.",
           "\\n   Did you use option NWT when you ran FENRO?\\n%s", "in the model",
           "   [See section 7.5 of KRD-3 for more details.]", 0, 0, err);
@@ -252,8 +250,8 @@ Exit newton_step() {
     seterr(err, "E-Newton variable not found");
     return Exit::own;
   }
-  command_file::newtl.w[1] = 0;
-  for (int i = 1; i <= 4; ++i) command_file::newtrptlog.w[std::size_t(i)] = 0;
+  command_file::newtl.w[command_file::kNewtlInUse] = 0;
+  command_file::newtrptlog.set_all(0);
   return Exit::none;
 }
 
@@ -346,8 +344,8 @@ Exit run_setup(const ProgramEntry& entry) {
     return Exit::own;
   }
   if (m.sm.automatic_accuracy != 0) {
-    run_files::fxcaa(command_file::newtl.w[1], m.ax.L[kAxLowMemory7], 0, m.ax.L[kAxLowMemory9], m.ax.L[kAxLowMemory13],
-                     m.flags.final_updates, m.ro.sup, m.ro.ssl, err);
+    run_files::fxcaa(command_file::newtl.w[command_file::kNewtlInUse], m.ax.L[kAxLowMemory7], 0, m.ax.L[kAxLowMemory9],
+                     m.ax.L[kAxLowMemory13], m.flags.final_updates, m.ro.sup, m.ro.ssl, err);
     if (failed(err)) return Exit::callee;
   }
   // Levels results need a simulation and variables with a levels form.
@@ -365,7 +363,7 @@ Exit run_setup(const ProgramEntry& entry) {
   }
   if (!m.flags.simulation) m.cpflag = 0;
   if (Exit e = newton_step(); e != Exit::none) return e;
-  if (command_file::newtrptlog.w[3] != 0) tables::psimmod1.flags[2] = true;
+  if (command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0) tables::psimmod1.flags[2] = true;
   if (Exit e = data_files_step(entry); e != Exit::none) return e;
 
   fxirwa(err);

@@ -101,9 +101,9 @@ Exit complementarity_start() {
   auto& s = simpass;
   std::string& err = m.err;
   keep_user_settings();
-  if (s.cplog1[2] != 0) {
-    s.cplog1[2] = 0;
-    s.cplog1[1] = 1;
+  if (s.cplog1[kCpApproxRun] != 0) {
+    s.cplog1[kCpApproxRun] = 0;
+    s.cplog1[kCpAccurateRun] = 1;
   } else {
     int writes = m.flags.writes ? 1 : 0, displays = m.flags.displays ? 1 : 0;
     CpRunSettings r{m.sm.method,       m.sm.NMSTSL,  m.sm.step_counts, m.outer_loops, m.sm.extrapolate,
@@ -113,15 +113,15 @@ Exit complementarity_start() {
     if (failed(err)) return Exit::callee;
     m.flags.writes = writes != 0;
     m.flags.displays = displays != 0;
-    s.cplog1[2] = 1;
-    s.cplog1[1] = 0;
+    s.cplog1[kCpApproxRun] = 1;
+    s.cplog1[kCpAccurateRun] = 0;
     if (!services::debug_on(kDebugZeroCpdbl2))
       s.cplog2 = 1;
     else
-      s.cpdbl2[2] = s.cpdbl2[3] = 0.0;
+      s.cpdbl2[kCpDone] = s.cpdbl2[kCpDoneAfterNext] = 0.0;
   }
   const bool cplog8 = m.ro.cp_subtotals_approx != 0;
-  const bool approx = s.cplog1[2] != 0, accurate = s.cplog1[1] != 0;
+  const bool approx = s.cplog1[kCpApproxRun] != 0, accurate = s.cplog1[kCpAccurateRun] != 0;
   auto& lg = command_file::fxlg1;
   if ((cplog8 && approx) || (!cplog8 && accurate)) {
     m.nsubto = s.nsubto_saved;
@@ -143,7 +143,7 @@ Exit subinterval_start(const ProgramEntry& entry) {
   const auto& p = fxpass;
   std::string& err = m.err;
   const bool aa = m.sm.automatic_accuracy != 0;
-  if ((m.sm.subintervals > 1 || aa) && s.cplog1[2] == 0) {
+  if ((m.sm.subintervals > 1 || aa) && s.cplog1[kCpApproxRun] == 0) {
     services::krto1("\\n +++>  Beginning subinterval number %i.", "", p.ksint, err);
     if (failed(err)) return Exit::callee;
   }
@@ -176,7 +176,7 @@ void cycle_start() {
   auto& s = simpass;
   if (s.cplog2 == 0) return;
   const double f = 1.0 / double(std::max(fxpass.steps, 1));
-  s.cpdbl2[1] = f;
+  s.cpdbl2[kCpStepFraction] = f;
   s.cpdbl3 = f;
 }
 
@@ -252,8 +252,8 @@ Exit simulation_steps(bool prelim, int& plan_kept) {
     services::krrew(ewk, err);
     if (failed(err)) return Exit::callee;
   }
-  if (p.kstepa > 1) s.cplog9[2] = s.cplog9[1];
-  s.cplog9[1] = 0;
+  if (p.kstepa > 1) s.cplog9[kCpPreviousStep] = s.cplog9[kCpThisStep];
+  s.cplog9[kCpThisStep] = 0;
 
   // Usual shocks or a Newton correction for the coming step.
   if (m.flags.equations) {
@@ -278,23 +278,25 @@ Exit simulation_steps(bool prelim, int& plan_kept) {
   if (s.cplog2 != 0 && p.kstepa >= 2) {
     services::krtog('t', 0, "\\n Have completed %r of the approximate run so far.",
                     "\\n If do not redo this next step, will have done", "\\n  %r by the end of this next step.", "",
-                    "", "", 0, 0, float(s.cpdbl2[2]), float(s.cpdbl2[3]), err);
+                    "", "", 0, 0, float(s.cpdbl2[kCpDone]), float(s.cpdbl2[kCpDoneAfterNext]), err);
     if (failed(err)) return Exit::callee;
   }
 
   // Newton error reports.
   if (m.newton_found != 0) {
     if (!prelim) std::fill(tables::pvinc5.NewtErr.begin(), tables::pvinc5.NewtErr.end(), 0.0f);
-    const auto& r = command_file::newtrptlog.w;
     const bool first = p.kmstsl == 1 && p.kstepa == 1;
-    s.delnewtl[2] = ((r[1] != 0 && p.ksint == 1 && first) || (r[2] != 0 && p.ksint > 1 && first) ||
-                     (r[3] != 0 && r[5] != 0) || r[4] != 0)
-                        ? 1
-                        : 0;
+    using enum command_file::NewtrptlogWord;
+    auto on = [](command_file::NewtrptlogWord w) { return command_file::newtrptlog.w[w] != 0; };
+    s.delnewtl[kDelNewtonReportNow] = ((on(kNewtReportStart) && p.ksint == 1 && first) ||
+                                       (on(kNewtReportSubintervals) && p.ksint > 1 && first) ||
+                                       (on(kNewtReportEnd) && on(kNewtReportDriver)) || on(kNewtReportAll))
+                                          ? 1
+                                          : 0;
   }
   auto& p1 = tables::pvinc1;
   if (m.newton_var >= 1 && m.newton_var <= std::min<long>(p1.NUMVC, p1.smnd.size())) {
-    if (s.delnewtl[2] != 0 || newton_used())
+    if (s.delnewtl[kDelNewtonReportNow] != 0 || newton_used())
       p1.smnd(m.newton_var) = 'y';
     else if (m.newton_found != 0)
       p1.smnd(m.newton_var) = 'n';
@@ -308,7 +310,8 @@ Exit simulation_steps(bool prelim, int& plan_kept) {
 
   // Complementarity runs: the condensed variables the first pass computes.
   const bool first_pass = p.kstepa == 1 && p.kmstsl == 1;
-  if (m.ax.NUMCP > 0 && first_pass && (p.fstpas == 0 || (s.cplog1[1] != 0 && m.ro.cp_skip_acc_run == 0))) {
+  if (m.ax.NUMCP > 0 && first_pass &&
+      (p.fstpas == 0 || (s.cplog1[kCpAccurateRun] != 0 && m.ro.cp_skip_acc_run == 0))) {
     int g = 0;  // condensed variables in variable order
     const int nvc = std::min<long>(p1.NUMVC, std::min(p1.smnd.size(), p1.vcstat.size()));
     for (int v = 1; v <= nvc; ++v) {
@@ -329,7 +332,7 @@ Exit simulation_steps(bool prelim, int& plan_kept) {
   if (lg.w[kLgPn] != 0) {
     bool due = false;
     if (m.ax.NUMCP > 0 && m.ro.cp_subtotals_approx != 0 && s.nsubto_saved >= 1) {
-      due = s.cplog1[2] != 0;
+      due = s.cplog1[kCpApproxRun] != 0;
       if (due && tables::pvinc5.NSUBTO != s.nsubto_saved) return internal("E-Expect NSUBTO=NSUBTOAC here");
     } else {
       due = (m.sm.NMSTSL == 1 && p.kmstsl == 2) || p.extrnd != 0;
@@ -462,7 +465,7 @@ run_files::CoefValueCall value_call(std::string_view acttp, std::string_view sts
   c.first_pass = p.fstpas != 0;
   c.cvl_wanted = m.files.wrcvl != 0;
   c.report = p.echo != 0;
-  c.no_values = simpass.cplog1[1] != 0;
+  c.no_values = simpass.cplog1[kCpAccurateRun] != 0;
   c.complementarity = m.ax.NUMCP > 0;
   return c;
 }
@@ -482,7 +485,7 @@ Exit coefficient_value_files(bool& cycle_ends) {
   if (p.xpass != 0 && f.doudc != 0) {
     run_files::fxwacv(value_call("udctmp", "all"), write_coefficient, err);
     if (failed(err)) return Exit::callee;
-    cycle_ends = command_file::newtrptlog.w[3] == 0;
+    cycle_ends = command_file::newtrptlog.w[command_file::kNewtReportEnd] == 0;
   }
   return Exit::none;
 }
@@ -495,11 +498,11 @@ Exit next_pass_due(bool& due) {
     return Exit::none;
   }
   p.npass_copy = std::max(p.counter + 1, p.npass_copy);
-  due = s.cpdbl2[2] < 1.0;
+  due = s.cpdbl2[kCpDone] < 1.0;
   if (due) {
-    if (s.done_seen >= 0.0 && !(s.cpdbl2[2] > s.done_seen))
+    if (s.done_seen >= 0.0 && !(s.cpdbl2[kCpDone] > s.done_seen))
       return internal("E-Approximate run does not move on");
-    s.done_seen = s.cpdbl2[2];
+    s.done_seen = s.cpdbl2[kCpDone];
     p.xpass = 0;
   }
   return Exit::none;
@@ -525,7 +528,8 @@ Exit cycle_shock_check() {
   ShockCheckTables t{p1.NUMVC,  p1.vcstat, p1.ncp,      m.ax.NCVC, p1.cvcncp, p1.cvcnam, p1.cvctp,
                      p1.excmp,  t5.exlst,  s.nexlst,    p1.shcomp, t5.shlst,  s.nshlst,  t5.MMLIST,
                      t5.MMSHK,  int(ncomp), t5.endsol, t5.mstsol, name};
-  fxcshs("endmstsl", run_files::fxun1.w[kUnSwk], p.kmstsl, p.ksint, s.cplog1[1], m.sub_start, m.sub_length, t, err);
+  fxcshs("endmstsl", run_files::fxun1.w[kUnSwk], p.kmstsl, p.ksint, s.cplog1[kCpAccurateRun], m.sub_start,
+         m.sub_length, t, err);
   return failed(err) ? Exit::callee : Exit::none;
 }
 
@@ -558,7 +562,7 @@ Exit reused_files_sizing(const ProgramEntry& entry, int mmnrow, int mmncol) {
   const auto& start = m.start_mmnz;
   auto& d = simpass.dxnz2;
   const bool sim = simulating();
-  const bool accurate_run = sim && simpass.cplog1[1] != 0;
+  const bool accurate_run = sim && simpass.cplog1[kCpAccurateRun] != 0;
   if (sim && !accurate_run) {
     const int n1 = std::max(int(twice), start[0]), n2 = std::max(int(twice), start[1]),
               n3 = std::max(int(twice), start[2]);

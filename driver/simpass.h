@@ -16,20 +16,44 @@
 
 namespace driver {
 
+// The words of /cplog1/: which run of a complementarity simulation is under way.
+enum Cplog1Word : int {
+  kCpAccurateRun = 1,  // the accurate run (nothing goes on the SLC or CVL file)
+  kCpApproxRun = 2,    // the approximate run
+};
+
+// The values of /cpdbl2/: the progress of an approximate run that redoes steps.
+enum Cpdbl2Value : int {
+  kCpStepFraction = 1,   // the fraction of the run that one step makes
+  kCpDone = 2,           // the fraction done so far
+  kCpDoneAfterNext = 3,  // the fraction done after the next step
+};
+
+// The words of /cplog9/: a switch of the current step and its value at the
+// previous step.
+enum Cplog9Word : int {
+  kCpThisStep = 1,
+  kCpPreviousStep = 2,
+};
+
+// The words of /delnewtl/.
+enum DelnewtlWord : int {
+  kDelNewtonFound = 1,      // the model's Newton variable was found (kept as newton_found)
+  kDelNewtonReportNow = 2,  // Newton errors are reported in this pass
+};
+
 // State of the simulation branch kept by the main program.
 struct simpass_t {
-  // /cplog1/: word 1 the accurate run of a complementarity simulation,
-  // word 2 the approximate run.
-  std::array<int, 3> cplog1{};
+  std::array<int, 3> cplog1{};       // /cplog1/, by Cplog1Word
   int cplog2 = 0;                    // /cplog2/ word 2: the approximate run redoes steps
-  std::array<double, 4> cpdbl2{};    // /cpdbl2/ values 1..3: step fraction, done, done after the next step
+  std::array<double, 4> cpdbl2{};    // /cpdbl2/, by Cpdbl2Value
   double done_seen = -1.0;           // the done fraction at the previous end of a pass
   double cpdbl3 = 0.0;               // /cpdbl3/ value 1
-  std::array<int, 3> cplog9{};       // /cplog9/ words 1 and 2
+  std::array<int, 3> cplog9{};       // /cplog9/, by Cplog9Word
   int nsubto_saved = 0;              // /fxsubt1/ word 1: the subtotal count of the user's run
   std::array<int, 2> subtotal_files_saved{};  // /fxlg1/ kLgPn and kLgEn as the run set-up left them
   int saved = 0;                     // the copies above are taken
-  std::array<int, 3> delnewtl{};     // /delnewtl/: word 1 Newton error reports, word 2 report in this pass
+  std::array<int, 3> delnewtl{};     // /delnewtl/, by DelnewtlWord
   int ewk_rewind = 0;                // the EWK work file is rewound in the coming passes
   int fxpf1_13 = 0;                  // /fxpf1/ word 13: lets the check of the shock set-up pass
   int szendn = 0, shdone = 0;        // the two flags a generated program never sets

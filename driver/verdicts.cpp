@@ -38,24 +38,21 @@ void say(std::string_view p1, std::string_view p2, std::string_view t1, std::str
 }  // namespace
 
 void fxirwa(std::string& /*err*/) {
-  auto& w = tables::fxrcw1.word;
-  w[2] = w[4] = w[6] = 5;
-  w[3] = w[5] = w[7] = 0;
+  tables::fxrcw1.reset();  // each kind: limit 5, count 0
   command_file::fxbas1.assert_limit = 5;
   command_file::fxbas1.assert_count = 0;
 }
 
 void fxerwa(std::string& err) {
-  const auto& w = tables::fxrcw1.word;
-  const int total = w[3] + w[5] + w[7];
+  const int total = tables::fxrcw1.initial.count + tables::fxrcw1.updated.count + tables::fxrcw1.extrapolated.count;
   if (total > 0) {
     say("\\n \\%\\%WARNING. There have been %i range-check warnings.", "\\n  [Search for '\\%\\% Test that ' in your log \\n%s",
         "    file to see the first few of each type of these warnings.]", "", total, err);
     if (iserr(err)) return peret("FXERWA");
     std::string kinds = " ";
-    if (w[3] > 0) kinds += "Initial ";
-    if (w[5] > 0) kinds += "Updated ";
-    if (w[7] > 0) kinds += "Extrapolated ";
+    if (tables::fxrcw1.initial.count > 0) kinds += "Initial ";
+    if (tables::fxrcw1.updated.count > 0) kinds += "Updated ";
+    if (tables::fxrcw1.extrapolated.count > 0) kinds += "Extrapolated ";
     krto1("  These warnings relate to the following types of values:\\n%t", kr::pad(kinds, 80), 0, err);
     if (iserr(err)) return peret("FXERWA");
   }

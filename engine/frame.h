@@ -23,9 +23,14 @@
 
 namespace engine {
 
+// The words of /pvzdi/ that hold the zero-divide defaults.
+enum PvzdiWord : int {
+  kZeroByZero = 3,     // the value of a guarded zero divided by zero (dzz)
+  kNonzeroByZero = 4,  // the value of a guarded nonzero divided by zero (dnz)
+};
+
 // /pvzdi/: the zero-divide defaults. Words 1 and 2 are set by the driver and
-// read by nobody here; word 3 is the value of a guarded zero divided by zero,
-// word 4 that of a guarded nonzero divided by zero.
+// read by nobody here; words kZeroByZero and kNonzeroByZero are dzz and dnz.
 struct pvzdi_t {
   int word1 = 1;
   int word2 = 0;

@@ -247,7 +247,7 @@ void fxrftd(const PlanInput& in, std::string& err) {
   for (int i = 1; i <= n; ++i) t.doig(i) = 'n';
   for (int k = 1; k <= w.ncs; ++k) c.cscalc(k) = 'n';
   if (!entry_starts(n, w.start, err)) return;
-  if (p.first && tables::fxrcw2.initial != 'n' && w.ncs > 0) {
+  if (p.first && in.range_test_initial != 'n' && w.ncs > 0) {
     std::vector<std::string> flags(std::size_t(w.ncs), " ");
     std::string lname;
     header_array::getcvc(in.table_unit, "CSRC", flags, 1, 1, w.ncs, 1, lname, err);

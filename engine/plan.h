@@ -26,6 +26,9 @@ struct PlanInput {
   bool all_count = false;             // use the number of coefficients instead of bound_l
   bool levels = false;                // levels values wanted
   char assertions_letter = 'y';       // "y", "w" or "n"
+  // The range test of initial values, "y", "w" or "n": unless "n", the first
+  // pass reads the coefficients with range restrictions from table_unit.
+  char range_test_initial = 'n';
 };
 
 // Sets doig(1..NUMIG) and cscalc(1..NUMCS) for the coming pass.

@@ -79,8 +79,9 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
   for (int x : d) total *= x > 0 ? x : 0;
   if (total > std::int64_t(values.size())) return internal_error("E-Values shorter than their extents", "FXCUV", err);
   const int kind = when == 's' ? 0 : when == 'u' ? 1 : 2;
-  int& limit = tables::fxrcw1.word[2 + 2 * kind];
-  int& count = tables::fxrcw1.word[3 + 2 * kind];
+  tables::RangeWarnings& warnings = when == 's'   ? tables::fxrcw1.initial
+                                    : when == 'u' ? tables::fxrcw1.updated
+                                                  : tables::fxrcw1.extrapolated;
   static const char* const kWarn[3] = {"W-Initial value out of range", "W-Updated value out of range",
                                        "W-Extrapolated value out of range"};
   static const char* const kLine[3] = {"\\n \\%\\% Test that initial values of %t %t %t fails since",
@@ -102,10 +103,10 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
     any = true;
     bool show = false;
     if (when == 's' || first || all_fails) {
-      ++count;
+      ++warnings.count;
       if (!run.aa) {
         services::seterr(err, kWarn[kind]);
-        show = count <= limit;
+        show = warnings.count <= warnings.limit;
       }
     }
     if (run.aa)
@@ -131,7 +132,7 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
     run.subok = 1;
     return;
   }
-  const char l1 = tables::fxrcw2.initial, l2 = tables::fxrcw2.updated;
+  const char l1 = run.range_test_initial, l2 = run.range_test_updated;
   const bool warn_only = (when == 's' && l1 == 'w') || (when == 'u' && (l2 == 'w' || l2 == 'e')) ||
                          (when == 'e' && (l2 == 'w' || l2 == 'u'));
   if (!warn_only) {
@@ -190,8 +191,8 @@ void fxpcuv(std::string_view caller, int unit, std::span<const float> values, Ra
   } else {
     return internal_error("E-Unexpected WHEN", "FXPCUV", err);
   }
-  if ((when == 's' && skip) || (when == 'u' && tables::fxrcw2.updated == 'n') ||
-      (when == 's' && tables::fxrcw2.initial == 'n'))
+  if ((when == 's' && skip) || (when == 'u' && run.range_test_updated == 'n') ||
+      (when == 's' && run.range_test_initial == 'n'))
     due = false;
   if (!due) {
     run.subok = 1;

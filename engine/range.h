@@ -17,12 +17,19 @@ struct RangeRun {
   double sublen = 1.0;                   // length of this subinterval as a fraction of the run
   float minsub = 0.0f;                   // minimum subinterval length
   char minfails = 's';                   // "s" stop, "c" continue at the minimum length
+  // The range-test letters of the Command file. Updated and extrapolated
+  // values: "u" updated only, "e" extrapolated only, "b" both, "n" no test,
+  // "w" warnings only. Initial values: "y" test, "n" no test, "w" warnings
+  // only.
+  char range_test_updated = 'u';
+  char range_test_initial = 'y';
   int rngok = 1;                         // cleared when a failure must stop the run
   int subok = 1;                         // cleared when the subinterval must be redone
 };
 
 // Reads the next range-check record from unit (caller "fx": after its kind
-// record "cv"), decides whether the check is due and checks the values:
+// record "cv"), decides whether the check is due (from the pass and the
+// range-test letters of run) and checks the values:
 // "fx" the coefficient's own array, "pv" the real store (the coefficient's
 // values from its store position).
 void fxpcuv(std::string_view caller, int unit, std::span<const float> values, RangeRun& run, std::string& err);

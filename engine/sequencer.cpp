@@ -99,8 +99,8 @@ bool one_step(const Step& s, std::string_view name, const Executors& ex, SeqOwn&
       return formula_run(s, name, err);
     case StepKind::zerodiv:
       if (tables::fxpostsim1.pass2 || tables::fxpostsim1.pass3) return true;
-      if (s.a == 3) pvzdi.dzz = s.value;
-      if (s.a == 4) pvzdi.dnz = s.value;
+      if (s.a == kZeroByZero) pvzdi.dzz = s.value;
+      if (s.a == kNonzeroByZero) pvzdi.dnz = s.value;
       return true;
     case StepKind::range:
       ex.range(s.a, err);

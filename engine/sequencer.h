@@ -34,8 +34,8 @@ struct Executors {
 enum class StepKind { alloc, set, subset, rwd, formula, zerodiv, range };
 
 // One step. alloc: a = coefficient. subset: a = subset number, b = its small
-// set. formula: a = statement number, routine, target. zerodiv: a = word (3
-// or 4 of /pvzdi/), value. range: a = coefficient.
+// set. formula: a = statement number, routine, target. zerodiv: a = the word
+// of /pvzdi/ (a PvzdiWord), value. range: a = coefficient.
 struct Step {
   StepKind kind;
   int a = 0;
@@ -53,7 +53,7 @@ constexpr Step rwd_step() { return {StepKind::rwd}; }
 constexpr Step formula_step(int stmt, FormulaRoutine s, std::string_view target) {
   return {StepKind::formula, stmt, 0, s, target};
 }
-constexpr Step zerodiv_step(int word, float value) { return {StepKind::zerodiv, word, 0, nullptr, {}, value}; }
+constexpr Step zerodiv_step(PvzdiWord word, float value) { return {StepKind::zerodiv, word, 0, nullptr, {}, value}; }
 constexpr Step range_step(int csno) { return {StepKind::range, csno}; }
 
 // The words a sequencer keeps from call to call for its executors (zero at

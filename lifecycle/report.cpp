@@ -20,12 +20,12 @@ void krdfro(std::string_view action, int& flag, int& unit, std::string& name, st
   const std::string_view a = kr::rtrim(action);
   if (a == "so" || a == "se") {
     const bool ok = a == "so";
-    krrun.at(ok ? 20 : 22) = flag != 0 ? 'y' : 'n';
+    krrun.at(ok ? kRconDeleteIfOk : kRconDeleteIfError) = flag != 0 ? 'y' : 'n';
     krruni.word(ok ? kRuniDeleteIfOkUnit : kRuniDeleteIfErrorUnit) = flag != 0 ? unit : -1000;
     (ok ? krdfrn.okname : krdfrn.errname) = flag != 0 ? name : std::string();
   } else if (a == "?o" || a == "?e") {
     const bool ok = a == "?o";
-    flag = krrun.at(ok ? 20 : 22) == 'y' ? 1 : 0;
+    flag = krrun.at(ok ? kRconDeleteIfOk : kRconDeleteIfError) == 'y' ? 1 : 0;
     unit = krruni.word(ok ? kRuniDeleteIfOkUnit : kRuniDeleteIfErrorUnit);
     name = flag ? (ok ? krdfrn.okname : krdfrn.errname) : std::string();
   } else if (!iserr(err)) {

@@ -151,9 +151,9 @@ void krstop(std::string err) {
 
   // Input-related files.
   // (Settings are read directly: the run may end before start-up set them.)
-  const char sti = krrun.at(9);
+  const char sti = krrun.at(kRconStoredInput);
   if (sti == 'u' || sti == 'a') close_checked(krruni.word(kRuniStoredInputUnit), err);
-  if (krrun.at(11) == 'y') {
+  if (krrun.at(kRconAnswersStored) == 'y') {
     const int sifunit = krruni.word(kRuniAnswersUnit);
     kriefn(0, sifunit, "Inputs are stored on file", priv);
     close_checked(sifunit, err);
@@ -169,13 +169,13 @@ void krstop(std::string err) {
   priv.clear();
   krlog(log, logunit, priv);
   // Read directly: the end of the run may come before the command line set it.
-  silent = krrun.at(8) == 's' ? 1 : 0;
+  silent = krrun.at(kRconSilent) == 's' ? 1 : 0;
   priv.clear();
   const bool tmp = log != 'n' && logunit == krtmpl.unit && krtmpl.kept == 0;
   const bool drop_tmp = tmp && log == 'b';
-  if (log == 'l' && (silent == 0 || tmp)) krrun.at(19) = 'b';
+  if (log == 'l' && (silent == 0 || tmp)) krrun.at(kRconLog) = 'b';
   if (drop_tmp) {
-    krrun.at(19) = 'n';
+    krrun.at(kRconLog) = 'n';
     close_unit(logunit, true);
     krtmpl.reset();
     log = 'n';
@@ -187,12 +187,12 @@ void krstop(std::string err) {
   // only, never into the log again.
   LostWrite seen;
   const bool to_log = log == 'l' || log == 'b';
-  const bool to_terminal = krrun.at(19) != 'l';
+  const bool to_terminal = krrun.at(kRconLog) != 'l';
   const bool failed_before = iserr(err);
   std::string logname;
   if (to_log) {
     fio::name_of(logunit, logname);
-    if (krtowe_lost().unit == logunit) krrun.at(19) = 'n';
+    if (krtowe_lost().unit == logunit) krrun.at(kRconLog) = 'n';
     lost_write(err, seen);
     for (const std::string& line : verdict(err)) krtowe('f', logunit, 'x', line);
     std::string when(40, ' ');
@@ -200,11 +200,11 @@ void krstop(std::string err) {
     krtdc(when, priv);
     krtowe('f', logunit, 'x', "");
     krtowe('f', logunit, 'x', " This run ended " + std::string(kr::rtrim(when)));
-    krrun.at(19) = 'n';
+    krrun.at(kRconLog) = 'n';
     lost_write(err, seen);
     close_checked(logunit, err);
   }
-  krrun.at(19) = 'n';
+  krrun.at(kRconLog) = 'n';
 
   int rpt = 0, rptunit = -1;
   priv.clear();

@@ -160,7 +160,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
     if (iserr(err)) return back();
   } else {
     plan.new_equations_file = 0;
-    if (plan.simulation_requested == 0 && command_file::newtl.w[1] == 0) plan.model_has_equations = 0;
+    if (plan.simulation_requested == 0 && command_file::newtl.w[command_file::kNewtlInUse] == 0) plan.model_has_equations = 0;
   }
   if (plan.can_simulate != 0) {
     int bfound = 0;

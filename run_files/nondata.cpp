@@ -427,7 +427,7 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
     if (iserr(err)) return;
     fxlg1.w[command_file::kLgDwk] = 1;
   }
-  if (sm.subintervals >= 2 || sm.automatic_accuracy != 0 || command_file::newtrptlog.w[3] != 0) {
+  if (sm.subintervals >= 2 || sm.automatic_accuracy != 0 || command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0) {
     std::string iwk = sroot + ".iwk";
     open_work(fxun1.w[kUnIwk], iwk, "E-Unable to open IWK file", ok, err);
     if (iserr(err)) return;

@@ -11,7 +11,6 @@
 #include "services/errors.h"
 #include "services/message.h"
 #include "services/settings.h"
-#include "tables/sizing.h"
 
 namespace run_files {
 
@@ -19,6 +18,8 @@ using namespace services;
 using command_file::newtc;
 using command_file::newti;
 using command_file::newtl;
+using enum command_file::NewtlWord;
+using enum command_file::NewtiWord;
 using tables::krcm_t;
 
 namespace {
@@ -70,9 +71,9 @@ void set_method(char letter, int cmf, SolutionMethod& sm, int& nwt, bool& johans
     case 'p': sm.method = "path  "; return;
     case 'n':
       sm.method = "euler ";
-      newtl.w[4] = 1;
+      newtl.w[kNewtlMethod] = 1;
       nwt = 1;
-      newtl.w[1] = 0;
+      newtl.w[kNewtlInUse] = 0;
       return;
     default: break;
   }
@@ -215,7 +216,7 @@ void range_test_updated(SolutionMethod& sm, krcm_t& cm, std::string& err) {
 // The Newton statements, read when the method is neither "path" nor
 // Johansen's.
 void newton_statements(krcm_t& cm, std::string& err) {
-  const bool newton = newtl.w[4] != 0;
+  const bool newton = newtl.w[kNewtlMethod] != 0;
   auto wrong_method = [&](std::string_view p1, std::string_view text, std::string_view errtext) {
     say(p1, "     method must be newton.", "\\x", text, "", 0, 0, 0.0f, err);
     if (iserr(err)) return back();
@@ -249,7 +250,7 @@ void newton_statements(krcm_t& cm, std::string& err) {
     if (!newton)
       return wrong_method("\\n \\%\\% For Command file statement %s", "\"newton steps-per-euler =...\"",
                           "E - wrong method for newton step-per-euler command");
-    newti.w[1] = per.i;
+    newti.w[kNewtiStepsPerEuler] = per.i;
     if (per.i < 0) {
       krto("\\n \\%\\% Newton steps-per-euler must > or = 0.", err);
       if (iserr(err)) return back();
@@ -257,7 +258,7 @@ void newton_statements(krcm_t& cm, std::string& err) {
     }
     krto1("   (Newton steps-per-euler set at %i.)", "", per.i, err);
   } else if (newton) {
-    krto1("   (Using default Newton steps-per-euler of %i.)", "", newti.w[1], err);
+    krto1("   (Using default Newton steps-per-euler of %i.)", "", newti.w[kNewtiStepsPerEuler], err);
   }
   if (iserr(err)) return back();
   command_file::StatementValue extra = value_of("newton extra-steps-at-end =", 'i', 4, cm, err);
@@ -266,18 +267,18 @@ void newton_statements(krcm_t& cm, std::string& err) {
     if (!newton)
       return wrong_method("\\n \\%\\% For CMF statement \"newton extra-steps-at-end =...\"", "",
                           "E - wrong method for \"newton extra-steps-at-end\" command");
-    newti.w[2] = extra.i;
-    if (long(extra.i) + newti.w[1] < 0) {
+    newti.w[kNewtiExtraSteps] = extra.i;
+    if (long(extra.i) + newti.w[kNewtiStepsPerEuler] < 0) {
       krto("\\n \\%\\% Newton steps after final step must be > or = 0.", err);
       if (iserr(err)) return back();
       return fail("E-Unexpected Newton extra-steps-at-end", err);
     }
     krto1("   (Newton extra-steps-at-end set at %i.)", "", extra.i, err);
   } else if (newton) {
-    krto1("   (Using default Newton extra-steps-at-end of %i.)", "", newti.w[2], err);
+    krto1("   (Using default Newton extra-steps-at-end of %i.)", "", newti.w[kNewtiExtraSteps], err);
   }
   if (iserr(err)) return back();
-  if ((newtl.w[2] != 0 || newtl.w[3] != 0) && newton) {
+  if ((newtl.w[kNewtlOption] != 0 || newtl.w[kNewtlStatement] != 0) && newton) {
     krto1("\\n \\%\\% NWT = yes ; or NWT option can not be used %s", "with \"method = newton\" statement.", 0, err);
     if (iserr(err)) return back();
     return fail("E-NWT not needed with method=newton", err);
@@ -363,7 +364,7 @@ void select_steps(std::string_view text, SolutionMethod& sm, std::string& err) {
 // automatic accuracy, 2, 4 and 6. Then the checks and the report.
 void steps_statements(SolutionMethod& sm, const SolutionOverrides& cl, krcm_t& cm, std::string& err) {
   const bool path = kr::rtrim(sm.method) == "path";
-  const bool newton = newtl.w[4] != 0;
+  const bool newton = newtl.w[kNewtlMethod] != 0;
   int n = 0;  // the "steps =" statement, when one was read
   if (path) {
     sm.step_counts(1) = 1;
@@ -443,8 +444,8 @@ void steps_statements(SolutionMethod& sm, const SolutionOverrides& cl, krcm_t& c
     if (iserr(err)) return back();
     if (newton) {
       say(" (Each euler step followed by %i newton corrections,",
-          "  with %i extra newton corrections after the last step.)", "\\x", "", "", newti.w[1], newti.w[2], 0.0f,
-          err);
+          "  with %i extra newton corrections after the last step.)", "\\x", "", "", newti.w[kNewtiStepsPerEuler],
+          newti.w[kNewtiExtraSteps], 0.0f, err);
     }
   } else if (sm.NMSTSL == 3) {
     say(" (Extrapolating from %s, %i and %i-step solutions.)", "\\x", "\\x", std::to_string(s(1)), "", s(2), s(3),
@@ -650,12 +651,6 @@ void fxondf_method(int simulation, SolutionMethod& sm, const SolutionOverrides& 
     }
   }
   range_test_initial(sm, cm, err);
-}
-
-void range_test_settings(const SolutionMethod& sm) {
-  tables::fxrcw2.initial = sm.range_test_initial;
-  tables::fxrcw2.updated = sm.range_test_updated;
-  tables::fxrcw1.word[1] = sm.automatic_accuracy;
 }
 
 void fxcaa(int newton, int l7, int interp, int l9, int l13, int final_updates, char sup, char ssl, std::string& err) {

@@ -22,14 +22,14 @@ struct SolutionMethod {
   int max_solutions = 3;                     // upper limit of NMSTSL
   int extrapolate = 0;                       // 1 when NMSTSL is not 1
   int subintervals = 1;
-  int automatic_accuracy = 0;                // /fxrcw1/ word 1
+  int automatic_accuracy = 0;
   int accuracy_figures = 4;
   float accuracy_percent = 80.0f;
   char accuracy_criterion = 'd';             // d data, s solution, b both
   float minimum_subinterval_length = 1.0e-6f;
   char minimum_subinterval_fails = 's';      // s stop, c continue
-  char range_test_updated = 'b';             // /fxrcw2/ character 2: u, e, b, n or w
-  char range_test_initial = 'y';             // /fxrcw2/ character 1: y, n or w
+  char range_test_updated = 'b';             // updated and extrapolated values: u, e, b, n or w
+  char range_test_initial = 'y';             // initial values: y, n or w
   int scale_equations = 0;
 };
 
@@ -57,10 +57,6 @@ struct SolutionOverrides {
 // settings go to the shared /newtl/, /newtc/ and /newti/ blocks.
 void fxondf_method(int simulation, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
                    std::string& err);
-
-// Hands the range-test letters and the automatic-accuracy switch of sm to
-// the range checks of the passes (/fxrcw2/ and word 1 of /fxrcw1/).
-void range_test_settings(const SolutionMethod& sm);
 
 // Refuses automatic accuracy with Newton's method, the low-memory options,
 // no final updates, or the SUP or SSL choices. Called only when automatic

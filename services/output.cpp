@@ -83,7 +83,7 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
   std::string room;
   const std::string_view s = shaped(kind, line, room);
   if (dest == 't' || (dest == 'u' && unit == 0)) {
-    char log = krrun.at(19);
+    char log = krrun.at(kRconLog);
     if (log != 'l') fio::write_line(0, s);
     if (log == 'l' || log == 'b') write_remembered(krruni.word(kRuniLogUnit), s);
   } else {

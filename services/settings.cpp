@@ -12,24 +12,24 @@ krstil_t krstil_state;
 
 void krrun_t::reset() {
   krrcon.assign(128, '?');
-  at(1) = 'r';
-  at(2) = ' ';
-  at(3) = 'n';
-  at(5) = 'f';
-  at(7) = 'n';
-  at(9) = 'n';
-  at(10) = 'y';
-  at(11) = 'n';
-  at(12) = 'Y';
-  at(13) = 'y';
-  at(15) = 'y';
-  at(17) = 'y';
-  at(19) = 'n';
-  at(20) = 'n';
-  at(21) = 'n';
-  at(22) = 'n';
-  at(23) = 'n';
-  at(25) = 'n';
+  at(kRconRecovery) = 'r';
+  at(kRconProgramKind) = ' ';
+  at(kRconStartupCode) = 'n';
+  at(kRconPrompts) = 'f';
+  at(kRconCommandFile) = 'n';
+  at(kRconStoredInput) = 'n';
+  at(kRconTestLayout) = 'y';
+  at(kRconAnswersStored) = 'n';
+  at(kRconConvertLayout) = 'Y';
+  at(kRconArrayEcho) = 'y';
+  at(kRconOpenEcho) = 'y';
+  at(kRconCreationEcho) = 'y';
+  at(kRconLog) = 'n';
+  at(kRconDeleteIfOk) = 'n';
+  at(kRconStopping) = 'n';
+  at(kRconDeleteIfError) = 'n';
+  at(kRconReport) = 'n';
+  at(kRconWriteError) = 'n';
 }
 
 void krruni_t::reset() {
@@ -62,65 +62,65 @@ void unexpected_value(int pos, bool notice, std::string_view name, std::string& 
 }
 }  // namespace
 
-void krsrec(int flag) { krrun.at(1) = flag != 0 ? 'r' : 'n'; }
+void krsrec(int flag) { krrun.at(kRconRecovery) = flag != 0 ? 'r' : 'n'; }
 
 void krrec(int& rec, std::string& err) {
-  char c = krrun.at(1);
+  char c = krrun.at(kRconRecovery);
   if (c == 'r') rec = 1;
   else if (c == 'n') rec = 0;
   else {
     rec = 0;
-    reset_to_n(1, "E-UNEXPECTED VALUE OF KRRCON(1:1)", false, "KRREC ", err);
+    reset_to_n(kRconRecovery, "E-UNEXPECTED VALUE OF KRRCON(1:1)", false, "KRREC ", err);
   }
 }
 
-void krsapn(char c) { krrun.at(2) = c; }
-char krapn() { return krrun.at(2); }
-void krsscc(int flag) { krrun.at(3) = flag != 0 ? 'c' : 'n'; }
+void krsapn(char c) { krrun.at(kRconProgramKind) = c; }
+char krapn() { return krrun.at(kRconProgramKind); }
+void krsscc(int flag) { krrun.at(kRconStartupCode) = flag != 0 ? 'c' : 'n'; }
 
-void krsfpr(int flag) { krrun.at(5) = flag != 0 ? 'f' : 'b'; }
+void krsfpr(int flag) { krrun.at(kRconPrompts) = flag != 0 ? 'f' : 'b'; }
 
 void krfprt(int& full, std::string& err) {
-  char c = krrun.at(5);
+  char c = krrun.at(kRconPrompts);
   if (c == 'f') full = 1;
   else if (c == 'b') full = 0;
-  else unexpected_value(5, false, "KRFPRT", err);
+  else unexpected_value(kRconPrompts, false, "KRFPRT", err);
 }
 
-void krscmf(int flag) { krrun.at(7) = flag != 0 ? 'y' : 'n'; }
+void krscmf(int flag) { krrun.at(kRconCommandFile) = flag != 0 ? 'y' : 'n'; }
 
 void krcmdf(int& cmf, std::string& err) {
-  char c = krrun.at(7);
+  char c = krrun.at(kRconCommandFile);
   if (c == 'y') cmf = 1;
   else if (c == 'n') cmf = 0;
-  else unexpected_value(7, true, "KRCMDF", err);
+  else unexpected_value(kRconCommandFile, true, "KRCMDF", err);
 }
 
-void krssil(int flag) { krrun.at(8) = flag != 0 ? 's' : 'n'; }
+void krssil(int flag) { krrun.at(kRconSilent) = flag != 0 ? 's' : 'n'; }
 
 void krsil(int& sil, std::string& err) {
-  char c = krrun.at(8);
+  char c = krrun.at(kRconSilent);
   if (c == 's') sil = 1;
   else if (c == 'n') sil = 0;
   else {
     sil = 0;
-    reset_to_n(8, "E-Unexpected Report info in KRRCON(8:8)", true, "KRSIL ", err);
+    reset_to_n(kRconSilent, "E-Unexpected Report info in KRRCON(8:8)", true, "KRSIL ", err);
   }
 }
 
 void krssti(char letter, int unit, std::string& err) {
   if (letter == 'u' || letter == 'a') {
-    krrun.at(9) = letter;
+    krrun.at(kRconStoredInput) = letter;
     krruni.word(kRuniStoredInputUnit) = unit;
   } else if (letter == 'n') {
-    krrun.at(9) = 'n';
+    krrun.at(kRconStoredInput) = 'n';
   } else {
     internal_error("E-Unexpected ISSTI", "KRSSTI", err);
   }
 }
 
 void krsti(char& letter, int& unit, std::string& err) {
-  char c = krrun.at(9);
+  char c = krrun.at(kRconStoredInput);
   if (c == 'u' || c == 'a') {
     letter = c;
     unit = krruni.word(kRuniStoredInputUnit);
@@ -128,48 +128,48 @@ void krsti(char& letter, int& unit, std::string& err) {
     letter = 'n';
   } else {
     letter = 'n';
-    reset_to_n(9, "E-Unexpected STI info in KRRCON(9:9)", true, "KRSTI ", err);
+    reset_to_n(kRconStoredInput, "E-Unexpected STI info in KRRCON(9:9)", true, "KRSTI ", err);
   }
 }
 
-void krstlf(int flag) { krrun.at(10) = flag != 0 ? 'y' : 'n'; }
+void krstlf(int flag) { krrun.at(kRconTestLayout) = flag != 0 ? 'y' : 'n'; }
 
-void krsclf(int flag1, int flag2) { krrun.at(12) = flag1 == 0 ? 'n' : (flag2 != 0 ? 'Y' : 'y'); }
+void krsclf(int flag1, int flag2) { krrun.at(kRconConvertLayout) = flag1 == 0 ? 'n' : (flag2 != 0 ? 'Y' : 'y'); }
 
 void krtlf(int& flag, std::string& err) {
-  char c = krrun.at(10);
+  char c = krrun.at(kRconTestLayout);
   if (c == 'y') flag = 1;
   else if (c == 'n') flag = 0;
   else {
     flag = 0;
-    reset_to_n(10, "E-Unexpected Report info in KRRCON(10:10)", true, "KRTLF ", err);
+    reset_to_n(kRconTestLayout, "E-Unexpected Report info in KRRCON(10:10)", true, "KRTLF ", err);
   }
 }
 
 void krclf(int& flag, int& report, std::string& err) {
-  char c = krrun.at(12);
+  char c = krrun.at(kRconConvertLayout);
   flag = (c == 'y' || c == 'Y') ? 1 : 0;
   report = c == 'Y' ? 1 : 0;
-  if (c != 'y' && c != 'Y' && c != 'n') reset_to_n(12, "E-Unexpected Report info in KRRCON(12:12)", true, "KRCLF ", err);
+  if (c != 'y' && c != 'Y' && c != 'n') reset_to_n(kRconConvertLayout, "E-Unexpected Report info in KRRCON(12:12)", true, "KRCLF ", err);
 }
 
 void krssif(int flag, int unit) {
   if (flag != 0) {
-    krrun.at(11) = 'y';
+    krrun.at(kRconAnswersStored) = 'y';
     krruni.word(kRuniAnswersUnit) = unit;
   } else {
-    krrun.at(11) = 'n';
+    krrun.at(kRconAnswersStored) = 'n';
   }
 }
 
 void krsif(int& flag, int& unit, std::string& err) {
-  char c = krrun.at(11);
+  char c = krrun.at(kRconAnswersStored);
   if (c == 'y') {
     flag = 1;
     unit = krruni.word(kRuniAnswersUnit);
   } else {
     flag = 0;
-    if (c != 'n') reset_to_n(11, "E-Unexpected SIF info in KRRCON(11:11)", true, "KRSIF ", err);
+    if (c != 'n') reset_to_n(kRconAnswersStored, "E-Unexpected SIF info in KRRCON(11:11)", true, "KRSIF ", err);
   }
 }
 
@@ -178,9 +178,9 @@ void krseha(const std::string& word, std::string& err) {
     seterr(err, "E-LEN(EHA) problem");
   } else {
     std::string_view w = kr::rtrim(word);
-    if (w == "on") krrun.at(13) = 'y';
-    else if (w == "off") krrun.at(13) = 'n';
-    else if (w == "local") krrun.at(13) = 'l';
+    if (w == "on") krrun.at(kRconArrayEcho) = 'y';
+    else if (w == "off") krrun.at(kRconArrayEcho) = 'n';
+    else if (w == "local") krrun.at(kRconArrayEcho) = 'l';
     else seterr(err, "E-Unexpected EHA");
   }
   if (iserr(err)) {
@@ -193,7 +193,7 @@ void kreha(std::string& word, std::string& err) {
   if (word.size() != 5) {
     return internal_error("E-LLEHA problem", "KREHA ", err);
   }
-  char c = krrun.at(13);
+  char c = krrun.at(kRconArrayEcho);
   if (c == 'y') word = "on   ";
   else if (c == 'n') word = "off  ";
   else if (c == 'l') word = "local";
@@ -202,39 +202,39 @@ void kreha(std::string& word, std::string& err) {
   }
 }
 
-void krsefo(int flag) { krrun.at(15) = flag != 0 ? 'y' : 'n'; }
+void krsefo(int flag) { krrun.at(kRconOpenEcho) = flag != 0 ? 'y' : 'n'; }
 
 void krefo(int& flag, std::string& err) {
-  char c = krrun.at(15);
+  char c = krrun.at(kRconOpenEcho);
   if (c == 'y') flag = 1;
   else if (c == 'n') flag = 0;
-  else unexpected_value(15, true, "KREFO ", err);
+  else unexpected_value(kRconOpenEcho, true, "KREFO ", err);
 }
 
-void krseci(int flag) { krrun.at(17) = flag != 0 ? 'y' : 'n'; }
+void krseci(int flag) { krrun.at(kRconCreationEcho) = flag != 0 ? 'y' : 'n'; }
 
 void kreci(int& flag, std::string& err) {
-  char c = krrun.at(17);
+  char c = krrun.at(kRconCreationEcho);
   if (c == 'y') flag = 1;
   else if (c == 'n') flag = 0;
-  else unexpected_value(17, true, "KRECI ", err);
+  else unexpected_value(kRconCreationEcho, true, "KRECI ", err);
 }
 
 void krslog(int flag, int unit, char letter, std::string& err) {
   if (flag == 0) {
-    krrun.at(19) = 'n';
+    krrun.at(kRconLog) = 'n';
     return;
   }
   krruni.word(kRuniLogUnit) = unit;
   if (letter == 'l' || letter == 'b') {
-    krrun.at(19) = letter;
+    krrun.at(kRconLog) = letter;
   } else {
     internal_error("E-Unexpected OUTCH", "KRSLOG", err);
   }
 }
 
 void krlog(char& letter, int& unit, std::string& err) {
-  char c = krrun.at(19);
+  char c = krrun.at(kRconLog);
   if (c == 'l' || c == 'b') {
     letter = c;
     unit = krruni.word(kRuniLogUnit);
@@ -242,34 +242,34 @@ void krlog(char& letter, int& unit, std::string& err) {
     letter = 'n';
   } else {
     letter = 'n';
-    reset_to_n(19, "E-Unexpected LOG info in KRRCON(19:19)", true, "KRLOG ", err);
+    reset_to_n(kRconLog, "E-Unexpected LOG info in KRRCON(19:19)", true, "KRLOG ", err);
   }
 }
 
-void krsstp(int flag) { krrun.at(21) = flag != 0 ? 'y' : 'n'; }
-int kristp() { return krrun.at(21) == 'y' ? 1 : 0; }
+void krsstp(int flag) { krrun.at(kRconStopping) = flag != 0 ? 'y' : 'n'; }
+int kristp() { return krrun.at(kRconStopping) == 'y' ? 1 : 0; }
 
 void krsrpt(int flag, int unit) {
   if (flag != 0) {
-    krrun.at(23) = 'y';
+    krrun.at(kRconReport) = 'y';
     krruni.word(kRuniReportUnit) = unit;
   } else {
-    krrun.at(23) = 'n';
+    krrun.at(kRconReport) = 'n';
   }
 }
 
 void krrpt(int& flag, int& unit, std::string& err) {
-  char c = krrun.at(23);
+  char c = krrun.at(kRconReport);
   if (c == 'y') {
     flag = 1;
     unit = krruni.word(kRuniReportUnit);
   } else {
     flag = 0;
-    if (c != 'n') reset_to_n(23, "E-Unexpected Report info in KRRCON(23:23)", true, "KRRPT ", err);
+    if (c != 'n') reset_to_n(kRconReport, "E-Unexpected Report info in KRRCON(23:23)", true, "KRRPT ", err);
   }
 }
 
-void krswer(int flag) { krrun.at(25) = flag != 0 ? 'y' : 'n'; }
+void krswer(int flag) { krrun.at(kRconWriteError) = flag != 0 ? 'y' : 'n'; }
 
 namespace {
 struct Compiler {
@@ -293,12 +293,12 @@ void krscmp(std::string& /*err*/) {
 #else
   const char* code = "??";
 #endif
-  krrun.at(27) = code[0];
-  krrun.at(28) = code[1];
+  krrun.at(kRconCompiler) = code[0];
+  krrun.at(kRconCompiler + 1) = code[1];
 }
 
 void krccmp(std::string& name, std::string& /*err*/) {
-  std::string code = krrun.krrcon.substr(26, 2);
+  std::string code = krrun.krrcon.substr(kRconCompiler - 1, 2);
   name = "??";
   for (const Compiler& c : kCompilers)
     if (code == c.code) name = c.name;
@@ -308,10 +308,10 @@ void krsprn(const std::string& name, std::string& err) {
   std::string n = kr::pad(name, 8);
   fbtrcs(n, "UPPER", err);
   if (iserr(err)) return peret("KRSPRN");
-  krrun.krrcon.replace(29, 8, n);
+  krrun.krrcon.replace(kRconProgramName - 1, 8, n);
 }
 
-void krprn(std::string& name, std::size_t len) { name = kr::pad(krrun.krrcon.substr(29, 8), len); }
+void krprn(std::string& name, std::size_t len) { name = kr::pad(krrun.krrcon.substr(kRconProgramName - 1, 8), len); }
 
 void krspvi(int index) { krruni.word(kRuniVersionIndex) = index; }
 void krpvi(int& index) { index = krruni.word(kRuniVersionIndex) < 0 ? 1 : krruni.word(kRuniVersionIndex); }

@@ -7,6 +7,33 @@
 
 namespace services {
 
+// The positions of KRRCON that the run uses, by the setting each holds.
+enum KrrconPosition : int {
+  kRconRecovery = 1,          // "r" recovery mode (a bad answer is asked again), "n" not
+  kRconProgramKind = 2,       // program-kind letter
+  kRconStartupCode = 3,       // "c" or "n", set at start-up and read by nothing
+  kRconPrompts = 5,           // "f" full prompts, "b" brief prompts
+  kRconCommandFile = 7,       // "y" inputs come from a Command file
+  kRconSilent = 8,            // "s" the run ends silently, "n" not
+  kRconStoredInput = 9,       // "u" or "a" reading a Stored-input file, "n" the terminal
+  kRconTestLayout = 10,       // "y" test unformatted files for the foreign record layout
+  kRconAnswersStored = 11,    // "y" answers are stored on a file
+  kRconConvertLayout = 12,    // "Y" convert and report, "y" convert silently, "n" not
+  kRconArrayEcho = 13,        // Header Array echo: "y" on, "n" off, "l" local
+  kRconOpenEcho = 15,         // "y" echo each opened file
+  kRconDuplicatePolicy = 16,  // duplicate headers: "d", "k", "w" or "i"
+  kRconCreationEcho = 17,     // "y" echo the creation information of opened files
+  kRconDuplicatesMet = 18,    // "y" some file had duplicate headers
+  kRconLog = 19,              // "n" no log, "b" terminal and log, "l" log only
+  kRconDeleteIfOk = 20,       // "y" a file is deleted when the run ends without error
+  kRconStopping = 21,         // "y" once the end-of-run sequence has begun
+  kRconDeleteIfError = 22,    // "y" a file is deleted when the run ends with an error
+  kRconReport = 23,           // "y" a Report file is written
+  kRconWriteError = 25,       // "y" a write has failed
+  kRconCompiler = 27,         // first of the two letters of the build code (27-28)
+  kRconProgramName = 30,      // first of the eight letters of the program name (30-37)
+};
+
 // /krrun/: 128 one-letter settings, positions numbered from 1.
 struct krrun_t {
   std::string krrcon = std::string(128, '?');

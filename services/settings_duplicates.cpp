@@ -16,9 +16,6 @@ krdphs_t krdphs_state;
 
 namespace {
 
-constexpr int kPolicy = 16;
-constexpr int kOccurred = 18;
-
 bool policy_letter(char c) { return c == 'd' || c == 'k' || c == 'w' || c == 'i'; }
 
 // A failure of krdphs: the text (unless an error is already set), the
@@ -35,12 +32,12 @@ void krdphs(char action, char& policy, char& occurred, int unit, std::string& er
   switch (action) {
     case 's': {
       const bool bad_policy = !policy_letter(policy);
-      krrun.at(kPolicy) = bad_policy ? 'd' : policy;
+      krrun.at(kRconDuplicatePolicy) = bad_policy ? 'd' : policy;
       krdphs_state.first_file.clear();
       bool bad_occ = false;
-      if (occurred == 'y' || occurred == 'n') krrun.at(kOccurred) = occurred;
+      if (occurred == 'y' || occurred == 'n') krrun.at(kRconDuplicatesMet) = occurred;
       else if (occurred != ' ') {
-        krrun.at(kOccurred) = 'n';
+        krrun.at(kRconDuplicatesMet) = 'n';
         bad_occ = true;
       }
       if (bad_policy) fail("E-Unexpected DUPFAT value to set", err);
@@ -48,13 +45,13 @@ void krdphs(char action, char& policy, char& occurred, int unit, std::string& er
       return;
     }
     case 'o': {
-      krrun.at(kOccurred) = occurred;
+      krrun.at(kRconDuplicatesMet) = occurred;
       if (kr::rtrim(krdphs_state.first_file).empty()) {
         std::string name;
         if (fio::name_of(unit, name) && !kr::rtrim(name).empty())
           krdphs_state.first_file = std::string(kr::rtrim(name));
       }
-      policy = krrun.at(kPolicy);
+      policy = krrun.at(kRconDuplicatePolicy);
       if ((policy == 'd' || policy == 'k') && !iserr(err)) {
         seterr(err, "E-Duplicate headers");
         peretm("KRDPHS", err);
@@ -62,21 +59,21 @@ void krdphs(char action, char& policy, char& occurred, int unit, std::string& er
       return;
     }
     case '?': {
-      policy = krrun.at(kPolicy);
-      occurred = krrun.at(kOccurred);
+      policy = krrun.at(kRconDuplicatePolicy);
+      occurred = krrun.at(kRconDuplicatesMet);
       if (!policy_letter(policy)) {
-        krrun.at(kPolicy) = policy = 'd';
+        krrun.at(kRconDuplicatePolicy) = policy = 'd';
         fail("E-Unexpected value in KRRCON(16:16)", err);
       }
       if (occurred != 'y' && occurred != 'n') {
-        krrun.at(kOccurred) = occurred = 'n';
+        krrun.at(kRconDuplicatesMet) = occurred = 'n';
         fail("E-Unexpected value in KRRCON(18:18)", err);
       }
       return;
     }
     case 'm': {
-      const char pol = krrun.at(kPolicy);
-      if (krrun.at(kOccurred) != 'y' || (pol != 'w' && pol != 'i')) return;
+      const char pol = krrun.at(kRconDuplicatePolicy);
+      if (krrun.at(kRconDuplicatesMet) != 'y' || (pol != 'w' && pol != 'i')) return;
       krtowe('t', 0, 'x', "");
       krtowe('t', 0, 'x', "%%WARNING. There have been duplicate headers on at least one file.");
       if (!kr::rtrim(krdphs_state.first_file).empty()) {

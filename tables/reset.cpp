@@ -33,7 +33,6 @@ void reset_tables() {
   fxtpei.reset();
   fxpostsim1.reset();
   fxrcw1.reset();
-  fxrcw2.reset();
   fxmemwf.reset();
   fxmnz.reset();
   fxma48.reset();

@@ -23,7 +23,6 @@ fxtpsi_t fxtpsi;
 fxtpei_t fxtpei;
 fxpostsim1_t fxpostsim1;
 fxrcw1_t fxrcw1;
-fxrcw2_t fxrcw2;
 
 using services::iserr;
 using services::peret;

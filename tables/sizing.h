@@ -60,22 +60,20 @@ struct fxpostsim1_t {
 };
 extern fxpostsim1_t fxpostsim1;
 
-// /fxrcw1/: the automatic-accuracy switch, then the limit and the count of
-// the range-check warnings on initial, updated and extrapolated values.
+// The range-check warnings on one kind of values: how many the whole run has
+// counted, and how many of them are shown in full (the first `limit`).
+struct RangeWarnings {
+  int limit = 5;
+  int count = 0;
+};
+
+// /fxrcw1/: the range-check warnings of the run on initial, updated and
+// extrapolated values.
 struct fxrcw1_t {
-  int word[8] = {0, 0, 5, 0, 5, 0, 5, 0};  // word[1] .. word[7]
+  RangeWarnings initial, updated, extrapolated;
   void reset() { *this = fxrcw1_t{}; }
 };
 extern fxrcw1_t fxrcw1;
-
-// /fxrcw2/: the range-test letters for initial values ("y", "n", "w") and
-// for updated and extrapolated values ("u", "e", "b", "n", "w").
-struct fxrcw2_t {
-  char initial = 'y';
-  char updated = 'u';
-  void reset() { *this = fxrcw2_t{}; }
-};
-extern fxrcw2_t fxrcw2;
 
 // The size of coefficient (kind "cs") or variable ("vc") number `number`:
 // the product of the sizes of its argument sets, 1 for a scalar.

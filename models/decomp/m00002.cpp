@@ -41,7 +41,7 @@ constexpr engine::Step kM00002[] = {
     formula_step(149, s00026, "BVOM"),
     formula_step(150, s00027, "BVOM"),
     rwd_step(),
-    zerodiv_step(4, 0.0f),
+    zerodiv_step(engine::kNonzeroByZero, 0.0f),
 };
 
 }  // namespace

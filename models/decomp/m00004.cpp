@@ -11,7 +11,7 @@ using engine::zerodiv_step;
 
 constexpr engine::Step kM00004[] = {
     rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(),
-    zerodiv_step(4, 0.0f),
+    zerodiv_step(engine::kNonzeroByZero, 0.0f),
     formula_step(250, s00056, "PRIVATE"),
     formula_step(251, s00057, "PRIVATE"),
     formula_step(252, s00058, "PRIVATE"),
@@ -20,7 +20,7 @@ constexpr engine::Step kM00004[] = {
     formula_step(255, s00061, "PRIVATE"),
     formula_step(256, s00062, "PRIVATE"),
     rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(), rwd_step(),
-    zerodiv_step(4, 0.0f),
+    zerodiv_step(engine::kNonzeroByZero, 0.0f),
     formula_step(277, s00063, "GOVT"),
     formula_step(278, s00064, "GOVT"),
     formula_step(279, s00065, "GOVT"),

@@ -22,7 +22,8 @@ constexpr engine::Step kM00003[] = {
     formula_step(155, s00046, "IMPSALESDISP"), formula_step(156, s00047, "IMPSALESDISP"),
     formula_step(157, s00048, "IMPSALESDISP"),
     formula_step(159, s00049, "VALOUTPUT"), formula_step(160, s00050, "VALOUTPUT"),
-    zerodiv_step(3, 0.0f), zerodiv_step(4, 0.0f),
+    zerodiv_step(engine::kZeroByZero, 0.0f),
+    zerodiv_step(engine::kNonzeroByZero, 0.0f),
     formula_step(164, s00051, "SUFFICIENCY"),
     formula_step(168, s00052, "NVFA"), formula_step(169, s00053, "NVFA"), formula_step(170, s00054, "NVFA"),
     formula_step(171, s00055, "NVFA"), formula_step(172, s00056, "NVFA"), formula_step(173, s00057, "NVFA"),
@@ -32,7 +33,7 @@ constexpr engine::Step kM00003[] = {
     formula_step(182, s00064, "NVGA"), formula_step(183, s00065, "NVGA"), formula_step(184, s00066, "NVGA"),
     formula_step(185, s00067, "NVGA"),
     RWD3, RWD3, RWD3, RWD3, RWD3, rwd_step(), rwd_step(),  // 17
-    zerodiv_step(3, 1.0f),
+    zerodiv_step(engine::kZeroByZero, 1.0f),
     formula_step(214, s00068, "rTO"), formula_step(215, s00069, "rTF"), formula_step(216, s00070, "rTPD"),
     formula_step(217, s00071, "rTPI"), formula_step(218, s00072, "rTGD"), formula_step(219, s00073, "rTGI"),
     formula_step(220, s00074, "rTFD"), formula_step(221, s00075, "rTFI"), formula_step(222, s00076, "rTXS"),

@@ -14,6 +14,7 @@
 #include "driver/complementarity.h"
 #include "driver/main_program.h"
 #include "driver/newton.h"
+#include "driver/passes.h"
 #include "engine/range.h"
 #include "kr_test.h"
 #include "run_files/runplan.h"
@@ -48,7 +49,6 @@ class SettingEffects : public krtest::RunTest {
     driver::fxnewt_state.reset();
     tables::fxincf.reset();
     tables::fxrcw1.reset();
-    tables::fxrcw2.reset();
     services::krclck.reset();
   }
 
@@ -130,11 +130,8 @@ std::string approximate_run(const Settings& s) {
 // hands to the passes: whether the run stops (rngok) and whether the
 // subinterval stands (subok).
 std::string range_check(const Settings& s, char when, double sublen = 1.0) {
-  run_files::range_test_settings(s.sm);
   engine::RangeRun run;
-  run.aa = s.sm.automatic_accuracy != 0;
-  run.minsub = s.sm.minimum_subinterval_length;
-  run.minfails = s.sm.minimum_subinterval_fails;
+  driver::range_settings(s.sm, run);
   run.sublen = sublen;
   const std::vector<float> v = {-1.0f};
   std::string err;

@@ -163,17 +163,20 @@ TEST_F(Verdicts, ConvergenceProblems) {
 
 TEST_F(Verdicts, RangeCheckAndAssertionSummary) {
   std::string err;
+  tables::fxrcw1.updated = {2, 9};  // left over from an earlier run
   driver::fxirwa(err);
-  auto& w = tables::fxrcw1.word;
-  EXPECT_EQ((std::array<int, 6>{w[2], w[3], w[4], w[5], w[6], w[7]}), (std::array<int, 6>{5, 0, 5, 0, 5, 0}));
+  tables::fxrcw1_t& r = tables::fxrcw1;
+  EXPECT_EQ((std::array<int, 6>{r.initial.limit, r.initial.count, r.updated.limit, r.updated.count,
+                                r.extrapolated.limit, r.extrapolated.count}),
+            (std::array<int, 6>{5, 0, 5, 0, 5, 0}));
   EXPECT_EQ(command_file::fxbas1.assert_limit, 5);
   EXPECT_EQ(krtest::capture([&] { driver::fxerwa(err); }), "");
-  w[7] = 2;
+  r.extrapolated.count = 2;
   std::string o = krtest::capture([&] { driver::fxerwa(err); });
   EXPECT_NE(o.find("%%WARNING. There have been 2 range-check warnings."), std::string::npos) << o;
   EXPECT_NE(o.find("These warnings relate to the following types of values:\n  Extrapolated\n"), std::string::npos)
       << o;
-  w[3] = 1;
+  r.initial.count = 1;
   command_file::fxbas1.assert_count = 3;
   command_file::fxbas1.assert_values_file = kr::pad("fails.har", 512);
   o = krtest::capture([&] { driver::fxerwa(err); });

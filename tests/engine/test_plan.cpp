@@ -49,7 +49,6 @@ class PlanTest : public EngineTest {
       tables::pvinc1.cspostsim(k) = 'n';
       tables::pvinc1.csnud(k) = 'n';
     }
-    tables::fxrcw2.initial = 'n';
     tables::fxprei.word1 = 1;
   }
   std::string plan(std::string& err) {
@@ -119,10 +118,17 @@ TEST_F(PlanTest, CoefficientsWithRangeRestrictionsActInTheFirstPass) {
   ASSERT_EQ(err, "");
   fio::rewind(71);
   in_.table_unit = 71;
-  tables::fxrcw2.initial = 'y';
+  in_.range_test_initial = 'y';
   EXPECT_EQ(plan(), "yynnnn");
   EXPECT_EQ(tables::pvinc1.cscalc(1), 'y');
   EXPECT_EQ(tables::pvinc1.cscalc(3), 'n');
+  // Without the range test of initial values the restrictions do not count.
+  fio::rewind(71);
+  in_.range_test_initial = 'n';
+  EXPECT_EQ(plan(), "nnnnnn");
+  in_.range_test_initial = 'w';
+  EXPECT_EQ(plan(), "yynnnn");
+  in_.range_test_initial = 'y';
   // In a later pass the restrictions do not count.
   in_.kpass = 2;
   EXPECT_EQ(plan(), "nnnnnn");

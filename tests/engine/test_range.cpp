@@ -65,24 +65,24 @@ const std::vector<float> kSevenNegative = {-1, -2, -3, -4, -5, -6, -7};
 }  // namespace
 
 TEST_F(RangeTest, WarnOnlyShowsFiveAndCountsSeven) {
-  tables::fxrcw2.initial = 'w';
+  run_.range_test_initial = 'w';
   EXPECT_EQ(check({rec('s', "GE", "0", 1, {1}, "V")}, kSevenNegative), "W-Initial value out of range");
   EXPECT_EQ(krtest::count_of(output_, "Test that initial values of V GE 0 fails since"), 5) << output_;
   EXPECT_TRUE(has(output_, "(Checking that values of 'V' are in the required range.)")) << output_;
   EXPECT_TRUE(has(output_, "V(\"r5\")=")) << output_;
   EXPECT_FALSE(has(output_, "V(\"r6\")=")) << output_;
-  EXPECT_EQ(tables::fxrcw1.word[3], 7);
+  EXPECT_EQ(tables::fxrcw1.initial.count, 7);
   EXPECT_EQ(run_.rngok, 1);
 }
 
 TEST_F(RangeTest, AFailureThatStopsTheRunIsNotForgottenByALaterWarning) {
-  tables::fxrcw2.initial = 'y';
-  tables::fxrcw2.updated = 'w';
+  run_.range_test_initial = 'y';
+  run_.range_test_updated = 'w';
   EXPECT_EQ(check({rec('s', "GE", "0", 1, {1}, "V"), rec('u', "GE", "0", 1, {1}, "V")}, kSevenNegative),
             "W-Updated value out of range");
   EXPECT_EQ(run_.rngok, 0);
   // The updated-value check counts only the first failing value.
-  EXPECT_EQ(tables::fxrcw1.word[5], 1);
+  EXPECT_EQ(tables::fxrcw1.updated.count, 1);
   EXPECT_EQ(krtest::count_of(output_, "Test that updated values of V GE 0 fails since"), 1);
 }
 
@@ -96,7 +96,7 @@ TEST_F(RangeTest, ZeroAgainstEachTestAndNotANumber) {
   const std::vector<Case> cases = {{"GE", 0.0f, false}, {"LE", 0.0f, false}, {"GT", 0.0f, true},
                                    {"LT", 0.0f, true},  {"GE", nan, false},  {"LT", nan, false},
                                    {"LE", 0.5f, true},  {"GT", 1e-30f, false}};
-  tables::fxrcw2.initial = 'y';
+  run_.range_test_initial = 'y';
   for (const Case& c : cases) {
     SCOPED_TRACE(c.op);
     run_ = {};
@@ -110,7 +110,7 @@ TEST_F(RangeTest, ZeroAgainstEachTestAndNotANumber) {
 }
 
 TEST_F(RangeTest, ChecksThatPassOrAreNotDue) {
-  tables::fxrcw2.initial = 'y';
+  run_.range_test_initial = 'y';
   // An empty set has no values; a skipped initial check still consumes its
   // record, so the check after it is read in turn.
   run_.subok = 0;

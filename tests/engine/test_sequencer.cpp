@@ -84,9 +84,15 @@ class SequencerTest : public EngineTest {
 };
 
 const engine::Step kMixed[] = {
-    engine::alloc_step(7),          engine::set_step(),          engine::subset_step(2, 1),
-    engine::formula_step(2, s_one, "VPA"), engine::rwd_step(),   engine::zerodiv_step(3, 2.5f),
-    engine::zerodiv_step(4, -1.0f), engine::formula_step(4, s_one, "SURPLUS"), engine::range_step(65),
+    engine::alloc_step(7),
+    engine::set_step(),
+    engine::subset_step(2, 1),
+    engine::formula_step(2, s_one, "VPA"),
+    engine::rwd_step(),
+    engine::zerodiv_step(engine::kZeroByZero, 2.5f),
+    engine::zerodiv_step(engine::kNonzeroByZero, -1.0f),
+    engine::formula_step(4, s_one, "SURPLUS"),
+    engine::range_step(65),
 };
 
 TEST_F(SequencerTest, EveryStepRunsInOrder) {
@@ -175,7 +181,8 @@ TEST_F(SequencerTest, FormulaStepsFollowTheActionFlagAndTheEchoFlag) {
 }
 
 TEST_F(SequencerTest, ZeroDivideSettingsStoreOutsidePostSimulationPasses23) {
-  const engine::Step steps[] = {engine::zerodiv_step(3, 1.5f), engine::zerodiv_step(4, 2.5f)};
+  const engine::Step steps[] = {engine::zerodiv_step(engine::kZeroByZero, 1.5f),
+                                engine::zerodiv_step(engine::kNonzeroByZero, 2.5f)};
   struct Case {
     bool pass2, pass3, stores;
   };
