@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/setexec.h"
-#include "engine/setrec.h"
+#include "run_files/stmt_records.h"
 #include "services/fio.h"
 #include "services/settings.h"
 #include "services/units.h"
@@ -49,7 +49,7 @@ void make_tables(int n2, int offset) {
 void run(benchmark::State& state, char setcnd, char elst, int szub, int n2, int offset) {
   services::reset_settings();
   services::krunits.reset();
-  engine::SetRecord r;
+  run_files::SetRecord r;
   r.setno = 3;
   r.setnm = "built";
   r.szub0 = szub;
@@ -66,7 +66,7 @@ void run(benchmark::State& state, char setcnd, char elst, int szub, int n2, int 
     services::fio::RecWriter w;
     w.text("    st");
     services::fio::write_record(kUnit, w.b);
-    services::fio::write_record(kUnit, engine::set_record_bytes(r));
+    services::fio::write_record(kUnit, run_files::set_record_bytes(r));
     services::fio::rewind(kUnit);
     state.ResumeTiming();
     std::string err;

@@ -1,5 +1,6 @@
 #include "engine/range.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -154,24 +155,39 @@ void fxcuv(std::string_view op, std::string_view bound, std::string_view name, i
   }
 }
 
+std::string_view range_check_parse(const std::vector<unsigned char>& bytes, run_files::RangeCheckRecord& r) {
+  constexpr std::string_view kShort = "E-Unexpected range-check record";
+  fio::RecReader q(bytes);
+  q.text(4);
+  r.when = q.text(1)[0];
+  r.op = q.text(2);
+  r.bound = q.text(20);
+  r.csno = q.i32();
+  const int narg = q.i32();
+  if (!q.ok()) return kShort;
+  if (narg < 0 || narg > 7) return "E-Unexpected NARG";
+  r.sets.assign(std::size_t(narg), 0);
+  for (int& s : r.sets) s = q.i32();
+  r.name = q.text(12);
+  r.skip_initial = q.i32() != 0;
+  return q.ok() ? std::string_view() : kShort;
+}
+
 void fxpcuv(std::string_view caller, int unit, std::span<const float> values, RangeRun& run, std::string& err) {
   if (caller != "fx" && caller != "pv") return internal_error("E-Unexpected CALLER", "FXPCUV", err);
   std::vector<unsigned char> rec;
   if (caller == "fx" && !read_kind_record(unit, "cv", "E-Unexpected ACTP", "", "FXPCUV", err)) return;
   if (!read_stmt_record(unit, rec, "", "FXPCUV", err)) return;
-  fio::RecReader r(rec);
-  r.text(4);
-  const char when = r.text(1)[0];
-  const std::string op = r.text(2), bound = r.text(20);
-  int csno = r.i32();
-  const int narg = r.i32();
-  if (!r.ok()) return internal_error("E-Unexpected range-check record", "FXPCUV", err);
-  if (narg < 0 || narg > 7) return internal_error("E-Unexpected NARG", "FXPCUV", err);
+  run_files::RangeCheckRecord r;
+  const std::string_view fault = range_check_parse(rec, r);
+  if (!fault.empty()) return internal_error(fault, "FXPCUV", err);
+  const char when = r.when;
+  const std::string &op = r.op, &bound = r.bound, &name = r.name;
+  int csno = r.csno;
+  const int narg = int(r.sets.size());
   std::array<int, 7> sets{};
-  for (int k = 0; k < narg; ++k) sets[std::size_t(k)] = r.i32();
-  const std::string name = r.text(12);
-  const bool skip = r.i32() != 0;
-  if (!r.ok()) return internal_error("E-Unexpected range-check record", "FXPCUV", err);
+  std::copy(r.sets.begin(), r.sets.end(), sets.begin());
+  const bool skip = r.skip_initial;
 
   const tables::pvinc1_t& t = tables::pvinc1;
   if (csno < 1 || csno > t.NUMCS || csno > t.cspostsim.size()) return internal_error("E-Unexpected CSNO", "FXPCUV", err);

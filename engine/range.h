@@ -6,6 +6,9 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "run_files/stmt_records.h"
 
 namespace engine {
 
@@ -26,6 +29,11 @@ struct RangeRun {
   int rngok = 1;                         // cleared when a failure must stop the run
   int subok = 1;                         // cleared when the subinterval must be redone
 };
+
+// The range-check record read back (its bytes are written by
+// run_files/stmt_records.h): "" when it is whole, else the internal error
+// of a record cut short or of an argument count outside 0 to 7.
+std::string_view range_check_parse(const std::vector<unsigned char>& bytes, run_files::RangeCheckRecord& r);
 
 // Reads the next range-check record from unit (caller "fx": after its kind
 // record "cv"), decides whether the check is due (from the pass and the

@@ -75,31 +75,6 @@ std::unordered_map<std::string, int> element_index(int s) {
   return m;
 }
 
-std::vector<unsigned char> set_record_bytes(const SetRecord& r) {
-  fio::RecWriter w;
-  w.text("    ");
-  w.i32(r.setno);
-  w.text(r.setnm, 12);
-  w.i32(r.szub0);
-  w.text(std::string(1, r.type), 1);
-  w.text(std::string(1, r.szst), 1);
-  w.text(std::string(1, r.elst), 1);
-  w.i32(r.elfn);
-  w.text(r.elhd, 4);
-  w.i32(r.isin);
-  w.i32(r.iein);
-  w.i32(r.szcn);
-  w.i32(r.iscn);
-  w.i32(r.iecn);
-  w.text(r.istem, 6);
-  w.text(std::string(1, r.setcnd), 1);
-  w.i32(r.set1);
-  w.i32(r.set2);
-  w.i32(r.iscomp ? 1 : 0);
-  w.text(std::string(1, r.postsim), 1);
-  return w.b;
-}
-
 bool set_record_parse(const std::vector<unsigned char>& bytes, SetRecord& r) {
   if (bytes.size() < kSetRecordBytes) return false;
   fio::RecReader q(bytes);

@@ -8,27 +8,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "run_files/stmt_records.h"
 #include "services/kr_types.h"
 
 namespace engine {
 
-// The 75-byte SET record, fields in record order.
-struct SetRecord {
-  int setno = 0;
-  std::string setnm;  // 12 characters
-  int szub0 = 0;
-  char type = 'n';
-  char szst = 'f';
-  char elst = 'f';
-  int elfn = 0;
-  std::string elhd;  // 4 characters
-  int isin = 0, iein = 0, szcn = 0, iscn = 0, iecn = 0;
-  std::string istem;  // 6 characters
-  char setcnd = ' ';
-  int set1 = 0, set2 = 0;
-  bool iscomp = false;
-  char postsim = 'n';
-};
+// The SET record; its bytes are set_record_bytes (run_files/stmt_records.h).
+using SetRecord = run_files::SetRecord;
 
 // Reads the next record of a statement file; an end of file or a read error
 // is reported, with read_error (when not empty) as the error text of a read
@@ -40,9 +26,7 @@ bool read_stmt_record(int unit, std::vector<unsigned char>& rec, std::string_vie
 bool read_kind_record(int unit, std::string_view kind, std::string_view bad_kind, std::string_view read_error,
                       std::string_view name, std::string& err);
 
-// The bytes of the SET record (4 blanks first), and the record read back:
-// false when the bytes are not a whole record.
-std::vector<unsigned char> set_record_bytes(const SetRecord& r);
+// The SET record read back: false when the bytes are not a whole record.
 bool set_record_parse(const std::vector<unsigned char>& bytes, SetRecord& r);
 
 // Reads the kind record (caller "fx": four blanks and the kind, which must

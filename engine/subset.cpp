@@ -90,7 +90,54 @@ std::span<int> map_of(int q, int ns) {
   return std::span<int>(&tables::pvinc6.ssmp(tables::pvinc5.ssmpst(q)), std::size_t(ns));
 }
 
+// The first fields of a SUBSET record by map or by run: the subset, its
+// small and big set and the letter of the layout.
+char subset_head(fio::RecReader& q, int& ssno, int& small, int& big) {
+  q.text(4);
+  ssno = q.i32();
+  small = q.i32();
+  big = q.i32();
+  return q.text(1)[0];
+}
+
+void subset_names(fio::RecReader& q, std::string& small_name, std::string& big_name) {
+  small_name = q.text(12);
+  big_name = q.text(12);
+}
+
 }  // namespace
+
+bool subset_map_parse(const std::vector<unsigned char>& bytes, run_files::SubsetMapRecord& r) {
+  fio::RecReader q(bytes);
+  r.kind = subset_head(q, r.ssno, r.small, r.big);
+  r.fileno = q.i32();
+  r.header = q.text(4);
+  subset_names(q, r.small_name, r.big_name);
+  r.postsim = q.text(1)[0];
+  return q.ok();
+}
+
+bool subset_run_parse(const std::vector<unsigned char>& bytes, run_files::SubsetRunRecord& r) {
+  fio::RecReader q(bytes);
+  r.elst = subset_head(q, r.ssno, r.small, r.big);
+  subset_names(q, r.small_name, r.big_name);
+  r.postsim = q.text(1)[0];
+  return q.ok();
+}
+
+bool subset_complement_parse(const std::vector<unsigned char>& bytes, run_files::SubsetComplementRecord& r) {
+  fio::RecReader q(bytes);
+  q.text(4);
+  r.big = q.i32();
+  r.removed = q.i32();
+  const int nchain = q.i32();
+  // The count is checked against the bytes left before anything is sized by it.
+  if (!q.ok() || nchain < 0 || std::size_t(nchain) > q.remaining() / 4) return false;
+  r.chain.assign(std::size_t(nchain), 0);
+  for (int& c : r.chain) c = q.i32();
+  subset_names(q, r.small_name, r.big_name);
+  return q.ok();
+}
 
 void fxssel(int s, int b, int room, std::span<int> map, std::string& err) {
   const tables::pvinc5_t& t = tables::pvinc5;
@@ -182,17 +229,13 @@ void fxssen(int lfn, ReadUnit& ru, std::string_view header, int ns, int nb, std:
 void fxniss(std::string_view caller, int stunit, int q, ReadUnit& ru, bool pvswitch, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_subset(caller, stunit, rec, "FXNISS", err)) return;
-  fio::RecReader r(rec);
-  r.text(4);
-  const int ssno = r.i32(), s = r.i32(), b = r.i32();
-  const char kind = r.text(1)[0];
-  const int lfn = r.i32();
-  const std::string header = r.text(4), sname = r.text(12), bname = r.text(12);
-  const char postsim = r.text(1)[0];
-  if (!r.ok()) return (void)short_record(stunit, "FXNISS", err);
-  if (!acts(caller, postsim, pvswitch)) return;
-  if (!say_subset(sname, bname, "FXNISS", err)) return;
-  if (ssno != q) return internal_error("E-Unexpected N1", "FXNISS", err);
+  run_files::SubsetMapRecord r;
+  if (!subset_map_parse(rec, r)) return (void)short_record(stunit, "FXNISS", err);
+  const int s = r.small, b = r.big;
+  const char kind = r.kind;
+  if (!acts(caller, r.postsim, pvswitch)) return;
+  if (!say_subset(r.small_name, r.big_name, "FXNISS", err)) return;
+  if (r.ssno != q) return internal_error("E-Unexpected N1", "FXNISS", err);
   if (!set_ok(s) || !set_ok(b)) return internal_error("E-Unexpected set number", "FXNISS", err);
   const int ns = size_of(s);
   if (!map_room(q, ns, false, "DSSMP", "FXNISS", err)) return;
@@ -204,7 +247,7 @@ void fxniss(std::string_view caller, int stunit, int q, ReadUnit& ru, bool pvswi
   if (kind == 'e')
     fxssel(s, b, ns, map_of(q, ns), err);
   else
-    fxssen(lfn, ru, header, ns, size_of(b), map_of(q, ns), err);
+    fxssen(r.fileno, ru, r.header, ns, size_of(b), map_of(q, ns), err);
   if (iserr(err)) return peret("FXNISS");
 }
 
@@ -212,17 +255,12 @@ void fxssc(std::string_view caller, int stunit, bool pvswitch, int q, int s, std
            std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_subset(caller, stunit, rec, "FXSSC", err)) return;
-  fio::RecReader r(rec);
-  r.text(4);
-  const int b = r.i32(), tset = r.i32(), nchain = r.i32();
-  if (!r.ok() || nchain < 0 || std::size_t(nchain) > r.remaining() / 4)
-    return (void)short_record(stunit, "FXSSC", err);
-  std::vector<int> chain(static_cast<std::size_t>(nchain));
-  for (int& c : chain) c = r.i32();
-  const std::string sname = r.text(12), bname = r.text(12);
-  if (!r.ok()) return (void)short_record(stunit, "FXSSC", err);
+  run_files::SubsetComplementRecord r;
+  if (!subset_complement_parse(rec, r)) return (void)short_record(stunit, "FXSSC", err);
+  const int b = r.big, tset = r.removed;
+  const std::vector<int>& chain = r.chain;
   if (!acts(caller, 'n', pvswitch)) return;
-  if (!say_subset(sname, bname, "FXSSC", err)) return;
+  if (!say_subset(r.small_name, r.big_name, "FXSSC", err)) return;
   if (!set_ok(s) || !set_ok(b) || !set_ok(tset)) return internal_error("E-Unexpected set number", "FXSSC", err);
   const int ns = size_of(s), nbig = size_of(b), nt = size_of(tset);
   if (!map_room(q, ns, true, store_name, "FXSSC", err)) return;
@@ -256,17 +294,14 @@ void fxssc(std::string_view caller, int stunit, bool pvswitch, int q, int s, std
 void fxiss(std::string_view caller, int stunit, int q, bool pvswitch, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_subset(caller, stunit, rec, "FXISS", err)) return;
-  fio::RecReader r(rec);
-  r.text(4);
-  const int ssno = r.i32(), s = r.i32(), b = r.i32();
-  const char elst = r.text(1)[0];
-  const std::string sname = r.text(12), bname = r.text(12);
-  const char postsim = r.text(1)[0];
-  if (!r.ok()) return (void)short_record(stunit, "FXISS", err);
-  if (!acts(caller, postsim, pvswitch)) return;
-  if (!say_subset(sname, bname, "FXISS", err)) return;
+  run_files::SubsetRunRecord r;
+  if (!subset_run_parse(rec, r)) return (void)short_record(stunit, "FXISS", err);
+  const int s = r.small, b = r.big;
+  const char elst = r.elst;
+  if (!acts(caller, r.postsim, pvswitch)) return;
+  if (!say_subset(r.small_name, r.big_name, "FXISS", err)) return;
   tables::pvinc5_t& t = tables::pvinc5;
-  if (ssno != q || q < 1 || q > t.ssios.size()) return internal_error("E-N1 unexpected value", "FXISS", err);
+  if (r.ssno != q || q < 1 || q > t.ssios.size()) return internal_error("E-N1 unexpected value", "FXISS", err);
   if (!set_ok(s) || !set_ok(b)) return internal_error("E-Unexpected set number", "FXISS", err);
   std::int64_t offset = 0;
   if (elst == 'i') {

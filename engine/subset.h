@@ -6,11 +6,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/readunit.h"
+#include "run_files/stmt_records.h"
 #include "services/kr_types.h"
 
 namespace engine {
+
+// The body of a SUBSET record read back (its bytes are written by
+// run_files/stmt_records.h): false when the bytes are not a whole record.
+// The complement's Postsim letter is not read: a complement is always
+// carried out as a statement of the simulation (Postsim "n").
+bool subset_map_parse(const std::vector<unsigned char>& bytes, run_files::SubsetMapRecord& r);
+bool subset_run_parse(const std::vector<unsigned char>& bytes, run_files::SubsetRunRecord& r);
+bool subset_complement_parse(const std::vector<unsigned char>& bytes, run_files::SubsetComplementRecord& r);
 
 // The next SUBSET statement of kind "e", "n" or "f" on stunit. caller "fx"
 // reads the kind record first; "pv" does not. q: the subset number the

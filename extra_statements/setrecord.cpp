@@ -1,7 +1,7 @@
 #include "extra_statements/setrecord.h"
 
-#include "engine/setrec.h"
 #include "extra_statements/checker.h"
+#include "run_files/stmt_records.h"
 #include "services/errors.h"
 #include "services/fio.h"
 
@@ -36,7 +36,7 @@ void fbcdst(int unit, int k, char postsim, const kr::Vec1<std::string>& stnm, co
   if (status == 0) {
     const char op = operation_letter(s.code1, s.code2);
     const bool operands = op == 'c' || op == 'u' || op == 'i' || op == '=' || op == 'p';
-    engine::SetRecord r;
+    run_files::SetRecord r;
     r.setno = k;
     r.setnm = kr::pad(stnm(k), 12);
     r.szub0 = szub(k);
@@ -56,7 +56,7 @@ void fbcdst(int unit, int k, char postsim, const kr::Vec1<std::string>& stnm, co
     r.set2 = operands ? s.op2 : 0;
     r.iscomp = false;
     r.postsim = postsim;
-    status = fio::write_record(unit, engine::set_record_bytes(r));
+    status = fio::write_record(unit, run_files::set_record_bytes(r));
   }
   if (status != 0) {
     services::krwerr(unit, status, err);

@@ -1,7 +1,10 @@
 #include "extra_statements/subsetrecord.h"
 
+#include <vector>
+
 #include "extra_statements/checker.h"
 #include "extra_statements/lookups.h"
+#include "run_files/stmt_records.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -17,8 +20,8 @@ namespace {
 constexpr std::string_view kName = "FBCDSS";
 constexpr int kPath = 200;
 
-void write(int unit, const services::fio::RecWriter& w, std::string& err) {
-  const int status = services::fio::write_record(unit, w.b);
+void write(int unit, const std::vector<unsigned char>& b, std::string& err) {
+  const int status = services::fio::write_record(unit, b);
   if (status == 0) return;
   services::krwerr(unit, status, err);
   services::peretm(kName, err);
@@ -37,12 +40,10 @@ void fbcdss(int unit, const SubsetRecord& r, char postsim, bool codegen, std::st
   if (q < 1 || q > t.NUMSS) return xs_internal(err, "E-Unexpected subset number", kName);
   const int S = t.ssltsn(q), B = t.ssbgsn(q);
   if (S < 1 || S > t.NUMST || B < 1 || B > t.NUMST) return xs_internal(err, "E-Unexpected set number", kName);
-  const std::string ps(1, postsim);
 
   // Everything is settled before the first record is written, so that a
   // relation that cannot be written leaves no part of itself on the file.
-  fio::RecWriter body;
-  body.text("    ");
+  std::vector<unsigned char> body;
   if (r.kind == 'C') {
     if (r.ops[0] != -100 || r.ops[1] != -100) return xs_internal(err, "E-Unexpected STISECN values", kName);
     services::tsteqi(r.ops[2], B, "E 1 765", err);
@@ -54,33 +55,24 @@ void fbcdss(int unit, const SubsetRecord& r, char postsim, bool codegen, std::st
            "DSSDEC declared locally in FBCDSS", 0, path, err);
     if (iserr(err)) return peret(kName);
     if (is == 0) return xs_internal(err, "E-Not subset", kName);
-    body.i32(B);
-    body.i32(X);
-    body.i32(depth);
-    for (int k = 1; k <= depth; ++k) body.i32(path(k));
-    body.text(t.stnm(S), 12);
-    body.text(t.stnm(B), 12);
-    body.text(ps);
+    std::vector<int> chain;
+    for (int k = 1; k <= depth; ++k) chain.push_back(path(k));
+    body = run_files::subset_complement_record_bytes({.big = B, .removed = X, .chain = chain,
+                                                      .small_name = t.stnm(S), .big_name = t.stnm(B),
+                                                      .postsim = postsim});
   } else if (t.sttp(S) == 'n' && t.sttp(B) == 'n') {
+    // The file and header go only with a relation by numbers.
     const bool numbers = r.kind == 'n';
-    body.i32(q);
-    body.i32(S);
-    body.i32(B);
-    body.text(std::string(1, r.kind));
-    body.i32(numbers ? r.fileno : 0);
-    body.text(numbers ? kr::pad(r.header, 4) : std::string(4, ' '));
-    body.text(t.stnm(S), 12);
-    body.text(t.stnm(B), 12);
-    body.text(ps);
+    body = run_files::subset_map_record_bytes({.ssno = q, .small = S, .big = B, .kind = r.kind,
+                                               .fileno = numbers ? r.fileno : 0,
+                                               .header = numbers ? r.header : std::string(),
+                                               .small_name = t.stnm(S), .big_name = t.stnm(B),
+                                               .postsim = postsim});
   } else if (t.sttp(S) == 'i' && t.sttp(B) == 'i') {
     if (t.stelst(S) != t.stelst(B)) return xs_internal(err, "E-Expected ELST equal", kName);
-    body.i32(q);
-    body.i32(S);
-    body.i32(B);
-    body.text(std::string(1, t.stelst(S)));
-    body.text(t.stnm(S), 12);
-    body.text(t.stnm(B), 12);
-    body.text(ps);
+    body = run_files::subset_run_record_bytes({.ssno = q, .small = S, .big = B, .elst = t.stelst(S),
+                                               .small_name = t.stnm(S), .big_name = t.stnm(B),
+                                               .postsim = postsim});
   } else {
     return xs_internal(err, "E-Subset relation between sets of different types", kName);
   }
@@ -88,7 +80,7 @@ void fbcdss(int unit, const SubsetRecord& r, char postsim, bool codegen, std::st
   fio::RecWriter head;
   head.text("    ");
   head.text("ss");
-  write(unit, head, err);
+  write(unit, head.b, err);
   if (iserr(err)) return;
   fio::RecWriter select;
   select.text("    ");
@@ -96,7 +88,7 @@ void fbcdss(int unit, const SubsetRecord& r, char postsim, bool codegen, std::st
   select.text(std::string(1, t.sttp(S)));
   select.i32(S);
   select.text(std::string(1, r.kind));
-  write(unit, select, err);
+  write(unit, select.b, err);
   if (iserr(err)) return;
   write(unit, body, err);
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "common.h"
-#include "engine/setrec.h"
 #include "extra_statements/checker.h"
 #include "extra_statements/quantifiers.h"
 #include "extra_statements/tokens.h"
@@ -28,6 +27,7 @@
 #include "lifecycle/openfile.h"
 #include "models/decomp/decomp_desc.h"
 #include "run_files/ax_writer.h"
+#include "run_files/stmt_records.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/layout.h"
@@ -271,7 +271,7 @@ void exs_seeds() {
   ctx.cmf = true;
   pflgl.semchk = true;
   const std::string b = written("seed.exs", [&](int u) {
-    engine::SetRecord sr;
+    run_files::SetRecord sr;
     sr.setno = 1;
     sr.setnm = kr::pad("COM", 12);
     sr.szub0 = 3;
@@ -280,7 +280,7 @@ void exs_seeds() {
     services::fio::RecWriter k;
     k.text("    st");
     services::fio::write_record(u, k.b);
-    services::fio::write_record(u, engine::set_record_bytes(sr));
+    services::fio::write_record(u, run_files::set_record_bytes(sr));
     for (int n = 1; n <= cm.ncmst; ++n) {
       ctx.stmt = n;
       fbsdi.pos = cm.cmst(n) - 1;

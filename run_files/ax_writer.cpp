@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "header_array/ha_write2d.h"
+#include "run_files/stmt_records.h"
 #include "services/clock.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -92,12 +93,13 @@ bool check_model(const AxModel& m, std::string& err) {
 struct AxsOut {
   int unit;
   std::string& err;
-  bool put(const fio::RecWriter& w) {
-    const int st = fio::write_record(unit, w.b);
+  bool put(const std::vector<unsigned char>& b) {
+    const int st = fio::write_record(unit, b);
     if (st == 0) return true;
     krwerr(unit, st, err);
     return false;
   }
+  bool put(const fio::RecWriter& w) { return put(w.b); }
   bool kind(std::string_view k, int stno) {
     fio::RecWriter w;
     w.text("    ");
@@ -177,65 +179,33 @@ bool put_rwd(AxsOut& o, const AxModel& m, const AxStatement& s, int stno, int re
   return true;
 }
 
+// The statement records' bodies come from their encoders (stmt_records.h),
+// which the EXS work file's writer uses too; the kind record before each
+// carries the statement number.
 bool put_set(AxsOut& o, const AxModel& m, const AxStatement& s, int stno) {
   const AxSet& t = m.sets[std::size_t(s.setno - 1)];
   const AxSetRecord& r = s.set;
-  if (!o.kind("st", stno)) return false;
-  fio::RecWriter w;
-  w.text("    ");
-  w.i32(s.setno);
-  w.text(t.name, 12);
-  w.i32(szub_of(t));
-  w.text(std::string(1, t.type), 1);
-  w.text(std::string(1, r.szst), 1);
-  w.text(std::string(1, r.elst), 1);
-  w.i32(t.elfn);
-  w.text(t.elhd, 4);
-  w.i32(r.isin);
-  w.i32(r.iein);
-  w.i32(r.szcn);
-  w.i32(r.iscn);
-  w.i32(r.iecn);
-  w.text(r.istem, 6);
-  w.text(std::string(1, r.setcnd), 1);
-  w.i32(r.set1);
-  w.i32(r.set2);
-  w.i32(r.iscomp ? 1 : 0);
-  w.text(std::string(1, t.postsim), 1);
-  return o.put(w);
+  const SetRecord b{.setno = s.setno, .setnm = t.name, .szub0 = szub_of(t), .type = t.type, .szst = r.szst,
+                    .elst = r.elst, .elfn = t.elfn, .elhd = t.elhd, .isin = r.isin, .iein = r.iein, .szcn = r.szcn,
+                    .iscn = r.iscn, .iecn = r.iecn, .istem = r.istem, .setcnd = r.setcnd, .set1 = r.set1,
+                    .set2 = r.set2, .iscomp = r.iscomp, .postsim = t.postsim};
+  return o.kind("st", stno) && o.put(set_record_bytes(b));
 }
 
+// Every SUBSET of a description takes the map layout, whatever its kind.
 bool put_subset(AxsOut& o, const AxModel& m, const AxStatement& s, int stno) {
   const AxSubset& q = m.subsets[std::size_t(s.subset - 1)];
-  if (!o.kind("ss", stno)) return false;
-  fio::RecWriter w;
-  w.text("    ");
-  w.i32(s.subset);
-  w.i32(q.small);
-  w.i32(q.big);
-  w.text(std::string(1, s.sskind), 1);
-  w.i32(q.enfn);
-  w.text(q.enhd, 4);
-  w.text(m.sets[std::size_t(q.small - 1)].name, 12);
-  w.text(m.sets[std::size_t(q.big - 1)].name, 12);
-  w.text(std::string(1, q.postsim), 1);
-  return o.put(w);
+  const SubsetMapRecord b{.ssno = s.subset, .small = q.small, .big = q.big, .kind = s.sskind, .fileno = q.enfn,
+                          .header = q.enhd, .small_name = m.sets[std::size_t(q.small - 1)].name,
+                          .big_name = m.sets[std::size_t(q.big - 1)].name, .postsim = q.postsim};
+  return o.kind("ss", stno) && o.put(subset_map_record_bytes(b));
 }
 
 bool put_range_check(AxsOut& o, const AxModel& m, const AxRangeCheck& r) {
   const AxCoefficient& c = m.coefficients[std::size_t(r.csno - 1)];
-  if (!o.kind("cv", 0)) return false;
-  fio::RecWriter w;
-  w.text("    ");
-  w.text(std::string(1, r.when), 1);
-  w.text(r.op, 2);
-  w.text(r.bound, 20);
-  w.i32(r.csno);
-  w.i32(int(c.sets.size()));
-  for (int k : c.sets) w.i32(k);
-  w.text(c.name, 12);
-  w.i32(r.skip_initial ? 1 : 0);
-  return o.put(w);
+  const RangeCheckRecord b{.when = r.when, .op = r.op, .bound = r.bound, .csno = r.csno, .sets = c.sets,
+                           .name = c.name, .skip_initial = r.skip_initial};
+  return o.kind("cv", 0) && o.put(range_check_record_bytes(b));
 }
 
 // Named header records of the statement file and their followers.

@@ -11,6 +11,7 @@
 #include "engine/setrec.h"
 #include "engine/storage.h"
 #include "kr_test.h"
+#include "run_files/stmt_records.h"
 #include "services/fio.h"
 #include "tables/fxincp.h"
 #include "tables/pvinc1.h"
@@ -125,7 +126,7 @@ class EngineTest : public krtest::RunTest {
     std::vector<std::vector<unsigned char>> all;
     for (const engine::SetRecord& r : recs) {
       if (with_kind) all.push_back(kind_record("st"));
-      all.push_back(engine::set_record_bytes(r));
+      all.push_back(run_files::set_record_bytes(r));
     }
     return records_file(all);
   }

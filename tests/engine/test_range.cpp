@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 #include "engine/range.h"
+#include "run_files/stmt_records.h"
 #include "services/errors.h"
 #include "engine_fixture.h"
 
 using enginetest::EngineTest;
-namespace fio = services::fio;
 
 namespace {
 
@@ -31,17 +32,8 @@ class RangeTest : public EngineTest {
   }
   static std::vector<unsigned char> rec(char when, const char* op, const char* bound, int csno, std::vector<int> sets,
                                         const char* name, bool skip = false) {
-    fio::RecWriter w;
-    w.text("    ");
-    w.text(std::string(1, when), 1);
-    w.text(op, 2);
-    w.text(bound, 20);
-    w.i32(csno);
-    w.i32(int(sets.size()));
-    for (int s : sets) w.i32(s);
-    w.text(name, 12);
-    w.i32(skip ? 1 : 0);
-    return w.b;
+    return run_files::range_check_record_bytes({.when = when, .op = op, .bound = bound, .csno = csno,
+                                                .sets = std::move(sets), .name = name, .skip_initial = skip});
   }
   // Runs the checks of the records on one statement file, in order.
   std::string check(const std::vector<std::vector<unsigned char>>& recs, std::span<const float> values) {

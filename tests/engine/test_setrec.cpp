@@ -107,7 +107,7 @@ TEST_F(EngineTest, LookAheadPutsTheUnitBack) {
       EXPECT_EQ(std::string(rec.begin(), rec.end()), "    st");
       ASSERT_EQ(services::fio::read_record(unit, rec), 0);
     }
-    EXPECT_EQ(rec, engine::set_record_bytes(r));
+    EXPECT_EQ(rec, run_files::set_record_bytes(r));
     EXPECT_EQ(rec.size(), 75u);
     services::fio::close(unit);
   }

@@ -4,6 +4,7 @@
 #include "engine/subset.h"
 #include "engine_fixture.h"
 #include "header_array/ha_write2d.h"
+#include "run_files/stmt_records.h"
 
 using enginetest::EngineTest;
 using enginetest::SetSpec;
@@ -30,18 +31,9 @@ class SubsetTest : public EngineTest {
   }
   static std::vector<unsigned char> niss(int q, int s, int b, char kind, const char* hd = "    ",
                                          char postsim = 'n') {
-    fio::RecWriter w;
-    w.text("    ");
-    w.i32(q);
-    w.i32(s);
-    w.i32(b);
-    w.text(std::string(1, kind), 1);
-    w.i32(1);
-    w.text(hd, 4);
-    w.text("small", 12);
-    w.text("big", 12);
-    w.text(std::string(1, postsim), 1);
-    return w.b;
+    return run_files::subset_map_record_bytes({.ssno = q, .small = s, .big = b, .kind = kind, .fileno = 1,
+                                               .header = hd, .small_name = "small", .big_name = "big",
+                                               .postsim = postsim});
   }
   std::string run_niss(const std::vector<unsigned char>& rec, int q = 1) {
     const int unit = records_file({kind_record("ss"), rec});
@@ -121,18 +113,9 @@ TEST_F(SubsetTest, ComplementThroughAChainOfMaps) {
   // T (b, d) is subset 2 of B: map 2, 4. S is B without T.
   tables::pvinc6.ssmp(6) = 2;
   tables::pvinc6.ssmp(7) = 4;
-  auto rec = [](int chain_len) {
-    fio::RecWriter w;
-    w.text("    ");
-    w.i32(1);  // B
-    w.i32(3);  // T
-    w.i32(chain_len);
-    if (chain_len > 0) w.i32(2);
-    w.text("S", 12);
-    w.text("B", 12);
-    return w.b;
-  };
-  int unit = records_file({kind_record("ss"), rec(1)});
+  const std::vector<unsigned char> rec = run_files::subset_complement_record_bytes(
+      {.big = 1, .removed = 3 /* T */, .chain = {2}, .small_name = "S", .big_name = "B"});
+  int unit = records_file({kind_record("ss"), rec});
   std::string err;
   output_ = krtest::capture([&] { engine::fxssc("fx", unit, false, 1, 2, "DSSMP", err); });
   ASSERT_EQ(err, "") << output_;
@@ -142,7 +125,7 @@ TEST_F(SubsetTest, ComplementThroughAChainOfMaps) {
   // its own entries.
   tables::pvinc5.ssz(2) = 2;
   for (int k = 1; k <= 5; ++k) tables::pvinc6.ssmp(k) = 0;
-  unit = records_file({kind_record("ss"), rec(1)});
+  unit = records_file({kind_record("ss"), rec});
   output_ = krtest::capture([&] { engine::fxssc("fx", unit, false, 1, 2, "DSSMP", err); });
   EXPECT_EQ(err, "E--TYPE: 1  POSITION: 100");
   EXPECT_EQ(map(1, 5), (std::vector<int>(5, 0)));
@@ -151,16 +134,8 @@ TEST_F(SubsetTest, ComplementThroughAChainOfMaps) {
 TEST_F(SubsetTest, ConsecutiveRunsCheckBothEnds) {
   // Offsets from element origins ("i") and from the first element ("f").
   auto rec = [](int s, int b, char elst) {
-    fio::RecWriter w;
-    w.text("    ");
-    w.i32(1);
-    w.i32(s);
-    w.i32(b);
-    w.text(std::string(1, elst), 1);
-    w.text("S", 12);
-    w.text("B", 12);
-    w.text("n", 1);
-    return w.b;
+    return run_files::subset_run_record_bytes(
+        {.ssno = 1, .small = s, .big = b, .elst = elst, .small_name = "S", .big_name = "B"});
   };
   struct Case {
     int stist_s, s_size;
