@@ -1,6 +1,8 @@
 // The statements of the `decomp` program as data.
 #pragma once
 
+#include <iterator>
+
 #include "models/description/model_desc.h"
 
 namespace models {
@@ -82,5 +84,11 @@ enum Subset : int { DECOMP_SUBSETS(KR_NAME_ENUM) };
 enum Coef : int { DECOMP_COEFS(KR_NAME_ENUM) };
 // SET_element: the position of the element in its set (IMPDOM_domestic).
 enum Element : int { DECOMP_ELEMENTS(KR_ELEMENT_ENUM) };
+
+// The numbers of the coefficients in list order; their count is the
+// number of coefficients, since they run from 1 without a gap.
+inline constexpr int kCoefNumbers[] = {DECOMP_COEFS(KR_NAME_NUMBER)};
+inline constexpr int kNumCoefficients = int(std::size(kCoefNumbers));
+static_assert(numbered_in_order(kCoefNumbers), "coefficients numbered 1 to kNumCoefficients in list order");
 
 }  // namespace models::decomp

@@ -9,8 +9,6 @@ namespace models::decomp {
 using engine::FArr;
 using engine::fsum;
 using engine::Guard;
-using engine::map;
-using engine::sz;
 
 // TOT at position (3, 2): the import-price part, its sign changed, as a share.
 void s00100(const engine::FormulaArgs& a, std::string& err) {

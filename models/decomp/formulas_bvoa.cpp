@@ -8,27 +8,25 @@ namespace models::decomp {
 
 using engine::FArr;
 using engine::fsum;
-using engine::map;
-using engine::sz;
 
-void column_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
-                 int operand, int e) {
+void column_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef target,
+                 Coef operand, Element e) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
     for (int i1 = 1; i1 <= sz(REG); ++i1) t.at(i1, e) = x.at(i1);
   });
 }
 
-void vector_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int x,
-                int y) {
+void vector_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef target, Coef x,
+                Coef y) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), cx = coef(x), cy = coef(y);
     for (int i1 = 1; i1 <= sz(REG); ++i1) t.at(i1) = static_cast<float>(cx(i1) + cy(i1));
   });
 }
 
-void region_transpose(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
-                      int operand, int set) {
+void region_transpose(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef target,
+                      Coef operand, Set set) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
     for (int i1 = 1; i1 <= sz(REG); ++i1)

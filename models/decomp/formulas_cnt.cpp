@@ -8,7 +8,6 @@ namespace models::decomp {
 
 using engine::FArr;
 using engine::fsum;
-using engine::sz;
 
 // CNTalldemd: the transpose of CNTeffdemd, REG outermost.
 void s00011(const engine::FormulaArgs& a, std::string& err) {
@@ -81,7 +80,7 @@ void s00025(const engine::FormulaArgs& a, std::string& err) {
   traded_output({"S00025", "BVOM"}, a, err, MARG_in_TRAD, MARG_COMM, BVOM, BVDM, BVXMD, BVST);
 }
 void s00026(const engine::FormulaArgs& a, std::string& err) {
-  traded_output({"S00026", "BVOM"}, a, err, NMRG_in_TRAD, NMRG_COMM, BVOM, BVDM, BVXMD, 0);
+  traded_output({"S00026", "BVOM"}, a, err, NMRG_in_TRAD, NMRG_COMM, BVOM, BVDM, BVXMD);
 }
 void s00027(const engine::FormulaArgs& a, std::string& err) { capital_copy({"S00027", "BVOM"}, a, err, BVOM, BVOA); }
 

@@ -8,9 +8,9 @@ namespace models::decomp {
 
 using engine::FArr;
 using engine::Guard;
-using engine::sz;
 
-void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target, int agent) {
+void atax_slab(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef target,
+               Element agent) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), atax = coef(ATAX);
     for (int i3 = 1; i3 <= sz(IMPDOM); ++i3)

@@ -8,7 +8,6 @@ namespace models::decomp {
 
 using engine::FArr;
 using engine::Guard;
-using engine::sz;
 
 void s00042(const engine::FormulaArgs& a, std::string& err) {
   atax_copy({"S00042", "ATAX"}, a, err, CNTprivimc, AGENT_private, IMPDOM_imported);
@@ -27,10 +26,10 @@ void s00046(const engine::FormulaArgs& a, std::string& err) {
 }
 
 void s00047(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00047", "STAX"}, a, err, kTradProdReg, STAX, IMPDOM_imported, 1, CNTfirmimj);
+  slice_copy({"S00047", "STAX"}, a, err, kTradProdReg, STAX, IMPDOM_imported, kNoPosition, CNTfirmimj);
 }
 void s00048(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00048", "STAX"}, a, err, kTradProdReg, STAX, IMPDOM_domestic, 1, CNTfirmdomj);
+  slice_copy({"S00048", "STAX"}, a, err, kTradProdReg, STAX, IMPDOM_domestic, kNoPosition, CNTfirmdomj);
 }
 
 // FIRM at position 1 of TAXCOMP: all of STAX, both positions of IMPDOM.

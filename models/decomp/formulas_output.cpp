@@ -10,8 +10,6 @@ namespace models::decomp {
 using engine::FArr;
 using engine::fsum;
 using engine::Guard;
-using engine::map;
-using engine::sz;
 
 // BOUTAX: 100 times the share of BVOM that BVOA falls short of it.
 void s00028(const engine::FormulaArgs& a, std::string& err) {
@@ -62,7 +60,7 @@ void s00033(const engine::FormulaArgs& a, std::string& err) {
   traded_output({"S00033", "UVOM"}, a, err, MARG_in_TRAD, MARG_COMM, UVOM, UVDM, UVXMD, UVST);
 }
 void s00034(const engine::FormulaArgs& a, std::string& err) {
-  traded_output({"S00034", "UVOM"}, a, err, NMRG_in_TRAD, NMRG_COMM, UVOM, UVDM, UVXMD, 0);
+  traded_output({"S00034", "UVOM"}, a, err, NMRG_in_TRAD, NMRG_COMM, UVOM, UVDM, UVXMD);
 }
 void s00035(const engine::FormulaArgs& a, std::string& err) { capital_copy({"S00035", "UVOM"}, a, err, UVOM, UVOA); }
 
@@ -73,21 +71,21 @@ void s00036(const engine::FormulaArgs& a, std::string& err) {
 
 // The four layers of OUTPUT.
 void s00037(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00037", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_contrib, 1, OTAX);
+  slice_copy({"S00037", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_contrib, kNoPosition, OTAX);
 }
 void s00038(const engine::FormulaArgs& a, std::string& err) {
-  slice_product({"S00038", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_qchange, 1, BVOM, qo);
+  slice_product({"S00038", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_qchange, kNoPosition, BVOM, qo);
 }
 void s00039(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00039", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_baserate, 1, BOUTAX);
+  slice_copy({"S00039", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_baserate, kNoPosition, BOUTAX);
 }
 void s00040(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00040", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_updrate, 1, UOUTAX);
+  slice_copy({"S00040", "OUTPUT"}, a, err, kNsavReg, OUTPUT, TAXCOMP_updrate, kNoPosition, UOUTAX);
 }
 
 // ATAX(i1, #agent, i3, #origin) = operand(i1, i3), bit for bit.
-void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int operand, int agent,
-               int origin) {
+void atax_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef operand,
+               Element agent, Element origin) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(ATAX), x = coef(operand);
     for (int i3 = 1; i3 <= sz(REG); ++i3)

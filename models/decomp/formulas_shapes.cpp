@@ -12,11 +12,9 @@ namespace models::decomp {
 
 using engine::FArr;
 using engine::fsum;
-using engine::map;
-using engine::sz;
 
-void endowment_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
-                    int operand) {
+void endowment_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef target,
+                    Coef operand) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
     for (int i1 = 1; i1 <= sz(REG); ++i1)
@@ -24,8 +22,8 @@ void endowment_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, s
   });
 }
 
-void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
-                   int operand) {
+void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef target,
+                   Coef operand) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
     for (int i1 = 1; i1 <= sz(REG); ++i1)
@@ -35,8 +33,8 @@ void endowment_sum(const engine::FormulaId& id, const engine::FormulaArgs& a, st
   });
 }
 
-void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int sub, int own,
-                   int target, int dm, int xmd, int st) {
+void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Subset sub, Set own,
+                   Coef target, Coef dm, Coef xmd, Coef st) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cdm = coef(dm), cxmd = coef(xmd);
     const FArr cst = coef(st != 0 ? st : target);
@@ -53,8 +51,8 @@ void traded_output(const engine::FormulaId& id, const engine::FormulaArgs& a, st
   });
 }
 
-void capital_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int target,
-                  int operand) {
+void capital_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Coef target,
+                  Coef operand) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(operand);
     for (int i1 = 1; i1 <= sz(REG); ++i1) {
@@ -72,7 +70,7 @@ namespace {
 // there is no middle dimension.
 template <class Body>
 void each(const Free& f, Body&& body) {
-  const int nb = f.b != 0 ? sz(f.b) : 1;
+  const int nb = f.b != kNoSet ? sz(f.b) : 1;
   for (int ic = 1; ic <= sz(f.c); ++ic)
     for (int ib = 1; ib <= nb; ++ib)
       for (int ia = 1; ia <= sz(f.a); ++ia) body(ia, ib, ic);
@@ -80,12 +78,12 @@ void each(const Free& f, Body&& body) {
 
 // The element at free indices (ia, ib, ic) and fixed positions p, q.
 float& at(const FArr& c, const Free& f, int ia, int ib, int ic, int p = 1, int q = 1) {
-  return f.b != 0 ? c.at(ia, ib, ic, p, q) : c.at(ia, ic, p, q);
+  return f.b != kNoSet ? c.at(ia, ib, ic, p, q) : c.at(ia, ic, p, q);
 }
 
 // The sizes of the free dimensions, as the arrays index them.
 std::vector<int> free_sizes(const Free& f) {
-  return f.b != 0 ? std::vector<int>{sz(f.a), sz(f.b), sz(f.c)} : std::vector<int>{sz(f.a), sz(f.c)};
+  return f.b != kNoSet ? std::vector<int>{sz(f.a), sz(f.b), sz(f.c)} : std::vector<int>{sz(f.a), sz(f.c)};
 }
 
 // The number of elements of the free dimensions when each array lies side
@@ -98,7 +96,7 @@ long one_run(const Free& f, std::initializer_list<const FArr*> arrays) {
 }  // namespace
 
 void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
-                int target, int p, int q, int source, int sp, int sq) {
+                Coef target, Element p, Element q, Coef source, Element sp, Element sq) {
   engine::formula(id, a, err, [&](engine::FormulaWork&) {
     const FArr t = coef(target), x = coef(source);
     if (const long len = one_run(f, {&t, &x}); len >= 0) {
@@ -110,7 +108,7 @@ void slice_copy(const engine::FormulaId& id, const engine::FormulaArgs& a, std::
 }
 
 void slice_product(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
-                   int target, int p, int q, int x, int y) {
+                   Coef target, Element p, Element q, Coef x, Coef y) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cx = coef(x), cy = coef(y);
     if (const long len = one_run(f, {&t, &cx, &cy}); len >= 0) {
@@ -130,7 +128,7 @@ void slice_product(const engine::FormulaId& id, const engine::FormulaArgs& a, st
 }
 
 void slice_change(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f,
-                  int target, int p, int q, int x, int base) {
+                  Coef target, Element p, Element q, Coef x, Coef base) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cx = coef(x), cb = coef(base);
     if (const long len = one_run(f, {&t, &cx, &cb}); len >= 0) {
@@ -154,8 +152,8 @@ void slice_change(const engine::FormulaId& id, const engine::FormulaArgs& a, std
   });
 }
 
-void rate(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f, int target,
-          int x, int y, int base) {
+void rate(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, const Free& f, Coef target,
+          Coef x, Coef y, Coef base) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr t = coef(target), cx = coef(x), cy = coef(y), cb = coef(base);
     if (const long len = one_run(f, {&t, &cx, &cy, &cb}); len >= 0) {

@@ -10,7 +10,6 @@ namespace models::decomp {
 using engine::FArr;
 using engine::fsum;
 using engine::Guard;
-using engine::sz;
 
 // TRADE at positions 3 (base) and 4 (updated) of TAXCOMP: the import tax
 // rates at position 1 of TRADEDIR, the export tax rates at position 2.
@@ -37,16 +36,16 @@ void s00085(const engine::FormulaArgs& a, std::string& err) {
 
 // The four slices of PFACTOR.
 void s00086(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00086", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_contrib, 1, CNTfactaxj);
+  slice_copy({"S00086", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_contrib, kNoPosition, CNTfactaxj);
 }
 void s00087(const engine::FormulaArgs& a, std::string& err) {
-  slice_product({"S00087", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_qchange, 1, BVFM, qfe);
+  slice_product({"S00087", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_qchange, kNoPosition, BVFM, qfe);
 }
 void s00088(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00088", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_baserate, 1, BENDTAX);
+  slice_copy({"S00088", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_baserate, kNoPosition, BENDTAX);
 }
 void s00089(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00089", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_updrate, 1, UENDTAX);
+  slice_copy({"S00089", "PFACTOR"}, a, err, kEndwProdReg, PFACTOR, TAXCOMP_updrate, kNoPosition, UENDTAX);
 }
 
 // CNTendw: the transpose of CNTendwe, REG outermost.
@@ -84,8 +83,8 @@ void s00097(const engine::FormulaArgs& a, std::string& err) {
   });
 }
 
-void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, int part, int operand,
-               bool negate) {
+void tot_share(const engine::FormulaId& id, const engine::FormulaArgs& a, std::string& err, Element part,
+               Coef operand, bool negate) {
   engine::formula(id, a, err, [&](engine::FormulaWork& w) {
     const FArr cnttotr = coef(CNTtotr), x = coef(operand), tot = coef(TOT);
     // The total of a region reads only the raw parts, which the loop does not

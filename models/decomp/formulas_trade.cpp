@@ -9,10 +9,10 @@ namespace models::decomp {
 using engine::Guard;
 
 void s00070(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00070", "TTAX"}, a, err, kTradRegReg, TTAX, TRADETAX_exporttax, 1, CNTexptaxrs);
+  slice_copy({"S00070", "TTAX"}, a, err, kTradRegReg, TTAX, TRADETAX_exporttax, kNoPosition, CNTexptaxrs);
 }
 void s00071(const engine::FormulaArgs& a, std::string& err) {
-  slice_copy({"S00071", "TTAX"}, a, err, kTradRegReg, TTAX, TRADETAX_importtax, 1, CNTimptaxrs);
+  slice_copy({"S00071", "TTAX"}, a, err, kTradRegReg, TTAX, TRADETAX_importtax, kNoPosition, CNTimptaxrs);
 }
 
 // The four rates, each under the strict guard: a nonzero difference over a

@@ -65,7 +65,7 @@ void register_storage() {
   engine::fxstor.ctu = [](int, const kr::Vec1<int>&, int, std::span<float>, std::string&) {};
 }
 
-engine::FArr coef(int csno) { return engine::coef_view(kShape, decomp_c1, csno); }
+engine::FArr coef(Coef c) { return engine::coef_view(kShape, decomp_c1, c); }
 
 void after_structure(std::string& err) {
   engine::check_storage_once(kShape, kMaps, err);

@@ -14,10 +14,10 @@
 #include "engine/frame.h"
 #include "models/decomp/decomp_desc.h"
 #include "services/kr_types.h"
+#include "tables/pvinc5.h"
+#include "tables/stores.h"
 
 namespace models::decomp {
-
-constexpr int kNumCoefficients = 134;
 
 // Module decomp_c1: the arrays, whether each is allocated, and the extents
 // each was allocated with (index = coefficient number).
@@ -42,7 +42,7 @@ void ssctri(int mmnst, const kr::Vec1<int>& ssz, int csno, std::span<float> rcme
 void ssritc(int mmnst, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::span<int> icmem,
             std::string& err);
 // Allocates coefficient csno and fills it when the run asks for it; a number
-// outside 1 to 134 does nothing.
+// outside 1 to kNumCoefficients does nothing.
 void ssal1c(int csno, int mmnst, const kr::Vec1<int>& ssz, std::string& err);
 // Frees every allocated coefficient.
 void ssdaac(std::string& err);
@@ -52,9 +52,17 @@ void ssalac(int n, const kr::Vec1<char>& flags, int mmnst, const kr::Vec1<int>& 
 // Makes the copy procedures the ones the engine uses.
 void register_storage();
 
-// Coefficient csno as a formula routine sees it: extents from the current
-// set sizes.
-engine::FArr coef(int csno);
+// What a formula routine reads its arrays and loops with, by the program's
+// own names: a set given where a coefficient belongs, a coefficient where a
+// set or a subset belongs, or a bare number, does not compile.
+// coef(c): coefficient c, its extents from the current set sizes.
+engine::FArr coef(Coef c);
+// The current size of set s, and map(m, x): the position in its big set of
+// element x of subset m. Both read the set tables directly, as engine::sz
+// and engine::map do, so that the formula loops compile to the same code as
+// with those.
+inline int sz(Set s) { return tables::pvinc5.ssz(s); }
+inline int map(Subset m, int x) { return tables::pvinc6.ssmp(tables::pvinc5.ssmpst(m) + x - 1); }
 
 // Once per run in the preliminary pass, once the sets and subsets are formed
 // and the coefficients allocated, before the first read and formula: the

@@ -7,6 +7,7 @@
 // data bases are made, and the formula and sequencer code is checked.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -110,3 +111,19 @@ int file_number(const ModelDesc& d, const std::string& name);
 // description): name = number, and SET_element = position.
 #define KR_NAME_ENUM(name, no, ...) name = no,
 #define KR_ELEMENT_ENUM(set, element, no) set##_##element = no,
+// The numbers of a list of names, in list order.
+#define KR_NAME_NUMBER(name, no, ...) no,
+
+namespace models {
+
+// Whether the numbers of a list of names run 1, 2, 3, ... in the list's
+// order, so that the list's length is its last number and every object from
+// 1 to it has its name.
+constexpr bool numbered_in_order(std::span<const int> numbers) {
+  int next = 1;
+  for (int no : numbers)
+    if (no != next++) return false;
+  return true;
+}
+
+}  // namespace models

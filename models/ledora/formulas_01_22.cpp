@@ -18,9 +18,7 @@ using engine::FormulaWork;
 using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
-using engine::map;
 using engine::share;
-using engine::sz;
 
 void s00001(const FormulaArgs& args, std::string& err) {
   formula({"S00001", "VPA"}, args, err, [](FormulaWork&) {
@@ -139,7 +137,7 @@ void route_sums(std::vector<float>& sums, const FArr& x) {
   route_sums(sums, [&](int i, int s) { return route(x, i, s); });
 }
 
-SubsetRoutes::SubsetRoutes(const FArr& x, int sub, int small)
+SubsetRoutes::SubsetRoutes(const FArr& x, Subset sub, Set small)
     : x_(x), sub_(sub), small_(small), few_(4 * sz(small) < sz(TRAD_COMM)) {
   if (!few_) route_sums(sums_, x_);
 }
@@ -152,8 +150,8 @@ float SubsetRoutes::sum(int i, int r) const {
   return few_ ? sums_[std::size_t(i - 1)] : sums_[std::size_t(map(sub_, i) - 1 + (r - 1) * sz(TRAD_COMM))];
 }
 
-void region_to_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int target, int e,
-                       int from, bool negate) {
+void region_to_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, Coef target,
+                       Element e, Coef from, bool negate) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr to = coef(target), value = coef(from);
     for (int r = 1; r <= sz(REG); ++r) to.at(r, e) = negate ? -value.at(r) : value.at(r);
@@ -211,7 +209,7 @@ namespace {
 // Output value of the traded commodities of subset sub of the traded set
 // (set small): domestic sales plus exports on every route, plus, for the
 // margin commodities, their sales to international transport.
-void traded_output(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int sub, int small,
+void traded_output(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, Subset sub, Set small,
                    bool transport) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr vom = coef(VOM), vxmd = coef(VXMD), vst = coef(VST), vdm = coef(VDM);

@@ -14,6 +14,7 @@
 #include "engine/frame.h"
 #include "engine/share.h"
 #include "models/ledora/ledora_desc.h"
+#include "models/ledora/storage.h"
 
 namespace models::ledora {
 
@@ -67,8 +68,8 @@ void s00044(const engine::FormulaArgs& args, std::string& err);
 // The one-line formulas that place a regional value in a fixed element of a
 // table: target(r, e) = from(r), or its negation, for every region r (the
 // target's first set is the regions, its second the fixed set).
-void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int target,
-                       int e, int from, bool negate);
+void region_to_element(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, Coef target,
+                       Element e, Coef from, bool negate);
 
 // How many sums whose terms lie along the storage are advanced together
 // (engine::fsums in groups): enough to keep the adder busy.
@@ -87,7 +88,7 @@ inline float route(const engine::FArr& x, int i, int s) { return (&x.at(1, 1, s)
 // shared among the free cores (engine/share.h), each sum made whole by one.
 template <class Term>
 void route_sums(std::vector<float>& sums, Term&& term) {
-  const int n = std::max(0, engine::sz(TRAD_COMM) * engine::sz(REG)), len = engine::sz(REG);
+  const int n = std::max(0, sz(TRAD_COMM) * sz(REG)), len = sz(REG);
   sums.assign(std::size_t(n), 0.0f);
   engine::share(n, long(n) * std::max(len, 0), [&](long first, long last) {
     engine::fsums_part(sums.data(), int(first) + 1, int(last), len, term);
@@ -99,7 +100,7 @@ void route_sums(std::vector<float>& sums, const engine::FArr& x);
 // every sector (four such arrays) and of every route (two), as a formula
 // tells engine::share what its work reaches.
 inline long region_elements() {
-  return long(engine::sz(TRAD_COMM)) * engine::sz(REG) * (4L * engine::sz(PROD_COMM) + 2L * engine::sz(REG));
+  return long(sz(TRAD_COMM)) * sz(REG) * (4L * sz(PROD_COMM) + 2L * sz(REG));
 }
 
 // body(r, scratch) for every region r, the regions shared among the free
@@ -109,7 +110,7 @@ inline long region_elements() {
 // however the regions are cut.
 template <class Body>
 void each_region(long elements, Body&& body) {
-  engine::share(engine::sz(REG), elements, [&](long first, long last) {
+  engine::share(sz(REG), elements, [&](long first, long last) {
     std::vector<float> scratch;
     for (int r = int(first) + 1; r <= int(last); ++r) body(r, scratch);
   });
@@ -118,7 +119,7 @@ void each_region(long elements, Body&& body) {
 // with the work of its piece, added into the formula's in region order.
 template <class Body>
 void each_region(engine::FormulaWork& w, long elements, Body&& body) {
-  engine::share(w, engine::sz(REG), elements, [&](long first, long last, engine::FormulaWork& piece) {
+  engine::share(w, sz(REG), elements, [&](long first, long last, engine::FormulaWork& piece) {
     std::vector<float> scratch;
     for (int r = int(first) + 1; r <= int(last); ++r) body(r, scratch, piece);
   });
@@ -132,7 +133,7 @@ void each_region(engine::FormulaWork& w, long elements, Body&& body) {
 // same either way.
 class SubsetRoutes {
  public:
-  SubsetRoutes(const engine::FArr& x, int sub, int small);
+  SubsetRoutes(const engine::FArr& x, Subset sub, Set small);
   // Makes the sums of region r, before sum(i, r) is read.
   void region(int r);
   // The sum for commodity i of the subset in region r.
@@ -140,7 +141,8 @@ class SubsetRoutes {
 
  private:
   const engine::FArr& x_;
-  int sub_, small_;
+  Subset sub_;
+  Set small_;
   bool few_;
   std::vector<float> sums_;
 };

@@ -20,10 +20,8 @@ using engine::FormulaWork;
 using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
-using engine::map;
 using engine::one_run;
 using engine::share;
-using engine::sz;
 
 namespace {
 
@@ -108,7 +106,7 @@ namespace {
 // Exports in the current account of the commodities of subset sub of the
 // traded set (set small), over all destinations; the margin commodities
 // (transport) have their sales to international transport first.
-void current_exports(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int sub, int small,
+void current_exports(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, Subset sub, Set small,
                      bool transport) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr vst = coef(VST), vxwd = coef(VXWD), currentacct = coef(CURRENTACCT);
@@ -151,8 +149,8 @@ namespace {
 
 // target(c, s, d, e) = a(c, s, d), or a(c, s, d) - b(c, s, d) when b is
 // given, over destination, source and commodity (outermost first).
-void bilateral_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, int target, int e, int a,
-                       int b) {
+void bilateral_element(const engine::FormulaId& id, const FormulaArgs& args, std::string& err, Coef target, Element e,
+                       Coef a, Coef b = Coef{}) {
   formula(id, args, err, [&](FormulaWork&) {
     const FArr to = coef(target), x = coef(a), y = coef(b > 0 ? b : a);
     const std::array<int, 3> route{sz(TRAD_COMM), sz(REG), sz(REG)};
@@ -180,19 +178,19 @@ void bilateral_element(const engine::FormulaId& id, const FormulaArgs& args, std
 }  // namespace
 
 void s00033(const FormulaArgs& args, std::string& err) {
-  bilateral_element({"S00033", "VALEXPORTS"}, args, err, VALEXPORTS, EXPVALITEM_mktvalue, VXMD, 0);
+  bilateral_element({"S00033", "VALEXPORTS"}, args, err, VALEXPORTS, EXPVALITEM_mktvalue, VXMD);
 }
 void s00034(const FormulaArgs& args, std::string& err) {
   bilateral_element({"S00034", "VALEXPORTS"}, args, err, VALEXPORTS, EXPVALITEM_exptax, VXWD, VXMD);
 }
 void s00035(const FormulaArgs& args, std::string& err) {
-  bilateral_element({"S00035", "VALIMPORTS"}, args, err, VALIMPORTS, IMPVALITEM_cifvalue, VIWS, 0);
+  bilateral_element({"S00035", "VALIMPORTS"}, args, err, VALIMPORTS, IMPVALITEM_cifvalue, VIWS);
 }
 void s00036(const FormulaArgs& args, std::string& err) {
   bilateral_element({"S00036", "VALIMPORTS"}, args, err, VALIMPORTS, IMPVALITEM_tariff, VIMS, VIWS);
 }
 void s00037(const FormulaArgs& args, std::string& err) {
-  bilateral_element({"S00037", "CIFDECOMP"}, args, err, CIFDECOMP, CIFITEM_fobvalue, VXWD, 0);
+  bilateral_element({"S00037", "CIFDECOMP"}, args, err, CIFDECOMP, CIFITEM_fobvalue, VXWD);
 }
 void s00038(const FormulaArgs& args, std::string& err) {
   bilateral_element({"S00038", "CIFDECOMP"}, args, err, CIFDECOMP, CIFITEM_margins, VIWS, VXWD);

@@ -19,10 +19,8 @@ namespace {
 using engine::FArr;
 using engine::FormulaWork;
 using engine::Guard;
-using engine::map;
 using engine::one_run;
 using engine::share;
-using engine::sz;
 
 // i2 of TRAD_COMM taken to its position in NSAV_COMM, through TRAD_in_PROD and PROD_in_NSAV.
 int to_nsav(int i2) { return map(PROD_in_NSAV, map(TRAD_in_PROD, i2)); }
@@ -44,7 +42,7 @@ void diff_trad_reg(const FArr& a, const FArr& b, Place&& place) {
 
 // A loop over REG, PROD_COMM and s (outermost first), with the body given.
 template <class Body>
-void over_prod_reg(int s, Body&& body) {
+void over_prod_reg(Set s, Body&& body) {
   for (int i1 = 1; i1 <= sz(REG); ++i1)
     for (int i8 = 1; i8 <= sz(PROD_COMM); ++i8)
       for (int i = 1; i <= sz(s); ++i) body(i, i8, i1);
@@ -55,7 +53,7 @@ void over_prod_reg(int s, Body&& body) {
 // positions are taken once and the target's row of each (i8, i1) found
 // once. The regions are shared among the free cores.
 template <class Value>
-void spread_rows(int s, int subset, int d, int v, Value&& value) {
+void spread_rows(Set s, Subset subset, Element d, Element v, Value&& value) {
   const FArr t = coef(NVFA);
   std::vector<int> to(std::size_t(std::max(sz(s), 0)));
   for (int i = 1; i <= sz(s); ++i) to[std::size_t(i - 1)] = map(subset, i) - 1;
@@ -86,8 +84,8 @@ void rate_row(FormulaWork& w, long len, const float* x, const float* y, float* t
 // A rate routine whose numerator, divisor and target share the sets
 // (first, middle, 1), with loops outermost first over 1, middle, first
 // (one run when all three lie side by side).
-void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int num, int div,
-           int target, int first, int middle) {
+void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, Coef num, Coef div,
+           Coef target, Set first, Set middle) {
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
     const std::array<int, 3> size{sz(first), sz(middle), sz(REG)};
@@ -106,8 +104,8 @@ void rate3(const engine::FormulaId& id, const engine::FormulaArgs& args, std::st
 
 // A rate routine over sets (first, 1) (one run when all three lie side by
 // side).
-void rate2(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int num, int div,
-           int target, int first) {
+void rate2(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, Coef num, Coef div,
+           Coef target, Set first) {
   engine::formula(id, args, err, [&](FormulaWork& w) {
     const FArr n = coef(num), d = coef(div), t = coef(target);
     const std::array<int, 2> size{sz(first), sz(REG)};
@@ -258,16 +256,16 @@ void s00059(const engine::FormulaArgs& args, std::string& err) {
 // partner.
 namespace {
 
-void spread_copy(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int src,
-                 int target, int origin) {
+void spread_copy(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, Coef src,
+                 Coef target, Element origin) {
   engine::formula(id, args, err, [&](FormulaWork&) {
     const FArr t = coef(target);
     copy_trad_reg(coef(src), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_mktvalue); });
   });
 }
 
-void spread_diff(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int a, int b,
-                 int target, int origin) {
+void spread_diff(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, Coef a, Coef b,
+                 Coef target, Element origin) {
   engine::formula(id, args, err, [&](FormulaWork&) {
     const FArr t = coef(target);
     diff_trad_reg(coef(a), coef(b), [&](int i2, int i1) -> float& { return t.at(i2, i1, origin, VALCOMP_taxes); });

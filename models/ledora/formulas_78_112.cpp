@@ -23,17 +23,15 @@ using engine::FormulaWork;
 using engine::fsum;
 using engine::fsum_of_sums;
 using engine::fsums;
-using engine::map;
 using engine::one_run;
 using engine::share;
 using engine::side_by_side;
-using engine::sz;
 
 // A loop over every element of a target over sets (a, b, 1), outermost first
 // over 1, b, a; the regions are shared among the free cores, so body(i, j,
 // i1) must write only the element (i, j, i1).
 template <class Body>
-void all3(int a, int b, Body&& body) {
+void all3(Set a, Set b, Body&& body) {
   share(sz(REG), 3L * sz(a) * sz(b) * sz(REG), [&](long first, long last) {
     for (int i1 = int(first) + 1; i1 <= int(last); ++i1)
       for (int j = 1; j <= sz(b); ++j)
@@ -130,11 +128,11 @@ void mark_row(long len, const float* x, float* t) {
 
 // A sign formula: every element of the target, first index innermost, marks
 // the operand element at the same indices.
-void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, int operand, int target) {
+void sign(const engine::FormulaId& id, const engine::FormulaArgs& args, std::string& err, Coef operand, Coef target) {
   engine::formula(id, args, err, [&](FormulaWork& w) {
     std::array<int, 4> n{1, 1, 1, 1};
     std::size_t k = 0;
-    for (int set : coefficient_sets(target)) n[k++] = sz(set);
+    for (int set : coefficient_sets(target)) n[k++] = sz(Set(set));
     const FArr x = coef(operand), t = coef(target);
     if (const long len = one_run(n, {&x, &t}); len >= 0) {
       const float* from = &x.at(1);

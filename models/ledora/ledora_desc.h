@@ -1,6 +1,8 @@
 // The statements of the `ledora` program as data.
 #pragma once
 
+#include <iterator>
+
 #include "models/description/model_desc.h"
 
 namespace models {
@@ -68,5 +70,11 @@ enum Subset : int { LEDORA_SUBSETS(KR_NAME_ENUM) };
 enum Coef : int { LEDORA_COEFS(KR_NAME_ENUM) };
 // SET_element: the position of the element in its set (DOMIMP_domestic).
 enum Element : int { LEDORA_ELEMENTS(KR_ELEMENT_ENUM) };
+
+// The numbers of the coefficients in list order; their count is the
+// number of coefficients, since they run from 1 without a gap.
+inline constexpr int kCoefNumbers[] = {LEDORA_COEFS(KR_NAME_NUMBER)};
+inline constexpr int kNumCoefficients = int(std::size(kCoefNumbers));
+static_assert(numbered_in_order(kCoefNumbers), "coefficients numbered 1 to kNumCoefficients in list order");
 
 }  // namespace models::ledora

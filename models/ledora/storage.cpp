@@ -65,7 +65,7 @@ void register_storage() {
   engine::fxstor.ctu = ssctu;
 }
 
-engine::FArr coef(int csno) { return engine::coef_view(kShape, ledora_c1, csno); }
+engine::FArr coef(Coef c) { return engine::coef_view(kShape, ledora_c1, c); }
 
 void after_structure(std::string& err) {
   engine::check_storage_once(kShape, kMaps, err);

@@ -14,10 +14,10 @@
 #include "engine/frame.h"
 #include "models/ledora/ledora_desc.h"
 #include "services/kr_types.h"
+#include "tables/pvinc5.h"
+#include "tables/stores.h"
 
 namespace models::ledora {
-
-constexpr int kNumCoefficients = 82;
 
 // Module ledora_c1: the arrays, whether each is allocated, and the extents
 // each was allocated with (index = coefficient number).
@@ -53,9 +53,17 @@ void ssalac(int n, const kr::Vec1<char>& cspostsim, int mmnst, const kr::Vec1<in
 // Makes the copy procedures the ones the engine uses.
 void register_storage();
 
-// Coefficient csno as a formula routine sees it: extents from the current
-// set sizes.
-engine::FArr coef(int csno);
+// What a formula routine reads its arrays and loops with, by the program's
+// own names: a set given where a coefficient belongs, a coefficient where a
+// set or a subset belongs, or a bare number, does not compile.
+// coef(c): coefficient c, its extents from the current set sizes.
+engine::FArr coef(Coef c);
+// The current size of set s, and map(m, x): the position in its big set of
+// element x of subset m. Both read the set tables directly, as engine::sz
+// and engine::map do, so that the formula loops compile to the same code as
+// with those.
+inline int sz(Set s) { return tables::pvinc5.ssz(s); }
+inline int map(Subset m, int x) { return tables::pvinc6.ssmp(tables::pvinc5.ssmpst(m) + x - 1); }
 
 // Once per run in the preliminary pass, once the structure stands (sets,
 // subsets, the coefficients allocated): the checks of the fixed set sizes

@@ -115,7 +115,7 @@ class DecompRun : public krtest::RunTest {
         c[n] = static_cast<float>((n % 3 == 1 ? -1.0 : 1.0) * (k + double(n) / 7.0));
     }
   }
-  static engine::FArr coef(int k) { return dc::coef(k); }
+  static engine::FArr coef(int k) { return dc::coef(dc::Coef(k)); }
   static std::vector<float> values(int k) {
     const engine::CoefVec& c = dc::decomp_c1.c[std::size_t(k)];
     return std::vector<float>(c.begin(), c.end());

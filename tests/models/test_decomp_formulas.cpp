@@ -37,7 +37,8 @@ std::vector<float> expected_bvoa(std::vector<float> bvoa) {
   using decomptest::DecompRun;
   const int n10 = set_size(10);
   auto at = [&](int e, int i1) -> float& { return bvoa[std::size_t(e - 1 + (i1 - 1) * n10)]; };
-  const engine::FArr c1 = dc::coef(1), c2 = dc::coef(2), c3 = dc::coef(3), c4 = dc::coef(4);
+  const engine::FArr c1 = dc::coef(dc::Coef(1)), c2 = dc::coef(dc::Coef(2)), c3 = dc::coef(dc::Coef(3)),
+                     c4 = dc::coef(dc::Coef(4));
   for (int i1 = 1; i1 <= set_size(1); ++i1)
     for (int i6 = 1; i6 <= set_size(6); ++i6) at(engine::map(7, engine::map(5, i6)), i1) = c1.at(i6, i1);
   for (int i1 = 1; i1 <= set_size(1); ++i1) {

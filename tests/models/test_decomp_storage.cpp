@@ -109,8 +109,8 @@ TEST_F(DecompStorage, FixedExtentsAndElementOrder) {
   std::vector<float> in(6);
   std::iota(in.begin(), in.end(), 1.0f);
   dc::ssritc(23, ssz(), 134, in, {}, err);
-  EXPECT_EQ(dc::coef(134).at(2, 1), 2.0f);
-  EXPECT_EQ(dc::coef(134).at(1, 3), 5.0f);
+  EXPECT_EQ(dc::coef(dc::Coef(134)).at(2, 1), 2.0f);
+  EXPECT_EQ(dc::coef(dc::Coef(134)).at(1, 3), 5.0f);
   std::vector<float> out(7, -1.0f);
   dc::ssctri(23, ssz(), 134, out, {}, err);
   EXPECT_EQ(out, (std::vector<float>{1, 2, 3, 4, 5, 6, -1}));
@@ -162,12 +162,12 @@ TEST_F(DecompStorage, FreeTwiceThenAllocateAgainFreshAndFilled) {
   EXPECT_EQ(err, "");
   tables::fxincf.value = 2.5f;
   alloc(14, err);
-  dc::coef(14).at(1, 1) = 9.0f;
+  dc::coef(dc::Coef(14)).at(1, 1) = 9.0f;
   // Allocated already: refused, the values kept.
   std::string out = alloc(14, err);
   EXPECT_EQ(err, "E-Insufficient memory");
   EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: SSAL1C    )")) << out;
-  EXPECT_EQ(dc::coef(14).at(1, 1), 9.0f);
+  EXPECT_EQ(dc::coef(dc::Coef(14)).at(1, 1), 9.0f);
   err.clear();
   dc::ssdaac(err);
   dc::ssdaac(err);

@@ -632,7 +632,7 @@ TEST_F(LedoraSumOrder, SumsAdvancedTogetherKeepEachSumsOrder) {
   using engine::map;
   using engine::sz;
   build(kManyRegions);
-  auto coef = ld::coef;
+  auto coef = [](int k) { return ld::coef(ld::Coef(k)); };
   // CHKTRANS_S and SUMTRANS_D add whole arrays into one value: a large first
   // term of each inner sum (over the seven traded commodities) hides the
   // small terms after it, but not the small terms before it.
@@ -763,7 +763,7 @@ TEST_F(LedoraSumOrder, ManyRegionsFixtureSeesTheOrderOfEverySum) {
   const Sum sums[] = {{12, 3}, {22, 3}, {23, 2}, {21, 2}, {16, 2}, {15, 2}, {14, 2}};
   for (const Sum& x : sums) {
     SCOPED_TRACE("C" + std::to_string(x.coef));
-    const engine::FArr a = ld::coef(x.coef);
+    const engine::FArr a = ld::coef(ld::Coef(x.coef));
     const std::vector<int>& sets = ref.sets[std::size_t(x.coef)];
     const int n1 = ref.n(sets[0]), n2 = ref.n(sets[1]), n3 = ref.n(sets[2]);
     int differ = 0;

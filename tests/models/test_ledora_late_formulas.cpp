@@ -81,7 +81,7 @@ class LedoraLate : public krtest::RunTest {
     return krtest::capture([&] { s(engine::FormulaArgs{'y', echo}, err); });
   }
   static float& c(int k, int i1, int i2 = 1, int i3 = 1, int i4 = 1, int i5 = 1) {
-    return ld::coef(k).at(i1, i2, i3, i4, i5);
+    return ld::coef(ld::Coef(k)).at(i1, i2, i3, i4, i5);
   }
 
   std::vector<std::string> calls;

@@ -218,7 +218,7 @@ namespace {
 // map, and a strict guarded rate.
 void s_copy(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00003", "VFA"}, args, err, [](engine::FormulaWork&) {
-    const engine::FArr vfa = ld::coef(27), evfa = ld::coef(2);
+    const engine::FArr vfa = ld::coef(ld::Coef(27)), evfa = ld::coef(ld::Coef(2));
     for (int r = 1; r <= engine::sz(1); ++r)
       for (int j = 1; j <= engine::sz(8); ++j)
         for (int i = 1; i <= engine::sz(6); ++i) vfa.at(engine::map(5, i), j, r) = evfa.at(i, j, r);
@@ -226,7 +226,7 @@ void s_copy(const engine::FormulaArgs& args, std::string& err) {
 }
 void s_rate(const engine::FormulaArgs& args, std::string& err) {
   engine::formula({"S00068", "rTO", engine::Guard::strict}, args, err, [](engine::FormulaWork& w) {
-    const engine::FArr rto = ld::coef(54), voa = ld::coef(28), vom = ld::coef(37);
+    const engine::FArr rto = ld::coef(ld::Coef(54)), voa = ld::coef(ld::Coef(28)), vom = ld::coef(ld::Coef(37));
     for (int r = 1; r <= engine::sz(1); ++r)
       for (int i = 1; i <= engine::sz(10); ++i)
         rto.at(i, r) = 100.0 * w.div(voa(i, r) - vom(i, r), vom(i, r));

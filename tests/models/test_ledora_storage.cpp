@@ -76,8 +76,8 @@ TEST_F(LedoraStorage, AllocateFillAndCopyInElementOrder) {
   // In: (1,1), (2,1), (3,1), (1,2), (2,2), (3,2); the formulas see the same.
   std::iota(r.begin(), r.end(), 1.0f);
   ld::ssritc(22, ssz(), 1, r, {}, err);
-  EXPECT_EQ(ld::coef(1)(3, 1), 3.0);
-  EXPECT_EQ(ld::coef(1)(1, 2), 4.0);
+  EXPECT_EQ(ld::coef(ld::Coef(1))(3, 1), 3.0);
+  EXPECT_EQ(ld::coef(ld::Coef(1))(1, 2), 4.0);
   std::vector<float> back(6, 0.0f);
   ld::ssctri(22, ssz(), 1, back, {}, err);
   EXPECT_EQ(back, (std::vector<float>{1, 2, 3, 4, 5, 6}));
