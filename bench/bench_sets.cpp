@@ -63,9 +63,7 @@ void run(benchmark::State& state, char setcnd, char elst, int szub, int n2, int 
     make_tables(n2, offset);
     tables::pvinc5.szub(3) = szub;
     services::fio::open(kUnit, {name, services::fio::Form::unformatted, "replace"});
-    services::fio::RecWriter w;
-    w.text("    st");
-    services::fio::write_record(kUnit, w.b);
+    services::fio::write_record(kUnit, run_files::kind_record_bytes("st"));
     services::fio::write_record(kUnit, run_files::set_record_bytes(r));
     services::fio::rewind(kUnit);
     state.ResumeTiming();

@@ -2,8 +2,10 @@
 // Every field that later indexes a table is checked as soon as it is read,
 // so that a damaged statement file gives an internal error, never an access
 // outside a table.
+#include <algorithm>
 #include <cstdlib>
 
+#include "engine/rwdrec.h"
 #include "engine/rwdwork.h"
 #include "engine/setrec.h"
 #include "services/errors.h"
@@ -60,25 +62,20 @@ bool subset_ok(int k) {
 bool head_record(int unit, Statement& s, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_rec(unit, rec, err)) return false;
-  fio::RecReader q(rec);
-  q.text(4);
-  s.igtype = q.text(2);
-  s.stno = q.i32();
-  if (!q.ok()) return short_record(unit, err);
+  if (!kind_record_parse(rec, s.igtype, s.stno)) return short_record(unit, err);
   const tables::pvinc5_t& t = tables::pvinc5;
   if (s.stno < 1 || s.stno > t.doig.size() || s.stno > t.igtp.size()) return internal("E-Unexpected STNO", err);
   if (s.igtype != "wm") return true;
   s.mapping = true;
   s.igtype = "wr";
   if (!read_rec(unit, rec, err)) return false;
-  fio::RecReader m(rec);
-  m.text(4);
-  s.mpform = letter(m);
-  s.csno = m.i32();
-  s.mpname = m.text(12);
-  s.mpdom = m.i32();
-  s.mpcod = m.i32();
-  if (!m.ok()) return short_record(unit, err);
+  run_files::RwdMappingRecord m;
+  if (!mapping_record_parse(rec, m)) return short_record(unit, err);
+  s.mpform = m.mpform;
+  s.csno = m.csno;
+  s.mpname = m.mpname;
+  s.mpdom = m.mpdom;
+  s.mpcod = m.mpcod;
   if (!set_ok(s.mpdom) || !set_ok(s.mpcod)) return internal("E-Unexpected MPDOM/MPCOD", err);
   return true;
 }
@@ -86,34 +83,11 @@ bool head_record(int unit, Statement& s, std::string& err) {
 bool main_record(int unit, int numfl, Statement& s, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_rec(unit, rec, err)) return false;
-  fio::RecReader q(rec);
-  q.text(4);
-  s.actp = letter(q);
-  s.csno = q.i32();
-  s.nind = q.i32();
-  if (!q.ok()) return short_record(unit, err);
-  if (s.nind < 0 || s.nind > 7) return internal("E-Unexpected NIND", err);
-  for (int i = 0; i < s.nind; ++i) s.argset[std::size_t(i)] = q.i32();
-  s.flno = q.i32();
-  s.nwflno = q.i32();
-  s.form = letter(q);
-  s.head = q.text(4);
-  s.updhead = q.text(4);
-  s.lnlen = q.i32();
-  s.cstp = letter(q);
-  s.csow = q.i32() != 0;
-  s.objname = q.text(15);
-  s.updmod = q.i32() != 0;
-  s.firstact = letter(q);
-  s.txoo = q.text(3);
-  s.txsep = letter(q);
-  s.readno = q.i32();
-  s.rd1st = letter(q);
-  s.labtxt = q.text(80);
-  q.text(1);
-  s.isvar = q.i32() != 0;
-  s.hdopt = letter(q);
-  if (!q.ok()) return short_record(unit, err);
+  switch (main_record_parse(rec, s)) {
+    case RecordRead::whole: break;
+    case RecordRead::cut_short: return short_record(unit, err);
+    case RecordRead::bad_count: return internal("E-Unexpected NIND", err);
+  }
   for (int i = 0; i < s.nind; ++i)
     if (!set_ok(s.argset[std::size_t(i)])) return internal("E-Unexpected ARGSET", err);
   const tables::pvinc5_t& t = tables::pvinc5;
@@ -145,10 +119,10 @@ bool main_record(int unit, int numfl, Statement& s, std::string& err) {
 bool long_name_record(int unit, Statement& s, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_rec(unit, rec, err)) return false;
-  const std::size_t n = std::size_t(s.lnlen > 0 ? s.lnlen : 0);
-  if (rec.size() < 4 + n) return short_record(unit, err);
+  std::string name;
+  if (!long_name_record_parse(rec, s.lnlen, name)) return short_record(unit, err);
   s.longname = std::string(70, ' ');
-  s.longname.replace(0, n, reinterpret_cast<const char*>(rec.data()) + 4, n);
+  s.longname.replace(0, name.size(), name);
   if (kr::rtrim(s.longname).empty()) {
     s.default_longname = true;
   } else if (kr::rtrim(s.longname) == " % Blank long name %") {
@@ -162,22 +136,14 @@ bool long_name_record(int unit, Statement& s, std::string& err) {
 bool argument_record(int unit, Statement& s, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_rec(unit, rec, err)) return false;
-  fio::RecReader q(rec);
-  q.text(4);
-  for (int i = 0; i < s.nind; ++i) s.ieint[std::size_t(i)] = q.i32();
-  if (s.actp == 'c') {
-    q.i32();
-    return q.ok() || short_record(unit, err);
-  }
-  for (int i = 0; i < s.nind; ++i) s.ssarg[std::size_t(i)] = q.i32();
-  for (int i = 0; i < s.nind; ++i) s.nssmap[std::size_t(i)] = q.i32();
-  s.mxmpsk = q.i32();
-  if (!q.ok()) return short_record(unit, err);
-  const int listed = s.mxmpsk < 0 ? 0 : (s.mxmpsk > kMaxMaps ? kMaxMaps : s.mxmpsk);
-  s.sslist.assign(std::size_t(listed), 0);
-  for (int k = 0; k < listed; ++k) s.sslist[std::size_t(k)] = q.i32();
-  q.i32();
-  if (!q.ok()) return short_record(unit, err);
+  run_files::RwdArgumentRecord r;
+  if (!argument_record_parse(rec, s.actp, s.nind, r)) return short_record(unit, err);
+  std::copy(r.ieint.begin(), r.ieint.end(), s.ieint.begin());
+  if (s.actp == 'c') return true;
+  std::copy(r.ssarg.begin(), r.ssarg.end(), s.ssarg.begin());
+  std::copy(r.nssmap.begin(), r.nssmap.end(), s.nssmap.begin());
+  s.mxmpsk = r.nmaps;
+  s.sslist = std::move(r.sslist);
   if (s.mxmpsk > kMaxMaps) return internal("E-MXMPSK too small", err);
   if (s.mxmpsk < 0) return internal("E-Unexpected MXMPSK", err);
   std::int64_t sum = 0;
@@ -205,6 +171,76 @@ bool argument_record(int unit, Statement& s, std::string& err) {
 }
 
 }  // namespace
+
+bool mapping_record_parse(const std::vector<unsigned char>& bytes, run_files::RwdMappingRecord& r) {
+  fio::RecReader q(bytes);
+  q.text(4);
+  r.mpform = letter(q);
+  r.csno = q.i32();
+  r.mpname = q.text(12);
+  r.mpdom = q.i32();
+  r.mpcod = q.i32();
+  return q.ok();
+}
+
+RecordRead main_record_parse(const std::vector<unsigned char>& bytes, run_files::RwdMainRecord& r) {
+  fio::RecReader q(bytes);
+  q.text(4);
+  r.actp = letter(q);
+  r.csno = q.i32();
+  r.nind = q.i32();
+  if (!q.ok()) return RecordRead::cut_short;
+  if (r.nind < 0 || r.nind > int(r.argset.size())) return RecordRead::bad_count;
+  for (int k = 0; k < r.nind; ++k) r.argset[std::size_t(k)] = q.i32();
+  r.flno = q.i32();
+  r.nwflno = q.i32();
+  r.form = letter(q);
+  r.head = q.text(4);
+  r.updhead = q.text(4);
+  r.lnlen = q.i32();
+  r.cstp = letter(q);
+  r.csow = q.i32() != 0;
+  r.objname = q.text(15);
+  r.updmod = q.i32() != 0;
+  r.firstact = letter(q);
+  r.txoo = q.text(3);
+  r.txsep = letter(q);
+  r.readno = q.i32();
+  r.rd1st = letter(q);
+  r.labtxt = q.text(80);
+  q.text(1);
+  r.isvar = q.i32() != 0;
+  r.hdopt = letter(q);
+  return q.ok() ? RecordRead::whole : RecordRead::cut_short;
+}
+
+bool long_name_record_parse(const std::vector<unsigned char>& bytes, int width, std::string& name) {
+  fio::RecReader q(bytes);
+  q.text(4);
+  name = q.text(std::size_t(width > 0 ? width : 0));
+  return q.ok();
+}
+
+bool argument_record_parse(const std::vector<unsigned char>& bytes, char actp, int nind,
+                           run_files::RwdArgumentRecord& r) {
+  fio::RecReader q(bytes);
+  const std::size_t n = std::size_t(nind > 0 ? nind : 0);
+  auto ints = [&](std::vector<int>& v, std::size_t count) {
+    v.assign(count, 0);
+    for (int& x : v) x = q.i32();
+  };
+  r.actp = actp;
+  q.text(4);
+  ints(r.ieint, n);
+  if (actp == 'S') {
+    ints(r.ssarg, n);
+    ints(r.nssmap, n);
+    r.nmaps = q.i32();
+    ints(r.sslist, std::size_t(std::clamp(r.nmaps, 0, kMaxMaps)));
+  }
+  q.i32();
+  return q.ok();
+}
 
 bool read_statement(int unit, int numfl, Statement& s, std::string& err) {
   if (!head_record(unit, s, err)) return false;

@@ -12,6 +12,7 @@
 #include "engine/rwdexec.h"
 #include "header_array/ha_common.h"
 #include "header_array/ha_get.h"
+#include "run_files/stmt_records.h"
 #include "text_output/tx_real_arrays.h"
 
 namespace engine::rwd {
@@ -19,34 +20,16 @@ namespace engine::rwd {
 inline constexpr const char* kName = "FXSCRS";
 
 // The records of one statement, every index field checked against its
-// table as it was read.
-struct Statement {
+// table as it was read: the kind record and the mapping record, the main
+// record (the fields of run_files::RwdMainRecord, whose reader fills them
+// in place), the long name and the argument record.
+struct Statement : run_files::RwdMainRecord {
   std::string igtype;  // "rd", "wr" or "ds" ("wm" becomes "wr" with mapping set)
   int stno = 0;
   bool mapping = false;
   char mpform = ' ';   // 'c' names, 'i' integers
   std::string mpname;  // 12 characters
   int mpdom = 0, mpcod = 0;
-  char actp = 's';
-  int csno = 0;
-  int nind = 0;
-  std::array<int, 7> argset{};
-  int flno = 0, nwflno = 0;
-  char form = 'h';
-  std::string head, updhead;  // 4 characters
-  int lnlen = 0;
-  char cstp = 'r';
-  bool csow = false;
-  std::string objname;  // 15 characters
-  bool updmod = false;
-  char firstact = 'y';
-  std::string txoo;  // 3 characters
-  char txsep = ',';
-  int readno = 0;
-  char rd1st = 'n';
-  std::string labtxt;  // 80 characters
-  bool isvar = false;
-  char hdopt = 'n';
   std::string longname = std::string(70, ' ');
   bool default_longname = false;  // the long-name record was all blank
   std::array<int, 7> ieint{}, ssarg{}, nssmap{};

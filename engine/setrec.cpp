@@ -38,11 +38,27 @@ bool read_stmt_record(int unit, std::vector<unsigned char>& rec, std::string_vie
   return false;
 }
 
+bool kind_record_parse(const std::vector<unsigned char>& bytes, std::string& kind) {
+  fio::RecReader q(bytes);
+  q.text(4);
+  kind = q.text(2);
+  return q.ok();
+}
+
+bool kind_record_parse(const std::vector<unsigned char>& bytes, std::string& kind, int& stno) {
+  fio::RecReader q(bytes);
+  q.text(4);
+  kind = q.text(2);
+  stno = q.i32();
+  return q.ok();
+}
+
 bool read_kind_record(int unit, std::string_view kind, std::string_view bad_kind, std::string_view read_error,
                       std::string_view name, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_stmt_record(unit, rec, read_error, name, err)) return false;
-  if (rec.size() >= 6 && std::string_view(reinterpret_cast<const char*>(rec.data()) + 4, 2) == kind) return true;
+  std::string found;
+  if (kind_record_parse(rec, found) && found == kind) return true;
   services::internal_error(bad_kind, name, err);
   return false;
 }

@@ -21,6 +21,11 @@ using SetRecord = run_files::SetRecord;
 // error, and the traceback line of `name` is written.
 bool read_stmt_record(int unit, std::vector<unsigned char>& rec, std::string_view read_error, std::string_view name,
                       std::string& err);
+// A kind record read back (its bytes are kind_record_bytes in
+// run_files/stmt_records.h): its two letters, and in the second form the
+// statement number after them; false when the bytes are not a whole record.
+bool kind_record_parse(const std::vector<unsigned char>& bytes, std::string& kind);
+bool kind_record_parse(const std::vector<unsigned char>& bytes, std::string& kind, int& stno);
 // Reads a statement-kind record (four blanks and two letters); a kind other
 // than `kind` is the internal error bad_kind.
 bool read_kind_record(int unit, std::string_view kind, std::string_view bad_kind, std::string_view read_error,

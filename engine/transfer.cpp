@@ -104,13 +104,13 @@ void copy_headers(const TransferRecord& rec, int src, int dst, const tables::pvi
 
 }  // namespace
 
-std::vector<unsigned char> transfer_record_bytes(const TransferRecord& r) {
-  fio::RecWriter w;
-  w.text("    ");
-  w.text(r.trhead, 4);
-  w.i32(r.fln1);
-  w.i32(r.fln2);
-  return w.b;
+bool transfer_record_parse(const std::vector<unsigned char>& bytes, TransferRecord& r) {
+  fio::RecReader q(bytes);
+  q.text(4);
+  r.trhead = q.text(4);
+  r.fln1 = q.i32();
+  r.fln2 = q.i32();
+  return q.ok();
 }
 
 void fxtrhd(std::string_view caller, int axsun, const TransferRun& run, run_files::datafile_units_t& units,
@@ -121,13 +121,8 @@ void fxtrhd(std::string_view caller, int axsun, const TransferRun& run, run_file
   if (caller == "fx" && !read_kind_record(axsun, "TR", "E-Expected TR", "", kName, err)) return;
   std::vector<unsigned char> bytes;
   if (!read_stmt_record(axsun, bytes, "", kName, err)) return;
-  fio::RecReader r(bytes);
   TransferRecord rec;
-  r.text(4);
-  rec.trhead = r.text(4);
-  rec.fln1 = r.i32();
-  rec.fln2 = r.i32();
-  if (r.bad) {
+  if (!transfer_record_parse(bytes, rec)) {
     services::krrerr(axsun, fio::kShortRecord, err);
     return services::peretm(kName, err);
   }

@@ -8,20 +8,17 @@
 #include <vector>
 
 #include "run_files/datafiles.h"
+#include "run_files/stmt_records.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
 
 namespace engine {
 
-// The TRANSFER record: the header (or " % r" for every unread header, " % w"
-// for every unwritten one) and the two logical files; fln2 = -fln1 names
-// the updated version of file fln1.
-struct TransferRecord {
-  std::string trhead = "    ";  // 4 characters
-  int fln1 = 0, fln2 = 0;
-};
-// The bytes of the record as the statement unit holds it (4 blanks first).
-std::vector<unsigned char> transfer_record_bytes(const TransferRecord& r);
+// The TRANSFER record; its bytes are transfer_record_bytes
+// (run_files/stmt_records.h).
+using TransferRecord = run_files::TransferRecord;
+// The record read back: false when the bytes are not a whole record.
+bool transfer_record_parse(const std::vector<unsigned char>& bytes, TransferRecord& r);
 
 // What the pass tells a TRANSFER statement.
 struct TransferRun {

@@ -29,10 +29,7 @@ void fbcdst(int unit, int k, char postsim, const kr::Vec1<std::string>& stnm, co
     return services::peret("FBCDST");
   }
   namespace fio = services::fio;
-  fio::RecWriter kind;
-  kind.text("    ");
-  kind.text("st");
-  int status = fio::write_record(unit, kind.b);
+  int status = fio::write_record(unit, run_files::kind_record_bytes("st"));
   if (status == 0) {
     const char op = operation_letter(s.code1, s.code2);
     const bool operands = op == 'c' || op == 'u' || op == 'i' || op == '=' || op == 'p';

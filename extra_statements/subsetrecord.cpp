@@ -77,10 +77,7 @@ void fbcdss(int unit, const SubsetRecord& r, char postsim, bool codegen, std::st
     return xs_internal(err, "E-Subset relation between sets of different types", kName);
   }
 
-  fio::RecWriter head;
-  head.text("    ");
-  head.text("ss");
-  write(unit, head.b, err);
+  write(unit, run_files::kind_record_bytes("ss"), err);
   if (iserr(err)) return;
   fio::RecWriter select;
   select.text("    ");

@@ -3,6 +3,7 @@
 #include "extra_statements/conflicts.h"
 #include "extra_statements/fileclause.h"
 #include "extra_statements/tokens.h"
+#include "run_files/stmt_records.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/words.h"
@@ -160,18 +161,11 @@ void fbcdtr(int unit, int j, bool codegen, std::string& err) {
   namespace fio = services::fio;
   const auto& t = tables::pvinc5;
   if (j < 1 || j > t.NUMTR) return xs_internal(err, "E-Unexpected transfer number", "FBCDTR");
-  fio::RecWriter head;
-  head.text("    ");
-  head.text("tr");
-  int status = fio::write_record(unit, head.b);
-  if (status == 0) {
-    fio::RecWriter body;
-    body.text("    ");
-    body.text(t.trhd(j), 4);
-    body.i32(t.trfln1(j));
-    body.i32(t.trfln2(j));
-    status = fio::write_record(unit, body.b);
-  }
+  // The EXS kind record of a TRANSFER is "tr", without a statement number.
+  int status = fio::write_record(unit, run_files::kind_record_bytes("tr"));
+  if (status == 0)
+    status = fio::write_record(
+        unit, run_files::transfer_record_bytes({.trhead = t.trhd(j), .fln1 = t.trfln1(j), .fln2 = t.trfln2(j)}));
   if (status != 0) {
     services::krwerr(unit, status, err);
     services::peretm("FBCDTR", err);

@@ -4,6 +4,7 @@
 
 #include "extra_statements/checker.h"
 #include "lifecycle/openfile.h"
+#include "run_files/stmt_records.h"
 #include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -103,10 +104,7 @@ void fxpend(int exsun, bool exshas, int infun, bool& infopn, std::string& err) {
     return services::peretm("FXPEND", err);
   }
   if (!exshas) return;
-  fio::RecWriter end;
-  end.text("    ");
-  end.text("dn");
-  const int status = fio::write_record(exsun, end.b);
+  const int status = fio::write_record(exsun, run_files::kind_record_bytes("dn"));
   if (status != 0) {
     services::krwerr(exsun, status, err);
     return services::peretm("FXPEND", err);

@@ -7,6 +7,7 @@
 #include "extra_statements/arguments.h"
 #include "extra_statements/lookups.h"
 #include "extra_statements/toklist.h"
+#include "run_files/stmt_records.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -280,88 +281,65 @@ void fbcd3t(int stno, int unit, std::string_view kind, int first, char postsim, 
   if (write && header != "xXaS" && !(type_seen && map_seen)) return fail("E-Expect WRTYPEREC,WRMAPCREC for write");
 
   namespace fio = services::fio;
-  std::vector<std::vector<unsigned char>> recs;
-  {
-    fio::RecWriter r;
-    r.text("    ");
-    r.text("3t");
-    recs.push_back(r.b);
-  }
-  {
-    fio::RecWriter r;
-    r.text("    ");
-    r.text(mapped ? "wm" : kind);
-    r.i32(stno);
-    recs.push_back(r.b);
-  }
+  using namespace run_files;
+  // The group opens with "3t"; the kind record carries the statement number
+  // as in the Auxiliary file.
+  std::vector<std::vector<unsigned char>> recs{kind_record_bytes("3t"), kind_record_bytes(mapped ? "wm" : kind, stno)};
   if (!write) fileno = 0;
-  if (mapped) {
-    fio::RecWriter r;
-    r.text("    ");
-    r.text(std::string(1, mapping));
-    r.i32(objno);
-    r.text(c.csnam(objno), 12);
-    r.i32(c.csmpdm(objno));
-    r.i32(c.csmpcd(objno));
-    r.i32(lnlen);
-    recs.push_back(r.b);
-  }
+  if (mapped)
+    recs.push_back(rwd_mapping_record_bytes({.mpform = mapping, .csno = objno, .mpname = c.csnam(objno),
+                                             .mpdom = c.csmpdm(objno), .mpcod = c.csmpcd(objno), .lnlen = lnlen}));
   {
     const bool set = objno < 1;
     // A write of all sets has object number -1, which is also minus the
     // number of the first set: the header "xXaS" that only a write of all
     // sets carries tells the two apart.
     const bool all_sets = set && objno == -1 && header == "xXaS";
-    fio::RecWriter r;
-    r.text("    ");
-    r.text(std::string(1, form));
-    r.i32(set || !disp_var ? objno : -objno);
-    r.i32(set ? 0 : nargs);
-    if (!set)
-      for (int i = 0; i < nargs; ++i) r.i32(argset[std::size_t(i)]);
-    r.i32(fileno);
+    const bool file = !set && fileno >= 1;
+    RwdMainRecord r{.actp = form, .csno = set || !disp_var ? objno : -objno};
+    if (!set) {
+      r.nind = nargs;
+      r.argset = argset;
+    }
+    r.flno = fileno;
     // The file number as it stood before the kind record: a WRITE's own
     // (-1 the terminal); for a DISPLAY -2456 without quantifiers, else 0.
     // The reader uses it only for a READ or an update-mode WRITE.
-    r.i32(write ? fileno : field7);
-    r.text(std::string(1, filekind));
-    r.text(header, 4);
-    r.text(header, 4);
-    r.i32(lnlen);
-    r.text(set ? (all_sets ? "S" : "s") : var ? "r" : std::string(1, c.cstp(objno)));
-    r.i32(!set && !var && c.csow(objno) != 0 ? 1 : 0);
-    r.text(set ? (all_sets ? std::string() : t.stnm(-objno)) : var ? c.vcnam(objno) : c.csnam(objno), 15);
-    r.i32(0);
-    r.text("y");
-    const bool file = !set && fileno >= 1;
-    r.text(file ? t.fltoo(fileno) : std::string("???"), 3);
-    r.text(file ? std::string(1, t.flspsp(fileno)) : std::string(" "));
-    r.i32(0);
-    r.text(set ? "n" : " ");
-    r.text(set ? std::string_view() : label, 80);
-    r.text(postsim == 'y' ? "y" : "n");
-    r.i32(write_var ? 1 : 0);
-    r.text(" ");
-    recs.push_back(r.b);
+    r.nwflno = write ? fileno : field7;
+    r.form = filekind;
+    r.head = r.updhead = header;
+    r.lnlen = lnlen;
+    r.cstp = set ? (all_sets ? 'S' : 's') : var ? 'r' : c.cstp(objno);
+    r.csow = !set && !var && c.csow(objno) != 0;
+    r.objname = set ? (all_sets ? std::string() : t.stnm(-objno)) : var ? c.vcnam(objno) : c.csnam(objno);
+    r.updmod = false;
+    r.firstact = 'y';
+    r.txoo = file ? t.fltoo(fileno) : std::string("???");
+    r.txsep = file ? t.flspsp(fileno) : ' ';
+    r.readno = 0;
+    r.rd1st = set ? 'n' : ' ';
+    r.labtxt = set ? std::string() : std::string(label);
+    r.postsim = postsim == 'y' ? 'y' : 'n';
+    r.isvar = write_var;
+    r.hdopt = ' ';
+    recs.push_back(rwd_main_record_bytes(r));
   }
-  if (write) {
-    fio::RecWriter r;
-    r.text("    ");
-    r.text(longname, std::size_t(lnlen));
-    recs.push_back(r.b);
-  }
+  if (write) recs.push_back(rwd_long_name_record_bytes(longname, lnlen));
   if (form == 'c' || form == 'S') {
-    fio::RecWriter r;
-    r.text("    ");
-    for (int i = 0; i < nargs; ++i) r.i32(argkind[std::size_t(i)] == 'e' ? argval[std::size_t(i)] : 0);
-    if (form == 'S') {
-      for (int i = 0; i < nargs; ++i) r.i32(ssarg[std::size_t(i)]);
-      for (int i = 0; i < nargs; ++i) r.i32(mapcount[std::size_t(i)]);
-      r.i32(nmaps);
-      for (int m = 1; m <= nmaps; ++m) r.i32(maps(m));
+    RwdArgumentRecord r{.actp = form};
+    for (int i = 0; i < nargs; ++i) {
+      const auto a = std::size_t(i);
+      r.ieint.push_back(argkind[a] == 'e' ? argval[a] : 0);
+      if (form == 'S') {
+        r.ssarg.push_back(ssarg[a]);
+        r.nssmap.push_back(mapcount[a]);
+      }
     }
-    r.i32(0);
-    recs.push_back(r.b);
+    if (form == 'S') {
+      r.nmaps = nmaps;
+      for (int m = 1; m <= nmaps; ++m) r.sslist.push_back(maps(m));
+    }
+    recs.push_back(rwd_argument_record_bytes(r));
   }
   for (const auto& b : recs) {
     const int status = fio::write_record(unit, b);

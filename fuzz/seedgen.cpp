@@ -277,9 +277,7 @@ void exs_seeds() {
     sr.szub0 = 3;
     sr.elhd = "    ";
     sr.istem = "      ";
-    services::fio::RecWriter k;
-    k.text("    st");
-    services::fio::write_record(u, k.b);
+    services::fio::write_record(u, run_files::kind_record_bytes("st"));
     services::fio::write_record(u, run_files::set_record_bytes(sr));
     for (int n = 1; n <= cm.ncmst; ++n) {
       ctx.stmt = n;
@@ -299,9 +297,7 @@ void exs_seeds() {
       }
       fbcd3t(n, u, kind, r.first, r.postsim, r.label, tl, err);
     }
-    services::fio::RecWriter d;
-    d.text("    dn");
-    services::fio::write_record(u, d.b);
+    services::fio::write_record(u, run_files::kind_record_bytes("dn"));
   });
   check("exs", err);
   put("exs_records", "set_write_display.exs", b);

@@ -100,88 +100,47 @@ struct AxsOut {
     return false;
   }
   bool put(const fio::RecWriter& w) { return put(w.b); }
-  bool kind(std::string_view k, int stno) {
-    fio::RecWriter w;
-    w.text("    ");
-    w.text(k, 2);
-    w.i32(stno);
-    return put(w);
-  }
+  // Every kind record of the file carries the statement number.
+  bool kind(std::string_view k, int stno) { return put(kind_record_bytes(k, stno)); }
 };
 
+// The records of a READ, WRITE or DISPLAY: the kind record ("wm" for a
+// WRITE of a set mapping, then its mapping record), the main record, a
+// WRITE's long name and the argument record of form 'c' or 'S'.
 bool put_rwd(AxsOut& o, const AxModel& m, const AxStatement& s, int stno, int readno) {
   const AxRwd& r = s.rwd;
   const bool wr = s.kind == "wr";
-  fio::RecWriter w;
-  w.text("    ");
-  w.text(wr && r.mapping ? "wm" : s.kind, 2);
-  w.i32(stno);
-  if (!o.put(w)) return false;
-  if (wr && r.mapping) {
-    fio::RecWriter h;
-    h.text("    ");
-    h.text(std::string(1, r.mpform), 1);
-    h.i32(r.csno);
-    h.text(r.mpname, 12);
-    h.i32(r.mpdom);
-    h.i32(r.mpcod);
-    if (!o.put(h)) return false;
-  }
+  if (!o.put(kind_record_bytes(wr && r.mapping ? "wm" : s.kind, stno))) return false;
+  if (wr && r.mapping &&
+      !o.put(rwd_mapping_record_bytes(
+          {.mpform = r.mpform, .csno = r.csno, .mpname = r.mpname, .mpdom = r.mpdom, .mpcod = r.mpcod})))
+    return false;
   const std::string lname(kr::rtrim(r.longname.substr(0, std::min<std::size_t>(r.longname.size(), 70))));
-  fio::RecWriter b;
-  b.text("    ");
-  b.text(std::string(1, r.actp), 1);
-  b.i32(r.csno);
-  b.i32(int(r.argset.size()));
-  for (int k : r.argset) b.i32(k);
-  b.i32(r.flno);
-  b.i32(r.nwflno);
-  b.text(std::string(1, r.form), 1);
-  b.text(r.head, 4);
-  b.text(r.updhead, 4);
-  b.i32(int(lname.size()));
-  b.text(std::string(1, r.cstp), 1);
-  b.i32(r.csow ? 1 : 0);
-  b.text(r.objname.empty() && r.csno >= 1 && r.csno <= int(m.coefficients.size())
-             ? m.coefficients[std::size_t(r.csno - 1)].name
-             : r.objname,
-         15);
-  b.i32(r.updmod ? 1 : 0);
-  b.text(std::string(1, r.firstact), 1);
-  b.text(r.txoo, 3);
-  b.text(std::string(1, r.txsep), 1);
-  b.i32(s.kind == "rd" ? readno : r.readno);
-  b.text(std::string(1, r.rd1st), 1);
-  b.text(r.labtxt, 80);
-  b.text(" ", 1);
-  b.i32(r.isvar ? 1 : 0);
-  b.text(std::string(1, r.hdopt), 1);
-  if (!o.put(b)) return false;
-  if (wr) {
-    fio::RecWriter l;
-    l.text("    ");
-    l.text(lname);
-    if (!o.put(l)) return false;
+  const std::string& objname = r.objname.empty() && r.csno >= 1 && r.csno <= int(m.coefficients.size())
+                                   ? m.coefficients[std::size_t(r.csno - 1)].name
+                                   : r.objname;
+  RwdMainRecord b{.actp = r.actp, .csno = r.csno, .nind = int(r.argset.size()), .flno = r.flno, .nwflno = r.nwflno,
+                  .form = r.form, .head = r.head, .updhead = r.updhead, .lnlen = int(lname.size()), .cstp = r.cstp,
+                  .csow = r.csow, .objname = objname, .updmod = r.updmod, .firstact = r.firstact, .txoo = r.txoo,
+                  .txsep = r.txsep, .readno = s.kind == "rd" ? readno : r.readno, .rd1st = r.rd1st,
+                  .labtxt = r.labtxt, .postsim = ' ', .isvar = r.isvar, .hdopt = r.hdopt};
+  std::copy(r.argset.begin(), r.argset.end(), b.argset.begin());  // at most 7 (check_model)
+  if (!o.put(rwd_main_record_bytes(b))) return false;
+  if (wr && !o.put(rwd_long_name_record_bytes(lname, int(lname.size())))) return false;
+  if (r.actp != 'c' && r.actp != 'S') return true;
+  RwdArgumentRecord e{.actp = r.actp, .ieint = r.ieint};
+  if (r.actp == 'S') {
+    e.ssarg = r.ssarg;
+    e.nssmap = r.nssmap;
+    // The count as it stands; the reader lists no more than 60 steps.
+    e.nmaps = int(r.sslist.size());
+    e.sslist.assign(r.sslist.begin(), r.sslist.begin() + std::ptrdiff_t(std::min<std::size_t>(r.sslist.size(), 60)));
   }
-  if (r.actp == 'c' || r.actp == 'S') {
-    fio::RecWriter e;
-    e.text("    ");
-    for (int v : r.ieint) e.i32(v);
-    if (r.actp == 'S') {
-      for (int v : r.ssarg) e.i32(v);
-      for (int v : r.nssmap) e.i32(v);
-      e.i32(int(r.sslist.size()));
-      for (std::size_t i = 0; i < std::min<std::size_t>(r.sslist.size(), 60); ++i) e.i32(r.sslist[i]);
-    }
-    e.i32(0);
-    if (!o.put(e)) return false;
-  }
-  return true;
+  return o.put(rwd_argument_record_bytes(e));
 }
 
-// The statement records' bodies come from their encoders (stmt_records.h),
-// which the EXS work file's writer uses too; the kind record before each
-// carries the statement number.
+// Every statement record comes from its encoder (stmt_records.h), which the
+// EXS work file's writers use too.
 bool put_set(AxsOut& o, const AxModel& m, const AxStatement& s, int stno) {
   const AxSet& t = m.sets[std::size_t(s.setno - 1)];
   const AxSetRecord& r = s.set;
@@ -375,12 +334,7 @@ void write_axs(const AxModel& m, std::string_view name, std::string_view created
     } else if (s.kind == "ss") {
       ok = put_subset(o, m, s, i);
     } else if (s.kind == "tr") {
-      fio::RecWriter w;
-      w.text("    ");
-      w.text(s.tr.head, 4);
-      w.i32(s.tr.from);
-      w.i32(s.tr.to);
-      ok = o.kind("TR", i) && o.put(w);
+      ok = o.kind("TR", i) && o.put(transfer_record_bytes({.trhead = s.tr.head, .fln1 = s.tr.from, .fln2 = s.tr.to}));
     }
     ok = ok && checks_after(i);
   }

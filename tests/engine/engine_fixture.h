@@ -113,12 +113,7 @@ class EngineTest : public krtest::RunTest {
     return 60;
   }
 
-  static std::vector<unsigned char> kind_record(const char* kind) {
-    services::fio::RecWriter w;
-    w.text("    ");
-    w.text(kind, 2);
-    return w.b;
-  }
+  static std::vector<unsigned char> kind_record(const char* kind) { return run_files::kind_record_bytes(kind); }
 
   // The records of SET statements (with their kind records for a generated
   // program), opened for reading on unit 60.

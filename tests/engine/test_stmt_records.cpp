@@ -3,16 +3,20 @@
 // reader, field for field; a record cut short anywhere is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/range.h"
+#include "engine/rwdrec.h"
 #include "engine/setrec.h"
 #include "engine/subset.h"
+#include "engine/transfer.h"
 #include "run_files/stmt_records.h"
 #include "services/kr_types.h"
 
@@ -67,15 +71,69 @@ std::string show(const RangeCheckRecord& r) {
   return o.str();
 }
 
+std::string show(const TransferRecord& r) {
+  std::ostringstream o;
+  o << at(r.trhead, 4) << r.fln1 << ' ' << r.fln2;
+  return o.str();
+}
+
+// The length of the long name that the EXS file adds is not read back: not
+// compared.
+std::string show(const RwdMappingRecord& r) {
+  std::ostringstream o;
+  o << at({r.mpform}, 1) << r.csno << at(r.mpname, 12) << r.mpdom << ' ' << r.mpcod;
+  return o.str();
+}
+
+std::string ints(const std::vector<int>& v) {
+  std::ostringstream o;
+  o << '[';
+  for (int x : v) o << x << ' ';
+  o << ']';
+  return o.str();
+}
+
+// The letter after the label is not read back: not compared.
+std::string show(const RwdMainRecord& r) {
+  std::ostringstream o;
+  const std::vector<int> sets(r.argset.begin(), r.argset.begin() + std::clamp(r.nind, 0, 7));
+  o << at({r.actp}, 1) << r.csno << ints(sets) << r.flno << ' ' << r.nwflno << at({r.form}, 1) << at(r.head, 4)
+    << at(r.updhead, 4) << r.lnlen << at({r.cstp}, 1) << r.csow << at(r.objname, 15) << r.updmod
+    << at({r.firstact}, 1) << at(r.txoo, 3) << at({r.txsep}, 1) << r.readno << at({r.rd1st}, 1) << at(r.labtxt, 80)
+    << r.isvar << at({r.hdopt}, 1);
+  return o.str();
+}
+
+std::string show(const RwdArgumentRecord& r) {
+  std::ostringstream o;
+  o << at({r.actp}, 1) << ints(r.ieint) << ints(r.ssarg) << ints(r.nssmap) << r.nmaps << ints(r.sslist);
+  return o.str();
+}
+
+// A kind record: its letters and the statement number where it has one.
+struct Kind {
+  std::string kind;
+  std::optional<int> stno;
+};
+
+std::string show(const Kind& r) { return at(r.kind, 2) + (r.stno ? std::to_string(*r.stno) : "-"); }
+
+// A long-name record and its width, which the main record gives the reader.
+struct LongName {
+  std::string name;
+  int width = 0;
+};
+
+std::string show(const LongName& r) { return at(r.name, std::size_t(std::max(r.width, 0))); }
+
 template <class R>
 using Cases = std::vector<std::pair<const char*, R>>;
 
 // Each record through encode and parse; then every shorter prefix of its
 // bytes, which parse must refuse unless it holds every field the reader
 // reads (all but the last `unread` bytes).
-template <class R>
-void round_trip(const Cases<R>& cases, Bytes (*encode)(const R&), bool (*parse)(const Bytes&, R&),
-                std::size_t unread = 0) {
+template <class R, class Encode, class Parse>
+void round_trip(const Cases<R>& cases, Encode encode, Parse parse, std::size_t unread = 0) {
   for (const auto& [what, in] : cases) {
     SCOPED_TRACE(what);
     const Bytes bytes = encode(in);
@@ -175,4 +233,114 @@ TEST(StatementRecords, RangeCheckRecordsReadBackFieldForField) {
          .name = "COEFFICIENT_NAME", .skip_initial = false}}},
       range_check_record_bytes,
       [](const Bytes& b, RangeCheckRecord& r) { return engine::range_check_parse(b, r).empty(); });
+}
+
+TEST(StatementRecords, KindRecordsReadBackWithAndWithoutTheirNumber) {
+  const Cases<Kind> plain = {{"a SET", {"st", {}}},     {"a TRANSFER in the EXS file", {"tr", {}}},
+                             {"the group of a WRITE", {"3t", {}}}, {"the end of the EXS file", {"dn", {}}},
+                             {"cut to two letters", {"wmx", {}}}};
+  round_trip<Kind>(plain, [](const Kind& r) { return kind_record_bytes(r.kind); },
+                   [](const Bytes& b, Kind& r) { return engine::kind_record_parse(b, r.kind); });
+  const Cases<Kind> numbered = {{"a READ", {"rd", 7}},
+                                {"a TRANSFER in the Auxiliary file", {"TR", 1}},
+                                {"a WRITE of a set mapping, largest number", {"wm", kMax}},
+                                {"a range check, no number", {"cv", 0}},
+                                {"smallest number, kind cut", {"dsx", kMin}}};
+  round_trip<Kind>(numbered, [](const Kind& r) { return kind_record_bytes(r.kind, *r.stno); },
+                   [](const Bytes& b, Kind& r) {
+                     int stno = 0;
+                     const bool ok = engine::kind_record_parse(b, r.kind, stno);
+                     r.stno = stno;
+                     return ok;
+                   });
+}
+
+TEST(StatementRecords, TransferRecordsReadBackFieldForField) {
+  round_trip<TransferRecord>(
+      {{"one header to another file", {.trhead = "ABCD", .fln1 = 1, .fln2 = 2}},
+       {"every unread header to the updated file", {.trhead = " % r", .fln1 = 3, .fln2 = -3}},
+       {"every unwritten header", {.trhead = " % w", .fln1 = 4, .fln2 = 5}},
+       {"short header padded, extreme files", {.trhead = "X", .fln1 = kMax, .fln2 = kMin}},
+       {"long header cut", {.trhead = "HEADER", .fln1 = -7, .fln2 = 0}}},
+      transfer_record_bytes, engine::transfer_record_parse);
+}
+
+TEST(StatementRecords, ReadWriteDisplayRecordsReadBackFieldForField) {
+  const Cases<RwdMappingRecord> mapping = {
+      {"by names", {.mpform = 'c', .csno = 3, .mpname = "MAP", .mpdom = 4, .mpcod = 5}},
+      {"by numbers, name cut, extremes", {.mpform = 'i', .csno = kMax, .mpname = "MAPPING_NAME_X", .mpdom = kMin,
+                                          .mpcod = -1}}};
+  round_trip<RwdMappingRecord>(mapping, rwd_mapping_record_bytes, engine::rwd::mapping_record_parse);
+  // The EXS file adds the length of the long name, which the reader leaves.
+  Cases<RwdMappingRecord> exs = mapping;
+  for (auto& c : exs) c.second.lnlen = 17;
+  round_trip<RwdMappingRecord>(exs, rwd_mapping_record_bytes, engine::rwd::mapping_record_parse, 4);
+
+  const RwdMainRecord every{.actp = 'S', .csno = 11, .nind = 3, .argset = {21, 22, 23}, .flno = 31, .nwflno = 32,
+                            .form = 't', .head = "HEAD", .updhead = "UPDH", .lnlen = 41, .cstp = 'i', .csow = true,
+                            .objname = "OBJECT_NAME_15C", .updmod = true, .firstact = 'n', .txoo = "col",
+                            .txsep = ';', .readno = 51, .rd1st = 'y', .labtxt = std::string(80, 'L'),
+                            .postsim = 'y', .isvar = true, .hdopt = 'h'};
+  RwdMainRecord cut = every;
+  cut.nind = 7;
+  cut.argset = {1, 2, 3, 4, 5, 6, 7};
+  cut.head = "HEADER";
+  cut.updhead = "UPDATED";
+  cut.objname = "A_NAME_OF_TWENTY_CHR";
+  cut.txoo = "rows";
+  cut.labtxt = std::string(90, 'x');
+  RwdMainRecord extremes{.actp = 'c', .csno = kMin, .nind = 1, .argset = {kMax}, .flno = kMax, .nwflno = kMin,
+                         .lnlen = kMin, .readno = kMax};
+  const Cases<RwdMainRecord> main = {{"every field its own value", every},
+                                     {"seven arguments, texts cut to their widths", cut},
+                                     {"extreme numbers, blank texts", extremes},
+                                     {"as constructed", RwdMainRecord{}}};
+  round_trip<RwdMainRecord>(main, rwd_main_record_bytes, [](const Bytes& b, RwdMainRecord& r) {
+    return engine::rwd::main_record_parse(b, r) == engine::rwd::RecordRead::whole;
+  });
+  EXPECT_EQ(rwd_main_record_bytes(every).size(), 154u + 4 * 3);
+}
+
+TEST(StatementRecords, MainRecordWithAnArgumentCountOutsideZeroToSevenIsRefused) {
+  for (const int nind : {8, -1, kMax, kMin}) {
+    RwdMainRecord r;
+    r.nind = nind;
+    r.argset.fill(1);
+    RwdMainRecord out;
+    EXPECT_EQ(engine::rwd::main_record_parse(rwd_main_record_bytes(r), out), engine::rwd::RecordRead::bad_count)
+        << nind;
+  }
+}
+
+TEST(StatementRecords, LongNameAndArgumentRecordsReadBackAtTheMainRecordsCounts) {
+  // The reader takes the width from the main record, as each case gives it.
+  for (const auto& c : Cases<LongName>{{"a name at its width", {"the x", 5}},
+                                       {"padded to its width", {"name", 70}},
+                                       {"cut to its width", {"a long name", 6}},
+                                       {"no characters", {"", 0}},
+                                       {"a negative width takes none", {"unseen", -3}}})
+    round_trip<LongName>({c}, [](const LongName& r) { return rwd_long_name_record_bytes(r.name, r.width); },
+                         [&](const Bytes& b, LongName& r) {
+                           r.width = c.second.width;
+                           return engine::rwd::long_name_record_parse(b, r.width, r.name);
+                         });
+
+  // The form and the argument count come from the main record.
+  std::vector<int> sixty(60);
+  for (int k = 0; k < 60; ++k) sixty[std::size_t(k)] = 100 + k;
+  for (const auto& c : Cases<RwdArgumentRecord>{
+           {"fixed elements", {.actp = 'c', .ieint = {3, 0, 1}}},
+           {"fixed elements, seven arguments", {.actp = 'c', .ieint = {7, 6, 5, 4, 3, 2, kMax}}},
+           {"no arguments", {.actp = 'c'}},
+           {"through subsets", {.actp = 'S', .ieint = {0, 2}, .ssarg = {5, 6}, .nssmap = {-2, 0}, .nmaps = 2,
+                                .sslist = {8, 9}}},
+           {"map steps and offset steps",
+            {.actp = 'S', .ieint = {0, 0, 0}, .ssarg = {11, 12, 13}, .nssmap = {1, -1, 2}, .nmaps = 4,
+             .sslist = {21, 22, 23, 24}}},
+           {"more steps than are listed", {.actp = 'S', .ieint = {0}, .ssarg = {1}, .nssmap = {61}, .nmaps = 61,
+                                           .sslist = sixty}},
+           {"a negative count lists none", {.actp = 'S', .ieint = {0}, .ssarg = {4}, .nssmap = {0}, .nmaps = kMin}}})
+    round_trip<RwdArgumentRecord>({c}, rwd_argument_record_bytes, [&](const Bytes& b, RwdArgumentRecord& r) {
+      return engine::rwd::argument_record_parse(b, c.second.actp, int(c.second.ieint.size()), r);
+    });
 }

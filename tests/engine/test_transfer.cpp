@@ -99,7 +99,7 @@ class TransferTest : public EngineTest {
     r.trhead = kr::pad(head, 4);
     r.fln1 = fln1;
     r.fln2 = fln2;
-    return engine::transfer_record_bytes(r);
+    return run_files::transfer_record_bytes(r);
   }
 
   // Runs the TRANSFER statements (kind and body records each) one after
