@@ -19,6 +19,20 @@
 
 namespace modeltest {
 
+// Runs the program as a process on a copy of its example in dir, with the
+// lines `extra` added to its Command file; spoil, when given, changes the
+// copy first.
+inline drvtest::Outcome run_example(const krtest::TempDir& dir, const std::string& program, const std::string& extra,
+                                    const std::function<void()>& spoil = nullptr) {
+  std::filesystem::create_directory(dir.file("tmp"));
+  for (const auto& e : std::filesystem::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+    std::filesystem::copy_file(e.path(), dir.file(e.path().filename().string()));
+  if (spoil) spoil();
+  krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + extra);
+  return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
+                      dir.file("tmp"));
+}
+
 class ProgramRun : public krtest::RunTest {
  protected:
   explicit ProgramRun(std::string program) : program_(std::move(program)) {}

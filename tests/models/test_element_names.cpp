@@ -13,7 +13,7 @@
 #include "kr_test.h"
 #include "models/decomp/decomp_desc.h"
 #include "models/ledora/ledora_desc.h"
-#include "run_process.h"
+#include "program_run.h"
 #include "services/kr_types.h"
 
 namespace modeltest {
@@ -26,19 +26,6 @@ using models::ModelDesc;
 
 const ModelDesc& desc_of(const std::string& program) {
   return program == "ledora" ? models::ledora_desc() : models::decomp_desc();
-}
-
-// Runs the program on a copy of its example in dir, with `extra` added to
-// the Command file; spoil, when given, changes the copy first.
-Outcome run_example(const krtest::TempDir& dir, const std::string& program, const std::string& extra,
-                    const std::function<void()>& spoil = nullptr) {
-  fs::create_directory(dir.file("tmp"));
-  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
-    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  if (spoil) spoil();
-  krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + extra);
-  return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
-                      dir.file("tmp"));
 }
 
 std::string trimmed(const std::string& s) { return std::string(kr::rtrim(s)); }

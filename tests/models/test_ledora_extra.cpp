@@ -12,24 +12,13 @@
 #include "models/decomp/decomp_desc.h"
 #include "models/ledora/ledora_desc.h"
 #include "kr_test.h"
-#include "run_process.h"
+#include "program_run.h"
 
 namespace modeltest {
 namespace {
 
 namespace fs = std::filesystem;
 using drvtest::has_line;
-
-// Runs the program on a copy of its example in dir, with the lines `extra`
-// added to its Command file.
-drvtest::Outcome run_example(const krtest::TempDir& dir, const std::string& program, const std::string& extra) {
-  fs::create_directory(dir.file("tmp"));
-  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
-    fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  krtest::write_file(dir.file("run.cmf"), krtest::read_file(dir.file("run.cmf")) + extra);
-  return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
-                      dir.file("tmp"));
-}
 
 TEST(LedoraExtra, ExtraStatementsOnTheExample) {
   krtest::TempDir dir;
