@@ -69,7 +69,12 @@ text_output::TextLabels text_labels(const Work& w) {
   const tables::pvinc5_t& s = tables::pvinc5;
   text_output::TextLabels tl;
   tl.coef = std::string(kr::rtrim(w.sname));
-  for (int i = 0; i < w.s.nind; ++i) tl.aset[std::size_t(i + 1)] = w.s.argset[std::size_t(i)];
+  // The sets the statement's indices run over (a subset for a part over
+  // one) and its fixed elements, as the values are shaped.
+  for (int i = 0; i < w.s.nind; ++i) {
+    tl.aset[std::size_t(i + 1)] = w.a.stset[std::size_t(i)];
+    tl.aelem[std::size_t(i + 1)] = w.a.fixed[std::size_t(i)];
+  }
   tl.sets.stnm = std::span<const std::string>(s.stnm.data(), std::size_t(s.stnm.size()));
   tl.sets.stelst = std::string_view(s.stelst.data(), std::size_t(s.stelst.size()));
   tl.sets.elad = std::span<const int>(s.elad.data(), std::size_t(s.elad.size()));

@@ -150,7 +150,8 @@ bool write_all_sets(Work& w, std::string& err);
 std::string four_digits(int n);
 
 // The work arrays of the statement, the counts with 0 raised to 1, and the
-// labels of a text file (the statement's short name and argument sets).
+// labels of a text file (the statement's short name, the sets its indices
+// run over and its fixed elements).
 std::span<float> rwork();
 std::span<int> iwork();
 header_array::Dims7 at_least_one(const header_array::Dims7& d);

@@ -36,6 +36,13 @@ void each_element(const Dims7& D, const Dims7& S, const Dims7& N, F f) {
 
 std::string real_field(float v) { return edit::gw(v, 15, 8, 2, 1); }
 
+// The position in its set of the i-th element (1-based) along argument k of
+// the part: the element the argument is fixed at, else the i-th of the set.
+int element_of(const TextLabels* labels, int k, int i) {
+  const int e = labels ? labels->aelem[std::size_t(k)] : 0;
+  return e > 0 ? e : i;
+}
+
 // Writes one record; a failure is the write-error report.
 bool put_line(int unit, const std::string& line, std::string& err) {
   const int st = fio::write_line(unit, line);
@@ -179,7 +186,7 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
       std::string corner;
       if (rank >= 2 && comments) {
         std::array<int, 8> aelem{};
-        for (int k = 3; k <= 7; ++k) aelem[std::size_t(k)] = hi[std::size_t(k - 1)];
+        for (int k = 3; k <= 7; ++k) aelem[std::size_t(k)] = element_of(labels, k, hi[std::size_t(k - 1)]);
         const int shown[2] = {1, 2}, shsz[2] = {n1, n2};
         int cslen = 0;
         text_output::txsmhd(1, unit, rank, labels ? 1 : 0, labels ? std::string_view(labels->coef) : "", argsep, aset,
@@ -197,7 +204,7 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
         rl.rowset = aset[1];
         rl.colset = aset[2];
         for (int i = 1; i <= n1; ++i) {
-          rl.rowpos = i;
+          rl.rowpos = element_of(labels, 1, i);
           text_output::kroare('u', unit, vec, int(t + base + i - 1), n2, n1, rl, sets, err);
           if (iserr(err)) return peret(kName);
         }
@@ -207,7 +214,7 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
         rl.rowset = rank >= 2 ? aset[2] : 0;
         rl.colset = aset[1];
         for (int j = 1; j <= std::max(n2, 1) && (n2 > 0 || rank < 2); ++j) {
-          rl.rowpos = j;
+          rl.rowpos = element_of(labels, 2, j);
           text_output::kroare('u', unit, vec, int(t + base + std::int64_t(j - 1) * n1), n1, 1, rl, sets, err);
           if (iserr(err)) return peret(kName);
         }
@@ -219,14 +226,17 @@ void rwr7tx(std::string_view action, int unit, std::string_view avch, int knowsz
                                          : (corner.size() > 50 ? corner.substr(0, 47) + ".. " : corner);
           for (int j0 = 0; j0 < n2; j0 += nval) {
             std::string line = " " + c + sep;
-            for (int j = j0; j < std::min(n2, j0 + nval); ++j) line += sets.element(aset[2], j + 1) + "   " + sep;
+            for (int j = j0; j < std::min(n2, j0 + nval); ++j)
+              line += sets.element(aset[2], element_of(labels, 2, j + 1)) + "   " + sep;
             if (!put_line(unit, line, err)) return;
           }
         }
         for (int i = 1; i <= n1; ++i) {
           std::string rowlab;
-          if (labelled)
-            rowlab = sets.known(aset[1]) ? sets.element(aset[1], i) : kr::pad("#" + std::to_string(i), 12);
+          if (labelled) {
+            const int e = element_of(labels, 1, i);
+            rowlab = sets.known(aset[1]) ? sets.element(aset[1], e) : kr::pad("#" + std::to_string(e), 12);
+          }
           for (int j0 = 0; j0 < std::max(n2, 1); j0 += nval) {
             std::string line = " ";
             if (labelled) line += (j0 == 0 ? rowlab : std::string(12, ' ')) + sep;

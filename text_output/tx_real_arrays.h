@@ -15,11 +15,15 @@
 namespace text_output {
 
 // Label information for the comment lines and the spreadsheet labels: the
-// coefficient's name and, per argument 1..7 (entry 0 unused), its set number
-// in the Set table (0: none).
+// coefficient's name and, per argument 1..7 (entry 0 unused), the set its
+// values run over in the Set table (0: none): for a part over a subset, the
+// subset, whose elements the values follow one by one. aelem holds the
+// element an argument is fixed at, by its position in that set (0: the
+// values run over the set from its first element).
 struct TextLabels {
   std::string coef;
   std::array<int, 8> aset{};
+  std::array<int, 8> aelem{};
   SetTable sets;
   // The values of the row and column layouts carry their element labels;
   // false leaves them out (the spreadsheet layouts keep theirs).

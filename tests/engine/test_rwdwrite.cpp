@@ -3,6 +3,8 @@
 // GAMS text files and update-mode writes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "header_array/ha_get.h"
 #include "rwd_fixture.h"
 
@@ -80,6 +82,57 @@ TEST_F(WriteTest, WriteThroughSubsetMapsCarriesTheSubsetsLabels) {
   EXPECT_EQ((std::vector<float>(a.v.begin(), a.v.begin() + 4)), (std::vector<float>{2, 3, 5, 6}));
   EXPECT_EQ(kr::rtrim(a.labels.set_names[0]), "SUB");
   EXPECT_EQ(kr::rtrim(a.lname), "V(SUB:REG) Value flows");
+}
+
+// A part written to a text file is labelled with the sets the statement's
+// indices run over: a subset's own elements, in order, and the element an
+// argument is fixed at, in every layout that carries labels.
+TEST_F(WriteTest, TextWriteOfAPartNamesItsOwnElements) {
+  struct Case {
+    const char* what;
+    AxStatement s;
+    const char* txoo;
+    std::vector<std::string> shown;    // lines (or parts of lines) written
+    std::vector<std::string> unshown;  // labels of elements outside the part
+  };
+  auto text = [](AxStatement s, const char* txoo) {
+    s.rwd.txoo = txoo;
+    return s;
+  };
+  const Case cases[] = {
+      {"V(SUB,REG) in row order", over_sub(stmt("wr", 1, {1, 2}, 3, "    ")), "row",
+       {" ! The matrix V(%1,%2) with %1 in SUB and %2 in REG. +", "  2.0000000       5.0000000     !%1=manu\n",
+        "  3.0000000       6.0000000     !%1=serv\n"},
+       {"food"}},
+      {"V(SUB,REG) in column order", over_sub(stmt("wr", 1, {1, 2}, 3, "    ")), "col",
+       {" ! The matrix V(%1,%2) with %1 in SUB and %2 in REG. +"}, {"food"}},
+      {"V(SUB,REG) as a spreadsheet", over_sub(stmt("wr", 1, {1, 2}, 3, "    ")), "sse",
+       {" V(SUB:REG),north          ,south          ,\n", " manu        ,  2.0000000    ,  5.0000000    ,\n",
+        " serv        ,  3.0000000    ,  6.0000000    ,\n"},
+       {"food"}},
+      {"N(SUB,REG) in row order", over_sub(stmt("wr", 3, {1, 2}, 3, "    ", 'i')), "row",
+       {" ! The matrix N(%1,%2) with %1 in SUB and %2 in REG. +", "=manu\n", "=serv\n"}, {"food"}},
+      {"V(\"manu\",REG) in row order", fixed(stmt("wr", 1, {1, 2}, 3, "    "), {2, 0}), "row",
+       {"  2.0000000       5.0000000     !%1=manu\n"}, {"food"}},
+      {"V(COM,\"south\") in column order", fixed(stmt("wr", 1, {1, 2}, 3, "    "), {0, 2}), "col",
+       {"  4.0000000       5.0000000       6.0000000     !%2=south\n"}, {"north"}},
+      {"V(COM,\"south\") as a spreadsheet", fixed(stmt("wr", 1, {1, 2}, 3, "    "), {0, 2}), "sse",
+       {",south          ,\n", " serv        ,  6.0000000    ,\n"}, {"north"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    load_model(with({text(c.s, c.txoo)}));
+    first_pass();
+    ASSERT_EQ(exec(), "") << out;
+    close_data();
+    const std::string name = file_name(3);
+    const std::string written = krtest::read_file(name);
+    for (const std::string& l : c.shown) EXPECT_TRUE(has(written, l)) << l << "\n" << written;
+    for (const std::string& l : c.unshown) EXPECT_FALSE(has(written, l)) << l << "\n" << written;
+    services::fio::close_all();
+    axtest::restart_run();
+    std::remove(name.c_str());
+  }
 }
 
 TEST_F(WriteTest, SetElementsAndTheirLongNames) {

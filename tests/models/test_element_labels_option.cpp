@@ -24,14 +24,17 @@ class LedoraElementLabels : public modeltest::ProgramRun {
 
 TEST_F(LedoraElementLabels, NelTakesLabelsOffRowAndColumnOrderTextFilesOnly) {
   // GDPEXP on the SUMMARY file (row order, from the example), on a
-  // column-order file, on a spreadsheet file with labels and on the
+  // column-order file, on a spreadsheet file with labels (with the
+  // three-dimensional VXMD, written as one matrix per region) and on the
   // terminal.
   const std::string example = krtest::read_file(dir.file("run.cmf")) +
                               "xfile (new, text, col_order) COLS ;\nfile COLS = cols.txt ;\n"
                               "xwrite GDPEXP to file COLS ;\n"
                               "xfile (new, text, sse) SHEET ;\nfile SHEET = sheet.csv ;\n"
                               "xwrite GDPEXP to file SHEET ;\n"
+                              "xwrite VXMD to file SHEET ;\n"
                               "xwrite GDPEXP to terminal ;\n";
+  std::string sheet_without_nel;
   for (const bool nel : {false, true}) {
     SCOPED_TRACE(nel ? "NEL = yes" : "NEL = no");
     copy_example();
@@ -46,6 +49,20 @@ TEST_F(LedoraElementLabels, NelTakesLabelsOffRowAndColumnOrderTextFilesOnly) {
     // The spreadsheet keeps its row of items and its column of regions.
     EXPECT_TRUE(krtest::has(file("sheet.csv"), " GDPEXP(REG:GDPEXPITEM),privexp        ,reginv")) << file("sheet.csv");
     EXPECT_TRUE(krtest::has(file("sheet.csv"), "\n reg1        ,  1012.0000    ,")) << file("sheet.csv");
+    // The spreadsheet's arrays are the same bytes either way (the banner
+    // above them holds the time): the three-dimensional one announced once,
+    // each of its matrices followed by one blank line.
+    const std::string sheet = file("sheet.csv");
+    const std::size_t arrays = sheet.find(" ! Values of ");
+    ASSERT_NE(arrays, std::string::npos) << sheet;
+    if (!nel) sheet_without_nel = sheet.substr(arrays);
+    EXPECT_EQ(sheet.substr(arrays), sheet_without_nel);
+    const std::string vxmd = sheet.substr(sheet.find(" ! Values of VXMD"));
+    EXPECT_EQ(krtest::count_of(vxmd, " ! (This array is shown as "), 1) << vxmd;
+    int blank = 0;
+    for (const std::string& l : krtest::lines(vxmd)) blank += l == " " ? 1 : 0;
+    EXPECT_EQ(blank, krtest::count_of(vxmd, " ! The matrix VXMD(")) << vxmd;
+    EXPECT_GT(blank, 1) << vxmd;
     // So does the terminal.
     EXPECT_TRUE(drvtest::has_line(r.lines, " !%2= privexp        reginv          govexp          exports")) << r.out;
     EXPECT_TRUE(krtest::has(r.out, "!%1=reg1")) << r.out;

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "ha_read.h"
+#include "models/datagen/write_files.h"
 #include "models/decomp/decomp_desc.h"
 #include "models/ledora/ledora_desc.h"
 #include "kr_test.h"
@@ -75,6 +78,84 @@ TEST(LedoraExtra, MatrixToTheModelsTextFile) {
   EXPECT_NE(summary.find("Values of GDPEXP(REG,GDPEXPITEM)"), std::string::npos) << summary;
   const std::string hmd = " " + std::to_string(gdpe.n[0]) + " 5  real row_order;\n";
   EXPECT_NE(summary.find(hmd), std::string::npos) << summary;
+}
+
+// The parts given appear in text, in this order.
+void expect_in_order(const std::string& text, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& p : parts) {
+    const std::size_t k = text.find(p, at);
+    EXPECT_NE(k, std::string::npos) << "not found (in this order): " << p << "\n" << text;
+    if (k != std::string::npos) at = k + p.size();
+  }
+}
+
+// Parts over a subset written to text files in each layout, on a data base
+// of eight regions: the matrices, the element labels and the spreadsheet's
+// labels follow the subset's own elements (reg3 to reg8), as the Display
+// file does, and the comments name the subset.
+class PartsOverSubsets : public krtest::RunTest {};  // a clean run state for writing the data base
+
+TEST_F(PartsOverSubsets, LedoraSlicesRowsAndSpreadsheetFollowTheSubset) {
+  krtest::TempDir dir;
+  std::string err;
+  const drvtest::Outcome r = run_example(
+      dir, "ledora",
+      "xset SUBR (reg3, reg4, reg5, reg6, reg7, reg8) ;\n"
+      "xsubset SUBR is subset of REG ;\n"
+      "xfile (new, text) TX \"tx.txt\" ;\n"
+      "xfile (new, text, col_order) TC \"tc.txt\" ;\n"
+      "xfile (new, text, sse) TS \"ts.csv\" ;\n"
+      "xwrite (all,r,REG)(all,s,SUBR) VXMD(\"comm1\",r,s) to file TX ;\n"
+      "xwrite (all,r,SUBR)(all,p,GDPEXPITEM) GDPEXP(r,p) to file TX ;\n"
+      "xwrite (all,r,SUBR)(all,p,GDPEXPITEM) GDPEXP(r,p) to file TC ;\n"
+      "xwrite (all,r,SUBR)(all,p,GDPEXPITEM) GDPEXP(r,p) to file TS ;\n"
+      "xdisplay (all,r,REG)(all,s,SUBR) VXMD(\"comm1\",r,s) ;\n",
+      [&] {
+        krtest::capture([&] {
+          models::datagen::write_data_files(models::ledora_desc(), dir.path(), {.regions = 8}, 1, err);
+        });
+      });
+  ASSERT_EQ(err, "");
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::vector<std::string> slices = {" ! Values of VXMD(S@comm1,REG,SUBR) - an array of size 1x8x6"};
+  std::vector<std::string> rows = {" ! The matrix GDPEXP(%1,%2) with %1 in SUBR and %2 in GDPEXPITEM. +"};
+  std::vector<std::string> sheet_rows = rows;
+  for (int k = 3; k <= 8; ++k) {
+    const std::string reg = "reg" + std::to_string(k);
+    slices.push_back(" ! The matrix VXMD(%1,%2,\"" + reg + "\") with %1 in S@comm1 and %2 in REG. +");
+    rows.push_back("!%1=" + reg + "\n");
+    sheet_rows.push_back("\n " + kr::pad(reg, 12) + ",");
+  }
+  const std::string tx = krtest::read_file(dir.file("tx.txt"));
+  expect_in_order(tx, slices);
+  expect_in_order(tx, rows);
+  for (const char* outside : {"\"reg1\")", "\"reg2\")", "!%1=reg1\n", "!%1=reg2\n"})
+    EXPECT_FALSE(krtest::has(tx, outside)) << outside << "\n" << tx;
+  const std::string tc = krtest::read_file(dir.file("tc.txt"));
+  expect_in_order(tc, {"with %1 in SUBR and %2 in GDPEXPITEM. +", "!%1= reg3           reg4           ",
+                       "!%1= reg7           reg8\n"});
+  sheet_rows[0] = " ! The matrix GDPEXP(%1:%2) with %1 in SUBR and %2 in GDPEXPITEM. +";
+  const std::string ts = krtest::read_file(dir.file("ts.csv"));
+  expect_in_order(ts, sheet_rows);
+  EXPECT_FALSE(krtest::has(ts, "\n reg1        ,")) << ts;
+  // The Display file shows the same part over the same elements.
+  const std::string dis = krtest::read_file(dir.file("run.dis"));
+  EXPECT_TRUE(krtest::has(dis, "Display of the VXMD(S@comm1,REG,SUBR) part of")) << dis;
+}
+
+// The README's example for decomp: its part over MAINPARTS is announced
+// with that subset, not with the set of the coefficient's argument.
+TEST_F(PartsOverSubsets, DecompReadmeExampleNamesTheSubset) {
+  krtest::TempDir dir;
+  const drvtest::Outcome r = run_example(dir, "decomp",
+      "xfile (new, text) WTEXT \"welfare.txt\" ;\n"
+      "xset MAINPARTS # Two components of the welfare change # (alloc, tech) ;\n"
+      "xsubset MAINPARTS is subset of WELFCOMP ;\n"
+      "xwrite (all,r,REG)(all,w,MAINPARTS) WELFARE(r,w) to file WTEXT ;\n");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const std::string text = krtest::read_file(dir.file("welfare.txt"));
+  EXPECT_TRUE(krtest::has(text, " ! The matrix WELFARE(%1,%2) with %1 in REG and %2 in MAINPARTS. +")) << text;
 }
 
 // A set written to the terminal by an extra statement, in both programs: its

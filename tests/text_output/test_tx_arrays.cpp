@@ -200,6 +200,46 @@ TEST_F(HaText, LabelledSpreadsheet) {
   EXPECT_EQ(none.find("food"), std::string::npos) << none;
 }
 
+// A part with arguments fixed at an element: the submatrix comments, the
+// row labels and the spreadsheet's labels name that element, whatever its
+// position in the set.
+TEST_F(HaText, FixedArgumentsAreLabelledWithTheirElement) {
+  const std::vector<std::string> stnm = {"REG", "COM", "SUB"};
+  const std::vector<int> elad = {1, 4, 8};
+  const std::vector<std::string> stel = {"north", "south", "east", "food", "mfg", "svc", "oth", "mfg", "svc"};
+  struct Case {
+    const char* layout;
+    std::array<int, 8> aset, aelem;
+    Dims7 N;
+    int rank;
+    std::vector<std::string> shown, unshown;
+  };
+  const Case cases[] = {
+      // VAL("east",COM,"svc"): one matrix, its slice and row at the fixed elements.
+      {"row", {0, 1, 2, 3}, {0, 3, 0, 2}, {1, 4, 1, 1, 1, 1, 1}, 3,
+       {" ! The matrix VAL(%1,%2,\"svc\") with %1 in REG and %2 in COM. ++", "!%1=east\n"}, {"north", "mfg\""}},
+      // VAL(COM,"east") by columns and as a spreadsheet.
+      {"col", {0, 2, 1}, {0, 0, 3}, {4, 1, 1, 1, 1, 1, 1}, 2, {"!%2=east\n"}, {"north"}},
+      {"sse", {0, 2, 1}, {0, 0, 3}, {4, 1, 1, 1, 1, 1, 1}, 2, {",east           ,\n", "\n oth         ,"}, {"north"}},
+      // VAL("south",COM) as a spreadsheet.
+      {"sse", {0, 1, 2}, {0, 2, 0}, {1, 4, 1, 1, 1, 1, 1}, 2, {"\n south       ,  1.5000000    ,"}, {"north"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.layout << " rank " << c.rank);
+    TextLabels L;
+    L.coef = "VAL";
+    L.aset = c.aset;
+    L.aelem = c.aelem;
+    L.sets.stnm = stnm;
+    L.sets.elad = elad;
+    L.sets.stel = stel;
+    L.sets.stelst = "kkk";
+    const std::string text = write_vec(iota(4), c.N, c.rank, c.layout, 100, &L);
+    for (const std::string& l : c.shown) EXPECT_NE(text.find(l), std::string::npos) << l << "\n" << text;
+    for (const std::string& l : c.unshown) EXPECT_EQ(text.find(l), std::string::npos) << l << "\n" << text;
+  }
+}
+
 TEST_F(HaText, CallerErrorsAndDataProblems) {
   std::vector<float> v(10, 1.0f);
   Dims7 N = {7, 1, 1, 1, 1, 1, 1};
