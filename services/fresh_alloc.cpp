@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,9 @@ constexpr std::uintptr_t kBlockAlign = 64;
 // a stop (a few milliseconds for this many pages), so this bounds how long
 // a run asked to stop goes on making pages present.
 constexpr std::size_t kPresentStep = 4;
+
+// The tests' routine after each request of make_present.
+std::atomic<void (*)()> present_request_hook{nullptr};
 
 std::uintptr_t round_up(std::uintptr_t n, std::uintptr_t to) { return (n + to - 1) / to * to; }
 std::uintptr_t round_down(std::uintptr_t n, std::uintptr_t to) { return n / to * to; }
@@ -158,6 +162,8 @@ void fresh_release(void* p, std::size_t bytes) noexcept {
   }
 }
 
+void set_present_request_hook(void (*hook)()) { present_request_hook.store(hook, std::memory_order_relaxed); }
+
 void make_present(const std::vector<Block>& blocks) {
 #if defined(MADV_POPULATE_WRITE)
   if (stop_signal() != 0) return;
@@ -188,6 +194,7 @@ void make_present(const std::vector<Block>& blocks) {
       // A refusal (no memory now, or pages the system will not make ahead)
       // leaves them to their first touch.
       madvise(reinterpret_cast<void*>(pages[i]), (e - i) * kLargePage, MADV_POPULATE_WRITE);
+      if (void (*hook)() = present_request_hook.load(std::memory_order_relaxed)) hook();
       i = e;
     }
   });

@@ -62,6 +62,10 @@ struct Block {
 };
 constexpr std::size_t kPresentLeast = 4;
 void make_present(const std::vector<Block>& blocks);
+// For tests: a routine called on the working thread after each request of
+// pages that make_present makes (null, the start, for none), so that a test
+// can ask for a stop while the pages are being made. The programs set none.
+void set_present_request_hook(void (*hook)());
 
 template <class T>
 struct FreshAlloc {

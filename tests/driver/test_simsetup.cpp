@@ -100,9 +100,10 @@ class SimSetupTest : public krtest::RunTest {
   }
   // Four variables: 'c' of 2 components, 'B' of 1, 'o' (skipped) and 'b'
   // of 1, with their places in the results store (1, 3 and 4) and an end
-  // solution of 3 values.
+  // solution of 3 values. The table has room for six, as a model's tables
+  // have room beyond the variables in use.
   void variables() {
-    tables::allvc(4, err);
+    tables::allvc(6, err);
     auto& v = tables::pvinc1;
     v.NUMVC = 4;
     const char stat[] = {'c', 'B', 'o', 'b'};

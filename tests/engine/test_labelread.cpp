@@ -126,8 +126,8 @@ class LabelReadTest : public EngineTest {
 
 const FileArray kComReg{"V", {"COM", "REG"}, "kk", {{"a", "b", "c"}, {"x", "y"}}, {3, 2, 1, 1, 1, 1, 1}};
 
-// V(COM,REG) with one mismatch each: a set (SETS), an element (ELEM) and
-// the coefficient's name (COEF).
+// V(COM,REG) with one mismatch each: a set (SETS), an element (ELEM), the
+// last element of the last set (LAST) and the coefficient's name (COEF).
 class MismatchTest : public LabelReadTest {
  protected:
   void SetUp() override {
@@ -136,9 +136,11 @@ class MismatchTest : public LabelReadTest {
     set.sets = {"IND", "REG"};
     FileArray elem = kComReg;
     elem.names = {{"a", "q", "c"}, {"x", "y"}};
+    FileArray last = kComReg;
+    last.names = {{"a", "b", "c"}, {"x", "z"}};
     FileArray coef = kComReg;
     coef.coef = "W";
-    write_file({{"SETS", set}, {"ELEM", elem}, {"COEF", coef}});
+    write_file({{"SETS", set}, {"ELEM", elem}, {"LAST", last}, {"COEF", coef}});
   }
 };
 
@@ -173,7 +175,7 @@ TEST_F(MismatchTest, DefaultSettingsWarnOnceWithoutDetail) {
     const char* head;
     const char* kind;
   };
-  for (const Case c : {Case{"SETS", "Set"}, Case{"ELEM", "Element"}}) {
+  for (const Case c : {Case{"SETS", "Set"}, Case{"ELEM", "Element"}, Case{"LAST", "Element"}}) {
     SCOPED_TRACE(c.head);
     EXPECT_EQ(read_whole(c.head, "wynn", want("V", {1, 2})), kWarning);
     EXPECT_EQ(krtest::lines(output_),
@@ -200,6 +202,10 @@ TEST_F(MismatchTest, FatalMismatchesWriteTheirDetail) {
       {"ELEM",
        "wfnn",
        {" %% Element number 2 in set at argument 1 on file", "   is 'q' but expected 'b'.", " (Set is 'COM'.)"},
+       "Element"},
+      {"LAST",
+       "wfnn",
+       {" %% Element number 2 in set at argument 2 on file", "   is 'z' but expected 'y'.", " (Set is 'REG'.)"},
        "Element"},
       {"COEF", "nnfn", {" %% Coefficient name on file is 'W' but expected 'V'."}, "Coefficient"},
   };

@@ -130,14 +130,28 @@ TEST_F(WriteRecords, TerminalMappingAllSetsAndSubsetMaps) {
   EXPECT_TRUE(s.mapping);
   EXPECT_EQ(s.mpform, 'c');
   EXPECT_EQ(s.mpcod, 2);
-  // All sets: -1, type 'S', blank name and label, "???" and "n".
+  // The group of a WRITE of sets (object number -1) to Header Array file
+  // `file` at header `hd`: set type, set name, blank label, "???" and "n".
+  auto sets_group = [](int file, const std::string& hd, char type, const std::string& name) {
+    return framed("    3t") + framed("    wr" + i4(1)) +
+           framed("    s" + i4(-1) + i4(0) + i4(file) + i4(file) + "h" + hd + hd + i4(1) + std::string(1, type) + i4(0) +
+                  pad(name, 15) + i4(0) + "y???" + " " + i4(0) + "n" + pad("", 80) + "n" + i4(0) + " ") +
+           framed("     ");
+  };
+  // All sets: type 'S' and a blank name.
   b = group("xwrite (allsets) to file OUT2 #ignored# ;", err);
   EXPECT_EQ(err, "");
-  EXPECT_EQ(b, framed("    3t") + framed("    wr" + i4(1)) +
-                   framed("    s" + i4(-1) + i4(0) + i4(4) + i4(4) + "h" + "xXaS" + "xXaS" + i4(1) + "S" + i4(0) +
-                          pad("", 15) + i4(0) + "y???" + " " + i4(0) + "n" + pad("", 80) + "n" + i4(0) + " ") +
-                   framed("     "));
+  EXPECT_EQ(b, sets_group(4, "xXaS", 'S', ""));
   EXPECT_EQ(read_back(b, err).csno, -1);
+  // Set 1 alone has the object number -1 too; its own header tells it from
+  // a write of all sets.
+  b = group("xwrite (set) COM to file OUT header \"COM\" ;", err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(b, sets_group(1, "COM ", 's', "COM"));
+  s = read_back(b, err);
+  EXPECT_EQ(s.csno, -1);
+  EXPECT_EQ(s.cstp, 's');
+  EXPECT_EQ(kr::rtrim(s.objname), "COM");
   // An index over a subset of the argument's set: form 'S' with its maps.
   b = group("xwrite (all,s,SUBC) (all,r,REG) X(s,r) to file TXT ;", err);
   EXPECT_EQ(err, "");

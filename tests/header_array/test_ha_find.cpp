@@ -289,6 +289,45 @@ TEST_F(HaFind, GroupsArePassedOverByTheCountdown) {
   }
 }
 
+// Groups without a leading text: each record opens with its NREC. The plain
+// reader with the leading-text flag off passes over the rest of its group the
+// same way.
+TEST_F(HaFind, PlainGroupsArePassedOverByTheCountdown) {
+  auto r = [](int nrec) { return Rec().i(nrec).i(7); };
+  open_image("g.har", {r(3), r(2), r(1), r(1), Rec().t("NEXT")});
+  skar(kUnit, 2, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(next4(), "NEXT");
+  close();
+  open_image("g.har", {Rec().i(2).i(9), r(1), Rec().t("NEXT")});
+  int count = 0;
+  rhmd1(kUnit, 0, count, err);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(count, 9);
+  EXPECT_EQ(next4(), "NEXT");
+  close();
+
+  struct Case {
+    int groups;
+    std::vector<Rec> recs;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {0, {r(1)}, "E--TYPE: 1  POSITION: 110"},
+      {1, {r(3), r(1)}, "E--TYPE: 2  POSITION: 130"},
+      {2, {r(1), r(2)}, "E--END OF FILE DURING READ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    open_image("g.har", c.recs);
+    std::string e;
+    const std::string out = krtest::capture([&] { skar(kUnit, c.groups, e); });
+    close();
+    EXPECT_EQ(e, c.err);
+    EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: SKAR")) << out;
+  }
+}
+
 TEST_F(HaFind, FileStyleComesFromXxwtAmongTheFirstSixHeaders) {
   for (int before : {5, 6}) {
     SCOPED_TRACE(before);

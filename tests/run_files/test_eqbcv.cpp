@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "../services/input_support.h"
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
 #include "header_array/ha_special.h"
 #include "header_array/model_ident.h"
 #include "kr_test.h"
 #include "ondf_fixture.h"
+#include "run_files/eqbcv.h"
 #include "run_files/nondata.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
@@ -135,6 +137,40 @@ TEST_F(EquationsFiles, WithoutEquationsStatementOrSimulationNoWorkFilesFollow) {
   EXPECT_EQ(rf.bcv.substr(0, 4), "krxx");
   EXPECT_EQ(rf.bcv.substr(rf.bcv.size() - 4), ".bcv");
   EXPECT_FALSE(krtest::has(out, "Base Coefficient Values file is"));
+}
+
+// A new Equations file asked for at the terminal: the name typed with the
+// suffix appended, then the model's name (eight characters kept), version
+// and identifier. A name that cannot be opened, with no other name given,
+// refuses the Equations file before anything more is asked.
+TEST_F(EquationsFiles, NewEquationsFileAskedAtTheTerminal) {
+  services::krsrec(1);
+  int unit = 0;
+  services::krunit("new", unit, err);
+  ASSERT_EQ(err, "");
+  std::string name, model, ident;
+  int length = 0, version = 0;
+  auto ask = [&](const std::string& typed) {
+    krtest::write_file("typed.txt", typed);
+    inputtest::StdinFrom in("typed.txt");
+    out = krtest::capture([&] { fbopeq(unit, ".eq4", name, length, model, version, ident, err); });
+  };
+  ask("neweq\nLONGMODELNAME\n5\nThe identifier typed in\n");
+  ASSERT_EQ(err, "") << out;
+  EXPECT_TRUE(krtest::has(out, "  THE EQUATIONS FILE TO BE CREATED\n   --------------------------------\n")) << out;
+  EXPECT_TRUE(krtest::has(out, "\n  Version is 5.\n")) << out;
+  EXPECT_EQ(name, "neweq.eq4");
+  EXPECT_EQ(length, 9);
+  EXPECT_EQ(model, "LONGMODE");
+  EXPECT_EQ(version, 5);
+  EXPECT_EQ(ident, kr::pad("The identifier typed in", 60));
+  EXPECT_EQ(services::fio::write_record(unit, {'E', 'Q'}), 0);  // open, unformatted, for writing
+  services::fio::close(unit);
+
+  ask("missing/neweq\nn\n");
+  EXPECT_EQ(err, "E-UNABLE TO OPEN THE NEW EQUATIONS FILE");
+  EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: FBOPEQ)")) << out;
+  EXPECT_FALSE(krtest::has(out, "Type in the name of the model.")) << out;
 }
 
 }  // namespace

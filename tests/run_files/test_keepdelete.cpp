@@ -167,7 +167,9 @@ TEST_F(KeepDelete, DisplayFileOfAFailedRunIsAnnouncedAsPossiblyIncomplete) {
     EXPECT_EQ(lg[kLgDisplay], 0);
     TearDown();
   }
-  // A line of the Display file lost on the way (the file cannot take it).
+  // A line of the Display file lost on the way (the file cannot take it),
+  // in a directory of its own again.
+  SetUp();
   krtest::write_file("run.dis", "");
   run_files::EndRunFiles f;
   int unit = 0;

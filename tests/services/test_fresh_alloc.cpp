@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -183,6 +184,41 @@ TEST(FreshAlloc, NoPagesMadePresentOnceAStopIsAskedFor) {
   services::share_defaults();
   services::reset_stop_signal();
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+}
+
+// A stop asked for while the pages are being made, after the first request
+// of them: no request follows it, and the blocks keep their values. One
+// thread does the work, so that the requests come one after another.
+std::atomic<int> present_requests{0};
+
+TEST(FreshAlloc, AStopDuringTheWorkEndsItBeforeTheNextRequest) {
+#if !defined(MADV_POPULATE_WRITE)
+  GTEST_SKIP() << "pages are not made present ahead on this system";
+#else
+  services::catch_stop_signals();
+  services::share_setup(0, 1);
+  std::vector<FloatVec> v;
+  for (int k = 0; k < 3; ++k) v.push_back(services::fresh_array((std::size_t(9) << 20) / sizeof(float), 0.0f));
+  std::fill(v[1].begin(), v[1].begin() + 1000, 4.5f);
+  std::vector<services::Block> blocks;
+  for (const FloatVec& b : v) blocks.push_back({b.data(), b.size() * sizeof(float)});
+  present_requests = 0;
+  services::set_present_request_hook([] {
+    if (present_requests.fetch_add(1) == 0) std::raise(SIGINT);
+  });
+  services::make_present(blocks);
+  services::set_present_request_hook(nullptr);
+  EXPECT_EQ(present_requests.load(), 1);
+  // The first request reaches no further than the first large pages of v[0].
+  EXPECT_FALSE(resident(v[2].data(), v[2].size() * sizeof(float)));
+  EXPECT_TRUE(all_bits(v[0], 0.0f));
+  EXPECT_TRUE(std::all_of(v[1].begin(), v[1].begin() + 1000, [](float x) { return x == 4.5f; }));
+  EXPECT_TRUE(std::all_of(v[1].begin() + 1000, v[1].end(), [](float x) { return bits(x) == 0; }));
+  EXPECT_TRUE(all_bits(v[2], 0.0f));
+  services::share_defaults();
+  services::reset_stop_signal();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+#endif
 }
 
 TEST(FreshAlloc, AskingForMoreThanCanBeAddressedIsRefused) {

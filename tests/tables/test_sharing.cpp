@@ -1,5 +1,6 @@
 // Memory sharing: groups saved to their work files, freed and read back.
 #include <string>
+#include <vector>
 
 #include "services/fio.h"
 #include "services/alloc.h"
@@ -18,11 +19,12 @@ namespace {
 class Sharing : public TablesTest {
  protected:
   krtest::TempDir dir;
-  void open_group(memgroup_t& g, int unit, const char* name) {
+  void open_group(memgroup_t& g, int unit, const char* name, bool read_only = false) {
     fio::OpenSpec spec;
     spec.name = dir.file(name);
     spec.form = fio::Form::unformatted;
-    spec.status = "new";
+    spec.status = read_only ? "old" : "new";
+    spec.read_only = read_only;
     ASSERT_EQ(fio::open(unit, spec), 0);
     g.share = 1;
     g.open = 1;
@@ -57,6 +59,57 @@ TEST_F(Sharing, ConvergenceFiguresComeBackIdentical) {
   fxwdmv(err);
   fxarmv(false, err);
   EXPECT_EQ(pvinc5.mvmaxp(2), 0.0f);
+}
+
+// The names of the FGA group: saved, freed, and read back with the count the
+// file holds (not the count in use when they come back); without the read
+// flag they come back blank. The allocation does not look at the switch.
+TEST_F(Sharing, FgaNamesComeBackWithTheirCount) {
+  open_group(fxmemwf.fga, 64, "run.fgk");
+  std::string err;
+  allfga(5, err);
+  ASSERT_EQ(err, "");
+  const std::vector<std::string> names = {"alpha ", "b     ", "gamma6"};
+  for (int k = 1; k <= 3; ++k) pvinc5.vnfga(k) = names[std::size_t(k - 1)];
+  pvinc5.NFGA = 3;
+  fxwfga(err);
+  ASSERT_EQ(err, "");
+  pvinc5.NFGA = 4;
+  fxarfga(true, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(pvinc5.NFGA, 3);
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(pvinc5.vnfga(k), names[std::size_t(k - 1)]) << k;
+  fxarfga(false, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(pvinc5.vnfga.size(), 3);
+  EXPECT_EQ(pvinc5.vnfga(1), "      ");
+  // Switched off: nothing is written or read, but the group is made afresh.
+  fxmemwf.fga.share = 0;
+  pvinc5.vnfga(2) = "kept  ";
+  fxwfga(err);
+  fxarfga(true, err);
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(pvinc5.vnfga(2), "      ");
+}
+
+// A save whose work file is not open, and a read-back from a work file with
+// nothing saved on it: each failure names the routines it passed through.
+TEST_F(Sharing, FgaWorkFileFailuresAreReported) {
+  std::string err;
+  allfga(2, err);
+  ASSERT_EQ(err, "");
+  fxmemwf.fga.share = 1;
+  fxmemwf.fga.unit = 64;
+  std::string out = krtest::capture([&] { fxwfga(err); });
+  EXPECT_EQ(err, "E-Read error");
+  EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: FXWFGA)")) << out;
+  err.clear();
+  krtest::write_file(dir.file("run.fgk"), "");
+  open_group(fxmemwf.fga, 64, "run.fgk", true);
+  out = krtest::capture([&] { fxarfga(true, err); });
+  EXPECT_EQ(err, "E--END OF FILE DURING READ");
+  EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: FXRFGA)")) << out;
+  EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: FXARFGA)")) << out;
 }
 
 TEST_F(Sharing, SwitchedOffGroupsOnlyFree) {
