@@ -29,9 +29,13 @@ constexpr std::string_view kEndMarker = "$$$XYXYXY$$$";
 constexpr std::size_t kMaxLogLine = 1024;
 constexpr int kTries = 200;
 
-// Closes the temporary log with "delete" and hands its unit back.
+// Closes the temporary log with "delete" and hands its unit back. One that
+// could not be written has been reported: its close is quiet.
 void drop_temporary_log(int unit, std::string& err) {
-  clseq(unit, "delete", err);
+  const LogFailure failed = log_failure();
+  std::string quiet;
+  clseq(unit, "delete", failed.open && failed.unit == unit ? quiet : err);
+  log_closed(unit);
   int u = unit;
   std::string priv;
   krunit("end", u, priv);
@@ -107,6 +111,13 @@ void krplog(int unit, std::string& err) {
   char letter = 'n';
   krsil(silent, err);
   if (iserr(err)) return peret("KRPLOG");
+  // A temporary log that the system refused a write to has been reported
+  // and taken out of use: it cannot be copied whole.
+  const LogFailure failed = log_failure();
+  if (failed.open && failed.unit == krtmpl.unit) {
+    seterr(err, "E-WRITE ERROR");
+    return peretm("KRPLOG", err);
+  }
   krlog(letter, logunit, err);
   if (iserr(err)) return peret("KRPLOG");
   if (letter != (silent ? 'l' : 'b')) {
@@ -117,11 +128,12 @@ void krplog(int unit, std::string& err) {
   // fails here, and is reported as the failed write it is, not later as a
   // log that ends before its marker.
   int rc = fio::write_line(logunit, kEndMarker);
-  if (rc == 0) rc = fio::flush(logunit);
   if (rc != 0) {
-    krwerr(logunit, rc, err);
-    return peretm("KRPLOG", err);
+    log_write_failed(logunit, rc, err);
+  } else {
+    flush_log(logunit, err);
   }
+  if (iserr(err)) return peretm("KRPLOG", err);
   krrew(logunit, err);
   if (iserr(err)) return peret("KRPLOG");
   std::string line;
@@ -145,7 +157,7 @@ void krplog(int unit, std::string& err) {
     if (kr::same_text(line, kEndMarker)) break;
     rc = fio::write_line(unit, kr::trimmed1(line.empty() ? std::string_view(" ") : std::string_view(line)));
     if (rc != 0) {
-      krwerr(unit, rc, err);
+      log_write_failed(unit, rc, err);
       return peretm("KRPLOG", err);
     }
   }
@@ -160,7 +172,12 @@ void krtlg(int& state, int keep, std::string& err) {
     int logunit = -1;
     krlog(letter, logunit, err);
     if (iserr(err)) return peret("KRTLG ");
-    if (letter != 'b') {
+    // A temporary log that could not be written is out of use already; the
+    // end of the run reports the run as failed.
+    const LogFailure failed = log_failure();
+    if (letter == 'n' && failed.open && failed.unit == krtmpl.unit) {
+      logunit = failed.unit;
+    } else if (letter != 'b') {
       return internal_error("E-Unexpected TLOGCH", "KRTLG ", err);
     }
     if (keep == 0) {

@@ -43,26 +43,39 @@ void close_unit(int unit, bool del) {
 // Closes a unit the run still needs well closed (an input it read, a file
 // it wrote) and hands it back. A failed close is reported on the terminal
 // and makes the end an error: an input may not have been read as it stands,
-// an output not written whole.
-void close_checked(int unit, std::string& err) {
-  if (unit == 0 || !fio::connected(unit)) return;
+// an output not written whole. False when the close failed.
+bool close_checked(int unit, std::string& err) {
+  if (unit == 0 || !fio::connected(unit)) return true;
   const int rc = fio::close(unit, false);
   std::string priv;
   int u = unit;
   krunit("end", u, priv);
-  if (rc == 0) return;
+  if (rc == 0) return true;
   priv.clear();
   close_failed(unit, rc, priv);
+  peretm("KRSTOP", priv);
+  if (!iserr(err)) err = priv;
+  return false;
+}
+
+// An error of the end of the run: its traceback line, and the end becomes
+// an error unless it is one already.
+void end_error(std::string_view text, std::string& err) {
+  std::string priv;
+  seterr(priv, text);
   peretm("KRSTOP", priv);
   if (!iserr(err)) err = priv;
 }
 
 // A write of the plain line writer that failed since the last look: its
-// report on the terminal, and the end becomes an error.
+// report on the terminal, and the end becomes an error. A write to the log
+// was reported when it failed.
 void lost_write(std::string& err, LostWrite& seen) {
   const LostWrite now = krtowe_lost();
   if (now.status == 0 || (now.unit == seen.unit && now.status == seen.status)) return;
   seen = now;
+  const LogFailure log = log_failure();
+  if (log.unit == now.unit && log.status == now.status) return;
   std::string priv;
   krwerr(now.unit, now.status, priv);
   peretm("KRSTOP", priv);
@@ -163,7 +176,9 @@ void krstop(std::string err) {
 
   // The final lines reach the terminal too unless the run is silent. A
   // temporary log that was never settled into a log file is not the user's
-  // log: it is removed, unless the run's output went only into it.
+  // log: it is removed, unless the run's output went only into it. A log
+  // that the system refused a write to is out of use (the log setting no
+  // longer names it) and may still be open: it gets no more lines.
   char log = 'n';
   int logunit = -1, silent = 0;
   priv.clear();
@@ -171,12 +186,19 @@ void krstop(std::string err) {
   // Read directly: the end of the run may come before the command line set it.
   silent = krrun.at(kRconSilent) == 's' ? 1 : 0;
   priv.clear();
-  const bool tmp = log != 'n' && logunit == krtmpl.unit && krtmpl.kept == 0;
-  const bool drop_tmp = tmp && log == 'b';
+  const bool broken = log_failure().open;
+  if (broken) {
+    krrun.at(kRconLog) = 'n';
+    log = 'n';
+    logunit = log_failure().unit;
+  }
+  const bool tmp = (log != 'n' || broken) && logunit == krtmpl.unit && krtmpl.kept == 0;
+  const bool drop_tmp = tmp && (log == 'b' || broken);
   if (log == 'l' && (silent == 0 || tmp)) krrun.at(kRconLog) = 'b';
   if (drop_tmp) {
     krrun.at(kRconLog) = 'n';
     close_unit(logunit, true);
+    log_closed(logunit);
     krtmpl.reset();
     log = 'n';
   }
@@ -190,9 +212,9 @@ void krstop(std::string err) {
   const bool to_terminal = krrun.at(kRconLog) != 'l';
   const bool failed_before = iserr(err);
   std::string logname;
+  if (to_log || (broken && !drop_tmp)) fio::name_of(logunit, logname);
+  bool log_whole = false;
   if (to_log) {
-    fio::name_of(logunit, logname);
-    if (krtowe_lost().unit == logunit) krrun.at(kRconLog) = 'n';
     lost_write(err, seen);
     for (const std::string& line : verdict(err)) krtowe('f', logunit, 'x', line);
     std::string when(40, ' ');
@@ -200,11 +222,28 @@ void krstop(std::string err) {
     krtdc(when, priv);
     krtowe('f', logunit, 'x', "");
     krtowe('f', logunit, 'x', " This run ended " + std::string(kr::rtrim(when)));
-    krrun.at(kRconLog) = 'n';
-    lost_write(err, seen);
-    close_checked(logunit, err);
+    // The log's last lines are written out here: a write the system
+    // refuses is reported now as the log's failure.
+    priv.clear();
+    if (flush_log(logunit, priv)) {
+      krrun.at(kRconLog) = 'n';
+      log_whole = close_checked(logunit, err);
+    } else {
+      end_error(priv, err);
+    }
   }
   krrun.at(kRconLog) = 'n';
+  // A log that could not be written is kept as far as it went, and the run
+  // has failed.
+  const LogFailure logfail = log_failure();
+  if (logfail.status != 0) {
+    if (logfail.open) {
+      close_unit(logfail.unit, false);
+      log_closed(logfail.unit);
+    }
+    if (!iserr(err)) end_error("E-WRITE ERROR", err);
+  }
+  lost_write(err, seen);
 
   int rpt = 0, rptunit = -1;
   priv.clear();
@@ -223,12 +262,14 @@ void krstop(std::string err) {
   lost_write(err, seen);
 
   // A run whose lines went only into the log shows its verdict on the
-  // terminal too when the log failed it.
-  if (to_terminal || (iserr(err) && !failed_before)) {
+  // terminal too when the log failed it, or failed.
+  if (to_terminal || (iserr(err) && !failed_before) || logfail.status != 0) {
     for (const std::string& line : verdict(err)) krtowe('t', 0, 'x', line);
   }
-  if (to_log && (silent == 0 || tmp) && !kr::rtrim(logname).empty()) {
-    priv.clear();
+  priv.clear();
+  if (!kr::rtrim(logname).empty() && logfail.status != 0 && logfail.unit == logunit && !drop_tmp) {
+    krienm(0, kr::rtrim(logname), "Output has only partly been written to log file", priv);
+  } else if (to_log && log_whole && (silent == 0 || tmp) && !kr::rtrim(logname).empty()) {
     krienm(0, kr::rtrim(logname), "Output has also been written to log file", priv);
   }
 

@@ -26,32 +26,77 @@ std::string_view shaped(char kind, std::string_view line, std::string& room) {
 }
 
 LostWrite lost;
+LogFailure broken;
 
-// Writes a line to a unit other than the terminal, remembering the first
-// failure of the file itself (an I/O status of the system; a unit found
-// closed is not a lost write of a file).
+// Whether the unit is the log in use.
+bool is_log(int unit) {
+  const char log = krrun.at(kRconLog);
+  return (log == 'l' || log == 'b') && unit == krruni.word(kRuniLogUnit);
+}
+
+// Whether the unit holds a log that a refused write took out of use: nothing
+// more is written to it.
+bool is_broken(int unit) { return broken.open && broken.unit == unit; }
+
+// The log setting for the terminal part; a log that failed stays out of use
+// even when a caller has put back the setting it saved before the failure.
+char log_setting() {
+  char log = krrun.at(kRconLog);
+  if ((log == 'l' || log == 'b') && is_broken(krruni.word(kRuniLogUnit))) log = krrun.at(kRconLog) = 'n';
+  return log;
+}
+
+// Takes the log on `unit` out of use after a refused write.
+void take_log_out(int unit, int status) {
+  krrun.at(kRconLog) = 'n';
+  broken = {unit, status, true};
+}
+
+// The note that names a log file that cannot be written.
+void name_failed_log(int unit) {
+  std::string name;
+  if (!fio::name_of(unit, name) || kr::rtrim(name).empty()) return;
+  std::string priv;
+  krienm(0, kr::rtrim(name), "Output can no longer be written to log file", priv);
+}
+
+// Writes a line to a unit other than the terminal. A refused write (an I/O
+// status of the system; a unit found closed is not a lost write of a file)
+// is remembered when it is the first; on the log it is reported at once.
 void write_remembered(int unit, std::string_view s) {
+  if (is_broken(unit)) return;
   const int rc = fio::write_line(unit, s);
-  if (fio::system_failure(rc) && lost.status == 0) lost = {unit, rc};
+  if (!fio::system_failure(rc)) return;
+  if (lost.status == 0) lost = {unit, rc};
+  if (is_log(unit)) {
+    std::string priv;
+    log_write_failed(unit, rc, priv);
+  }
 }
 
 bool terminal_part(char dest, int unit) { return dest == 't' || dest == 'b' || (dest == 'u' && unit == 0); }
 bool unit_part(char dest, int unit) { return dest == 'f' || dest == 'b' || (dest == 'u' && unit != 0); }
 
-// Failed write to the log unit or another unit.
+// Failed write to the log unit or another unit. The log goes out of use
+// first, so that the report reaches the screen only, and is named.
 void unit_write_failed(int unit, int status, std::string& err) {
+  const bool log = is_log(unit);
+  if (log) take_log_out(unit, status);
   fio::write_line(0, "  ** ERROR during write to unit number " + edit::iw(unit, 12));
   krtowe('t', 0, 'x', "");
   krtowe('t', 0, 'x', " ?? Is the disk full?");
   fio::write_line(0, "     (IOSTAT value is " + edit::iw(status, 12) + ".)");
   krtun(unit);
   krtios(status);
+  if (log) name_failed_log(unit);
   seterr(err, "E-WRITE ERROR in KRTOW");
   peretm("KRTOW ", err);
 }
 
-// Width checks and the write of one line to a unit (log or other).
+// Width checks and the write of one line to a unit (log or other); nothing
+// goes to a log that failed.
 bool to_unit(int unit, char kind, std::string_view line, std::string& err) {
+  if (unit != 0 && is_broken(unit)) return true;
   std::string room;
   const std::string_view s = shaped(kind, line, room);
   if (unit != 0) {
@@ -83,7 +128,7 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
   std::string room;
   const std::string_view s = shaped(kind, line, room);
   if (dest == 't' || (dest == 'u' && unit == 0)) {
-    char log = krrun.at(kRconLog);
+    const char log = log_setting();
     if (log != 'l') fio::write_line(0, s);
     if (log == 'l' || log == 'b') write_remembered(krruni.word(kRuniLogUnit), s);
   } else {
@@ -93,7 +138,33 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
 
 LostWrite krtowe_lost() { return lost; }
 
-void reset_krtowe_lost() { lost = {}; }
+void reset_krtowe_lost() {
+  lost = {};
+  broken = {};
+}
+
+LogFailure log_failure() { return broken; }
+
+void log_write_failed(int unit, int status, std::string& err) {
+  if (is_broken(unit)) {
+    seterr(err, "E-WRITE ERROR");
+    return;
+  }
+  if (is_log(unit)) take_log_out(unit, status);
+  krwerr(unit, status, err);
+  name_failed_log(unit);
+}
+
+bool flush_log(int unit, std::string& err) {
+  int rc = is_broken(unit) ? broken.status : fio::flush(unit);
+  if (rc == 0) return true;
+  log_write_failed(unit, rc, err);
+  return false;
+}
+
+void log_closed(int unit) {
+  if (broken.unit == unit) broken.open = false;
+}
 
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err) {
   if (dest != 't' && dest != 'f' && dest != 'u' && dest != 'b') {
@@ -112,6 +183,7 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
     int logunit = -1;
     krlog(log, logunit, err);
     if (iserr(err)) return peret("KRTOW ");
+    log = log_setting();
     if (log == 'n' || log == 'b') {
       std::string room;
       int rc = fio::write_line(0, shaped(kind, line, room));

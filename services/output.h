@@ -11,9 +11,9 @@ namespace services {
 // Plain writer of last resort: never fails, no width check.
 // dest "t" terminal part, "f" unit part, "u" terminal for unit 0 else unit;
 // kind "x" one leading blank, "a" the text alone.
-// A failed write to a unit (the log file or another file, not the terminal)
-// is not reported here, where reporting could write to the failing unit
-// again: the first one is remembered for the end of the run.
+// A failed write to a unit other than the log (and the terminal) is not
+// reported here: the first one is remembered for the end of the run. A
+// failed write to the log is reported at once (see log_write_failed).
 void krtowe(char dest, int unit, char kind, std::string_view line);
 // The first write of krtowe to a unit that failed: its unit and I/O status
 // (status 0: none since the start of the run).
@@ -21,9 +21,32 @@ struct LostWrite {
   int unit = 0;
   int status = 0;
 };
-// The first failed write of krtowe since the start of the run, and its clearing.
+// The first failed write of krtowe since the start of the run, and its
+// clearing (which also forgets a failed log, below).
 LostWrite krtowe_lost();
 void reset_krtowe_lost();
+
+// The log that the system refused a write to. Both line writers, and the
+// flush of the log, take the log out of use at the first such write: the log
+// setting becomes "n", so that the failure's report, and every terminal line
+// after it, goes to the screen only and never again to the failed log. The
+// run ends with an error.
+struct LogFailure {
+  int unit = 0;       // its unit
+  int status = 0;     // the I/O status of the refused write (0: none)
+  bool open = false;  // still open on that unit
+};
+LogFailure log_failure();
+// A write of a log file (the log, or the file a log is being copied into)
+// that the system refused: when it is the log, the log goes out of use; the
+// failure is reported on the terminal, naming the file, and err gets
+// "E-WRITE ERROR". A log already out of use is not reported again.
+void log_write_failed(int unit, int status, std::string& err);
+// Writes out the lines held in memory for the log on `unit`; a refused write
+// is the log's failure (log_write_failed). False on failure.
+bool flush_log(int unit, std::string& err);
+// The unit has been closed: a failed log on it is no longer open.
+void log_closed(int unit);
 // Checking writer used by the message formatter (dest "t", "f", "u", "b").
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err);
 // Record width of a unit from the unit table.

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 
@@ -6,6 +7,7 @@
 #include "services/fio.h"
 #include "lifecycle/logfile.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -146,4 +148,33 @@ TEST_F(TemporaryLog, LogFileGoesOnRecordInTheReportFile) {
   EXPECT_EQ(err, "");
   fio::flush(rpt);
   EXPECT_EQ(krtest::read_file("run.rpt"), "Log file = " + krtmpl.name + "\n");
+}
+
+// A temporary log that the system refused a write to has been reported and
+// is out of use: it cannot be copied into a log file (a write error, not an
+// internal one), and when no log file is chosen it is removed as usual.
+TEST_F(TemporaryLog, ATemporaryLogThatFailedIsNotCopied) {
+  std::string err;
+  open_log(err);
+  ASSERT_EQ(err, "");
+  const std::string tmpname = krtmpl.name;
+  krtest::capture([&] { log_write_failed(krtmpl.unit, ENOSPC, err); });
+  ASSERT_EQ(err, "E-WRITE ERROR");
+  ASSERT_EQ(krrun.at(19), 'n');
+
+  err.clear();
+  int unit = 0;
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.log", "new"));
+  std::string out = krtest::capture([&] { krplog(unit, err); });
+  EXPECT_EQ(err, "E-WRITE ERROR");
+  EXPECT_FALSE(krtest::has(out, "internal program error")) << out;
+
+  err.clear();
+  int state = 1;
+  out = krtest::capture([&] { krtlg(state, 0, err); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(state, 0);
+  EXPECT_FALSE(std::filesystem::exists(tmpname));
+  EXPECT_FALSE(log_failure().open);
+  EXPECT_EQ(log_failure().status, ENOSPC);
 }

@@ -231,7 +231,10 @@ TEST_F(EndOfRun, TemporaryCopiesStillOpenAreDeleted) {
 
 // A file the end of the run finishes (the log, the Report file, the stored
 // answers) that cannot be written or closed makes the end an error: its
-// report and the verdict reach the terminal, never the failing log.
+// report and the verdict reach the terminal, never the failing log. A log
+// whose last lines cannot be written is a failed write of the log, named,
+// and the run does not say that the log holds its output; nor when the log
+// failed earlier in the run.
 TEST_F(EndOfRun, FilesThatCannotBeFinishedEndWithAnError) {
   struct Case {
     const char* what;
@@ -239,12 +242,14 @@ TEST_F(EndOfRun, FilesThatCannotBeFinishedEndWithAnError) {
     char silent;
     bool report;      // the Report file on /dev/full
     bool stored;      // the stored answers on /dev/full
-    bool lost_line;   // a line already lost on the Report file
+    bool lost_line;   // a line already lost on the Report file, or on the log
     const char* report_line;
   };
   const Case cases[] = {
-      {"log", 'b', 'n', false, false, false, "** ERROR closing file attached to unit number"},
-      {"log of a silent run", 'l', 's', false, false, false, "** ERROR closing file attached to unit number"},
+      {"log", 'b', 'n', false, false, false, "** ERROR during write to unit number"},
+      {"log of a silent run", 'l', 's', false, false, false, "** ERROR during write to unit number"},
+      {"log failed earlier", 'b', 'n', false, false, true, "(E-WRITE ERROR)"},
+      {"log of a silent run failed earlier", 'l', 's', false, false, true, "(E-WRITE ERROR)"},
       {"Report file", 'n', 'n', true, false, false, "** ERROR closing file attached to unit number"},
       {"stored answers", 'n', 'n', false, true, false, "** ERROR closing file attached to unit number"},
       {"line lost earlier", 'n', 'n', true, false, true, "** ERROR during write to unit number"},
@@ -259,7 +264,10 @@ TEST_F(EndOfRun, FilesThatCannotBeFinishedEndWithAnError) {
     krrun.at(8) = c.silent;
     if (c.report) krsrpt(1, full);
     if (c.stored) krssif(1, full);
-    if (c.lost_line) krtowe('f', full, 'a', std::string(1 << 16, 'x'));
+    if (c.lost_line) {
+      const std::string big(1 << 16, 'x');
+      krtest::capture([&] { c.log != 'n' ? krtowe('t', 0, 'a', big) : krtowe('f', full, 'a', big); });
+    }
     // Written in the child: the parent's streams are flushed before it starts.
     std::vector<std::string> term =
         stop("", 1, [&] { fio::write_line(full, "held in the stream's buffer until the close"); });
@@ -273,6 +281,12 @@ TEST_F(EndOfRun, FilesThatCannotBeFinishedEndWithAnError) {
     EXPECT_TRUE(line_with("(ERROR RETURN FROM ROUTINE: KRSTOP)"));
     EXPECT_NE(std::find(term.begin(), term.end(), kFail), term.end());
     EXPECT_EQ(std::find(term.begin(), term.end(), kOk), term.end());
+    EXPECT_FALSE(line_with("Output has also been written to log file")) << shown;
+    if (c.log != 'n') {
+      EXPECT_EQ(term.back(), " (Output has only partly been written to log file '/dev/full'.)") << shown;
+      // Reported once: where the write failed.
+      EXPECT_EQ(krtest::count_of(shown, "** ERROR during write to unit number"), c.lost_line ? 0 : 1) << shown;
+    }
     fio::close_all();
   }
 }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 #include "kr_test.h"
 #include "services/errors.h"
+#include "services/message.h"
 #include "services/fio.h"
 #include "services/output.h"
 #include "services/settings.h"
@@ -128,13 +130,74 @@ TEST_F(Output, PlainWriterRemembersTheFirstLostWrite) {
     services::reset_krtowe_lost();
     std::string err;
     services::krslog(1, c.unit, 'l', err);
-    services::krtowe(c.dest, c.unit, 'a', big);
-    services::krtowe(c.dest, c.unit, 'a', big);
+    // A refused log is reported at once, and the second line then goes to
+    // the screen.
+    capture([&] {
+      services::krtowe(c.dest, c.unit, 'a', big);
+      services::krtowe(c.dest, c.unit, 'a', big);
+    });
     const services::LostWrite lost = services::krtowe_lost();
     EXPECT_EQ(lost.status != 0, c.lost);
     if (c.lost) {
       EXPECT_EQ(lost.unit, full);
       EXPECT_EQ(lost.status, ENOSPC);
     }
+  }
+}
+
+// A write to the log that the system refuses, by either line writer or by
+// the flush of its last lines: the failure is reported where it happens,
+// naming the file, and the log goes out of use, so that the report and every
+// later line reach the screen (also in the log-only setting), the failed log
+// is not written again (not even when a caller puts back the setting it had
+// saved), and the failure is reported once.
+TEST_F(Output, ARefusedLogWriteTakesTheLogOutOfUse) {
+  const std::string big(1 << 16, 'x');
+  // Lines of the log's width, until the stream's buffer is written.
+  const auto fill = [](std::string& e) {
+    for (int i = 0; i < (1 << 12) && e.empty(); ++i) services::krtow('t', 0, 'x', std::string(60, 'y'), e);
+  };
+  struct Case {
+    const char* what;
+    char log;
+    const char* err;  // the error of the writer that met the failure
+    std::function<void(std::string&)> write;
+  };
+  const Case cases[] = {
+      {"checking writer", 'b', "E-WRITE ERROR in KRTOW", fill},
+      {"checking writer, log only", 'l', "E-WRITE ERROR in KRTOW", fill},
+      {"plain writer", 'b', "", [&](std::string&) { services::krtowe('t', 0, 'a', big); }},
+      {"plain writer, log only", 'l', "", [&](std::string&) { services::krtowe('t', 0, 'a', big); }},
+      {"flush of the log", 'l', "E-WRITE ERROR", [&](std::string& e) {
+         services::krtowe('t', 0, 'x', "held in memory");
+         services::flush_log(services::krruni.word(services::kRuniLogUnit), e);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    krtest::reset_run_state();
+    int full = 0;
+    krtest::open_on_new_unit(full, "/dev/full", "old");
+    std::string err;
+    services::krslog(1, full, c.log, err);
+    const std::string report = capture([&] { c.write(err); });
+    EXPECT_EQ(err, c.err);
+    EXPECT_TRUE(krtest::has(report, "** ERROR during write to unit number")) << report;
+    EXPECT_TRUE(krtest::has(report, "(Output can no longer be written to log file '/dev/full'.)")) << report;
+    EXPECT_EQ(services::krrun.at(services::kRconLog), 'n');
+    const services::LogFailure f = services::log_failure();
+    EXPECT_EQ(f.unit, full);
+    EXPECT_EQ(f.status, ENOSPC);
+    EXPECT_TRUE(f.open);
+
+    // The setting a caller saved before the failure, put back.
+    services::krslog(1, full, c.log, err);
+    err.clear();
+    EXPECT_EQ(capture([&] { services::krto("after the failure", err); }), " after the failure\n");
+    EXPECT_EQ(capture([&] { services::krtowe('t', 0, 'x', "and its end"); }), " and its end\n");
+    EXPECT_EQ(err, "");
+    // Its last lines cannot be written out: an error, not reported again.
+    EXPECT_EQ(capture([&] { services::flush_log(full, err); }), "");
+    EXPECT_EQ(err, "E-WRITE ERROR");
   }
 }
