@@ -179,7 +179,16 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int 
 
 // The check-on-read statements: the letters of /fxchel/.
 void check_on_read(krcm_t& cm, std::string& err) {
-  std::string& l = fxchel.letters;
+  fxchel_t& l = fxchel;
+  // The three letters a "check-on-read all" statement sets, each with the
+  // statement that sets it alone.
+  struct Letter {
+    char fxchel_t::*field;
+    const char* statement;
+  };
+  constexpr Letter kLetters[] = {{&fxchel_t::sets, "check-on-read sets ="},
+                                 {&fxchel_t::elements, "check-on-read elements ="},
+                                 {&fxchel_t::coefficients, "check-on-read coefficients ="}};
   const char exact = letter_of("check-on-read exact =", 4, "ywn", cm, err);
   if (iserr(err)) return back();
   if (exact == 'w') {
@@ -188,11 +197,11 @@ void check_on_read(krcm_t& cm, std::string& err) {
     if (iserr(err)) return back();
     return fail("E-Unexpected check-on-read statement", err);
   }
-  if (exact != ' ') l[3] = exact;
+  if (exact != ' ') l.exact = exact;
   const char all = letter_of("check-on-read all =", 4, "ywn", cm, err);
   if (iserr(err)) return back();
   if (all != ' ') {
-    l[0] = l[1] = l[2] = all;
+    for (const Letter& k : kLetters) l.*k.field = all;
     int n = 0;
     cmgnck("check-on-read", n, cm, err);
     if (iserr(err)) return back();
@@ -203,15 +212,14 @@ void check_on_read(krcm_t& cm, std::string& err) {
       return fail("E:Check-on-read problem", err);
     }
   } else {
-    const char* keys[3] = {"check-on-read sets =", "check-on-read elements =", "check-on-read coefficients ="};
-    for (int k = 0; k < 3; ++k) {
-      const char c = letter_of(keys[k], 4, "ywn", cm, err);
+    for (const Letter& k : kLetters) {
+      const char c = letter_of(k.statement, 4, "ywn", cm, err);
       if (iserr(err)) return back();
-      if (c != ' ') l[std::size_t(k)] = c;
+      if (c != ' ') l.*k.field = c;
     }
   }
-  for (int k = 0; k < 3; ++k)
-    if (l[std::size_t(k)] == 'y') l[std::size_t(k)] = 'f';
+  for (const Letter& k : kLetters)
+    if (l.*k.field == 'y') l.*k.field = 'f';
 }
 
 // "initialise coefficients" (either spelling): how new coefficients start.

@@ -50,8 +50,6 @@ struct Step {
   bool raised = false;  // the traceback line of FXCOP is written
 };
 
-const char* const kDefaultCheck = "wynn";
-
 // A plain flag option: the setting it keeps (in the options handed back or
 // in the step's own state), the value the setting takes when the option is
 // selected (the other of 0 and 1 when it is deselected) and the two echo
@@ -298,12 +296,13 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
   } else if (code == "crn" || code == "crw" || code == "crf") {
     s.cr = on ? 1 : 0;
     if (on) {
-      fxchel.letters = code == "crn" ? "nnnn" : code == "crw" ? "wwwn" : "yyyn";
+      const char c = code == "crn" ? 'n' : code == "crw" ? 'w' : 'y';
+      fxchel = fxchel_t{.sets = c, .elements = c, .coefficients = c, .exact = 'n'};
       echo = code == "crn"   ? "Check-on-read turned off"
              : code == "crw" ? "Check-on-read discrepancies generate warnings"
                              : "Check-on-read discrepancies are fatal";
     } else {
-      fxchel.letters = kDefaultCheck;
+      fxchel.reset();
       echo = "Check-on-read reverts to the default checks";
     }
   } else if (code == "cr" && on) {

@@ -49,10 +49,16 @@ struct fxlg1_t {
 };
 extern fxlg1_t fxlg1;
 
-// /fxchel/: check-on-read letters for sets, elements, coefficients and exact
-// checks; "wynn" by default.
+// /fxchel/: the check-on-read letters, how a READ treats labelling on the
+// file that differs from the model's. sets, elements, coefficients: "f" (or
+// "y" until the option statements are applied) the difference is fatal, "w"
+// a warning, "n" not checked; exact: "y" fixed elements and sets of one
+// element are compared too, "n" not.
 struct fxchel_t {
-  std::string letters = "wynn";
+  char sets = 'w';
+  char elements = 'y';
+  char coefficients = 'n';
+  char exact = 'n';
   void reset() { *this = fxchel_t{}; }
 };
 extern fxchel_t fxchel;

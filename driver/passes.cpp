@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command_file/optstmts.h"
+#include "command_file/progopts.h"
 #include "driver/shocks.h"
 #include "driver/simpass.h"
 #include "driver/simsetup.h"
@@ -168,6 +169,8 @@ void rwd_settings() {
   r.display.new_page = m.opt.new_page_each != 0;
   r.display.one_row = m.opt.rows_1d != 0;
   r.display.all_rows = m.opt.doi != 0;
+  const auto& c = command_file::fxchel;
+  r.check_on_read = {.sets = c.sets, .elements = c.elements, .coefficients = c.coefficients, .exact = c.exact};
   fxpass.rf.unit = run_files::dfunits.rdun;
   fxpass.rf.open_file = open_for_reading;
 }

@@ -184,11 +184,11 @@ Exit nondata_step(const ProgramEntry& entry) {
 Exit postsim_step() {
   auto& m = fxmain;
   std::string& err = m.err;
-  auto& ps = tables::psimmod1.flags;
+  auto& ps = tables::psimmod1;
   const auto& p5 = tables::pvinc5;
-  ps[0] = false;
+  ps.postsim_statements = false;
   for (int i = 1; i <= p5.NUMIG; ++i)
-    if (p5.igpostsim(i) == 'y') ps[0] = true;
+    if (p5.igpostsim(i) == 'y') ps.postsim_statements = true;
   auto ignored = [&](std::string_view why_line, std::string_view text) {
     krtog('t', 0, "\\n %s", why_line, "\\n     statements will be ignored.", "%%WARNING. ", "", "", 0, 0, 0.0f, 0.0f,
           err);
@@ -196,19 +196,19 @@ Exit postsim_step() {
     int one = 1;
     krwrn("in", one);
     err = std::string(text);
-    ps[0] = false;
+    ps.postsim_statements = false;
     return true;
   };
-  if (ps[0] && !m.simulation0) {
+  if (ps.postsim_statements && !m.simulation0) {
     if (!ignored("\\n    There are no EQUATIONs or UPDATEs so the postsim",
                  "W-Postsim actions will be ignored (no Eq etc)"))
       return Exit::callee;
-  } else if (ps[0] && !m.flags.simulation) {
+  } else if (ps.postsim_statements && !m.flags.simulation) {
     if (!ignored("\\n    Are not doing a simulation so the postsim", "W-Postsim actions will be ignored (not doing sim)"))
       return Exit::callee;
   }
-  ps[1] = ps[0];
-  if (m.flags.simulation && ps[1] && !m.flags.final_updates) {
+  ps.do_postsim = ps.postsim_statements;
+  if (m.flags.simulation && ps.do_postsim && !m.flags.final_updates) {
     krto2("\\n \\%\\% Cannot do postsim statements since you are %t.",
           "  [Remove \"nud = yes ;\" from your Command file if %t.]", "not writing updated data", "it is there", 0, 0,
           err);
@@ -221,8 +221,8 @@ Exit postsim_step() {
     krto("[Postsim processing suppressed (from command line)]", err);
     if (failed(err)) return Exit::callee;
   }
-  if (m.ro.skip_postsim != 0) ps[1] = false;
-  if (ps[1]) ps[2] = ps[3] = ps[4] = true;
+  if (m.ro.skip_postsim != 0) ps.do_postsim = false;
+  if (ps.do_postsim) ps.postsim_values_needed = ps.postsim_pass2 = ps.postsim_pass3 = true;
   return Exit::none;
 }
 
@@ -363,7 +363,7 @@ Exit run_setup(const ProgramEntry& entry) {
   }
   if (!m.flags.simulation) m.cpflag = 0;
   if (Exit e = newton_step(); e != Exit::none) return e;
-  if (command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0) tables::psimmod1.flags[2] = true;
+  if (command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0) tables::psimmod1.postsim_values_needed = true;
   if (Exit e = data_files_step(entry); e != Exit::none) return e;
 
   fxirwa(err);

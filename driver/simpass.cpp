@@ -479,7 +479,8 @@ Exit coefficient_value_files(bool& cycle_ends) {
   cycle_ends = false;
   const auto& f = m.files;
   if ((f.doslc != 0 || f.wrcvl != 0 || f.doudc != 0) && p.nsbeg == 1 && p.fstpas != 0) {
-    run_files::fxwacv(value_call("slc", tables::psimmod1.flags[2] ? "notstss" : "all"), write_coefficient, err);
+    const char* sets = tables::psimmod1.postsim_values_needed ? "notstss" : "all";
+    run_files::fxwacv(value_call("slc", sets), write_coefficient, err);
     if (failed(err)) return Exit::callee;
   }
   if (p.xpass != 0 && f.doudc != 0) {

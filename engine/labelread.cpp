@@ -88,11 +88,10 @@ bool governs(char setting, int pass) { return pass == 1 ? setting == 'f' : setti
 
 }  // namespace
 
-void fxcse(std::string_view settings, std::string_view header, const ExpectedLabels& want,
+void fxcse(const CheckOnRead& settings, std::string_view header, const ExpectedLabels& want,
            const header_array::LabelsIn& got, int& agree, std::string& err) {
-  const std::string s = std::string(settings) + "nnnn";
-  const char c1 = s[0], c2 = s[1], c3 = s[2];
-  const bool exact = s[3] == 'y';
+  const char c1 = settings.sets, c2 = settings.elements, c3 = settings.coefficients;
+  const bool exact = settings.exact == 'y';
   const char c4 = exact ? c1 : 'n';
   agree = 1;
   const tables::pvinc5_t& t = *want.sets;
@@ -237,8 +236,9 @@ void fxcse(std::string_view settings, std::string_view header, const ExpectedLab
 }
 
 void fxgtrv(int unit, std::string_view header, std::span<float> work, std::string_view work_name, int start,
-            header_array::Dims7& counts, int nconsider, std::string& long_name, int echo, std::string_view settings,
-            const ExpectedLabels& want, header_array::LabelsIn& labels, std::string& err) {
+            header_array::Dims7& counts, int nconsider, std::string& long_name, int echo,
+            const CheckOnRead& settings, const ExpectedLabels& want, header_array::LabelsIn& labels,
+            std::string& err) {
   if (settings == kNoCheckOnRead) {
     header_array::gtrvad(unit, header, work, work_name, start, counts, nconsider, long_name, echo, err);
     if (iserr(err)) return peret("FXGTRV");
@@ -253,8 +253,8 @@ void fxgtrv(int unit, std::string_view header, std::span<float> work, std::strin
 
 void fxgr7c(int unit, std::string_view header, std::span<float> a, const header_array::Dims7& D,
             const header_array::Dims7& F, const header_array::Dims7& E, int echo, std::string& long_name,
-            const header_array::WorkFor& work_for, int wstart, std::string_view settings, const ExpectedLabels& want,
-            header_array::LabelsIn& labels, std::string& err) {
+            const header_array::WorkFor& work_for, int wstart, const CheckOnRead& settings,
+            const ExpectedLabels& want, header_array::LabelsIn& labels, std::string& err) {
   const bool check = settings != kNoCheckOnRead;
   header_array::fgr7ce(unit, header, a, D, F, E, echo, long_name, check ? 1 : 0, labels, work_for, wstart, err);
   if (iserr(err)) return peret("FXGR7C");

@@ -30,27 +30,40 @@ struct ExpectedLabels {
   const tables::pvinc3_t* elements = &tables::pvinc3;
 };
 
-// The check-on-read letters (sets, elements, coefficient, exact) that turn
-// every comparison off.
-inline constexpr std::string_view kNoCheckOnRead = "nnnn";
+// The check-on-read letters of a READ, one for each thing compared. sets,
+// elements, coefficients (the coefficient's name): "f" a difference is
+// fatal, "w" (or "y") a warning, "n" not compared; exact: "y" also compares
+// fixed elements and sets of one element, and the number of arguments.
+struct CheckOnRead {
+  char sets = 'n';
+  char elements = 'n';
+  char coefficients = 'n';
+  char exact = 'n';
+  bool operator==(const CheckOnRead&) const = default;
+};
+
+// The letters that turn every comparison off.
+inline constexpr CheckOnRead kNoCheckOnRead{};
 
 // Compares the labelling read from the file (`got`, as the label reader
-// returns it) with what the model expects. settings: the four check-on-read
-// letters. agree is 1 when nothing reportable was found. The error text is
-// unchanged when all agrees or every mismatch is switched off; a warning
-// leaves "W-Check-on-read warning (see KRD-3, section 4.4)" (counted); a
-// fatal mismatch leaves "E:Check-on-read fatal error" with the traceback.
-void fxcse(std::string_view settings, std::string_view header, const ExpectedLabels& want,
+// returns it) with what the model expects, as the check-on-read letters
+// settings say. agree is 1 when nothing reportable was found. The error
+// text is unchanged when all agrees or every mismatch is switched off; a
+// warning leaves "W-Check-on-read warning (see KRD-3, section 4.4)"
+// (counted); a fatal mismatch leaves "E:Check-on-read fatal error" with the
+// traceback.
+void fxcse(const CheckOnRead& settings, std::string_view header, const ExpectedLabels& want,
            const header_array::LabelsIn& got, int& agree, std::string& err);
 
 // Reads the whole real array at the header into the work vector from
 // position `start` (counts receives its dimensions; nconsider as for the
-// reader), then checks its labelling unless settings are "nnnn". labels is
-// the caller's label buffer: its element list (and list_name) is the room
-// for the element names read from the file.
+// reader), then checks its labelling unless settings are kNoCheckOnRead.
+// labels is the caller's label buffer: its element list (and list_name) is
+// the room for the element names read from the file.
 void fxgtrv(int unit, std::string_view header, std::span<float> work, std::string_view work_name, int start,
-            header_array::Dims7& counts, int nconsider, std::string& long_name, int echo, std::string_view settings,
-            const ExpectedLabels& want, header_array::LabelsIn& labels, std::string& err);
+            header_array::Dims7& counts, int nconsider, std::string& long_name, int echo,
+            const CheckOnRead& settings, const ExpectedLabels& want, header_array::LabelsIn& labels,
+            std::string& err);
 
 // Reads the block of sizes E of the real array at the header into the
 // destination a (declared extents D) from the first indices F, through the
@@ -58,8 +71,8 @@ void fxgtrv(int unit, std::string_view header, std::span<float> work, std::strin
 // work_for only then), then the same check as fxgtrv.
 void fxgr7c(int unit, std::string_view header, std::span<float> a, const header_array::Dims7& D,
             const header_array::Dims7& F, const header_array::Dims7& E, int echo, std::string& long_name,
-            const header_array::WorkFor& work_for, int wstart, std::string_view settings, const ExpectedLabels& want,
-            header_array::LabelsIn& labels, std::string& err);
+            const header_array::WorkFor& work_for, int wstart, const CheckOnRead& settings,
+            const ExpectedLabels& want, header_array::LabelsIn& labels, std::string& err);
 
 // Reads a real array at record `rec` of the direct-access coefficient work
 // file into a (declared extents D) from the first indices F; the sizes

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <span>
 
-#include "command_file/progopts.h"
 #include "engine/rwdwork.h"
 #include "engine/storage.h"
 #include "header_array/work_arrays.h"
@@ -554,7 +553,7 @@ void fxscrs(std::string_view caller, int count, RwdRun& run, const RwdPass& pass
             int& wrno, std::string& err) {
   if (caller != "fx" && caller != "pv") return services::internal_error("E-Unexpected CALLER", kName, err);
   if (run.ucshm) return services::internal_error("E-Expect UCSHM to be false", kName, err);
-  const std::string chkrd = pass.subint == 1 && pass.fstpas ? command_file::fxchel.letters : std::string("nnnn");
+  const CheckOnRead chkrd = pass.subint == 1 && pass.fstpas ? run.check_on_read : kNoCheckOnRead;
   for (int k = 0; k < count; ++k) {
     Work w{caller, run, pass, open};
     w.chkrd = chkrd;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/display.h"
+#include "engine/labelread.h"
 
 namespace engine {
 
@@ -27,6 +28,10 @@ struct RwdRun {
   bool text_labels = true;         // element labels on row- and column-order text files
   bool ucshm = false;              // must be false
   DisplaySettings display;
+  // The check-on-read letters of the Command file (those of the program
+  // options before its statements are applied); READs use them in the
+  // first pass of the first subinterval and check nothing in the others.
+  CheckOnRead check_on_read{.sets = 'w', .elements = 'y', .coefficients = 'n', .exact = 'n'};
 };
 
 // The pass in which the statements run, as the run driver sees it.

@@ -65,7 +65,7 @@ struct Work {
   bool variable = false;  // the values are a variable's
   std::string sname;      // short name, 12 characters
   std::string dname;      // display name, 12 characters
-  std::string chkrd;      // check-on-read settings
+  CheckOnRead chkrd;      // check-on-read letters of this pass
   char sepmode = ',';     // separator mode of the comment lines
   std::int64_t objsize = 0;
   std::int64_t nelem = 0;

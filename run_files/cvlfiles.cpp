@@ -178,7 +178,7 @@ void fxwacv(const CoefValueCall& c, const CoefValueWriter& write_values, std::st
   if (!one_of(c.acttp, {"slc", "udc", "avc", "top", "udctmp"})) return internal("E-Unexpected ACTTP: " + c.acttp, err);
   const bool tables_wanted = c.stssact != "none" && one_of(c.acttp, {"slc", "udc", "avc", "top"});
   const bool pass1 = tables::fxpostsim1.pass1, pass3 = tables::fxpostsim1.pass3;
-  const bool flag3 = tables::psimmod1.flags[2], flag5 = tables::psimmod1.flags[4];
+  const auto& psim = tables::psimmod1;
 
   // The file.
   int unit = 0;
@@ -288,13 +288,13 @@ void fxwacv(const CoefValueCall& c, const CoefValueWriter& write_values, std::st
   }
   if (iserr(err)) return peret(kName);
   if (slc_check && !c.complementarity && unit == fxslc1.unit && fxslc1.open != 0 &&
-      ((pass1 && !flag5) || pass3 || (c.first_pass && !flag3))) {
+      ((pass1 && !psim.postsim_pass3) || pass3 || (c.first_pass && !psim.postsim_values_needed))) {
     close_kept("SLC file", unit, false, err);
     if (iserr(err)) return peret(kName);
     fxslc1.complete = 1;
     fxslc1.open = 0;
   }
-  if (c.acttp == "udc" && ((pass1 && !flag5) || pass3)) {
+  if (c.acttp == "udc" && ((pass1 && !psim.postsim_pass3) || pass3)) {
     close_kept("UDC file", c.udc_unit, false, err);
     if (iserr(err)) return peret(kName);
   }

@@ -180,7 +180,7 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
       name_statement("updated formula initial data =", 6, c, found, name, err);
       if (iserr(err)) return;
       if (found == 0) {
-        if (tables::psimmod1.flags[2]) {
+        if (tables::psimmod1.postsim_values_needed) {
           name = c.cmroot.empty() ? "KRXXX.ud0" : c.cmroot + "-suifil.ud0";
         } else {
           krto2("\\n \\%\\% No name has been given to the ", "file to hold updated versions of\\n%s.",
@@ -245,7 +245,7 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
 }
 
 bool tested(int j, bool extra, const DataFilePlan& p) {
-  const bool psim = tables::psimmod1.flags[2];
+  const bool psim = tables::psimmod1.postsim_values_needed;
   switch (j) {
     case 3:
     case 4:

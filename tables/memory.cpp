@@ -87,10 +87,10 @@ void fxmem2(std::string_view caller, const mem2_in& in, std::string& err) {
   }
   if (caller == "pv") {
     const std::int64_t o = in.interp;
-    const std::int64_t* w = in.pvmxi;
-    I += o * (w[6] + w[7]) + w[2] + w[4];
-    N += 2 * w[1];
-    R = w[5] * (1 + o);
+    const pvmxi_t& w = in.pvmxi;
+    I += o * (w.ints_each + w.more_ints_each) + w.ints + w.more_ints;
+    N += 2 * w.char_pairs;
+    R = w.reals * (1 + o);
   }
   const std::int64_t total = chpi * I + chprl * R + N;
   fxmemwf.fxmem2_total = total;

@@ -48,6 +48,21 @@ bool gragg_or_midpoint(std::string_view method);
 // The megabyte text of a figure: F5.2 below 10, F6.1 below 9999.99, else F10.1.
 std::string mb_text(float mb);
 
+// /pvmxi/, words 1 to 7: the interpreter's store sizes from the "PVEN"
+// record of the Auxiliary Statement file (its values 4 to 7, then 1 to 3).
+// Only the count of the interpreter's model tables reads them; a generated
+// program leaves them 0. Each is named by what that count makes of it:
+// integers, reals or bytes of characters, once or for each interpreter count.
+struct pvmxi_t {
+  std::int64_t char_pairs = 0;         // word 1: two bytes each
+  std::int64_t ints = 0;               // word 2: integers
+  std::int64_t uncounted = 0;          // word 3: not counted
+  std::int64_t more_ints = 0;          // word 4: integers
+  std::int64_t reals = 0;              // word 5: reals, once and for each interpreter count
+  std::int64_t ints_each = 0;          // word 6: integers for each interpreter count
+  std::int64_t more_ints_each = 0;     // word 7: integers for each interpreter count
+};
+
 struct mem2_in {
   bool haseq = false, sim = false;
   std::int64_t ncsmvc = 0;  // length of csmvc
@@ -59,7 +74,7 @@ struct mem2_in {
   std::int64_t Q = 0;  // condensed-system variables
   std::int64_t kbvc = 0, ncvcstn = 0, nbvcstn = 0;
   std::int64_t interp = 0;    // interpreter count
-  std::int64_t pvmxi[8] = {};  // words 1 to 7 of /pvmxi/
+  pvmxi_t pvmxi;              // the interpreter's store sizes
 };
 // Counts the bytes of the model's tables, fixed by the model description and
 // its condensation, and keeps the figure for fxtmem.

@@ -21,9 +21,15 @@ struct fxincf_t {
 };
 extern fxincf_t fxincf;
 
-// Five post-simulation flags, all false at start.
+// Module psimmod1: the post-simulation flags, all false at start. The run
+// driver settles them once the run's files and solution method are known.
 struct psimmod1_t {
-  bool flags[5] = {false, false, false, false, false};
+  bool postsim_statements = false;     // the model has post-simulation statements that are not ignored
+  bool do_postsim = false;             // post-simulation processing is done
+  bool postsim_values_needed = false;  // post-simulation values will be needed (pass 1 asked for, or
+                                       // Newton errors reported after the simulation)
+  bool postsim_pass2 = false;          // post-simulation pass 2 asked for
+  bool postsim_pass3 = false;          // post-simulation pass 3 asked for: processing is on
   void reset() { *this = psimmod1_t{}; }
 };
 extern psimmod1_t psimmod1;

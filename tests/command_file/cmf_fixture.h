@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "command_file/progopts.h"
 #include "tables/krcm.h"
 #include "kr_test.h"
 
@@ -32,5 +33,11 @@ void fill_store(tables::krcm_t& cm, const std::vector<std::string>& statements);
 
 // Whether the output holds exactly this line.
 bool has_line(const std::string& out, const std::string& line);
+
+// The check-on-read letters of /fxchel/ as one text: sets, elements,
+// coefficients, exact ("wynn").
+inline std::string letters(const command_file::fxchel_t& l) {
+  return {l.sets, l.elements, l.coefficients, l.exact};
+}
 
 }  // namespace cftest

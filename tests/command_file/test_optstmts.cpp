@@ -196,7 +196,7 @@ TEST_F(OptionStatements, AbsentStatementsLeaveTheStartValues) {
   EXPECT_EQ(st.ro.cp_subtotals_approx, 1);  // follows the approximate-run flag
   EXPECT_EQ(tables::fxma48.compress, "no ");
   EXPECT_EQ(tables::fxma48.increase_rate, "fast    ");
-  EXPECT_EQ(fxchel.letters, "wfnn");  // letters 1 to 3 "y" become "f"
+  EXPECT_EQ(cftest::letters(fxchel), "wfnn");  // letters 1 to 3 "y" become "f"
   EXPECT_GT(cm.cmst(1), 0);
 }
 
@@ -388,7 +388,7 @@ TEST_F(OptionStatements, CheckOnRead) {
     run(stmts);
     EXPECT_EQ(err, c.err) << out;
     if (c.letters != nullptr) {
-      EXPECT_EQ(fxchel.letters, c.letters);
+      EXPECT_EQ(cftest::letters(fxchel), c.letters);
     }
   }
   fxchel.reset();

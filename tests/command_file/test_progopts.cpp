@@ -99,7 +99,7 @@ TEST_F(ProgOpts, SelectionsAtThePrompt) {
   EXPECT_EQ(kr::rtrim(o.axs_name), "other");
   EXPECT_EQ(kr::rtrim(o.axt_name), "other");
   EXPECT_EQ(o.cmf, 0);
-  EXPECT_EQ(fxchel.letters, "wwwn");
+  EXPECT_EQ(cftest::letters(fxchel), "wwwn");
   for (const char* l : {" Reporting CPU times", " Reusing pivots", " Default figures of accuracy changed",
                         " Check-on-read discrepancies generate warnings", " More than one subinterval",
                         " Will use MA28 routines to solve equations", " Names for AXS/T files changed",
@@ -155,7 +155,7 @@ TEST_F(ProgOpts, NoSelectionKeepsTheStartValues) {
   EXPECT_EQ(r.opt.ma48, 1);
   EXPECT_EQ(r.opt.warn_equations, 1);
   EXPECT_EQ(r.opt.eaa, ' ');
-  EXPECT_EQ(fxchel.letters, "wynn");
+  EXPECT_EQ(cftest::letters(fxchel), "wynn");
 }
 
 TEST_F(ProgOpts, CommandFileChosenAtThePromptThatCannotBeOpened) {

@@ -3,6 +3,7 @@
 // direct-access coefficient work file.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 #include "engine/labelread.h"
@@ -32,6 +33,12 @@ struct FileArray {
   std::vector<std::vector<std::string>> names;
   Dims7 d;
 };
+
+// The check-on-read letters written as one text: sets, elements,
+// coefficients, exact ("wynn").
+engine::CheckOnRead letters(std::string_view s) {
+  return {.sets = s.at(0), .elements = s.at(1), .coefficients = s.at(2), .exact = s.at(3)};
+}
 
 const char* kWarning = "W-Check-on-read warning (see KRD-3, section 4.4)";
 const char* kFatal = "E:Check-on-read fatal error";
@@ -103,7 +110,7 @@ class LabelReadTest : public EngineTest {
   }
 
   // fxgtrv of the whole array; the error text, values in values_.
-  std::string read_whole(const std::string& head, const std::string& settings, const engine::ExpectedLabels& w) {
+  std::string read_whole(const std::string& head, std::string_view settings, const engine::ExpectedLabels& w) {
     std::string err, name;
     Dims7 counts{};
     labels_ = header_array::LabelsIn{};
@@ -112,7 +119,7 @@ class LabelReadTest : public EngineTest {
     int before = 0;
     services::krwrn("hm", before);
     output_ = krtest::capture([&] {
-      engine::fxgtrv(kUnit, head, values_, "DWA", 1, counts, 7, name, 0, settings, w, labels_, err);
+      engine::fxgtrv(kUnit, head, values_, "DWA", 1, counts, 7, name, 0, letters(settings), w, labels_, err);
     });
     services::krwrn("hm", warnings_);
     warnings_ -= before;
@@ -265,7 +272,7 @@ TEST_F(LabelReadTest, FixedElementsReadIntoTheirBlock) {
   const FileArray wrong{"V", {"COM", "REG"}, "ke", {{"a", "b", "c"}, {"x"}}, {3, 1, 1, 1, 1, 1, 1}};
   const FileArray whole = kComReg;
   write_file({{"GOOD", good}, {"BAD1", wrong}, {"ALL1", whole}});
-  auto read_block = [&](const std::string& head, const std::string& settings, std::vector<float>& a) {
+  auto read_block = [&](const std::string& head, std::string_view settings, std::vector<float>& a) {
     std::string err, name;
     std::vector<float> work(6, 0.0f);
     labels_ = header_array::LabelsIn{};
@@ -273,7 +280,7 @@ TEST_F(LabelReadTest, FixedElementsReadIntoTheirBlock) {
     a.assign(6, 0.0f);
     output_ = krtest::capture([&] {
       engine::fxgr7c(kUnit, head, a, {3, 2, 1, 1, 1, 1, 1}, {1, 2, 1, 1, 1, 1, 1}, {3, 1, 1, 1, 1, 1, 1}, 0, name,
-                     [&](std::int64_t, std::string&) { return std::span<float>(work); }, 1, settings,
+                     [&](std::int64_t, std::string&) { return std::span<float>(work); }, 1, letters(settings),
                      want("V", {1, 2}, {0, 2}), labels_, err);
     });
     return err;

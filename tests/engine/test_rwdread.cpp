@@ -4,7 +4,6 @@
 // terminal-data file.
 #include <gtest/gtest.h>
 
-#include "command_file/progopts.h"
 #include "engine/labelread.h"
 #include "header_array/ha_blocks7.h"
 #include "header_array/ha_find.h"
@@ -61,29 +60,31 @@ TEST_F(ReadTest, SubsetReadOfAnArrayOfOtherSizesFails) {
   EXPECT_EQ(rwdtest::reals[1], (std::vector<float>{1, 2, 3, 4, 5, 6}));
 }
 
-TEST_F(ReadTest, CheckOnReadUsesTheOptionSettingsInTheFirstSubintervalOnly) {
+TEST_F(ReadTest, CheckOnReadUsesTheRunsLettersInTheFirstSubintervalOnly) {
   struct Case {
-    std::string letters;
+    engine::CheckOnRead letters;
     int subint;
     char verdict;  // ' ' nothing, 'W' a warning, 'E' an error
   };
-  const Case cases[] = {{"wynn", 1, 'W'}, {"wfnn", 1, 'E'}, {"nnnn", 1, ' '}, {"wfnn", 2, ' '}};
+  // An element of COM differs on the file: the elements letter decides.
+  const engine::CheckOnRead warn{.sets = 'w', .elements = 'y'}, fatal{.sets = 'w', .elements = 'f'};
+  const Case cases[] = {{warn, 1, 'W'}, {fatal, 1, 'E'}, {engine::kNoCheckOnRead, 1, ' '}, {fatal, 2, ' '}};
   for (const Case& c : cases) {
+    SCOPED_TRACE((std::string{c.letters.sets, c.letters.elements} + " subinterval " + std::to_string(c.subint)));
     write_labelled(dir.file("INPUT.har"),
                    {{"VAL1", {1, 1, 1, 1, 1, 1}, {{"COM", {"food", "manu", "oil"}}, {"REG", kReg}}, "Base", "V"}});
     load_model(with({stmt("rd", 1, {1, 2}, 1, "VAL1")}));
-    command_file::fxchel.letters = c.letters;
+    run.check_on_read = c.letters;
     first_pass();
     pass.subint = c.subint;
     const std::string err = exec();
-    EXPECT_EQ(err.empty() ? ' ' : err[0], c.verdict) << c.letters << c.subint << out;
+    EXPECT_EQ(err.empty() ? ' ' : err[0], c.verdict) << out;
     if (c.verdict != ' ') {
       EXPECT_TRUE(has(out, "VAL1")) << out;
     }
     close_data();
     services::fio::close_all();
     axtest::restart_run();
-    command_file::fxchel.reset();
   }
 }
 

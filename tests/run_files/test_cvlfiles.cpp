@@ -156,7 +156,7 @@ TEST_F(CvlFiles, CvlFileOfALedoraRunFromOpeningToTheLastValue) {
 TEST_F(CvlFiles, SlcFileCompletedWithUpdatedValues) {
   slc_unit("sim.slc");
   fxslc1.open = 1;
-  tables::psimmod1.flags[2] = true;  // post-simulation values will be needed: kept open
+  tables::psimmod1.postsim_values_needed = true;  // post-simulation values will be needed: kept open
   tables::pvinc1.cspostsim(3) = 'y';
   CoefValueCall c;
   c.stssact = "all";

@@ -180,7 +180,7 @@ TEST_F(Versions, FormulaInitialDataGetsADefaultName) {
   tables::pvinc5.NUMFL = 0;
   plan.formula_initial_data = 1;
   plan.extra_data = 1;
-  tables::psimmod1.flags[2] = true;
+  tables::psimmod1.postsim_values_needed = true;
   cmf({});
   std::string err;
   oadf(plan, err);

@@ -28,6 +28,23 @@ TEST_F(TablesTest, ModelTablesOfASmallModel) {
   EXPECT_TRUE(has(out, "  [This does NOT include memory related to MMNZ,MMNZ1.]"));
 }
 
+// The interpreter's store sizes count for the interpreter alone, each word
+// as what it sizes: integers (4 bytes), reals (4 bytes) or character pairs.
+TEST_F(TablesTest, InterpreterStoreSizesCountForTheInterpreterOnly) {
+  mem2_in in;
+  in.interp = 3;
+  in.pvmxi = {.char_pairs = 1, .ints = 2, .uncounted = 1000000, .more_ints = 8, .reals = 16, .ints_each = 32,
+              .more_ints_each = 64};
+  std::string err;
+  krtest::capture([&] { fxmem2("fx", in, err); });
+  ASSERT_EQ(err, "");
+  EXPECT_EQ(fxmemwf.fxmem2_total, 0);
+  krtest::capture([&] { fxmem2("pv", in, err); });
+  ASSERT_EQ(err, "");
+  // Integers 3 * (32 + 64) + 2 + 8, reals 16 * (1 + 3), 2 bytes of characters.
+  EXPECT_EQ(fxmemwf.fxmem2_total, 4 * 298 + 4 * 64 + 2);
+}
+
 TEST_F(TablesTest, WrongCallerIsAnInternalError) {
   std::string err;
   std::string out = krtest::capture([&] { fxmem1("xx", mem1_in{}, err); });
