@@ -276,12 +276,17 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
       echo = "Only one subinterval";
     }
   } else if (code == "nax" && s.caller == "fx") {
+    std::string line;
     if (on) {
       krto1("\\n Please input the new name (excluding suffix) for %s", "the AXS/T files", 0, err);
       if (iserr(err)) return true;
-      std::string line(512, ' ');
+      line.assign(512, ' ');
       krincs(line, err);
       if (iserr(err)) return true;
+    }
+    // A blank answer names nothing: the program's own names stay, and the
+    // echo says so.
+    if (on && !kr::rtrim(line).empty()) {
       s.axnew = line;
       s.nax = 1;
       echo = "Names for AXS/T files changed";

@@ -208,10 +208,15 @@ Exit startup(const ProgramEntry& entry) {
   tables::fxtpsi.pgd = true;
   tables::fxtpei.pgd = tables::fxtpri.runtcs && tables::fxtpei.runtel && tables::fxtpsi.pgd;
 
+  // The Auxiliary files: under the names given with the program option NAX
+  // when there are any, else under the program's own name, which the
+  // opening settles.
   auto& af = run_files::fxaxf;
-  af.axsname = af.axtname = kr::pad(entry.root, 512);
-  run_files::fxoaxf(m.caller, af.axsname, af.axtname, af.axsun, af.axtun, af.axs_opened, af.axt_opened, m.opt.cmf,
-                    tables::krcm, err);
+  const int names_given = kr::rtrim(m.opt.axs_name).empty() ? 0 : 1;
+  af.axsname = names_given != 0 ? m.opt.axs_name : kr::pad(entry.root, 512);
+  af.axtname = names_given != 0 ? m.opt.axt_name : af.axsname;
+  run_files::fxoaxf(m.caller, af.axsname, af.axtname, names_given, af.axsun, af.axtun, af.axs_opened, af.axt_opened,
+                    m.opt.cmf, tables::krcm, err);
   if (failed(err)) return Exit::callee;
   run_files::fxun1.w[kUnAuxStatement] = af.axsun;
   run_files::fxun1.w[kUnAuxTable] = af.axtun;

@@ -39,14 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int done = 0;
     services::krini2(0, "kr", 12, values, 2, 5, 2, done, err);
     err.clear();
-    std::string line;
+    std::string line(512, ' ');
     services::krincs(line, err);
     err.clear();
     int num = 0, valid = 0;
     services::krpli(line, 12, num, values, valid, err);
     err.clear();
     for (int i = 0; i < 4; ++i) {
-      std::string l;
+      std::string l(512, ' ');
       services::krinc2(0, l, done, err);
       if (!err.empty()) break;
       int newlen = 0;

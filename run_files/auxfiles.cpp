@@ -67,8 +67,8 @@ bool record_ok(int unit, const fio::RecReader& r, std::string& err) {
 
 }  // namespace
 
-void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname, int& axsun, int& axtun,
-            bool& axs_opened, bool& axt_opened, int cmf_in_use, tables::krcm_t& cm, std::string& err) {
+void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname, int names_given, int& axsun,
+            int& axtun, bool& axs_opened, bool& axt_opened, int cmf_in_use, tables::krcm_t& cm, std::string& err) {
   const bool fx = caller == "fx";
   if (!fx && caller != "pv") {
     seterr(err, "E-Unexpected CALLER");
@@ -100,7 +100,9 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
     return false;
   };
   const krbas1_t& b = krbas1;
-  if (fx && b.exeknown == 1) {
+  if (fx && names_given != 0) {
+    // The user's names win: they are opened as they are.
+  } else if (fx && b.exeknown == 1) {
     if (!set_names(program_root(b.exepath))) return;
   } else if (cmf_in_use != 0) {
     int found = 0, ival = 0;

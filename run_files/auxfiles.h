@@ -59,9 +59,12 @@ extern fxaxf_t fxaxf;
 
 // Names and opens both files. caller "fx" (a generated program) or "pv"
 // (the interpreter). The names are in and out (512 characters); the units
-// come from the unit table.
-void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname, int& axsun, int& axtun,
-            bool& axs_opened, bool& axt_opened, int cmf_in_use, tables::krcm_t& cm, std::string& err);
+// come from the unit table. A generated program opens the files beside
+// itself (its path less ".exe") unless names_given is nonzero: names the
+// user gave (the program option NAX) are used as they are, and an
+// "Auxiliary files" statement is then not consulted either.
+void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname, int names_given, int& axsun,
+            int& axtun, bool& axs_opened, bool& axt_opened, int cmf_in_use, tables::krcm_t& cm, std::string& err);
 
 // Reads the header records of the statement file into h, checks every count
 // before anything is sized by it, copies the counts into the table modules,

@@ -140,14 +140,17 @@ void file_statements(int repok, std::string_view root, std::string& err) {
 }
 
 // Asks at the terminal for the name of a text file (a carriage return makes
-// the terminal the file: terminal is set and nothing is opened).
-void ask_text_file(int k, int unit, const char* status, bool& terminal, std::string& err) {
+// the terminal the file: terminal is set and nothing is opened). The answer
+// takes up to the 512 characters of a name. A name that would be one file
+// with another file of the run is refused before anything is opened, as for
+// a name given on the Command file: a new file is created afresh.
+void ask_text_file(int k, int unit, const char* status, int cs, int writes_done, bool& terminal, std::string& err) {
   auto& t = tables::pvinc5;
   terminal = false;
   for (;;) {
     krto1(" Please input the full name %s", "(including suffix) of this file, or", 0, err);
     if (!iserr(err)) krto("  enter a carriage-return to make this the terminal.", err);
-    std::string line;
+    std::string line(kName, ' ');
     if (!iserr(err)) krincs(line, err);
     if (iserr(err)) return peret("FXOADF");
     if (blank(line)) {
@@ -156,6 +159,8 @@ void ask_text_file(int k, int unit, const char* status, bool& terminal, std::str
       return;
     }
     t.afn(k, 1) = kr::pad(kr::rtrim(line), kName);
+    precheck(k, kr::rtrim(line), cs, writes_done, err);
+    if (iserr(err)) return;
     int ok = 0;
     opflpn(unit, kr::rtrim(line), status, "formatted", ok, err);
     if (iserr(err)) return peret("FXOADF");
@@ -397,7 +402,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
             if (ok != 1) return fail_here("E-File not opened", err);
             t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
           } else {
-            ask_text_file(k, unit, status, terminal, err);
+            ask_text_file(k, unit, status, c.case_sensitive, plan.writes_done, terminal, err);
             if (iserr(err)) return;
             if (terminal) continue;
           }

@@ -354,9 +354,11 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
   } else {
     krto1(" Name of the Display file \\n%s", " ------------------------", 0, err);
     if (iserr(err)) return back();
+    // Not essential to the opening: a name that cannot be opened (or a
+    // blank one) is asked again in recovery mode; giving up leaves ok 0.
     std::string actual(512, ' ');
     int len = 0, recl = 0;
-    opsfl(unit, 0, "", "new", "formatted", 0, "", 0, "", plan.page_width, recl, actual, len, 1, ok, err);
+    opsfl(unit, 0, "", "new", "formatted", 0, "", 0, "", plan.page_width, recl, actual, len, 0, ok, err);
     rf.dsp = std::string(kr::rtrim(actual));
   }
   if (iserr(err)) return back();

@@ -348,7 +348,7 @@ void intermediate_row(int k, bool extra, int first_text, DataFilePlan& plan, con
         krto(" Enter carriage-return to use the name:", err);
         if (!iserr(err)) krto1("   '%t'", dflt, 0, err);
       }
-      std::string answer;
+      std::string answer(kName, ' ');
       if (!iserr(err)) krincs(answer, err);
       if (iserr(err)) return peret("FXOADF");
       stem = blank(answer) ? dflt : std::string(kr::rtrim(answer));

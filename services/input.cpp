@@ -121,6 +121,9 @@ void non_recovery(std::string& err) {
 
 void krinc2(int unit, std::string& line, int& done, std::string& err) {
   done = 0;
+  // The answer is cut to the caller's length: a caller that gives no room
+  // would lose every answer without a word. Refused before a line is read.
+  if (line.empty()) return internal_error("E-No room for the answer line", "KRINC2", err);
   int tab = 9, ctrlz = 26;
   krbnf1("tab", tab, err);
   if (!iserr(err)) krbnf1("ctrlz", ctrlz, err);

@@ -15,7 +15,8 @@ namespace services {
 // Stored-input file, as the stored-input setting says); a positive unit is a
 // formatted text file open on that unit. The size of `line` on entry is the
 // caller's length: the line up to its comment is returned blank-padded or cut
-// to it. done is 1 when a line was delivered.
+// to it; an empty `line` is an internal error (nothing is read). done is 1
+// when a line was delivered.
 void krinc2(int unit, std::string& line, int& done, std::string& err);
 
 // krinc2 in terminal mode, for free-text answers; `line` keeps its size.

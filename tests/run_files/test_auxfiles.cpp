@@ -24,6 +24,7 @@ struct Naming {
   const char* stmt;    // "Auxiliary files" statement; empty: none
   const char* given;   // names as the driver set them
   const char* expect;  // names settled, or the error text
+  int nax = 0;         // the names were given by the user (NAX)
 };
 
 const Naming kNaming[] = {
@@ -34,6 +35,10 @@ const Naming kNaming[] = {
      "E-<cmf> replacement not allowed here"},
     {"no_statement_keeps_the_names", "", "run.cmf", "", "given", "given"},
     {"no_command_file", "", "", "", "given", "given"},
+    // Names the user gave win over the program's path and a statement.
+    {"user_names_win", "DIR/prog", "run.cmf", "Auxiliary files = other ;", "given", "given", 1},
+    {"user_names_without_program_path", "", "run.cmf", "Auxiliary files = other ;", "given", "given", 1},
+    {"user_names_that_do_not_open", "DIR/prog", "", "", "absent", "E-Unable to open Auxiliary Statement file", 1},
 };
 
 class AuxNaming : public AxTest, public ::testing::WithParamInterface<Naming> {};
@@ -62,7 +67,7 @@ TEST_P(AuxNaming, SettlesTheNamesAndOpensBothFiles) {
   int us = 0, ut = 0;
   bool os = false, ot = false;
   const std::string out =
-      krtest::capture([&] { fxoaxf("fx", s, t, us, ut, os, ot, *c.cmf ? 1 : 0, cm, err); });
+      krtest::capture([&] { fxoaxf("fx", s, t, c.nax, us, ut, os, ot, *c.cmf ? 1 : 0, cm, err); });
   if (expect.rfind("E-", 0) == 0) {
     EXPECT_EQ(err, expect) << out;
     return;
@@ -92,7 +97,7 @@ TEST_F(AxTest, FilesThatCannotBeOpenedAreNamed) {
   std::string s = kr::pad("absent", 512), t = s;
   int us = 0, ut = 0;
   bool os = false, ot = false;
-  std::string out = krtest::capture([&] { fxoaxf("fx", s, t, us, ut, os, ot, 0, cm, err); });
+  std::string out = krtest::capture([&] { fxoaxf("fx", s, t, 0, us, ut, os, ot, 0, cm, err); });
   EXPECT_EQ(err, "E-Unable to open Auxiliary Statement file");
   EXPECT_TRUE(krtest::has(out, "Unable to open Auxiliary Statement file.")) << out;
   EXPECT_FALSE(os);
@@ -100,7 +105,7 @@ TEST_F(AxTest, FilesThatCannotBeOpenedAreNamed) {
   restart_run();
   err.clear();
   krtest::write_file("absent.axs", krtest::framed("XSVN"));
-  out = krtest::capture([&] { fxoaxf("fx", s, t, us, ut, os, ot, 0, cm, err); });
+  out = krtest::capture([&] { fxoaxf("fx", s, t, 0, us, ut, os, ot, 0, cm, err); });
   EXPECT_EQ(err, "E-Unable to open Auxiliary Table file");
   EXPECT_TRUE(os);
   EXPECT_FALSE(ot);
@@ -111,7 +116,7 @@ TEST_F(AxTest, AnUnknownCallerIsRefused) {
   tables::krcm_t cm;
   int us = 0, ut = 0;
   bool os = false, ot = false;
-  krtest::capture([&] { fxoaxf("xx", s, t, us, ut, os, ot, 0, cm, err); });
+  krtest::capture([&] { fxoaxf("xx", s, t, 0, us, ut, os, ot, 0, cm, err); });
   EXPECT_EQ(err, "E-Unexpected CALLER");
 }
 
@@ -313,14 +318,14 @@ TEST_F(AxTest, TheInterpreterNeedsTheStatementAndItsOwnSuffixes) {
   std::string s(512, ' '), t(512, ' ');
   int us = 0, ut = 0;
   bool os = false, ot = false;
-  std::string out = krtest::capture([&] { fxoaxf("pv", s, t, us, ut, os, ot, 1, cm, err); });
+  std::string out = krtest::capture([&] { fxoaxf("pv", s, t, 0, us, ut, os, ot, 1, cm, err); });
   EXPECT_EQ(err, "") << out;
   EXPECT_TRUE(os && ot);
   EXPECT_LT(cm.cmst(1), 0);  // processed
 
   restart_run();
   fill_cmf(cm, {});
-  out = krtest::capture([&] { fxoaxf("pv", s, t, us, ut, os, ot, 1, cm, err); });
+  out = krtest::capture([&] { fxoaxf("pv", s, t, 0, us, ut, os, ot, 1, cm, err); });
   EXPECT_EQ(err, "E-Auxiliary file names not specified");
   EXPECT_TRUE(krtest::has(out, "%% Auxiliary file names not specified")) << out;
 }
@@ -345,7 +350,7 @@ TEST_F(AxTest, ANameTooLongForItsFieldIsRefused) {
     std::string err, s(512, ' '), t(512, ' ');
     int us = 0, ut = 0;
     bool os = false, ot = false;
-    const std::string out = krtest::capture([&] { fxoaxf("fx", s, t, us, ut, os, ot, 1, cm, err); });
+    const std::string out = krtest::capture([&] { fxoaxf("fx", s, t, 0, us, ut, os, ot, 1, cm, err); });
     EXPECT_EQ(err, "E-Auxiliary file name problem") << out;
   }
 }

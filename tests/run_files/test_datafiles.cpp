@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "rf_fixture.h"
 #include "services/fio.h"
@@ -222,6 +223,41 @@ TEST_F(DataFiles, NamesAskedAtTheTerminal) {
   EXPECT_EQ(afn(2, 1), "base.har");
   EXPECT_EQ(tables::pvinc5.afs(2, 1), 'k');
   EXPECT_EQ(report_text(), "Lfile 1 =     HA   input   BASE\nFile 1 = base.har\nNumber of IOU files = 1\n");
+}
+
+// A text file's name typed at the terminal is taken whole (a long path
+// too) and the file created; a name that is the run's input file is refused
+// before the input could be replaced.
+TEST_F(DataFiles, TypedTextFileNames) {
+  const std::string deep = std::string(150, 'd') + "/" + std::string(100, 's') + ".txt";
+  struct Case {
+    std::string typed, error;
+  };
+  const std::vector<Case> cases = {{"sum.txt", ""}, {deep, ""}, {"base.har", "E-File name conflict"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed.substr(0, 20));
+    SetUp();
+    std::filesystem::create_directory(std::string(150, 'd'));
+    make_har("base.har", {"ABCD"});
+    const std::string before = krtest::read_file("base.har");
+    files({{"BASE", "old", 'h'}, {"SUMMARY", "new", 't'}});
+    krtest::write_file("typed.txt", "base.har\n" + c.typed + "\n");
+    ASSERT_NE(std::freopen("typed.txt", "r", stdin), nullptr);
+    run_files::DataFilePlan plan;
+    plan.writes_done = 1;
+    std::string err;
+    const std::string out = oadf(plan, err);
+    std::freopen("/dev/null", "r", stdin);
+    std::clearerr(stdin);
+    EXPECT_EQ(err, c.error) << out;
+    EXPECT_EQ(krtest::read_file("base.har"), before);
+    if (c.error.empty()) {
+      EXPECT_EQ(afn(2, 1), c.typed);
+      EXPECT_EQ(tables::pvinc5.afs(2, 1), 'd');
+      EXPECT_TRUE(has(krtest::read_file(c.typed), "by the program")) << "no creation information";
+    }
+    TearDown();
+  }
 }
 
 }  // namespace

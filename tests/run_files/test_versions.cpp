@@ -1,6 +1,8 @@
 // Names of the updated and intermediate versions of the data files.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "rf_fixture.h"
 #include "run_files/filenames.h"
 #include "run_files/versions.h"
@@ -173,6 +175,27 @@ TEST_F(Versions, SameStemsForTwoFilesAreRefused) {
   const std::string out = oadf(plan, err);
   EXPECT_EQ(err, "E-Intermediate file name problem");
   EXPECT_TRUE(has(out, "But you have used the same name excluding suffix 'same'")) << out;
+}
+
+// Without a Command file the stem is typed at the terminal: the answer
+// names the versions.
+TEST_F(Versions, StemTypedAtTheTerminal) {
+  make_har("a.har", {"ABCD"});
+  files({{"A", "old", 'h', 1, 'y'}});
+  plan.simulation_requested = 1;
+  plan.final_updates = 0;
+  plan.nmstsl = 2;
+  krtest::write_file("typed.txt", "a.har\nmine\n");
+  ASSERT_NE(std::freopen("typed.txt", "r", stdin), nullptr);
+  std::string err;
+  const std::string out = oadf(plan, err);
+  std::freopen("/dev/null", "r", stdin);
+  std::clearerr(stdin);
+  ASSERT_EQ(err, "") << out;
+  EXPECT_TRUE(has(out, "   of data file with logical name 'A'.")) << out;
+  for (int j = 3; j <= 9; ++j) EXPECT_EQ(afn(1, j), "mine.ud" + std::to_string(j));
+  EXPECT_EQ(tables::pvinc5.afs(1, 5), 'n');
+  EXPECT_EQ(tables::pvinc5.afs(1, 6), 'n');
 }
 
 TEST_F(Versions, FormulaInitialDataGetsADefaultName) {

@@ -76,6 +76,29 @@ TEST_F(InputTest, LineCutOrPaddedToCallersLength) {
   EXPECT_EQ(g.line, "ab   ");
 }
 
+// A caller that gives no room for the answer would lose it without a word:
+// refused as an internal error before anything is read, in terminal and in
+// file mode, so the line is still there for a caller with room.
+TEST_F(InputTest, NoRoomForTheAnswerIsAnInternalError) {
+  use_stored_input("kept.txt\n");
+  const int file = inputtest::open_text("data.txt", "first\n");
+  for (int unit : {0, file}) {
+    SCOPED_TRACE(unit);
+    Got g = read_one(unit, 0);
+    EXPECT_EQ(g.err, "E-No room for the answer line");
+    EXPECT_EQ(g.done, 0);
+    EXPECT_TRUE(has(g.out, "A fatal error has occurred while running this program.")) << g.out;
+    EXPECT_TRUE(has(g.out, "KRINC2")) << g.out;
+    g = read_one(unit, 10);
+    EXPECT_EQ(g.err, "");
+    EXPECT_EQ(std::string(kr::rtrim(g.line)), unit == 0 ? "kept.txt" : "first");
+  }
+  std::string empty, err;
+  const std::string out = krtest::capture([&] { krincs(empty, err); });
+  EXPECT_EQ(err, "E-No room for the answer line");
+  EXPECT_TRUE(has(out, "KRINCS")) << out;
+}
+
 TEST_F(InputTest, ControlCharactersAreReported) {
   struct Case {
     const char* what;

@@ -13,11 +13,13 @@
 
 namespace drvtest {
 
-Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp) {
+Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
+            const std::string& input) {
   const std::string outfile = "stdout.txt";
   pid_t pid = fork();
   if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
+    int in = open(input.c_str(), O_RDONLY);
+    if (in < 0) _exit(126);
     int out = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);

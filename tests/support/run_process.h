@@ -1,5 +1,5 @@
 // Running a program of the tests as a real process: standard input from
-// /dev/null, TEMP pointing at a given directory, standard output captured;
+// /dev/null or a file, TEMP pointing at a given directory, standard output captured;
 // and what the tests look for in its output.
 #pragma once
 
@@ -20,8 +20,10 @@ struct Outcome {
   int code = -1;
 };
 
-// Runs prog with the arguments in the current directory.
-Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp);
+// Runs prog with the arguments in the current directory; standard input
+// from the file `input` (answers typed at the terminal), else /dev/null.
+Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
+            const std::string& input = "/dev/null");
 
 // A program run as a process whose terminal lines go into a pipe of 4 KiB
 // that the test reads as it goes: once the test stops reading, the program

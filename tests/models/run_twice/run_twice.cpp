@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 
+#include "../clock_mask.h"
 #include "driver/main_program.h"
 #include "kr_test.h"
 #include KR_PROGRAM_HEADER
@@ -30,18 +30,7 @@ struct Ended {
 };
 [[noreturn]] void end_by_throw(int code) { throw Ended{code}; }
 
-// The clock texts of a run (times, years, dates, durations) as "#"s.
-std::string masked(const std::string& bytes) {
-  static const std::regex clock(R"(\d\d:\d\d:\d\d|\d\d\d\d|[A-Z][a-z][a-z] +\d+|\d+ +[A-Z][a-z][a-z]|\d+\.\d+ +(s|sec|seconds))");
-  std::string out;
-  std::size_t at = 0;
-  for (std::sregex_iterator m(bytes.begin(), bytes.end(), clock), end; m != end; ++m) {
-    out.append(bytes, at, std::size_t(m->position()) - at);
-    out.append(std::size_t(m->length()), '#');
-    at = std::size_t(m->position() + m->length());
-  }
-  return out + bytes.substr(at);
-}
+using modeltest::masked;
 
 // What one run leaves: its exit code, its terminal output and every file of
 // the directory.

@@ -1,0 +1,162 @@
+// Both programs run as real processes without a Command file: every file
+// name answered at its prompt, from a Stored-input file (a batch run) or
+// typed at the terminal (standard input, where a name that cannot be opened
+// is asked again). A run answered so writes what a Command-file run of the
+// same choices writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clock_mask.h"
+#include "kr_test.h"
+#include "run_process.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+using drvtest::has_line;
+using drvtest::Outcome;
+
+// A program's answers at its prompts after the options screen, in the
+// order it asks, and the Command file of the same choices.
+struct Choices {
+  const char* program;
+  std::vector<std::string> answers;
+  const char* cmf;
+  std::vector<std::string> outputs;
+};
+
+const Choices kLedora = {
+    "ledora",
+    {"i.dis", "sets.har", "basedata.har", "i-views.har", "i-checks.har", "i-summary.txt"},
+    "file SETS = sets.har;\nfile BASEDATA = basedata.har;\nfile VIEWS = i-views.har;\n"
+    "file CHECKS = i-checks.har;\nfile SUMMARY = i-summary.txt;\ndisplay file = i.dis;\n",
+    {"i.dis", "i-views.har", "i-checks.har", "i-summary.txt"}};
+const Choices kDecomp = {
+    "decomp",
+    {"sets.har", "basedata.har", "updated.har", "decomposition.har", "i-welfare.har"},
+    "file SETS = sets.har;\nfile BASEDATA = basedata.har;\nfile UPDDATA = updated.har;\n"
+    "file DECOMP = decomposition.har;\nfile WELFOUT = i-welfare.har;\n",
+    {"i-welfare.har"}};
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
+}
+
+class AnsweredRun : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+
+  // The example's data base alone (its Command file is not wanted).
+  void example(const std::string& program) {
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    fs::create_directory(dir.file("tmp"));
+    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+      if (e.path().extension() == ".har") fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  }
+  Outcome run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& input = "/dev/null") {
+    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, dir.file("tmp"),
+                        input);
+  }
+};
+
+// Every file of each program named from a Stored-input file: the outputs
+// are those of the Command-file run, a text file included.
+TEST_F(AnsweredRun, StoredInputNamesEveryFileAsTheCommandFileDoes) {
+  for (const Choices* c : {&kLedora, &kDecomp}) {
+    SCOPED_TRACE(c->program);
+    example(c->program);
+    krtest::write_file("a.sti", "\n" + joined(c->answers));
+    const Outcome sti = run(c->program, {"-sti", "a.sti"});
+    ASSERT_EQ(sti.code, 0) << sti.out;
+    std::map<std::string, std::string> answered;
+    for (const auto& f : c->outputs) {
+      ASSERT_TRUE(fs::exists(f)) << f << "\n" << sti.out;
+      answered[f] = krtest::read_file(f);
+      fs::remove(f);
+    }
+    krtest::write_file("i.cmf", c->cmf);
+    const Outcome cmf = run(c->program, {"-cmf", "i.cmf"});
+    ASSERT_EQ(cmf.code, 0) << cmf.out;
+    for (const auto& f : c->outputs) EXPECT_TRUE(masked(krtest::read_file(f)) == masked(answered[f])) << f;
+    if (c != &kLedora) continue;
+    // The text file holds the surplus and the balance checks.
+    const std::string& summary = answered["i-summary.txt"];
+    EXPECT_TRUE(krtest::has(summary, "Values of SURPLUS(REG)")) << summary;
+    EXPECT_TRUE(krtest::has(summary, "[Check: income less expenditure and saving]")) << summary;
+    EXPECT_TRUE(krtest::has(summary, "[Check: world margin use less margin supply]")) << summary;
+  }
+}
+
+// Answers of ledora typed at the terminal (asked again after a failed
+// opening) or taken from a Stored-input file (a batch run), with the choice
+// of new names for the Auxiliary files: how the run ends, what it says, and
+// the files it leaves.
+TEST_F(AnsweredRun, AnswersAtThePrompts) {
+  const std::vector<std::string> data = {"sets.har", "basedata.har", "i-views.har", "i-checks.har"};
+  const std::string rest = joined(data) + "i-summary.txt\n";
+  struct Case {
+    const char* what;
+    bool stored;  // from a Stored-input file, else typed
+    std::string answers;
+    int code;
+    std::vector<std::string> lines;
+    std::vector<std::string> made;
+  };
+  const std::vector<Case> cases = {
+      {"text file that cannot be opened, then another", false,
+       "\ni.dis\n" + joined(data) + "nodir/s.txt\ny\ni-summary.txt\n", 0,
+       {"  Unable to open this.", " i-summary.txt", " (Opened new file 'i-summary.txt'.)"},
+       {"i-summary.txt"}},
+      {"text file given up", false, "\ni.dis\n" + joined(data) + "nodir/s.txt\nn\n", 1,
+       {"  Unable to open this.", "   (Not attempting again to open the file.)", "   (E-File not opened)"},
+       {}},
+      {"Display file that cannot be opened, then another", false, "\nnodir/x.dis\ny\ni.dis\n" + rest, 0,
+       {"  **UNABLE TO OPEN NEW FILE 'nodir/x.dis'.", "  Do you wish to enter a different file name?    [Y/n]",
+        " (Opened new file 'i.dis'.)"},
+       {"i.dis", "i-summary.txt"}},
+      {"blank Display name, then a name", false, "\n\ny\ni.dis\n" + rest, 0,
+       {"  Filenames should not begin with a blank character.", " (Opened new file 'i.dis'.)"},
+       {"i.dis", "i-summary.txt"}},
+      {"Display file given up", false, "\nnodir/x.dis\nn\n", 1,
+       {"   (Not attempting again to open the file.)", "   (E-Display file not opened)"},
+       {}},
+      {"Auxiliary files under new names", true, "nax\nother\n\ni.dis\n" + rest, 0,
+       {" Names for AXS/T files changed", " (Opened existing file 'other.axs'.)",
+        " (Opened existing file 'other.axt'.)"},
+       {"i.dis", "i-summary.txt"}},
+      {"Auxiliary files under a name that does not open", true, "nax\nmissing\n\n", 1,
+       {"  **UNABLE TO OPEN FILE 'missing.axs'.", "   (ERROR RETURN FROM ROUTINE: FXOAXF)"},
+       {}},
+      {"Auxiliary files under a name that does not open, typed", false, "nax\nmissing\n\n", 1,
+       {"  Unable to open Auxiliary Statement file.", "   (E-Unable to open Auxiliary Statement file)"},
+       {}},
+      {"blank name for the Auxiliary files keeps the program's own", true, "nax\n\n\ni.dis\n" + rest, 0,
+       {" Reverting to original names for AXS/T files"},
+       {"i.dis", "i-summary.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    example("ledora");
+    const std::string aux = std::string(KR_MODELS_DIR) + "/ledora/ledora";
+    fs::copy_file(aux + ".axs", "other.axs");
+    fs::copy_file(aux + ".axt", "other.axt");
+    krtest::write_file("answers", c.answers);
+    const Outcome r = c.stored ? run("ledora", {"-sti", "answers"}) : run("ledora", {}, dir.file("answers"));
+    EXPECT_EQ(r.code, c.code) << r.out;
+    for (const auto& l : c.lines) EXPECT_TRUE(has_line(r.lines, l)) << l << "\n" << r.out;
+    for (const auto& f : c.made) EXPECT_TRUE(fs::exists(f)) << f;
+    // Whatever happened, the inputs are as they were.
+    EXPECT_EQ(krtest::read_file("sets.har"), krtest::read_file(std::string(KR_EXAMPLES_DIR) + "/ledora/sets.har"));
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
