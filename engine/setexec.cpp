@@ -13,6 +13,7 @@
 #include "header_array/ha_get.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/stop_signals.h"
 #include "services/strings.h"
 #include "tables/fxincp.h"
 #include "tables/pvinc1.h"
@@ -33,6 +34,8 @@ using services::internal_error;
 namespace {
 
 constexpr const char* kName = "FXST";
+// Names handled between two looks at a stop asked for from outside.
+constexpr int kStopEvery = 4096;
 
 // One statement's working values.
 struct Work {
@@ -409,7 +412,14 @@ bool read_names(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::str
     peretm(kName, err);
     return false;
   }
-  for (int k = 0; k < nread; ++k) stel(ad + k) = kr::pad(stel(ad + k), 12);
+  for (int k = 0; k < nread; ++k) {
+    // A long set gives way to a stop asked for from outside.
+    if (k % kStopEvery == kStopEvery - 1) {
+      services::stop_check(kName, err);
+      if (iserr(err)) return false;
+    }
+    stel(ad + k) = kr::pad(stel(ad + k), 12);
+  }
   fxcsen(ad, nread, strict, err);
   if (iserr(err)) {
     peretm(kName, err);

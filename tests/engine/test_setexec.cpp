@@ -2,9 +2,14 @@
 // set gets its size and elements, the checks, and the element store.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "engine/elcheck.h"
 #include "engine/setexec.h"
 #include "engine_fixture.h"
 #include "header_array/ha_write2d.h"
+#include "services/hashnames.h"
+#include "services/stop_signals.h"
 #include "tables/pvinc5.h"
 #include "tables/pvinc5_sim.h"
 #include "tables/stores.h"
@@ -333,6 +338,29 @@ TEST_F(SetNamesFromFile, CountBeyondTheFileIsReportedBeforeTheSetIsGivenRoom) {
   EXPECT_TRUE(has(output_, "(ERROR RETURN FROM ROUTINE: GETCVN)")) << output_;
   EXPECT_LT(tables::pvinc3.stel.size(), 100);
   EXPECT_EQ(tables::pvinc3.TPSTEL, 0);
+}
+
+// The checks of a long set's names give way to a stop asked for from
+// outside: the names one by one, and the search for two the same.
+TEST_F(EngineTest, ALongSetsNameChecksEndAtAStop) {
+  const int n = 10000;
+  make_sets({{"big", n, 'n', {}, false, false}});
+  std::string err;
+  tables::fxincp(n, tables::pvinc3.MMEL, "MMEL", err);
+  ASSERT_EQ(err, "");
+  kr::Vec1<std::string> names(n);
+  for (int k = 1; k <= n; ++k) names(k) = tables::pvinc3.stel(k) = kr::pad("e" + std::to_string(k), 12);
+  services::catch_stop_signals();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  const std::string out = krtest::capture([&] { engine::fxcsen(1, n, true, err); });
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT") << out;
+  EXPECT_FALSE(has(out, "KRCDA")) << out;  // ended before the search
+  err.clear();
+  int dup = 0, p1 = 0, p2 = 0;
+  const std::string out2 = krtest::capture([&] { services::krcda("first", n, names, 1, dup, p1, p2, err); });
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT");
+  EXPECT_TRUE(has(out2, "(ERROR RETURN FROM ROUTINE: KRCDA )")) << out2;
+  std::signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(EngineTest, ProductTooLargeToCountIsRefused) {
