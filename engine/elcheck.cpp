@@ -4,6 +4,7 @@
 #include "services/errors.h"
 #include "services/hashnames.h"
 #include "services/message.h"
+#include "services/stop_signals.h"
 #include "services/strings.h"
 #include "tables/stores.h"
 
@@ -14,6 +15,9 @@ using services::krto1;
 using services::krto2;
 
 namespace {
+
+// Names checked between two looks at a stop asked for from outside.
+constexpr int kStopEvery = 4096;
 
 constexpr std::string_view kStrictChars = "abcdefghijklmnopqrstuvwxyz0123456789_@";
 
@@ -52,6 +56,11 @@ void fxcsen(int elad, int n, bool strict, std::string& err) {
   const kr::Vec1<std::string>& stel = tables::pvinc3.stel;
   kr::Vec1<std::string> names(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) {
+    // A long set gives way to a stop asked for from outside.
+    if (k % kStopEvery == 0) {
+      services::stop_check("", err);
+      if (iserr(err)) return;
+    }
     const std::string& name = stel(elad + k - 1);
     names(k) = name;
     if (kr::rtrim(name).empty()) {

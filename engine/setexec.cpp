@@ -13,6 +13,7 @@
 #include "header_array/ha_get.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/stop_signals.h"
 #include "services/strings.h"
 #include "tables/fxincp.h"
 #include "tables/pvinc1.h"
@@ -33,6 +34,8 @@ using services::internal_error;
 namespace {
 
 constexpr const char* kName = "FXST";
+// Names handled between two looks at a stop asked for from outside.
+constexpr int kStopEvery = 4096;
 
 // One statement's working values.
 struct Work {
@@ -370,16 +373,32 @@ bool intertemporal_names(Work& w, std::string& err) {
   return true;
 }
 
-// Names read from the header: checked in count first, so that nothing is
-// written beyond the set's places when the count is wrong.
-bool read_names(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::string& err) {
+// The count of names on the header, checked before the set is given room:
+// against the set's maximum and size, and against what the rest of the
+// file can hold. A count the file cannot back is damaged and sizes
+// nothing: the reader reads the names that are there and reports it.
+bool names_fit(const Work& w, ReadUnit& rf, std::int64_t count, std::string& err) {
   const SetRecord& r = w.r;
-  tables::pvinc5_t& t = tables::pvinc5;
   if (count > r.szub0 && !tables::fxtpei.pgd) return too_many_names(r, count, err);
   if (r.szst != 'e' && count != w.size) {
     krto2("\\n  At header '%s' expected %i", " names but found %i.", r.elhd, "", int(w.size), int(count), err);
     return user_fail("E-Unexpected number of names", err);
   }
+  const std::int64_t backed = header_array::strings_backed(rf.unit, r.elhd, count, err);
+  if (!passed_on(err)) return false;
+  if (count <= backed) return true;
+  int nread = 0, len = 0;
+  std::string lname;
+  header_array::getcvn(rf.unit, r.elhd, {}, 12, 1, nread, len, lname, err);
+  if (!passed_on(err)) return false;
+  return fail_internal("E-Names not backed by the file", err);
+}
+
+// Names read from the header (their count checked by names_fit), so that
+// nothing is written beyond the set's places.
+bool read_names(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::string& err) {
+  const SetRecord& r = w.r;
+  tables::pvinc5_t& t = tables::pvinc5;
   const int ad = t.elad(w.n);
   if (!store_to(std::int64_t(ad) + count - 1, err)) return false;
   int nread = 0, len = 0;
@@ -393,7 +412,14 @@ bool read_names(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::str
     peretm(kName, err);
     return false;
   }
-  for (int k = 0; k < nread; ++k) stel(ad + k) = kr::pad(stel(ad + k), 12);
+  for (int k = 0; k < nread; ++k) {
+    // A long set gives way to a stop asked for from outside.
+    if (k % kStopEvery == kStopEvery - 1) {
+      services::stop_check(kName, err);
+      if (iserr(err)) return false;
+    }
+    stel(ad + k) = kr::pad(stel(ad + k), 12);
+  }
   fxcsen(ad, nread, strict, err);
   if (iserr(err)) {
     peretm(kName, err);
@@ -617,6 +643,7 @@ void fxst(std::string_view caller, int stunit, int& setno, bool fstpas, bool str
   const bool placing = (prelim || ps2) && tables::fxtpei.runtel && (prelim || (oldsz == -1 && ps2)) &&
                        std::string_view("riCUIpF=R").find(r.elst) != std::string_view::npos;
   if (placing) {
+    if (r.type == 'n' && r.elst == 'r' && !names_fit(w, rf, count, err)) return;
     if (!place_elements(w, err)) return;
     if (!build_elements(w, rf, count, strict, err)) return;
   }

@@ -272,4 +272,15 @@ std::int64_t file_bytes(int unit, std::string& err) {
   return n;
 }
 
+std::int64_t bytes_after(int unit, std::string& err) {
+  const std::int64_t size = file_bytes(unit, err);
+  if (size < 0) return -1;
+  std::int64_t pos = 0;
+  if (const int rc = services::fio::tell(unit, pos); rc != 0) {
+    krrerr(unit, rc, err);
+    return -1;
+  }
+  return std::max<std::int64_t>(size - pos, 0);
+}
+
 }  // namespace header_array

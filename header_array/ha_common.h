@@ -183,6 +183,9 @@ void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& e
 // layer cannot tell the size, the read failure is reported (err set, the
 // caller writes the traceback) and the result is -1.
 std::int64_t file_bytes(int unit, std::string& err);
+// The bytes of the file on the unit from its position to its end: what the
+// records still to be read can hold. -1 with err set as file_bytes.
+std::int64_t bytes_after(int unit, std::string& err);
 
 // Record-level reads: status 0, -1 end of file, > 0 failure. A record too
 // short for the fields asked of it counts as a read failure

@@ -1,6 +1,7 @@
 #include "header_array/ha_find.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -365,6 +366,29 @@ void hahmd1(int unit, std::string_view header, std::int64_t& size, std::string& 
   if (!find_at_header(unit, header, 0, "HAHMD1", err)) return;
   hahmd0(unit, size, err);
   if (iserr(err)) return peret("HAHMD1");
+}
+
+std::int64_t strings_backed(int unit, std::string_view header, std::int64_t count, std::string& err) {
+  if (!find_at_header(unit, header, 0, "STRINGS_BACKED", err)) return -1;
+  std::int64_t at = 0;
+  if (const int st = fio::tell(unit, at); st != 0) {
+    report_read_std(unit, st, err);
+    return peretm("STRINGS_BACKED", err), -1;
+  }
+  DescriptorRecord d;
+  std::array<int, 2> dims{};
+  const int st = read_descriptor(unit, d, dims);
+  std::int64_t backed = count;
+  if (st == 0 && d.type == "1C" && d.ndim >= 2 && dims[1] >= 1) {
+    const std::int64_t left = bytes_after(unit, err);
+    if (left < 0) return peretm("STRINGS_BACKED", err), -1;
+    backed = std::min(count, left / dims[1]);
+  }
+  if (const int back = fio::seek(unit, at); back != 0) {
+    report_read_std(unit, back, err);
+    return peretm("STRINGS_BACKED", err), -1;
+  }
+  return backed;
 }
 
 void fndarr(int unit, std::string_view header, std::string& type, int& dim1, int& dim2, std::string& long_name,

@@ -1,6 +1,8 @@
 // Reading integer matrices and character strings at a header.
+#include <algorithm>
 #include <array>
 #include <climits>
+#include <vector>
 
 #include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
@@ -172,6 +174,21 @@ void getcvc(int unit, std::string_view header, std::span<std::string> v, int ele
             d[1], lexp, err);
     if (iserr(err)) return peret("GETCVC");
     return plain_err("GETCVC", "E-UNEXPECTED LENGTH OF STRINGS", err);
+  }
+  // A count that the rest of the file cannot hold at the strings' length
+  // is damaged, and no room is asked for it: the strings the file does hold
+  // are read into room of their own, bounded by the file, and their number
+  // is reported against the count.
+  const std::int64_t left = bytes_after(unit, err);
+  if (left < 0) return peretm("GETCVC", err);
+  if (std::int64_t(d[0]) * d[1] > left) {
+    std::vector<std::string> there(std::size_t(std::max<std::int64_t>(left / d[1], 1)));
+    int n = 0;
+    xmrcbd(unit, there, " DIMARR in call to subroutine GETCVC", d[1], 1, d[1], n, kBlanks4, err);
+    if (iserr(err)) return peret("GETCVC");
+    tsteqi(n, d[0], "E 3 510", err);
+    if (!iserr(err)) return plain_err("GETCVC", "E-UNEXPECTED NUMBER OF STRINGS", err);
+    return peretm("GETCVC", err);
   }
   const std::int64_t last = std::int64_t(d[0]) + start - 1;
   if (last > std::int64_t(v.size())) {

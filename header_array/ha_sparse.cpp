@@ -251,6 +251,17 @@ bool read_sparse_head(int unit, std::int64_t values, int& nnz, std::string_view 
     plain_err(name, "E-Bad NUMNZThisHA count on file", err);
     return false;
   }
+  // Every entry is on the file, a position and a value of 4 bytes each: a
+  // larger count is damaged and is not given room.
+  const std::int64_t left = bytes_after(unit, err);
+  if (left < 0) return peretm(name, err), false;
+  if (std::int64_t(nnz) * 8 > left) {
+    std::string priv;
+    krto2(" Number of non-zero values %i read from file", "\\n but the rest of the file holds only %i.", "", "",
+          nnz, int(std::min<std::int64_t>(left / 8, INT_MAX)), priv);
+    plain_err(name, "E-Bad NUMNZThisHA count on file", err);
+    return false;
+  }
   return true;
 }
 

@@ -113,6 +113,11 @@ void rdtpcr(int unit, int& tpcr, std::string& err) {
   kr::Vec1<int> v(1, 0);
   AxtReader r{unit, "RDTPCR", err, {}};
   if (!r.ints("TPCR", 1, v, 0)) return;
+  // The list the count sizes is on this file, a letter each: a larger
+  // count is a damaged file, refused before the list is given room.
+  const long long bytes = header_array::file_bytes(unit, err);
+  if (bytes < 0) return peretm("RDTPCR", err);
+  if (!ax_in_range("RDTPCR", "TPCR", v(1), 0, bytes, err)) return;
   tpcr = v(1);
   echo_back(saved, "RDTPCR", err);
 }

@@ -2,9 +2,14 @@
 // set gets its size and elements, the checks, and the element store.
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include "engine/elcheck.h"
 #include "engine/setexec.h"
 #include "engine_fixture.h"
 #include "header_array/ha_write2d.h"
+#include "services/hashnames.h"
+#include "services/stop_signals.h"
 #include "tables/pvinc5.h"
 #include "tables/pvinc5_sim.h"
 #include "tables/stores.h"
@@ -229,8 +234,10 @@ TEST_F(EngineTest, RecordsThatDoNotMatchTheTablesAreRefused) {
 // Element names read from a header of a data file.
 class SetNamesFromFile : public EngineTest {
  protected:
+  // claimed > 0: the count of names on the file's descriptor is set to it
+  // (a damaged file).
   std::string read_set(const Strings& names, bool strict, char szst = 'e', int szub = 5,
-                       const std::vector<SetSpec>& later = {}) {
+                       const std::vector<SetSpec>& later = {}, int claimed = 0) {
     const std::string file = dir_.file("sets.har");
     services::fio::close(70);
     services::fio::OpenSpec s;
@@ -245,6 +252,13 @@ class SetNamesFromFile : public EngineTest {
     krtest::capture([&] { header_array::putcv(70, "ELEM", arr, len, 1, int(arr.size()), len, "elements", err); });
     EXPECT_EQ(err, "");
     services::fio::close(70);
+    if (claimed > 0) {
+      // The header record (4 bytes and its two lengths), then the
+      // descriptor's length and its 84 bytes before the count.
+      std::string bytes = krtest::read_file(file);
+      for (int k = 0; k < 4; ++k) bytes[std::size_t(100 + k)] = char((unsigned(claimed) >> (8 * k)) & 0xff);
+      krtest::write_file(file, bytes);
+    }
     s.status = "old";
     EXPECT_EQ(services::fio::open(70, s), 0);
     // As on an Auxiliary file, the read set's elements are not known before the run.
@@ -314,6 +328,39 @@ TEST_F(SetNamesFromFile, StrictAndFlexibleStyles) {
 TEST_F(SetNamesFromFile, CountNotAsExpectedIsRefusedBeforeAnythingIsRead) {
   EXPECT_EQ(read_set({"a", "b"}, true, 'f', 3), "E-Unexpected number of names");
   EXPECT_TRUE(has(output_, "At header 'ELEM' expected 3 names but found 2.")) << output_;
+}
+
+// A count of names the rest of the file cannot hold gives the set no room:
+// the reader reads the names that are there and reports the count.
+TEST_F(SetNamesFromFile, CountBeyondTheFileIsReportedBeforeTheSetIsGivenRoom) {
+  EXPECT_EQ(read_set({"food", "mnfcs"}, true, 'e', 5, {}, 16777217), "E--TYPE: 3  POSITION: 510");
+  EXPECT_TRUE(has(output_, "Their values are 2 and 16777217.")) << output_;
+  EXPECT_TRUE(has(output_, "(ERROR RETURN FROM ROUTINE: GETCVN)")) << output_;
+  EXPECT_LT(tables::pvinc3.stel.size(), 100);
+  EXPECT_EQ(tables::pvinc3.TPSTEL, 0);
+}
+
+// The checks of a long set's names give way to a stop asked for from
+// outside: the names one by one, and the search for two the same.
+TEST_F(EngineTest, ALongSetsNameChecksEndAtAStop) {
+  const int n = 10000;
+  make_sets({{"big", n, 'n', {}, false, false}});
+  std::string err;
+  tables::fxincp(n, tables::pvinc3.MMEL, "MMEL", err);
+  ASSERT_EQ(err, "");
+  kr::Vec1<std::string> names(n);
+  for (int k = 1; k <= n; ++k) names(k) = tables::pvinc3.stel(k) = kr::pad("e" + std::to_string(k), 12);
+  services::catch_stop_signals();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  const std::string out = krtest::capture([&] { engine::fxcsen(1, n, true, err); });
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT") << out;
+  EXPECT_FALSE(has(out, "KRCDA")) << out;  // ended before the search
+  err.clear();
+  int dup = 0, p1 = 0, p2 = 0;
+  const std::string out2 = krtest::capture([&] { services::krcda("first", n, names, 1, dup, p1, p2, err); });
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT");
+  EXPECT_TRUE(has(out2, "(ERROR RETURN FROM ROUTINE: KRCDA )")) << out2;
+  std::signal(SIGINT, SIG_DFL);
 }
 
 TEST_F(EngineTest, ProductTooLargeToCountIsRefused) {

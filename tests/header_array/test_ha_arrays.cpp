@@ -515,6 +515,8 @@ TEST_F(HaArrays, DamagedSparseAndLabelRecords) {
   const std::vector<Case> cases = {
       {"NNZ above the array size", 14, Rec().t("    ").i(7).i(4).i(4).t("", 80), "E-Bad NUMNZThisHA count on file"},
       {"NNZ huge", 14, Rec().t("    ").i(2000000000).i(4).i(4).t("", 80), "E-Bad NUMNZThisHA count on file"},
+      {"NNZ beyond the rest of the file", 14, Rec().t("    ").i(6).i(4).i(4).t("", 80),
+       "E-Bad NUMNZThisHA count on file"},
       {"KIND_REAL 8", 14, Rec().t("    ").i(2).i(4).i(8).t("", 80), "E - Wrong KIND_REAL on file"},
       {"positions out of order", 15, Rec().t("    ").i(1).i(2).i(2).i(5).i(2).f(4).f(-1),
        "E-Have not used all NumNZThisHA values"},

@@ -3,6 +3,7 @@
 #include "ax_fixture.h"
 #include "run_files/ax_writer.h"
 #include "services/errors.h"
+#include "tables/pvinc1.h"
 
 namespace axtest {
 namespace {
@@ -93,6 +94,21 @@ TEST_F(AxTest, AVariableArgumentSetOutOfRangeStopsTheSecondReader) {
   Loaded L = load("m");
   EXPECT_EQ(L.err, "E-Unexpected VSTN");
   EXPECT_TRUE(krtest::has(L.out, "(ERROR RETURN FROM ROUTINE: FXRXT2)")) << L.out;
+}
+
+// The count of the coefficients' list of READ letters sizes that list: a
+// count beyond the bytes of the Table file is refused before the list is
+// given room, by the reader of the count.
+TEST_F(AxTest, ACountOfReadLettersBeyondTheFileSizesNothing) {
+  std::string err;
+  write_aux_files(small_model(), "m", err);
+  ASSERT_EQ(err, "");
+  replace_header("m.axt", "TPCR", ints_file("with.har", "TPCR", {1000000}));
+  Loaded L = load("m");
+  EXPECT_EQ(L.err, "E-Unexpected TPCR");
+  EXPECT_TRUE(krtest::has(L.out, "Unexpected value 1000000 of TPCR on an Auxiliary file.")) << L.out;
+  EXPECT_TRUE(krtest::has(L.out, "(ERROR RETURN FROM ROUTINE: RDTPCR)")) << L.out;
+  EXPECT_FALSE(tables::pvinc1.csvr_allocated);
 }
 
 }  // namespace

@@ -34,9 +34,11 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
     _exit(127);
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  struct rusage use {};
+  wait4(pid, &status, 0, &use);
   Outcome r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.max_rss_kb = use.ru_maxrss;
   r.out = krtest::read_file(outfile);
   r.lines = krtest::lines(r.out);
   std::filesystem::remove(outfile);

@@ -18,6 +18,7 @@ struct Outcome {
   std::string out;
   std::vector<std::string> lines;
   int code = -1;
+  long max_rss_kb = 0;  // the program's peak resident memory (its own ru_maxrss)
 };
 
 // Runs prog with the arguments in the current directory; standard input
