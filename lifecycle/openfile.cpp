@@ -1,6 +1,7 @@
 #include "lifecycle/openfile.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "lifecycle/creation.h"
 #include "services/constants.h"
@@ -175,36 +176,51 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     // New: delete an existing version first.
     const bool existing = there();
     if (inquiry != 0) return fail(0);
+    // Only a file whose lock this run holds is deleted: one that another run
+    // made and still writes is left as it is (the opening fails then), and
+    // one that another run has just deleted is not deleted again.
+    bool deleted = false;
     if (existing) {
       fio::OpenSpec spec;
       spec.name = nm;
       spec.form = fm;
       spec.status = "old";
-      if (fio::open(unit, spec) != 0) {
+      spec.lock = fio::Lock::exclusive;
+      int rc = fio::open(unit, spec);
+      if (rc != 0 && rc != fio::kLockedElsewhere && rc != ENOENT) {
         spec.form = other;
-        if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(2, rc);
+        rc = fio::open(unit, spec);
       }
-      if (!fio::connected(unit)) return fail(2);
-      // A file that another run made and still writes is left as it is.
-      if (fio::lock(unit, false) == fio::kLockedElsewhere) return fail(2);
-      if (const int rc = fio::close(unit, true); rc != 0) return io_fail(2, rc);
-      if (fio::exists(nm)) return fail(2);
-      if (!told_deleted) {
-        krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", nm, 0, err);
-        if (iserr(err)) return peret("OPSEQ2");
-        told_deleted = true;
+      if (rc == fio::kLockedElsewhere) return fail(2);
+      if (rc != 0 && rc != ENOENT) return io_fail(2, rc);
+      if (rc == 0) {
+        if (!fio::connected(unit)) return fail(2);
+        if (rc = fio::close(unit, true); rc != 0) return io_fail(2, rc);
+        if (fio::exists(nm)) return fail(2);
+        deleted = true;
       }
     }
+    if (deleted && !told_deleted) {
+      krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", nm, 0, err);
+      if (iserr(err)) return peret("OPSEQ2");
+      told_deleted = true;
+    }
+    // The file is made locked: the test-write file while it is tried, the
+    // file made for good for the rest of the run, so that another run does
+    // not delete it while this one writes it. One that another run took
+    // before its lock could be taken is left to that run.
     fio::OpenSpec spec;
     spec.name = nm;
     spec.form = fm;
     spec.status = "new";
-    if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(-1, rc);
+    spec.lock = fio::Lock::exclusive;
+    spec.keep_lock = i == attempts;
+    if (const int rc = fio::open(unit, spec); rc == fio::kLockedElsewhere) {
+      return fail(2);
+    } else if (rc != 0) {
+      return io_fail(-1, rc);
+    }
     if (!fio::exists(nm) || !fio::connected(unit)) return fail(0);
-    // The file made for good is locked for the rest of the run, so that
-    // another run does not delete it while this one writes it; one that is
-    // already deleting it leaves it to that run.
-    if (i == attempts && fio::lock(unit, true) == fio::kLockedElsewhere) return fail(2);
     if (i == 1) {
       // Test write: one record, then the file is deleted again.
       int rc = 0;

@@ -415,6 +415,11 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
           kruni2("nottempc", ru, mark, err);
           if (iserr(err)) return peret("FXOADF");
         }
+        // The input as this first opening found it, held for the run.
+        if (ty == "old") {
+          check_input(t.afn(k, 1), unit, k, 1, err);
+          if (iserr(err)) return peret("FXOADF");
+        }
         for (int i = 1; i < k; ++i) {
           if (t.fltyp(i) == t.fltyp(k) || blank(t.afn(i, 1))) continue;
           if (same_actual_name(t.afn(i, 1), t.afn(k, 1), c.case_sensitive) || same_file(t.afn(i, 1), t.afn(k, 1)))

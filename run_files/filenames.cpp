@@ -61,6 +61,21 @@ std::map<std::pair<int, int>, Output>& outputs() {
   return m;
 }
 
+// What tells an input file apart: the file, its size and the time of its
+// last change.
+struct InputId {
+  std::uint64_t dev = 0, ino = 0;
+  std::int64_t size = -1, mtime_s = 0, mtime_ns = 0;
+  bool operator==(const InputId&) const = default;
+};
+
+// The inputs opened so far in the run, by logical file and version, as
+// their first opening found them.
+std::map<std::pair<int, int>, InputId>& inputs() {
+  static std::map<std::pair<int, int>, InputId> m;
+  return m;
+}
+
 void internal(std::string_view text, std::string_view routine, std::string& err) {
   seterr(err, text);
   krpger(0);
@@ -108,6 +123,32 @@ void reopen_at_end(std::string_view name, int unit, char form, int newfile, int 
 }
 
 }  // namespace
+
+void check_input(std::string_view name, int unit, int file, int version, std::string& err) {
+  fio::ContentKey key;
+  if (const int rc = fio::content_key(unit, key); rc != 0) {
+    krrerr(unit, rc, err);
+    return peretm("FXCOFL", err);
+  }
+  const InputId now{key.dev, key.ino, key.stamp.size, key.stamp.mtime_s, key.stamp.mtime_ns};
+  const auto [it, first] = inputs().try_emplace({file, version}, now);
+  if (first) {
+    // Held for the run; where another run writes the file (or a name that
+    // led elsewhere before the lock), what is read is still checked at every
+    // later opening.
+    fio::lock(unit, fio::Lock::shared, true);
+    return;
+  }
+  if (it->second == now) return;
+  krto1("\\n \\%\\% Data file \\b'%t'\\b has been changed or replaced since", kr::rtrim(name), 0, err);
+  if (!iserr(err))
+    krto("  this run first opened it: another program has written it meanwhile.", err);
+  if (iserr(err)) return peret("FXCOFL");
+  seterr(err, "E-Data file changed during the run");
+  peretm("FXCOFL", err);
+}
+
+void forget_inputs() { inputs().clear(); }
 
 bool same_actual_name(std::string_view a, std::string_view b, int case_sensitive) {
   if (case_sensitive != 0) return kr::rtrim(a) == kr::rtrim(b);
@@ -189,8 +230,11 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
   }
   bool opened = false;
   if (type == 'w') {
+    inputs().erase({newfile, version});
     reopen_at_end(name, unit, form, newfile, version, recl, opened, err);
     if (iserr(err)) return;
+  } else {
+    fio::hold("read", kr::rtrim(name));
   }
   if (!opened) {
     const char* status = type == 'r' ? "OLD" : "WRO";
@@ -207,6 +251,14 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
     if (ok != 1) {
       seterr(err, "E-New file not opened");
       return peret("FXCOFL");
+    }
+  }
+  if (type == 'r') {
+    check_input(name, unit, newfile, version, err);
+    if (iserr(err)) {
+      std::string priv;
+      clseq(unit, "keep", priv);
+      return;
     }
   }
   current = newfile;

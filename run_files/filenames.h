@@ -35,10 +35,22 @@ void fxntds(int mmnfl, int numfl, const kr::Arr<std::string>& afn, const kr::Vec
 
 // Makes logical file newfile (version) the one open on unit: closes the file
 // open there (current, of form current_form), then opens `name` for reading
-// from the start (type 'r') or for appending (type 'w'); form 'h' or 't'.
-// recl is the record length of a text file (0: the default width).
+// from the start (type 'r', checked by check_input) or for appending (type
+// 'w'); form 'h' or 't'. recl is the record length of a text file (0: the
+// default width).
 void fxcofl(std::string_view name, int unit, int& current, char current_form, char type, char form, int newfile,
             int version, kr::Arr<char>& afs, int recl, std::string& err);
+
+// An input file (logical file, version) just opened on unit as `name`. Its
+// first opening in the run notes the file's identity (device, inode, size,
+// time of last change) and takes a shared lock on it for the rest of the
+// run, which another run tests before it deletes or replaces the file; every
+// later opening must find the same file unchanged, else the run stops with
+// "E-Data file changed during the run" after a line naming the file. An
+// opening of the same logical file for writing forgets what was noted.
+void check_input(std::string_view name, int unit, int file, int version, std::string& err);
+// Forgets the inputs noted (start of a run).
+void forget_inputs();
 
 // Remembers that the output `name` (logical file, version, form) has just
 // been closed complete: where it ends and, for a Header Array file, that its

@@ -14,6 +14,7 @@ void reset_run_files() {
   dfunits.reset();
   niouf.reset();
   forget_outputs();
+  forget_inputs();
 }
 
 }  // namespace run_files

@@ -36,28 +36,38 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
   spec.recl = int(recl);
   spec.fill = formatted ? ' ' : '\0';
   spec.status = "old";
+  // A failed opening: its I/O status, with the explanation of a file that
+  // another run holds.
+  auto failed = [&](int rc) {
+    krto1("     (IOSTAT value is %i.)", "", rc, err);
+    if (iserr(err)) return peret("OPDIR");
+    if (rc == fio::kLockedElsewhere) krtios(rc);
+  };
   if (!old) {
-    // An existing version is deleted first; one that is there but cannot be
-    // opened or deleted fails the opening with its I/O status.
+    // An existing version is deleted first, only when no other run holds it
+    // (a work file of a run of the same Command file, say); one that is
+    // there but cannot be opened or deleted fails the opening with its I/O
+    // status.
+    spec.lock = fio::Lock::exclusive;
     int rc = fio::open(unit, spec);
     if (rc == 0) rc = fio::close(unit, true);
     if (rc == 0) {
       krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", spec.name, 0, err);
       if (iserr(err)) return peret("OPDIR");
     } else if (rc != ENOENT) {
-      krto1("     (IOSTAT value is %i.)", "", rc, err);
-      if (iserr(err)) return peret("OPDIR");
-      return;
+      return failed(rc);
     }
+    // The new file is held as the run's outputs are, until it is deleted
+    // or the run ends.
     spec.status = "new";
+    spec.keep_lock = true;
   }
   int rc = fio::open(unit, spec);
   if (rc == 0) {
     ok = 1;
     return;
   }
-  krto1("     (IOSTAT value is %i.)", "", rc, err);
-  if (iserr(err)) return peret("OPDIR");
+  failed(rc);
 }
 
 void opdpfn(int unit, std::string_view name, std::string_view status, std::string_view type, int characters,

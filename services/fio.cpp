@@ -17,10 +17,14 @@
 //                                 truncate_here: reading ahead, collecting
 //                                 writes and ending a run; direct_offset,
 //                                 put32, get32.
-//   opening                       write_out_all (at exit), open.
+//   opening                       write_out_all (at exit), open_once,
+//                                 open: an opening with a lock asked for is
+//                                 made again while the name no longer leads
+//                                 to the file locked.
 //   locks and closing             close_deleted, held_locks, held_here,
-//                                 drop_lock, lock, close, close_all,
-//                                 forget_file_notes.
+//                                 drop_lock, still_named, lock, close,
+//                                 close_all, forget_file_notes; the tests'
+//                                 hold points (hold, set_hold_hook).
 //   questions by unit and name    connected, name_of, form_of, unit_of,
 //                                 exists, inquire, remove_file.
 //   lines of text files           write_line, read_line.
@@ -58,6 +62,7 @@
 #include "services/stop_signals.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -582,9 +587,11 @@ void write_out_all() {
 }
 }  // namespace
 
-int open(int unit, const OpenSpec& spec) {
-  if (unit < 1 || unit > 299) return kBadUnit;
-  if (find(unit)) return kAlreadyConnected;
+namespace {
+// One opening of the file of spec on the unit, without its lock; made
+// tells whether the opening made or emptied the file.
+int open_once(int unit, const OpenSpec& spec, bool& made) {
+  made = false;
   if (hit(Op::open)) return EIO;
   static const bool at_exit = std::atexit(write_out_all) == 0;
   (void)at_exit;
@@ -643,7 +650,8 @@ int open(int unit, const OpenSpec& spec) {
   }
   // A file made or emptied by the opening is changed by it; the records
   // written to it from now on are noted.
-  if (spec.status == "new" || spec.status == "replace" || !exist) {
+  made = spec.status == "new" || spec.status == "replace" || !exist;
+  if (made) {
     changed(c);
     FileState& fs = state_of(c);
     forget_notes(fs);
@@ -656,6 +664,35 @@ int open(int unit, const OpenSpec& spec) {
   }
   units()[unit] = std::move(c);
   return 0;
+}
+
+// Openings of a file made again after another run deleted it between the
+// opening and the lock, before the opening gives up.
+constexpr int kLockTries = 8;
+}  // namespace
+
+int open(int unit, const OpenSpec& spec) {
+  if (unit < 1 || unit > 299) return kBadUnit;
+  if (find(unit)) return kAlreadyConnected;
+  for (int tries = 1;; ++tries) {
+    bool made = false;
+    int rc = open_once(unit, spec, made);
+    // A file this opening made that is there no more, with another of its
+    // name made since: another run has taken the name.
+    if (rc == EEXIST && tries > 1) return kLockedElsewhere;
+    if (rc != 0 || spec.lock == Lock::none) return rc;
+    rc = lock(unit, spec.lock, spec.keep_lock);
+    if (rc == 0) return 0;
+    // The file opened is another run's, or no longer the one of its name:
+    // let go of it (what was noted of a file this opening made goes with it)
+    // and, in the second case, open the name again.
+    Conn* c = find(unit);
+    std::fclose(c->f);
+    if (made) files().erase({c->dev, c->ino});
+    units().erase(unit);
+    if (rc != kMovedAway) return rc;
+    if (tries == kLockTries) return kLockedElsewhere;
+  }
 }
 
 namespace {
@@ -706,15 +743,35 @@ void drop_lock(std::uint64_t dev, std::uint64_t ino) {
     }
   }
 }
+
+// Whether the name leads to the file (device and inode) now. A file whose
+// identity is not known (0) is taken to be there.
+bool still_named(const std::string& name, std::uint64_t dev, std::uint64_t ino) {
+  if (ino == 0) return true;
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == dev && std::uint64_t(st.st_ino) == ino;
+}
 }  // namespace
 
-int lock(int unit, bool keep) {
+int lock(int unit, Lock how, bool keep) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
+  if (how == Lock::none) return 0;
   const bool known = c->ino != 0;
   if (known && held_here(c->dev, c->ino)) return 0;
+  hold("lock", c->name);
   const int fd = fileno(c->f);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno == EWOULDBLOCK ? kLockedElsewhere : 0;
+  if (::flock(fd, (how == Lock::shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return kLockedElsewhere;
+    // The system keeps no locks here: the file is taken as it is.
+    return still_named(c->where, c->dev, c->ino) ? 0 : kMovedAway;
+  }
+  // A run deletes only a file whose lock it holds: a file deleted before
+  // the lock was taken is another run's to replace, and not this run's.
+  if (!still_named(c->where, c->dev, c->ino)) {
+    ::flock(fd, LOCK_UN);
+    return kMovedAway;
+  }
   if (!keep || !known) return 0;
   // Without a descriptor of its own the lock lasts while the unit is open.
   const int own = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -736,14 +793,18 @@ int close(int unit, bool del) {
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
   if (hit(Op::close) && rc == 0) rc = EIO;
   // The file opened is deleted even when the current directory has changed
-  // since, never another file of the same relative name. A removal that
-  // fails is tried once more, so that the file does not stay behind; the
-  // first failure is still reported.
+  // since, never another file of the same name: only while its name still
+  // leads to it (one that another run removed, and perhaps made anew, is
+  // left to that run). A removal that fails is tried once more, so that the
+  // file does not stay behind; the first failure is still reported.
   if (del) {
+    hold("remove", c->name);
     for (int attempt = 1; attempt <= 2; ++attempt) {
       int drc = 0;
       if (hit(Op::del))
         drc = EIO;
+      else if (!still_named(c->where, c->dev, c->ino))
+        drc = ENOENT;
       else if (std::remove(c->where.c_str()) != 0)
         drc = errno ? errno : EIO;
       if (drc == 0) {
@@ -776,6 +837,38 @@ void close_all() {
 }
 
 void forget_file_notes() { files().clear(); }
+
+namespace {
+HoldHook& hold_hook() {
+  static HoldHook h = nullptr;
+  return h;
+}
+}  // namespace
+
+void set_hold_hook(HoldHook hook) { hold_hook() = hook; }
+
+void hold(std::string_view point, std::string_view name) {
+  if (HoldHook h = hold_hook()) return h(point, name);
+  const char* want = std::getenv("KR_HOLD");
+  if (!want || !*want) return;
+  // "point name n": the words, n 1 when left out.
+  std::vector<std::string> words;
+  for (std::string_view w(want); !w.empty();) {
+    const std::size_t b = w.find_first_not_of(' ');
+    if (b == std::string_view::npos) break;
+    w.remove_prefix(b);
+    const std::size_t e = std::min(w.find(' '), w.size());
+    words.emplace_back(w.substr(0, e));
+    w.remove_prefix(e);
+  }
+  if (words.size() < 2 || words[0] != point || words[1] != name) return;
+  static long met = 0;
+  if (++met != (words.size() > 2 ? std::atol(words[2].c_str()) : 1)) return;
+  std::fflush(stdout);
+  const std::string line = "KR_HOLD " + words[0] + " " + words[1] + "\n";
+  (void)!::write(STDOUT_FILENO, line.data(), line.size());
+  ::raise(SIGSTOP);
+}
 
 bool connected(int unit) { return unit == 0 || find(unit) != nullptr; }
 
@@ -1483,6 +1576,7 @@ std::string message(int iostat) {
     case kRecordTooLong: return "Record is longer than the record length";
     case kShortRecord: return "Attempt to read past the end of a record";
     case kLockedElsewhere: return "File is locked by another process";
+    case kMovedAway: return "File name now leads to another file";
     default: break;
   }
   if (iostat > 0 && iostat < 1000) return std::strerror(iostat);

@@ -46,10 +46,17 @@ constexpr int kAlreadyConnected = 1006;
 constexpr int kRecordTooLong = 1007;  // record longer than the record length
 constexpr int kShortRecord = 1008;    // read past the end of a record
 constexpr int kLockedElsewhere = 1009;  // another process holds the file's lock
+constexpr int kMovedAway = 1010;        // the file's name now leads to another file, or none
 
 // A failure reported by the system itself (an errno value), as opposed to
 // the end of the file or one of this layer's findings about the data.
 constexpr bool system_failure(int status) { return status > 0 && status < 1000; }
+
+// The advisory locks that runs of these programs take on their files (see
+// lock): a run holds each file it makes with the exclusive lock, which
+// another run tests before it deletes or replaces the file, and each input
+// it reads with a shared lock, which such a test also meets.
+enum class Lock { none, exclusive, shared };
 
 struct OpenSpec {
   std::string name;
@@ -62,23 +69,52 @@ struct OpenSpec {
   bool append = false;     // position at the end (formatted files)
   int recl = 0;            // record length in bytes (direct access)
   char fill = '\0';        // fills a short direct-access record (' ' for text records)
+  // The lock taken as the file is opened (see lock), and whether it is kept.
+  Lock lock = Lock::none;
+  bool keep_lock = false;
 };
 
-// Connects the file of spec to a unit (1 to 299); 0 or the status of the failure.
+// Connects the file of spec to a unit (1 to 299); 0 or the status of the
+// failure. With a lock asked for, the file is connected only once it is
+// locked and its name still leads to it: when another run deleted it between
+// the opening and the lock (and perhaps made another of the name), the
+// opening is made again, up to a few times. kLockedElsewhere when another
+// process holds the lock, or when the file this opening made (status "new")
+// was removed and another made under its name meanwhile.
 int open(int unit, const OpenSpec& spec);
-// Closes the unit; with del the file is deleted.
+// Closes the unit; with del the file is deleted, but only while its name
+// still leads to the file the unit had open (else ENOENT: that file is gone,
+// and another under its name is not this unit's to delete).
 int close(int unit, bool del = false);
 // Closes every unit (end of the process), keeping every file, and gives up
 // every lock taken with keep.
 void close_all();
-// Takes the advisory lock of the file connected to the unit, which another
-// run of these programs tests before it replaces the file. With keep the
-// lock lasts until close_all, also after the unit is closed (a run's own
-// output, written on through other openings); without it, until the unit is
-// closed. Deleting the file through this layer gives up its lock. 0 when
-// this process holds the lock (already, as one kept), and also where the
-// system keeps no locks; kLockedElsewhere when another process holds it.
-int lock(int unit, bool keep);
+// Takes the advisory lock of the file connected to the unit, exclusive (a
+// file of the run, which another run of these programs tests before it
+// deletes or replaces the file) or shared (an input). With keep the lock
+// lasts until close_all, also after the unit is closed (a run's own output,
+// written on through other openings; an input, opened again for each
+// read); without it, until the unit is closed. Deleting the file through
+// this layer gives up its lock. 0 when this process holds the lock (already,
+// as one kept), and also where the system keeps no locks; kLockedElsewhere
+// when another process holds it; kMovedAway, with no lock taken, when the
+// name the unit was opened by no longer leads to its file (another run
+// deleted it before the lock was taken).
+int lock(int unit, Lock how, bool keep);
+// A hold point of the tests, where a test of several runs at once can hold
+// a run at a known point of its work whatever the speed of the machine.
+// When the environment variable KR_HOLD reads "point name n" (n 1 when left
+// out), the n-th time the process meets the point for a file of that name
+// it writes the line "KR_HOLD point name" on its standard output and stops
+// itself (SIGSTOP) until it is continued (SIGCONT); otherwise nothing
+// happens. This layer meets "lock" before it takes a file's lock and
+// "remove" before it deletes a file it closes; the data files meet "read"
+// before each opening for reading.
+void hold(std::string_view point, std::string_view name);
+// What happens at the hold points instead, while set (null: the above);
+// for tests in one process.
+using HoldHook = void (*)(std::string_view point, std::string_view name);
+void set_hold_hook(HoldHook hook);
 // Forgets what the layer noted of the files written through it (their
 // records and last change); every unit must be closed.
 void forget_file_notes();

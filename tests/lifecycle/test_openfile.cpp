@@ -14,6 +14,7 @@
 #include "header_array/ha_find.h"
 #include "kr_test.h"
 #include "lifecycle_test.h"
+#include "other_run.h"
 #include "lifecycle/creation.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -89,44 +90,9 @@ std::string to_variable_layout(const std::string& fixed) {
   return out;
 }
 
-// Another run, in a process of its own, holding the lock of a file it made
-// while it lives.
-class OtherRun {
- public:
-  explicit OtherRun(const std::string& name) {
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(release_) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      ::close(release_[1]);
-      const int fd = ::open(name.c_str(), O_RDONLY);
-      const char held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &held, 1);
-      char c;
-      (void)!read(release_[0], &c, 1);
-      _exit(0);
-    }
-    ::close(ready[1]);
-    ::close(release_[0]);
-    char c = 'n';
-    holds_ = read(ready[0], &c, 1) == 1 && c == 'y';
-    ::close(ready[0]);
-  }
-  ~OtherRun() {
-    ::close(release_[1]);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-  bool holds() const { return holds_; }
-
- private:
-  int release_[2] = {-1, -1};
-  pid_t pid_ = -1;
-  bool holds_ = false;
-};
-
-// Whether another process could take the lock of the file now.
-bool free_for_others(const std::string& name) { return OtherRun(name).holds(); }
+using krtest::free_for_others;
+using krtest::OtherRun;
+using krtest::OtherRunAt;
 
 std::size_t open_descriptors() {
   std::size_t n = 0;
@@ -443,4 +409,38 @@ TEST_F(OpenFile, ARunHoldsTheFilesItMadeUntilItsEnd) {
   // every lock up.
   services::fio::close_all();
   EXPECT_TRUE(free_for_others("mine.txt"));
+}
+
+// A new file deletes and makes only files whose lock it holds. The file of
+// its test write is held while it is there; an existing version that another
+// run deletes and makes anew (and holds) between its opening here and its
+// lock is that run's: the opening is refused and the other run's file stays.
+TEST_F(OpenFile, NewDeletesAndMakesOnlyFilesItHolds) {
+  {
+    bool held = false;
+    OtherRunAt at("remove", [&](int n, std::string_view name) {
+      if (n == 1) held = !free_for_others(std::string(name));
+    });
+    Open o = open("mine.txt", "new", "formatted");
+    EXPECT_EQ(o.ok, 1) << o.out;
+    EXPECT_TRUE(held);
+    services::fio::close(unit);
+  }
+  write_file("theirs.out", "old version\n");
+  std::optional<OtherRun> other;
+  OtherRunAt at("lock", [&](int n, std::string_view) {
+    if (n != 1) return;
+    std::filesystem::remove("theirs.out");
+    write_file("theirs.out", "the other run's\n");
+    other.emplace("theirs.out");
+  });
+  Open o = open("theirs.out", "new", "formatted");
+  ASSERT_TRUE(other && other->holds());
+  EXPECT_EQ(o.ok, 0);
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(lifecycle::oseq.code, 2);
+  EXPECT_TRUE(has(o.out, "**UNABLE TO OPEN NEW FILE 'theirs.out'.")) << o.out;
+  EXPECT_FALSE(has(o.out, "has been deleted")) << o.out;
+  EXPECT_EQ(read_file("theirs.out"), "the other run's\n");
+  EXPECT_FALSE(services::fio::connected(unit));
 }

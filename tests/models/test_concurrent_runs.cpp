@@ -1,14 +1,17 @@
-// Two runs of one Command file in one directory, as real processes: a run
-// holds the outputs it made until it ends, so that a second run that would
-// replace one of them refuses before it deletes anything (exit code 1, the
-// explanation of a file that could not be deleted, the error of the file it
-// was opening), and the first run ends as it would have ended alone.
+// Runs of one Command file in one directory, as real processes: a run
+// holds the outputs and work files it made until it ends, so that another
+// run that would replace one of them refuses before it deletes anything
+// (exit code 1, the explanation of a file that could not be deleted, the
+// error of the file it was opening), and the first run ends as it would have
+// ended alone. A run holds its inputs too, and stops when one is changed
+// all the same between its openings.
 //
-// The first run is held at a known point without any timing: its terminal
+// A run is held at a known point without any timing: either its terminal
 // lines go into a pipe of 4 KiB that the test stops reading once the run has
 // opened its outputs, so that the run blocks writing its next lines (what
 // follows is longer than the pipe and the stream's buffer together) until
-// the test reads on.
+// the test reads on; or it stops itself at a hold point of the file layer
+// (KR_HOLD, services/fio.h) until the test continues it.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -81,9 +84,41 @@ class ConcurrentRuns : public ProgramRun {
     ASSERT_TRUE(first.read_until(kOutputsOpen)) << first.seen;
   }
   // The rest of the first run's lines, and its exit code.
-  int finish_first() {
-    const int status = first.finish();
+  int finish_first() { return finish(first); }
+
+  // Starts a run that stops at its hold point ("point name n") and waits
+  // until it has stopped there.
+  void start_held(drvtest::PipedRun& r, const std::string& hold) {
+    r.hold = hold;
+    ASSERT_TRUE(r.start(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp")));
+    ASSERT_TRUE(r.wait_held()) << r.seen;
+  }
+  // The rest of a run's lines, and its exit code.
+  static int finish(drvtest::PipedRun& r) {
+    const int status = r.finish();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // What a run left of its results (its log names the files it met, so is
+  // left out), against those of a run alone made after it.
+  void expect_results_of_a_run_alone() {
+    auto results = [&] {
+      auto m = outputs(dir.path());
+      m.erase("run.log");
+      return m;
+    };
+    const auto together = results();
+    for (const auto& [name, bytes] : outputs(dir.path())) std::filesystem::remove(dir.file(name));
+    ASSERT_EQ(run().code, 0);
+    const auto alone = results();
+    EXPECT_EQ(changed(alone, together), std::vector<std::string>{}) << "differ from those of a run alone";
+    EXPECT_EQ(alone.size(), together.size());
+  }
+  // A run refused at the log file, which another run holds: it deleted
+  // nothing.
+  static void expect_refused_at_the_log(const std::string& out) {
+    EXPECT_TRUE(drvtest::has_flat(out, refused("run.log"))) << out;
+    EXPECT_TRUE(krtest::has(out, "(E-Unable to open log file)")) << out;
+    EXPECT_FALSE(krtest::has(out, "has been deleted")) << out;
   }
 };
 
@@ -151,6 +186,134 @@ TEST_F(ConcurrentRuns, EachOutputHeldIsRefusedAndLeftAsItIs) {
     // The outputs again as a run alone leaves them.
     ASSERT_EQ(run().code, 0);
   }
+}
+
+// An input replaced between the run's openings of it, by a program that
+// knows nothing of the runs' locks: the run does not read on in the other
+// data base but stops, naming the file. A run on the data base as it now
+// stands is a run as any other.
+TEST_F(ConcurrentRuns, AnInputReplacedBetweenItsOpeningsStopsTheRun) {
+  std::filesystem::create_directory(dir.file("other"));
+  krtest::capture(
+      [&] { models::datagen::write_data_files(models::ledora_desc(), dir.file("other"), {}, 2, err); });
+  ASSERT_EQ(err, "");
+  services::fio::close_all();
+
+  drvtest::PipedRun a;
+  ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
+  std::filesystem::rename(dir.file("other/basedata.har"), dir.file("basedata.har"));
+  a.resume();
+  EXPECT_EQ(finish(a), 1) << a.seen;
+  EXPECT_TRUE(drvtest::has_flat(a.seen, "%% Data file 'basedata.har' has been changed or replaced since"
+                                        " this run first opened it: another program has written it meanwhile."))
+      << a.seen;
+  EXPECT_TRUE(krtest::has(a.seen, "(E-Data file changed during the run)")) << a.seen;
+  EXPECT_TRUE(krtest::has(a.seen, drvtest::kFail)) << a.seen;
+
+  const drvtest::Outcome again = run();
+  EXPECT_EQ(again.code, 0) << again.out;
+}
+
+// A run that would write, as its output, an input of a run still going
+// refuses it, before deleting anything; the first run ends as alone.
+TEST_F(ConcurrentRuns, ARunRefusesToReplaceAnInputOfAnotherRun) {
+  namespace fs = std::filesystem;
+  const std::string writer = dir.file("writer");
+  fs::create_directories(writer + "/tmp");
+  for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/ledora"))
+    fs::copy_file(e.path(), writer + "/" + e.path().filename().string());
+  krtest::write_file(writer + "/run.cmf", krtest::read_file(writer + "/run.cmf") +
+                                              "xfile (new) OUT \"" + dir.file("basedata.har") + "\" ;\n"
+                                              "xtransfer \"VST\" from file BASEDATA to file OUT ;\n");
+  const std::string input = krtest::read_file(dir.file("basedata.har"));
+
+  drvtest::PipedRun a;
+  ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
+  fs::current_path(writer);
+  const drvtest::Outcome b = drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"},
+                                          writer + "/tmp");
+  fs::current_path(dir.path());
+  EXPECT_EQ(b.code, 1) << b.out;
+  EXPECT_TRUE(drvtest::has_flat(b.out, refused(dir.file("basedata.har")))) << b.out;
+  EXPECT_FALSE(krtest::has(b.out, "has been deleted")) << b.out;
+  EXPECT_EQ(krtest::read_file(dir.file("basedata.har")), input);
+
+  a.resume();
+  EXPECT_EQ(finish(a), 0) << a.seen;
+  fs::remove_all(writer);
+  expect_results_of_a_run_alone();
+}
+
+// Three runs of one Command file started together never delete a file
+// another of them holds. The first is held between its opening of the log
+// file and its lock; the second then takes the log file's place and is held
+// while it holds it; the third finds that file held and refuses it; the
+// first, its file gone and another in its place, refuses that one too and
+// deletes nothing; the second ends as alone, its log file its own.
+TEST_F(ConcurrentRuns, ThreeRunsNeverDeleteAFileAnotherHolds) {
+  struct Case {
+    const char* what;
+    bool earlier;  // the outputs of an earlier run are there at the start
+    const char* first, *second;  // where each is held
+  };
+  const Case cases[] = {
+      // The first has made the file of its test write: the second deletes it
+      // (it is not locked yet) and makes its own, holding all its outputs.
+      {"a file made, taken before its lock", false, "lock run.log 1", "read basedata.har 1"},
+      // The first has opened the old log to delete it: the second deletes
+      // it first and is held at the file of its own test write, locked.
+      {"a file to delete, replaced before its lock", true, "lock run.log 1", "remove run.log 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_example();
+    if (c.earlier) {
+      ASSERT_EQ(run().code, 0);
+    }
+    drvtest::PipedRun r1, r2;
+    ASSERT_NO_FATAL_FAILURE(start_held(r1, c.first));
+    ASSERT_NO_FATAL_FAILURE(start_held(r2, c.second));
+
+    const drvtest::Outcome r3 = run();
+    EXPECT_EQ(r3.code, 1) << r3.out;
+    expect_refused_at_the_log(r3.out);
+
+    r1.resume();
+    EXPECT_EQ(finish(r1), 1) << r1.seen;
+    expect_refused_at_the_log(r1.seen);
+
+    r2.resume();
+    EXPECT_EQ(finish(r2), 0) << r2.seen;
+    EXPECT_TRUE(krtest::has(krtest::read_file(dir.file("run.log")), drvtest::kOk));
+    expect_results_of_a_run_alone();
+  }
+}
+
+// The element file, a work file replaced by name, is held as the outputs
+// are: a second run (without log files, so that the element file is the
+// first file the two share) refuses it while the first holds it, and
+// deletes nothing.
+TEST_F(ConcurrentRuns, TheElementFileIsHeldAsTheOutputsAre) {
+  const std::string cmf = krtest::read_file("run.cmf");
+  const std::size_t at = cmf.find("log file = yes;\n");
+  ASSERT_NE(at, std::string::npos);
+  krtest::write_file("run.cmf", cmf.substr(0, at) + cmf.substr(at + 16));
+
+  drvtest::PipedRun r1;
+  ASSERT_NO_FATAL_FAILURE(start_held(r1, "lock run.exs 1"));
+  const std::string el2 = krtest::read_file(dir.file("run.el2"));
+  const drvtest::Outcome r2 = run();
+  EXPECT_EQ(r2.code, 1) << r2.out;
+  EXPECT_TRUE(krtest::has(r2.out, "(IOSTAT value is 1009.)")) << r2.out;
+  EXPECT_TRUE(drvtest::has_flat(r2.out, "**UNABLE TO OPEN FILE 'run.el2'.")) << r2.out;
+  EXPECT_TRUE(krtest::has(r2.out, "(E-EL2UN not open)")) << r2.out;
+  EXPECT_FALSE(krtest::has(r2.out, "has been deleted")) << r2.out;
+  EXPECT_EQ(krtest::read_file(dir.file("run.el2")), el2);
+
+  r1.resume();
+  EXPECT_EQ(finish(r1), 0) << r1.seen;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("run.el2")));
+  expect_results_of_a_run_alone();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "kr_test.h"
+#include "other_run.h"
 #include "services/direct.h"
 #include "services/fio.h"
 #include "services/settings.h"
@@ -103,6 +104,33 @@ TEST_F(DirectTest, NewReplacesAnExistingFileAndSaysSo) {
   EXPECT_EQ(out, "  \n   (Existing file 'old.dat' has been deleted.)\n (Opened new file 'old.dat'.)\n");
   fio::close(51);
   EXPECT_EQ(krtest::read_file("old.dat"), "");
+}
+
+// A new file is held as the run's outputs are, until it is deleted; an
+// existing version that another run holds is refused and left as it is.
+TEST_F(DirectTest, NewFilesAreHeldAndOnesHeldElsewhereLeftAlone) {
+  std::string err;
+  int ok = 0;
+  krtest::capture([&] { opdpfn(51, "mine.dat", "new", "unformatted", 12, 0, 0, ok, err); });
+  ASSERT_EQ(ok, 1);
+  EXPECT_FALSE(krtest::free_for_others("mine.dat"));
+  fio::close(51);
+  EXPECT_FALSE(krtest::free_for_others("mine.dat"));
+  fio::close_all();
+  EXPECT_TRUE(krtest::free_for_others("mine.dat"));
+
+  krtest::write_file("theirs.dat", "the other run's");
+  krtest::OtherRun other("theirs.dat");
+  ASSERT_TRUE(other.holds());
+  std::string out = krtest::capture([&] { opdpfn(51, "theirs.dat", "new", "unformatted", 12, 0, 0, ok, err); });
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(has(out, "      (IOSTAT value is 1009.)\n")) << out;
+  EXPECT_TRUE(has(out, " File is locked by another process\n")) << out;
+  EXPECT_TRUE(has(out, "  **UNABLE TO OPEN FILE 'theirs.dat'.\n")) << out;
+  EXPECT_FALSE(has(out, "has been deleted")) << out;
+  EXPECT_FALSE(fio::connected(51));
+  EXPECT_EQ(krtest::read_file("theirs.dat"), "the other run's");
 }
 
 TEST_F(DirectTest, MissingOldFileIsExplainedNotAnError) {

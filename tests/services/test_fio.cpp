@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "other_run.h"
 #include "kr_test.h"
 #include "services/fio.h"
 
@@ -24,6 +25,8 @@ std::string text(const Bytes& b) { return std::string(b.begin(), b.end()); }
 
 using krtest::framed;
 using krtest::le32;
+
+using krtest::OtherRunAt;
 
 class FioTest : public RunTest {
  protected:
@@ -401,6 +404,77 @@ TEST_F(FioTest, DirectAccessRecordsLieAtFixedPositions) {
     EXPECT_EQ(text(b), "third" + std::string(std::size_t(recl) - 5, ' '));
     ASSERT_EQ(fio::close(51), 0);
   }
+}
+
+// An opening with a lock connects the file only once it holds the lock of
+// the file the name leads to: a file another run deleted (or deleted and
+// made anew) between the opening and the lock is let go and the name opened
+// again; a file this opening made, when another run has made its own in its
+// place, is that run's; a name that keeps leading elsewhere is given up.
+TEST_F(FioTest, LockedOpeningsFollowTheNameToTheFileLocked) {
+  struct Case {
+    const char* what;
+    const char* status;
+    int acts;           // the first lock points at which the other run acts
+    const char* made;   // what it leaves under the name ("": nothing)
+    int rc;
+    int points;         // lock points met (0: more than one)
+  };
+  const Case cases[] = {
+      {"an old file replaced", "old", 1, "theirs", 0, 2},
+      {"an old file deleted", "old", 1, "", ENOENT, 1},
+      {"a new file deleted", "new", 1, "", 0, 2},
+      {"a new file replaced", "new", 1, "theirs", fio::kLockedElsewhere, 1},
+      {"a name replaced every time", "old", 1000, "theirs", fio::kLockedElsewhere, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove("f.txt");
+    if (std::string(c.status) == "old") krtest::write_file("f.txt", "first\n");
+    OtherRunAt other("lock", [&](int n, std::string_view) {
+      if (n > c.acts) return;
+      std::filesystem::remove("f.txt");
+      if (*c.made) krtest::write_file("f.txt", std::string(c.made) + "\n");
+    });
+    fio::OpenSpec spec;
+    spec.name = "f.txt";
+    spec.status = c.status;
+    spec.lock = fio::Lock::exclusive;
+    EXPECT_EQ(fio::open(51, spec), c.rc);
+    EXPECT_EQ(fio::connected(51), c.rc == 0);
+    if (c.points > 0) {
+      EXPECT_EQ(OtherRunAt::met, c.points);
+    } else {
+      EXPECT_GT(OtherRunAt::met, 1);
+    }
+    const bool old = std::string(c.status) == "old";
+    if (c.rc == 0 && old) {
+      EXPECT_EQ(read_ln(51), c.made);
+    }
+    if (c.rc == 0 && !old) {
+      EXPECT_EQ(fio::write_line(51, "mine"), 0);
+      EXPECT_EQ(fio::close(51), 0);
+      EXPECT_EQ(krtest::read_file("f.txt"), "mine\n");
+    }
+    fio::close(51);
+    if (c.rc != 0) {
+      EXPECT_EQ(fio::exists("f.txt") ? krtest::read_file("f.txt") : "", *c.made ? std::string(c.made) + "\n" : "");
+    }
+  }
+}
+
+// A file deleted on closing goes only while its name leads to it: one that
+// another run deleted and made anew meanwhile is left as it is.
+TEST_F(FioTest, DeleteOnCloseLeavesAnotherFileOfTheName) {
+  krtest::write_file("f.txt", "mine\n");
+  open_file(51, "f.txt", fio::Form::formatted, "old");
+  OtherRunAt other("remove", [](int, std::string_view) {
+    std::filesystem::remove("f.txt");
+    krtest::write_file("f.txt", "theirs\n");
+  });
+  EXPECT_EQ(fio::close(51, true), ENOENT);
+  EXPECT_FALSE(fio::connected(51));
+  EXPECT_EQ(krtest::read_file("f.txt"), "theirs\n");
 }
 
 TEST_F(FioTest, DeleteOnCloseRemovesTheFileThatWasOpened) {

@@ -61,6 +61,7 @@ bool PipedRun::start(const std::string& prog, const std::vector<std::string>& ar
     dup2(in, 0);
     dup2(fds[1], 1);
     setenv("TEMP", temp.c_str(), 1);
+    if (!hold.empty()) setenv("KR_HOLD", hold.c_str(), 1);
     if (fsize > 0) {
       struct rlimit r {};
       r.rlim_cur = r.rlim_max = rlim_t(fsize);
@@ -88,6 +89,16 @@ bool PipedRun::read_until(const std::string& text) {
     seen.append(buf, std::size_t(n));
   }
   return true;
+}
+
+bool PipedRun::wait_held() {
+  if (!read_until("KR_HOLD ") || pid <= 0) return false;
+  int status = 0;
+  return waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status);
+}
+
+void PipedRun::resume() {
+  if (pid > 0) kill(pid, SIGCONT);
 }
 
 void PipedRun::close_pipe() {

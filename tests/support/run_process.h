@@ -47,6 +47,12 @@ class PipedRun {
              long fsize = 0, int ignored = 0);
   // Reads terminal lines until `text` has come; false at the end of them.
   bool read_until(const std::string& text);
+  // Reads terminal lines until the program has met its hold point (the line
+  // "KR_HOLD point name" of services::fio::hold, when `hold` was set before
+  // start) and waits until it has stopped there; false when it ended first.
+  bool wait_held();
+  // Continues a program stopped at its hold point.
+  void resume();
   // Closes the test's end of the pipe (the program's next write fails).
   void close_pipe();
   // Whether the program is still running.
@@ -56,6 +62,7 @@ class PipedRun {
   // Kills a program still running and waits for it.
   void kill_now();
 
+  std::string hold;  // KR_HOLD of the program ("point name n"), when not empty
   pid_t pid = -1;
   int out = -1;      // the test's end of the pipe
   std::string seen;  // the terminal lines read so far
