@@ -49,6 +49,14 @@ void krdfnm(int& answer, std::string& err) {
 void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
            int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
            int& recl, std::string& actual, int& actual_len, int essential, int& ok, std::string& err) {
+  opsfl(unit, name_given, name, status, type, append_suffix, suffix, offer_default, default_name, maxrecl, recl,
+        actual, actual_len, essential, NameCheck(), ok, err);
+}
+
+void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
+           int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
+           std::string& err) {
   const int W = int(actual.size());
   actual.assign(std::size_t(W), ' ');
   actual_len = 1;
@@ -120,6 +128,11 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
       actual = kr::pad(full, std::size_t(W));
       actual_len = int(std::min<std::size_t>(full.size(), std::size_t(W)));
       if (nlfnam(actual, err) != actual_len) return arg_error("E-Unexpected NLFNAM value", err);
+      // Refused before the opening could remove a file of that name.
+      if (check) {
+        check(std::string_view(actual).substr(0, std::size_t(actual_len)), err);
+        if (iserr(err)) return peret("OPSFL ");
+      }
 
       opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
       if (iserr(err)) return peret("OPSFL ");
@@ -156,8 +169,13 @@ void opflps(int unit, std::string_view status, std::string_view type, std::strin
 
 void opfile(int unit, std::string_view status, std::string_view type, std::string& actual, int& ok,
             std::string& err) {
+  opfile(unit, status, type, NameCheck(), actual, ok, err);
+}
+
+void opfile(int unit, std::string_view status, std::string_view type, const NameCheck& check, std::string& actual,
+            int& ok, std::string& err) {
   int recl = 0, len = 0;
-  opsfl(unit, 0, " ", status, type, 0, " ", 0, " ", 0, recl, actual, len, 0, ok, err);
+  opsfl(unit, 0, " ", status, type, 0, " ", 0, " ", 0, recl, actual, len, 0, check, ok, err);
   if (iserr(err)) return peret("OPFILE");
 }
 

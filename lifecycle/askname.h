@@ -2,15 +2,26 @@
 // the Stored-input file), with an optional suffix appended and an optional
 // default name; in recovery mode a failed opening offers another name.
 //
+// A caller that must refuse some names (a new file that would replace one of
+// the run's inputs, for example) passes a check, called with each name just
+// before its file is opened: a new file's opening removes an existing file
+// of that name, so an answer is refused before anything is touched. A name
+// the check refuses ends the asking with the check's error.
+//
 // `actual` is the caller's field for the name that was opened: its size on
 // entry is the longest name the caller can take, and it is returned
 // blank-padded to that size.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace lifecycle {
+
+// Refuses a name by putting an "E-" text in err (with its own message and
+// traceback line); leaves err unchanged to let the file be opened.
+using NameCheck = std::function<void(std::string_view name, std::string& err)>;
 
 // Opens a file on the unit under the given name (name_given 1) or one asked
 // for, ok 1 when it opened; an essential file that fails is an error, others
@@ -18,6 +29,12 @@ namespace lifecycle {
 void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
            int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
            int& recl, std::string& actual, int& actual_len, int essential, int& ok, std::string& err);
+// The same, each name passed to check before it is opened (an empty check
+// passes every name).
+void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
+           int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
+           std::string& err);
 
 // Given name, suffix appended.
 void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,
@@ -25,6 +42,9 @@ void opflps(int unit, std::string_view status, std::string_view type, std::strin
 // Asked: the full name including its suffix.
 void opfile(int unit, std::string_view status, std::string_view type, std::string& actual, int& ok,
             std::string& err);
+// The same, the name passed to check before it is opened.
+void opfile(int unit, std::string_view status, std::string_view type, const NameCheck& check, std::string& actual,
+            int& ok, std::string& err);
 // Asked, with a default name; the suffix appended when the caller says so.
 void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,
             int append_suffix, std::string_view suffix, std::string& actual, int& ok, std::string& err);

@@ -390,14 +390,20 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
           if (!iserr(err)) krto1("%t", c.underline.substr(0, std::min(c.underline.size(), l + (ty == "old" ? 40 : 35))), 0, err);
           if (iserr(err)) return peret("FXOADF");
           std::string actual(kName, ' ');
+          // A typed name is checked as a name given on the Command file is,
+          // before its opening (which removes an existing file for a new
+          // one): a clash ends the run.
+          const NameCheck check = [&](std::string_view typed, std::string& e) {
+            precheck(k, typed, c.case_sensitive, plan.writes_done, e);
+          };
           if (fm == 'h') {
-            opfile(unit, status, "header", actual, ok, err);
+            opfile(unit, status, "header", check, actual, ok, err);
             if (iserr(err)) return peret("FXOADF");
             if (ok != 1) return fail_here("E-Unable to open original data file", err);
             t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
           } else if (fm == 't' && t.flrls(k) > 0) {
             int alen = 0;
-            opsfl(unit, 0, "", status, "formatted", 0, "", 0, "", t.flrls(k), recl, actual, alen, 0, ok, err);
+            opsfl(unit, 0, "", status, "formatted", 0, "", 0, "", t.flrls(k), recl, actual, alen, 0, check, ok, err);
             if (iserr(err)) return peret("FXOADF");
             if (ok != 1) return fail_here("E-File not opened", err);
             t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);

@@ -356,9 +356,14 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
     if (iserr(err)) return back();
     // Not essential to the opening: a name that cannot be opened (or a
     // blank one) is asked again in recovery mode; giving up leaves ok 0.
+    // A name that is a file of the run is refused before the opening could
+    // replace it, as on the Command file: that ends the run.
+    const NameCheck check = [&](std::string_view typed, std::string& e) {
+      command_file::refuse_clash("Display", typed, cm, kName, e);
+    };
     std::string actual(512, ' ');
     int len = 0, recl = 0;
-    opsfl(unit, 0, "", "new", "formatted", 0, "", 0, "", plan.page_width, recl, actual, len, 0, ok, err);
+    opsfl(unit, 0, "", "new", "formatted", 0, "", 0, "", plan.page_width, recl, actual, len, 0, check, ok, err);
     rf.dsp = std::string(kr::rtrim(actual));
   }
   if (iserr(err)) return back();

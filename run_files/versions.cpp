@@ -206,7 +206,12 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
     opflpn(wrun, name, "new", type, ok, err);
   } else {
     std::string actual(kName, ' ');
-    opfile(wrun, "new", type, actual, ok, err);
+    // A typed name is refused as a name from the Command file is, before
+    // its opening could remove the original file.
+    const NameCheck check = [&](std::string_view typed, std::string& e) {
+      not_an_original(k, typed, c.case_sensitive, e);
+    };
+    opfile(wrun, "new", type, check, actual, ok, err);
     if (ok == 1) (fid ? plan.fid_name : t.afn(k, 2)) = kr::pad(kr::rtrim(actual), kName);
   }
   if (iserr(err)) return peret("FXOADF");

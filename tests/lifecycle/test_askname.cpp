@@ -2,10 +2,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../services/input_support.h"
 #include "kr_test.h"
 #include "lifecycle/askname.h"
+#include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/settings.h"
@@ -101,6 +103,39 @@ TEST_F(AskName, BlankNamesAndDecliningToRetry) {
   EXPECT_TRUE(has(r.out, " Filenames should not begin with a blank character.")) << r.out;
   EXPECT_TRUE(has(r.out, "  (Not attempting again to open the file.)")) << r.out;
   EXPECT_FALSE(has(r.out, "UNABLE TO OPEN")) << "no opening was attempted";
+}
+
+// A caller's check sees each name as it is to be opened (its suffix
+// appended). A name it refuses ends the asking with the check's error before
+// the opening, in recovery mode too, so an existing file of that name stays;
+// a name it passes is opened.
+TEST_F(AskName, CheckedNamesAreRefusedBeforeTheOpening) {
+  write_file("keep.txt", "kept\n");
+  std::vector<std::string> seen;
+  const lifecycle::NameCheck check = [&](std::string_view name, std::string& err) {
+    seen.emplace_back(name);
+    if (name == "keep.txt") services::seterr(err, "E-Refused");
+  };
+  answers("keep\n");
+  Result r;
+  int recl = 0, len = 0;
+  r.out = capture([&] {
+    lifecycle::opsfl(unit, 0, " ", "new", "formatted", 1, ".txt", 0, " ", 0, recl, r.actual, len, 0, check, r.ok,
+                     r.err);
+  });
+  EXPECT_EQ(r.err, "E-Refused");
+  EXPECT_EQ(r.ok, 0);
+  EXPECT_EQ(krtest::read_file("keep.txt"), "kept\n");
+  EXPECT_FALSE(services::fio::connected(unit));
+  EXPECT_FALSE(has(r.out, "different file name")) << r.out;
+
+  answers("other.txt\n");
+  r = Result{};
+  r.out = capture([&] { lifecycle::opfile(unit, "new", "formatted", check, r.actual, r.ok, r.err); });
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.ok, 1) << r.out;
+  EXPECT_EQ(seen, (std::vector<std::string>{"keep.txt", "other.txt"}));
+  services::fio::close(unit);
 }
 
 TEST_F(AskName, NonRecoveryAndEssentialFiles) {

@@ -158,5 +158,62 @@ TEST_F(AnsweredRun, AnswersAtThePrompts) {
   }
 }
 
+// A name answered for a new file that is a file of the run (an input, the
+// Stored-input file, the log) is refused before anything is opened, as the
+// same name on a Command file is: the run ends with an error, typed at the
+// terminal too (the name is not asked again), and the file stays as it was.
+TEST_F(AnsweredRun, NewFileNamedAsAFileOfTheRunIsRefused) {
+  struct Case {
+    const char* what;
+    bool stored;  // from the Stored-input file "answers", else typed
+    std::vector<std::string> answers;  // Display, SETS, BASEDATA, VIEWS, CHECKS, SUMMARY
+    const char* kept;
+    std::vector<std::string> lines;
+  };
+  const std::string conflict = "   (E-File name conflict)";
+  const std::vector<Case> cases = {
+      {"output named as an input", true,
+       {"i.dis", "sets.har", "basedata.har", "basedata.har", "i-checks.har", "i-summary.txt"}, "basedata.har",
+       {"  %% The same name has been given for files with", "   logical names 'VIEWS' and 'BASEDATA'.", conflict}},
+      {"output named as an input, typed", false,
+       {"i.dis", "sets.har", "basedata.har", "./sets.har", "i-checks.har", "i-summary.txt"}, "sets.har",
+       {"   logical names 'VIEWS' and 'SETS'.", conflict}},
+      {"output named as the Stored-input file", true,
+       {"i.dis", "sets.har", "basedata.har", "answers", "i-checks.har", "i-summary.txt"}, "answers",
+       {"  %% The name of the Data file 'answers'", "   (E-Data file is same as for another file)"}},
+      {"Display named as the Stored-input file", true,
+       {"answers", "sets.har", "basedata.har", "i-views.har", "i-checks.har", "i-summary.txt"}, "answers",
+       {"  %% The name of the Display file 'answers'", "   (E-Display file is same as for another file)"}},
+      {"Display named as the log", true,
+       {"run.log", "sets.har", "basedata.har", "i-views.har", "i-checks.har", "i-summary.txt"}, "run.log",
+       {"  %% The name of the Display file 'run.log'", "   (E-Display file is same as for another file)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    example("ledora");
+    const std::string answers = "\n" + joined(c.answers);
+    krtest::write_file("answers", answers);
+    const Outcome r = c.stored ? run("ledora", {"-sti", "answers", "-log", "run.log"})
+                               : run("ledora", {"-log", "run.log"}, dir.file("answers"));
+    EXPECT_EQ(r.code, 1) << r.out;
+    for (const auto& l : c.lines) EXPECT_TRUE(has_line(r.lines, l)) << l << "\n" << r.out;
+    EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+    const std::string kept = c.kept;
+    if (kept == "answers") {
+      EXPECT_EQ(krtest::read_file(kept), answers);
+    } else if (kept == "run.log") {
+      // Still the run's log, to its last line: never a Display file.
+      const std::string log = krtest::read_file(kept);
+      EXPECT_TRUE(krtest::has(log, " This KORIMAT log file was created")) << log;
+      EXPECT_TRUE(krtest::has(log, "   (E-Display file is same as for another file)")) << log;
+      EXPECT_FALSE(krtest::has(log, "This Display file is")) << log;
+    } else {
+      EXPECT_EQ(krtest::read_file(kept), krtest::read_file(std::string(KR_EXAMPLES_DIR) + "/ledora/" + kept));
+    }
+    // No output was created before the refusal.
+    for (const char* f : {"i-views.har", "i-checks.har", "i-summary.txt"}) EXPECT_FALSE(fs::exists(f)) << f;
+  }
+}
+
 }  // namespace
 }  // namespace modeltest

@@ -227,20 +227,27 @@ TEST_F(DataFiles, NamesAskedAtTheTerminal) {
 
 // A text file's name typed at the terminal is taken whole (a long path
 // too) and the file created; a name that is the run's input file is refused
-// before the input could be replaced.
+// before the input could be replaced, a file of a record length (asked
+// through the general asking routine) too.
 TEST_F(DataFiles, TypedTextFileNames) {
   const std::string deep = std::string(150, 'd') + "/" + std::string(100, 's') + ".txt";
   struct Case {
     std::string typed, error;
+    int values = 0;  // a record of this many values (0: no record length)
   };
-  const std::vector<Case> cases = {{"sum.txt", ""}, {deep, ""}, {"base.har", "E-File name conflict"}};
+  const std::vector<Case> cases = {{"sum.txt", ""},
+                                   {deep, ""},
+                                   {"base.har", "E-File name conflict"},
+                                   {"sum.txt", "", 10},
+                                   {"./base.har", "E-File name conflict", 10}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed.substr(0, 20));
+    SCOPED_TRACE(c.typed.substr(0, 20) + " " + std::to_string(c.values));
     SetUp();
     std::filesystem::create_directory(std::string(150, 'd'));
     make_har("base.har", {"ABCD"});
     const std::string before = krtest::read_file("base.har");
     files({{"BASE", "old", 'h'}, {"SUMMARY", "new", 't'}});
+    tables::pvinc5.flrls(2) = c.values;
     krtest::write_file("typed.txt", "base.har\n" + c.typed + "\n");
     ASSERT_NE(std::freopen("typed.txt", "r", stdin), nullptr);
     run_files::DataFilePlan plan;

@@ -177,6 +177,23 @@ TEST_F(Versions, SameStemsForTwoFilesAreRefused) {
   EXPECT_TRUE(has(out, "But you have used the same name excluding suffix 'same'")) << out;
 }
 
+// A final updated version typed at the terminal that is the original file
+// is refused before its creation could remove the original.
+TEST_F(Versions, TypedUpdatedVersionThatIsTheOriginalIsRefused) {
+  make_har("a.har", {"ABCD"});
+  const std::string before = krtest::read_file("a.har");
+  files({{"A", "old", 'h', 1, 'y'}});
+  krtest::write_file("typed.txt", "a.har\n./a.har\n");
+  ASSERT_NE(std::freopen("typed.txt", "r", stdin), nullptr);
+  std::string err;
+  const std::string out = oadf(plan, err);
+  std::freopen("/dev/null", "r", stdin);
+  std::clearerr(stdin);
+  EXPECT_EQ(err, "E-File name conflict") << out;
+  EXPECT_TRUE(has(out, "an existing file and the other for a new file.")) << out;
+  EXPECT_EQ(krtest::read_file("a.har"), before);
+}
+
 // Without a Command file the stem is typed at the terminal: the answer
 // names the versions.
 TEST_F(Versions, StemTypedAtTheTerminal) {
