@@ -323,8 +323,7 @@ struct ShapeLabels {
   std::vector<std::string> sets, names;
   std::vector<int> per, elad;
   std::string codes;
-  int rank;
-  ShapeLabels(const Dims7& d, int r) : rank(r) {
+  ShapeLabels(const Dims7& d, int rank) {
     for (int k = 0; k < rank; ++k) {
       sets.push_back("S" + std::to_string(k + 1));
       per.push_back(d[std::size_t(k)]);
@@ -333,19 +332,7 @@ struct ShapeLabels {
     }
     for (int e = 1; e <= d[0]; ++e) names.push_back("e" + std::to_string(e));
   }
-  LabelsOut out() const {
-    LabelsOut L;
-    L.flag_dim = 1;
-    L.acdim = rank;
-    L.coef_name = "COEF";
-    L.flag_elements = 1;
-    L.set_names = sets;
-    L.codes = codes;
-    L.per_dim = per;
-    L.elad = elad;
-    L.elements = names;
-    return L;
-  }
+  LabelsOut out() const { return coef_labels(sets, codes, per, elad, names); }
 };
 
 // An array stored sparse as the given entries on kUnit, however many of its
