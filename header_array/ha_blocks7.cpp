@@ -5,6 +5,7 @@
 #include <climits>
 #include <optional>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "header_array/ha_find.h"
@@ -405,17 +406,22 @@ void wr7rm_entries(int unit, std::string_view lead, const Dims7& d, std::span<co
   const std::int64_t total = size_product(d);
   if (total < 0 || n > std::size_t(INT_MAX) || !sparse_positions_ok(pos, int(n), total))
     return internal_error("E-Entries outside the array or not in order", "WR7RM ", err);
-  // The values of a block are filled one span at a time from the entries
-  // that fall in it, zeros elsewhere: only a record's values are held.
+  // The values of a block go into its record one span at a time: zero bytes
+  // (the value 0) over the span, then the entries that fall in it, each
+  // coded as the record codes a real. Only a record's values are held.
   const auto st = strides(d);
-  std::vector<float> span;
+  fio::RecWriter one;
   auto values = [&](const Dims7& lo, const Dims7& hi, fio::RecWriter& b, std::vector<fio::Piece>*) {
     each_span_in_box(lo, hi, 0, st, [&](std::int64_t off, std::int64_t len) {
-      span.assign(std::size_t(len), 0.0f);
+      const std::size_t at = b.b.size();
+      b.b.resize(at + std::size_t(len) * 4);
       auto e = std::lower_bound(pos.begin(), pos.end(), off + 1,
-                                [](int p, std::int64_t at) { return std::int64_t(p) < at; });
-      for (; e != pos.end() && *e <= off + len; ++e) span[std::size_t(*e - 1 - off)] = val[std::size_t(e - pos.begin())];
-      b.f32s(span.data(), span.size());
+                                [](int p, std::int64_t x) { return std::int64_t(p) < x; });
+      for (; e != pos.end() && *e <= off + len; ++e) {
+        one.b.clear();
+        one.f32(val[std::size_t(e - pos.begin())]);
+        std::memcpy(b.b.data() + at + std::size_t(*e - 1 - off) * 4, one.b.data(), 4);
+      }
     });
   };
   write_full(unit, false, lead, 0, d, max_rec, values, err);
