@@ -137,7 +137,8 @@ void put7re_entries(int unit, std::string_view header, const Dims7& d, const Lab
   const bool inside = n <= std::size_t(INT_MAX) && sparse_positions_ok(pos, int(n), size_product(d));
   Put7Checked c;
   if (!put7_checks(header, inside, d, labels, long_name, max_rec, c, err)) return;
-  const std::int64_t cnt = std::count_if(val.begin(), val.begin() + std::ptrdiff_t(n), [](float x) { return x != 0.0f; });
+  const std::int64_t cnt =
+      std::count_if(val.begin(), val.begin() + std::ptrdiff_t(n), [](float x) { return x != 0.0f; });
   const bool sparse = sparse_rule(cnt, size_product(d));
   // Stored sparse: the non-zero entries; in full: every entry in its place
   // (a zero entry as it is on the source, -0 included), record by record.
