@@ -5,9 +5,11 @@
 #include <climits>
 #include <optional>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "header_array/ha_find.h"
+#include "header_array/ha_sparse.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -236,11 +238,18 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
 
 }  // namespace
 
-void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<const float> a,
-           const Dims7& F, const Dims7& d, int max_rec, std::string& err) {
-  const bool direct = access == "dir";
-  if (!direct && access != "seq") return plain_err("WR7RM ", "E-Unexpected access type", err);
-  if (!block_inside(D, a.size(), F, d)) return internal_error("E-Block outside the array", "WR7RM ", err);
+namespace {
+
+// The records of a whole array of counts d stored "FULL": the first record,
+// then per block its bounds and its values (one record on a direct-access
+// file, two on a sequential one). `values(lo, hi, b, pieces)` gives the
+// values of the block lo..hi (1-based over d): appended to the record b, or,
+// when pieces is given (a sequential file), listed as pieces of memory that
+// stay unchanged until this writer returns. A stop asked for from outside is
+// looked at before every block.
+template <class Values>
+void write_full(int unit, bool direct, std::string_view lead, int rec, const Dims7& d, int max_rec, Values values,
+                std::string& err) {
   const std::int64_t V = std::int64_t(max_rec) - (direct ? 20 : 4);
   if (V < 1) return internal_error("E-MMRECL too small", "WR7RM ", err);
 
@@ -266,10 +275,9 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   }
   int nrec = int(total);
   int recno = rec;
-  // The values of blocks that are one run of the array go to the file from
-  // where they lie: the array is not changed while this writer runs, and
-  // what is collected is written out before it returns and before any
-  // report (which may end the run).
+  // Pieces of values go to the file from where they lie: what is collected
+  // is written out before this writer returns and before any report (which
+  // may end the run).
   struct Held {
     int unit;
     bool on;
@@ -302,12 +310,10 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
   for (int x : d) w.i32(x);
   if (!put(w)) return;
 
-  const auto st = strides(D);
-  const std::int64_t base = first_offset(F, st);
   // The records of a block: the bounds, then the values. On a sequential
-  // file the values go to the file from where they lie in the array, span
-  // by span (the spans of a whole array's block are one), without being
-  // copied into a record of their own first.
+  // file of this machine's byte order the values may come as pieces of
+  // memory, written without being copied into a record of their own first.
+  constexpr bool kSameOrder = std::endian::native == std::endian::little;
   fio::RecWriter b;
   std::vector<fio::Piece> pieces;
   auto block = [&](const Dims7& lo, const Dims7& hi) {
@@ -328,17 +334,10 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
       b.b.clear();
       b.text(lead);
       b.i32(nrec);
-      if constexpr (std::endian::native == std::endian::little) {
-        pieces.clear();
-        each_span_in_box(lo, hi, base, st, [&](std::int64_t off, std::int64_t len) {
-          pieces.push_back({reinterpret_cast<const unsigned char*>(a.data() + off), std::size_t(len) * 4});
-        });
-        return put(b, pieces);
-      }
     }
-    each_span_in_box(lo, hi, base, st,
-                     [&](std::int64_t off, std::int64_t len) { b.f32s(a.data() + off, std::size_t(len)); });
-    return put(b);
+    pieces.clear();
+    values(lo, hi, b, !direct && kSameOrder ? &pieces : nullptr);
+    return put(b, pieces);
   };
   Dims7 lo{}, hi{};
   if (k == 7) {
@@ -376,6 +375,56 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
     krwerr(unit, st, err);
     peretm("WR7RM ", err);
   }
+}
+
+}  // namespace
+
+void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<const float> a,
+           const Dims7& F, const Dims7& d, int max_rec, std::string& err) {
+  const bool direct = access == "dir";
+  if (!direct && access != "seq") return plain_err("WR7RM ", "E-Unexpected access type", err);
+  if (!block_inside(D, a.size(), F, d)) return internal_error("E-Block outside the array", "WR7RM ", err);
+  // The values of a block are spans of a (one for a whole array's block);
+  // the array is not changed while the writer runs.
+  const auto st = strides(D);
+  const std::int64_t base = first_offset(F, st);
+  auto values = [&](const Dims7& lo, const Dims7& hi, fio::RecWriter& b, std::vector<fio::Piece>* pieces) {
+    each_span_in_box(lo, hi, base, st, [&](std::int64_t off, std::int64_t len) {
+      if (pieces) pieces->push_back({reinterpret_cast<const unsigned char*>(a.data() + off), std::size_t(len) * 4});
+      else b.f32s(a.data() + off, std::size_t(len));
+    });
+  };
+  write_full(unit, direct, lead, rec, d, max_rec, values, err);
+}
+
+void wr7rm_entries(int unit, std::string_view lead, const Dims7& d, std::span<const int> pos,
+                   std::span<const float> val, int max_rec, std::string& err) {
+  const std::size_t n = std::min(pos.size(), val.size());
+  pos = pos.first(n);
+  // The entries are placed by a search of their positions: they must be in
+  // order and inside the array.
+  const std::int64_t total = size_product(d);
+  if (total < 0 || n > std::size_t(INT_MAX) || !sparse_positions_ok(pos, int(n), total))
+    return internal_error("E-Entries outside the array or not in order", "WR7RM ", err);
+  // The values of a block go into its record one span at a time: zero bytes
+  // (the value 0) over the span, then the entries that fall in it, each
+  // coded as the record codes a real. Only a record's values are held.
+  const auto st = strides(d);
+  fio::RecWriter one;
+  auto values = [&](const Dims7& lo, const Dims7& hi, fio::RecWriter& b, std::vector<fio::Piece>*) {
+    each_span_in_box(lo, hi, 0, st, [&](std::int64_t off, std::int64_t len) {
+      const std::size_t at = b.b.size();
+      b.b.resize(at + std::size_t(len) * 4);
+      auto e = std::lower_bound(pos.begin(), pos.end(), off + 1,
+                                [](int p, std::int64_t x) { return std::int64_t(p) < x; });
+      for (; e != pos.end() && *e <= off + len; ++e) {
+        one.b.clear();
+        one.f32(val[std::size_t(e - pos.begin())]);
+        std::memcpy(b.b.data() + at + std::size_t(*e - 1 - off) * 4, one.b.data(), 4);
+      }
+    });
+  };
+  write_full(unit, false, lead, 0, d, max_rec, values, err);
 }
 
 void rd7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<float> a,

@@ -16,6 +16,12 @@ namespace header_array {
 // number on a direct-access file.
 void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<const float> a,
            const Dims7& F, const Dims7& d, int max_rec, std::string& err);
+// Writes a whole array of counts d on a sequential file in the records wr7rm
+// writes for it, from its entries: positions (1-based, column-major,
+// strictly increasing) and values; every other value is zero. Only one
+// record's values are held at a time, however large the array.
+void wr7rm_entries(int unit, std::string_view lead, const Dims7& d, std::span<const int> pos,
+                   std::span<const float> val, int max_rec, std::string& err);
 // Reads an array into the block at first indices F of a (declared extents
 // D); d receives the stored counts.
 void rd7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<float> a,

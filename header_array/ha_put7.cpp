@@ -130,21 +130,31 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
   }, err);
 }
 
-bool put7re_sparse(int unit, std::string_view header, const Dims7& d, const LabelsOut* labels,
-                   std::string_view long_name, int max_rec, int echo, std::span<const int> pos,
-                   std::span<const float> val, std::string& err) {
+void put7re_entries(int unit, std::string_view header, const Dims7& d, const LabelsOut* labels,
+                    std::string_view long_name, int max_rec, int echo, std::span<const int> pos,
+                    std::span<const float> val, std::string& err) {
+  const std::size_t n = std::min(pos.size(), val.size());
+  const bool inside = n <= std::size_t(INT_MAX) && sparse_positions_ok(pos, int(n), size_product(d));
   Put7Checked c;
-  if (!put7_checks(header, true, d, labels, long_name, max_rec, c, err)) return true;
+  if (!put7_checks(header, inside, d, labels, long_name, max_rec, c, err)) return;
+  const std::int64_t cnt =
+      std::count_if(val.begin(), val.begin() + std::ptrdiff_t(n), [](float x) { return x != 0.0f; });
+  const bool sparse = sparse_rule(cnt, size_product(d));
+  // Stored sparse: the non-zero entries; in full: every entry in its place
+  // (a zero entry as it is on the source, -0 included), record by record.
   std::vector<int> p;
   std::vector<float> v;
-  for (std::size_t k = 0; k < std::min(pos.size(), val.size()); ++k) {
-    if (val[k] == 0.0f) continue;
-    p.push_back(pos[k]);
-    v.push_back(val[k]);
+  if (sparse) {
+    for (std::size_t k = 0; k < n; ++k) {
+      if (val[k] == 0.0f) continue;
+      p.push_back(pos[k]);
+      v.push_back(val[k]);
+    }
   }
-  if (!sparse_rule(std::int64_t(p.size()), size_product(d))) return false;
-  put7_write(unit, header, true, c, labels, d, echo, [&] { write_sparse(unit, p, v, "WR7RSP", err); }, err);
-  return true;
+  put7_write(unit, header, sparse, c, labels, d, echo, [&] {
+    if (sparse) write_sparse(unit, p, v, "WR7RSP", err);
+    else wr7rm_entries(unit, kBlanks4, d, pos.first(n), val.first(n), max_rec, err);
+  }, err);
 }
 
 void put7r(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,

@@ -28,13 +28,13 @@ void put7re(int unit, std::string_view header, std::span<const float> a, const D
             const Dims7& d, const LabelsOut* labels, std::string_view long_name, int max_rec, int echo,
             std::string& err);
 // put7re for a whole array of counts d held as its entries: positions
-// (1-based, column-major, increasing) and values, zeros allowed. When the
-// sparse rule stores it "SPSE" it is written from the entries, exactly as
-// put7re writes the same values; otherwise nothing is written and the result
-// is false (the caller writes it from the full values). True after an error.
-bool put7re_sparse(int unit, std::string_view header, const Dims7& d, const LabelsOut* labels,
-                   std::string_view long_name, int max_rec, int echo, std::span<const int> pos,
-                   std::span<const float> val, std::string& err);
+// (1-based, column-major, strictly increasing) and values, zeros allowed.
+// Written exactly as put7re writes the same values: "SPSE" from the
+// non-zero entries when the sparse rule says so, otherwise "FULL" record by
+// record from the entries, never holding the whole array.
+void put7re_entries(int unit, std::string_view header, const Dims7& d, const LabelsOut* labels,
+                    std::string_view long_name, int max_rec, int echo, std::span<const int> pos,
+                    std::span<const float> val, std::string& err);
 // put7re without labels ("RL").
 void put7r(int unit, std::string_view header, std::span<const float> a, const Dims7& D, const Dims7& F,
            const Dims7& d, std::string_view long_name, int max_rec, int echo, std::string& err);

@@ -258,9 +258,9 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
   }
   const LabelsOut* labels = type == "RE" ? &out : nullptr;
 
-  // A sparse array is copied as its entries, never expanded on the way
-  // unless the copy is to be stored "FULL": its entries are bounded by the
-  // bytes of the file, its declared sizes are not.
+  // A sparse array is copied as its entries, never expanded in memory: its
+  // entries are bounded by the bytes of the file, its declared sizes are
+  // not. A copy stored "FULL" is written record by record from them.
   std::vector<int> pos;
   std::vector<float> val;
   int nent = 0;
@@ -277,12 +277,14 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
       return peret("KRTRHD");
     }
     // An array without values goes on through its one-element work array.
-    const bool written = values > 0 && put7re_sparse(unit_to, header, counts, labels, long_name, mr, 1,
-                                       std::span<const int>(pos).first(std::size_t(nent)),
-                                       std::span<const float>(val).first(std::size_t(nent)), err);
-    if (iserr(err) && labels == nullptr) peret("PUT7R ");
-    if (iserr(err)) return peret("KRTRHD");
-    if (written) return;
+    if (values > 0) {
+      put7re_entries(unit_to, header, counts, labels, long_name, mr, 1,
+                     std::span<const int>(pos).first(std::size_t(nent)),
+                     std::span<const float>(val).first(std::size_t(nent)), err);
+      if (iserr(err) && labels == nullptr) peret("PUT7R ");
+      if (iserr(err)) return peret("KRTRHD");
+      return;
+    }
   }
   krarw(n, err);
   if (iserr(err)) return peret("KRTRHD");
@@ -293,8 +295,8 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     for (int k = 0; k < 7 && !iserr(err); ++k) tsteqi(got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", err);
     if (iserr(err)) peretm("KRTRHD", err);
   } else {
+    // A sparse array without values: its one element is zero.
     std::fill(v.begin(), v.end(), 0.0f);
-    for (int k = 0; k < nent; ++k) v[std::size_t(pos[std::size_t(k)] - 1)] = val[std::size_t(k)];
   }
   if (!iserr(err)) {
     Dims7 F{};

@@ -131,25 +131,31 @@ class ArrayTest : public krtest::RunTest {
   const header_array::Dims7 one = {1, 1, 1, 1, 1, 1, 1};
 };
 
+// Labels of coefficient "COEF" over the sets (one per dimension, with the
+// dimension and element flags on); the spans must outlive the result.
+inline header_array::LabelsOut coef_labels(const std::vector<std::string>& sets, std::string_view codes,
+                                           const std::vector<int>& per, const std::vector<int>& elad,
+                                           const std::vector<std::string>& elements) {
+  header_array::LabelsOut L;
+  L.flag_dim = 1;
+  L.acdim = int(sets.size());
+  L.coef_name = "COEF";
+  L.flag_elements = 1;
+  L.set_names = sets;
+  L.codes = codes;
+  L.per_dim = per;
+  L.elad = elad;
+  L.elements = elements;
+  return L;
+}
+
 // Labels of a 2 x 3 array: REG (elements known), COM (known).
 struct Labels2x3 {
   std::vector<std::string> sets = {"REG", "COM"};
   std::vector<int> per = {11, 22};
   std::vector<int> elad = {1, 3};
   std::vector<std::string> elements = {"north", "south", "food", "mfg", "svc"};
-  header_array::LabelsOut out() const {
-    header_array::LabelsOut L;
-    L.flag_dim = 1;
-    L.acdim = 2;
-    L.coef_name = "COEF";
-    L.flag_elements = 1;
-    L.set_names = sets;
-    L.codes = "kk";
-    L.per_dim = per;
-    L.elad = elad;
-    L.elements = elements;
-    return L;
-  }
+  header_array::LabelsOut out() const { return coef_labels(sets, "kk", per, elad, elements); }
 };
 
 }  // namespace hatest

@@ -1,13 +1,27 @@
 // Time stamps under a header and the transfer of whole arrays between
 // Header Array files, checked on real files.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "ha_test_util.h"
 #include "ha_text_util.h"
+#include "header_array/ha_labels.h"
 #include "header_array/ha_put7.h"
+#include "header_array/ha_records.h"
+#include "header_array/ha_sparse.h"
 #include "header_array/ha_transfer.h"
 #include "header_array/ha_write2d.h"
 #include "services/fio.h"
+#include "services/stop_signals.h"
 #include "header_array/work_arrays.h"
 #include "tables/krcm.h"
 
@@ -275,7 +289,7 @@ TEST_F(HaTransfer, SparseArraysCopyAsTheirEntries) {
   const std::vector<float> val = {2.5f, -1.0f};
   ha_sparse_switches.whs = 1;
   open_new("src.har");
-  EXPECT_TRUE(put7re_sparse(kUnit, "SPRS", huge, nullptr, "sparse", 8000, 0, pos, val, err));
+  put7re_entries(kUnit, "SPRS", huge, nullptr, "sparse", 8000, 0, pos, val, err);
   ASSERT_EQ(err, "");
   hatest::close();
   EXPECT_LT(krtest::read_file("src.har").size(), 400u);
@@ -299,4 +313,197 @@ TEST_F(HaTransfer, SparseArraysCopyAsTheirEntries) {
   EXPECT_EQ(err, "");
   EXPECT_NE(krtest::read_file("sp.har"), krtest::read_file("full.har"));
   EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("full.har"));
+}
+
+namespace {
+
+// Labels of an array of the given rank: the first dimension's set with its
+// element names on the file, the other sets' names unknown.
+struct ShapeLabels {
+  std::vector<std::string> sets, names;
+  std::vector<int> per, elad;
+  std::string codes;
+  ShapeLabels(const Dims7& d, int rank) {
+    for (int k = 0; k < rank; ++k) {
+      sets.push_back("S" + std::to_string(k + 1));
+      per.push_back(d[std::size_t(k)]);
+      elad.push_back(1);
+      codes += k == 0 ? 'k' : 'u';
+    }
+    for (int e = 1; e <= d[0]; ++e) names.push_back("e" + std::to_string(e));
+  }
+  LabelsOut out() const { return coef_labels(sets, codes, per, elad, names); }
+};
+
+// An array stored sparse as the given entries on kUnit, however many of its
+// values they make non-zero: header, descriptor, labels when given, entries.
+void put_sparse_source(const char* header, const Dims7& d, const LabelsOut* L, const std::vector<int>& pos,
+                       const std::vector<float>& val, std::string& err) {
+  ASSERT_TRUE(write_header_record(kUnit, header, err));
+  ASSERT_TRUE(write_descriptor(kUnit, L ? "RE" : "RL", "SPSE", kr::pad("sparse source", 70), d, err));
+  if (L) {
+    std::vector<int> marked;
+    std::vector<std::string> singles;
+    ASSERT_TRUE(check_labels(*L, d, marked, singles, err));
+    ASSERT_TRUE(write_labels(kUnit, *L, d, marked, singles, err));
+  }
+  write_sparse(kUnit, pos, val, "TEST", err);
+  ASSERT_EQ(err, "");
+}
+
+}  // namespace
+
+// A sparse array copied to a file is written as the writer writes the same
+// values held whole, for either setting of sparse writing: stored sparse or
+// in full by the sparse rule, block by block across records of 7996 values
+// for any rank, with or without labels, zero entries on the source kept as
+// they are. The copy takes no work array of the declared size.
+TEST_F(HaTransfer, SparseArraysCopyAsTheWholeArrayIsWritten) {
+  struct Case {
+    const char* what;
+    int rank;
+    Dims7 d;
+    bool labelled;
+    std::vector<int> pos;
+  };
+  std::vector<int> every(1200);
+  for (int k = 0; k < 1200; ++k) every[std::size_t(k)] = k + 1;
+  const std::vector<Case> cases = {
+      {"one value", 1, {10, 1, 1, 1, 1, 1, 1}, false, {3}},
+      {"rank 1 across records", 1, {20000, 1, 1, 1, 1, 1, 1}, true, {1, 7996, 7997, 15992, 15993, 20000}},
+      {"rank 2 in blocks of columns", 2, {100, 300, 1, 1, 1, 1, 1}, true, {1, 7900, 7901, 15801, 30000}},
+      {"rank 3 in uneven runs", 3, {50, 200, 3, 1, 1, 1, 1}, false, {7950, 7951, 10000, 10001, 29999}},
+      {"rank 7", 7, {2, 3, 4, 5, 6, 7, 8}, true, {1, 5040, 5041, 40320}},
+      {"first dimension past a record", 2, {10000, 2, 1, 1, 1, 1, 1}, false, {7996, 7997, 10000, 10001, 20000}},
+      {"no entries", 2, {5000, 3, 1, 1, 1, 1, 1}, true, {}},
+      {"every value", 2, {30, 40, 1, 1, 1, 1, 1}, false, every},
+  };
+  for (const int whs : {0, 1}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", sparse writing " << whs);
+      std::vector<float> val;
+      for (std::size_t k = 0; k < c.pos.size(); ++k) val.push_back(float(k + 1) * (k % 2 ? -0.5f : 1.25f));
+      const ShapeLabels shape(c.d, c.rank);
+      const LabelsOut L = shape.out();
+      const LabelsOut* labels = c.labelled ? &L : nullptr;
+      ha_sparse_switches.whs = whs;
+      open_new("src.har");
+      put_sparse_source("SPAR", c.d, labels, c.pos, val, err);
+      hatest::close();
+      std::vector<float> whole(std::size_t(size_product(c.d)), 0.0f);
+      for (std::size_t k = 0; k < c.pos.size(); ++k) whole[std::size_t(c.pos[k] - 1)] = val[k];
+      open_new("expected.har");
+      put7re(kUnit, "SPAR", whole, c.d, one, c.d, labels, "sparse source", 8000, 0, err);
+      hatest::close();
+      ASSERT_EQ(err, "");
+      krtest::capture([&] { copy_to_dst("src.har", "SPAR"); });
+      EXPECT_EQ(err, "");
+      EXPECT_EQ(header_array::krrwk.size, 0);
+      EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("expected.har"));
+    }
+  }
+  // Entries of value zero (either sign) are on the source as they are and
+  // in the copy stored full; a NaN counts as non-zero for the sparse rule.
+  const Dims7 d = {9000, 1, 1, 1, 1, 1, 1};
+  const std::vector<int> pos = {2, 8000, 8999};
+  const std::vector<float> val = {-0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN()};
+  for (const int whs : {0, 1}) {
+    SCOPED_TRACE(whs);
+    ha_sparse_switches.whs = whs;
+    open_new("src.har");
+    put_sparse_source("ZERO", d, nullptr, pos, val, err);
+    hatest::close();
+    std::vector<float> whole(9000, 0.0f);
+    for (std::size_t k = 0; k < pos.size(); ++k) whole[std::size_t(pos[k] - 1)] = val[k];
+    open_new("expected.har");
+    put7r(kUnit, "ZERO", whole, d, one, d, "sparse source", 8000, 0, err);
+    hatest::close();
+    krtest::capture([&] { copy_to_dst("src.har", "ZERO"); });
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(krtest::read_file("dst.har"), krtest::read_file("expected.har"));
+  }
+}
+
+// A file that declares 2^24 values (64 MB held whole) with three of them
+// stored is copied in full with memory near that of its entries: the
+// copy runs in a process of its own, whose peak memory is compared with
+// what it held before the copy.
+TEST_F(HaTransfer, AHugeSparseArrayIsCopiedInFullRecordByRecord) {
+  const Dims7 d = {4096, 4096, 1, 1, 1, 1, 1};
+  open_new("src.har");
+  put_sparse_source("HUGE", d, nullptr, {1, 8388608, 16777216}, {1.0f, 2.0f, 3.0f}, err);
+  hatest::close();
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  std::fflush(stdout);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(report[0]);
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    const long before_kb = resident * (sysconf(_SC_PAGESIZE) / 1024);
+    std::string e;
+    krtest::capture([&] {
+      open_old("src.har");
+      open_new("dst.har", kTo);
+      krtrhd("HUGE", kUnit, kTo, e);
+      hatest::close();
+      hatest::close(kTo);
+    });
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const long growth_kb = use.ru_maxrss - before_kb;
+    (void)!write(report[1], &growth_kb, sizeof growth_kb);
+    _exit(e.empty() ? 0 : 1);
+  }
+  ::close(report[1]);
+  long growth_kb = -1;
+  const bool told = read(report[0], &growth_kb, sizeof growth_kb) == sizeof growth_kb;
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(told);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // Stored in full: every value is on the new file.
+  EXPECT_GT(krtest::read_file("dst.har").size(), std::size_t(4) << 24);
+#if !defined(__SANITIZE_ADDRESS__)
+  EXPECT_LT(growth_kb, 16L * 1024);
+#endif
+}
+
+// A stop asked for from outside ends the writing of an array in full from
+// its entries (as a sparse array is copied) before its next record of values.
+TEST_F(HaTransfer, AStopEndsAFullWriteFromEntriesBetweenRecords) {
+  const Dims7 d = {20000, 1, 1, 1, 1, 1, 1};
+  const std::vector<int> pos = {5, 19000};
+  const std::vector<float> val = {1.0f, 2.0f};
+  open_new("out.har");
+  services::catch_stop_signals();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  const std::string out =
+      krtest::capture([&] { put7re_entries(kUnit, "STOP", d, nullptr, "stopped", 8000, 0, pos, val, err); });
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+  services::reset_stop_signal();
+  hatest::close();
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT");
+  EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: WR7RM )")) << out;
+  // The header, the descriptor and the record of sizes; no values.
+  EXPECT_EQ(records(krtest::read_file("out.har")).size(), 3u);
+}
+
+// Entries out of order, repeated or outside the array are refused before
+// anything is written.
+TEST_F(HaTransfer, EntriesOutOfPlaceAreRefusedBeforeWriting) {
+  const Dims7 d = {10, 2, 1, 1, 1, 1, 1};
+  const std::vector<std::vector<int>> bad = {{3, 2}, {4, 4}, {0, 5}, {5, 21}};
+  for (const auto& pos : bad) {
+    SCOPED_TRACE(pos[0]);
+    const std::vector<float> val(pos.size(), 1.0f);
+    std::string e;
+    open_new("out.har");
+    krtest::capture([&] { put7re_entries(kUnit, "BADP", d, nullptr, "bad", 8000, 0, pos, val, e); });
+    hatest::close();
+    EXPECT_EQ(e, "E-Block outside the array");
+    EXPECT_EQ(krtest::read_file("out.har"), "");
+  }
 }
