@@ -1,7 +1,10 @@
 #include "common.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +50,17 @@ void init() {
   setenv("TEMP", workdir.c_str(), 1);
   setenv("TMPDIR", workdir.c_str(), 1);
   std::atexit(remove_workdir);
+  // A file the input declares huge (a sparse array copied in full, say) is
+  // written only up to a bound: a longer write fails as a full disk would,
+  // and the run reports it, instead of filling the disk and passing the
+  // time limit of an input.
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit fsize{};
+  if (getrlimit(RLIMIT_FSIZE, &fsize) == 0) {
+    const rlim_t bound = rlim_t(64) << 20;
+    if (fsize.rlim_max == RLIM_INFINITY || fsize.rlim_max > bound) fsize.rlim_cur = bound;
+    setrlimit(RLIMIT_FSIZE, &fsize);
+  }
   int null_in = open("/dev/null", O_RDONLY);
   if (null_in >= 0) dup2(null_in, 0);
   const char* verbose = std::getenv("KR_FUZZ_VERBOSE");
