@@ -16,9 +16,6 @@ using services::krto2;
 
 namespace {
 
-// Names checked between two looks at a stop asked for from outside.
-constexpr int kStopEvery = 4096;
-
 constexpr std::string_view kStrictChars = "abcdefghijklmnopqrstuvwxyz0123456789_@";
 
 // The strict-style tests of one name: false (with the report written) when
@@ -57,10 +54,7 @@ void fxcsen(int elad, int n, bool strict, std::string& err) {
   kr::Vec1<std::string> names(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) {
     // A long set gives way to a stop asked for from outside.
-    if (k % kStopEvery == 0) {
-      services::stop_check("", err);
-      if (iserr(err)) return;
-    }
+    if (services::stop_due(k, "", err)) return;
     const std::string& name = stel(elad + k - 1);
     names(k) = name;
     if (kr::rtrim(name).empty()) {

@@ -34,8 +34,6 @@ using services::internal_error;
 namespace {
 
 constexpr const char* kName = "FXST";
-// Names handled between two looks at a stop asked for from outside.
-constexpr int kStopEvery = 4096;
 
 // One statement's working values.
 struct Work {
@@ -414,10 +412,7 @@ bool read_names(Work& w, ReadUnit& rf, std::int64_t count, bool strict, std::str
   }
   for (int k = 0; k < nread; ++k) {
     // A long set gives way to a stop asked for from outside.
-    if (k % kStopEvery == kStopEvery - 1) {
-      services::stop_check(kName, err);
-      if (iserr(err)) return false;
-    }
+    if (services::stop_due(k + 1, kName, err)) return false;
     stel(ad + k) = kr::pad(stel(ad + k), 12);
   }
   fxcsen(ad, nread, strict, err);

@@ -81,6 +81,7 @@
 #include <memory>
 #include <new>
 #include <span>
+#include <sstream>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -849,23 +850,25 @@ void set_hold_hook(HoldHook hook) { hold_hook() = hook; }
 
 void hold(std::string_view point, std::string_view name) {
   if (HoldHook h = hold_hook()) return h(point, name);
-  const char* want = std::getenv("KR_HOLD");
-  if (!want || !*want) return;
-  // "point name n": the words, n 1 when left out.
-  std::vector<std::string> words;
-  for (std::string_view w(want); !w.empty();) {
-    const std::size_t b = w.find_first_not_of(' ');
-    if (b == std::string_view::npos) break;
-    w.remove_prefix(b);
-    const std::size_t e = std::min(w.find(' '), w.size());
-    words.emplace_back(w.substr(0, e));
-    w.remove_prefix(e);
-  }
-  if (words.size() < 2 || words[0] != point || words[1] != name) return;
+  // "point name n" (n 1 when left out), read once for the process.
+  struct Want {
+    std::string point, name;
+    long n = 1;
+  };
+  static const Want want = [] {
+    Want w;
+    const char* v = std::getenv("KR_HOLD");
+    if (!v) return w;
+    std::istringstream in(v);
+    long n = 0;
+    if (in >> w.point >> w.name >> n) w.n = n;
+    return w;
+  }();
+  if (want.name.empty() || want.point != point || want.name != name) return;
   static long met = 0;
-  if (++met != (words.size() > 2 ? std::atol(words[2].c_str()) : 1)) return;
+  if (++met != want.n) return;
   std::fflush(stdout);
-  const std::string line = "KR_HOLD " + words[0] + " " + words[1] + "\n";
+  const std::string line = "KR_HOLD " + want.point + " " + want.name + "\n";
   (void)!::write(STDOUT_FILENO, line.data(), line.size());
   ::raise(SIGSTOP);
 }

@@ -33,9 +33,6 @@ bool same_name(std::string_view key, std::string_view other, int length, int upp
   return true;
 }
 
-// Names compared between two looks at a stop asked for from outside.
-constexpr int kStopEvery = 4096;
-
 void unexpected_action(std::string_view name, std::string& err) {
   internal_error("E-Unexpected ACTION", name, err);
 }
@@ -186,10 +183,7 @@ void krcda(std::string_view mode, int n, const kr::Vec1<std::string>& names, int
     }
     for (int k = start; k <= n; ++k) {
       // A long list gives way to a stop asked for from outside.
-      if (k % kStopEvery == 0) {
-        stop_check("KRCDA ", err);
-        if (iserr(err)) return;
-      }
+      if (stop_due(k, "KRCDA ", err)) return;
       int pos = 0, found = 0;
       krhashpr(names(k), names, n, length, upper, krdup1.table, krdup1.size, pos, found, krdup1.skips, err);
       if (iserr(err)) return peret("KRCDA ");

@@ -89,6 +89,12 @@ void stop_check(std::string_view name, std::string& err) {
   if (!name.empty()) peretm(name, err);
 }
 
+bool stop_due(std::int64_t done, std::string_view name, std::string& err) {
+  if (done <= 0 || done % kStopEvery != 0) return false;
+  stop_check(name, err);
+  return iserr(err);
+}
+
 void reset_stop_signal() {
   stop_received.store(0, std::memory_order_relaxed);
   stop_seen = false;

@@ -9,6 +9,7 @@
 // through the error path of that write.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,12 @@ int stop_signal();
 // empty name: the caller writes it). An Error text that already holds an
 // error is left as it is.
 void stop_check(std::string_view name, std::string& err);
+
+// In a long loop over many small items (names, say), which has no safe
+// point of its own: after every kStopEvery items (`done` counts those
+// finished), stop_check(name, err). True when the run is to stop.
+inline constexpr std::int64_t kStopEvery = 4096;
+bool stop_due(std::int64_t done, std::string_view name, std::string& err);
 
 // Forgets a stop and its note (the start of a run; tests).
 void reset_stop_signal();
