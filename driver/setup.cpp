@@ -255,10 +255,9 @@ Exit newton_step() {
   return Exit::none;
 }
 
-// The logical data files, and the Display file checked against them.
-Exit data_files_step(const ProgramEntry& entry) {
-  auto& m = fxmain;
-  std::string& err = m.err;
+// What the naming of the data files is told.
+run_files::DataFilePlan data_plan(const ProgramEntry& entry) {
+  const auto& m = fxmain;
   run_files::DataFilePlan plan;
   plan.model_updates = m.ax.L[kAxUpdates];
   plan.final_updates = m.flags.final_updates;
@@ -272,12 +271,45 @@ Exit data_files_step(const ProgramEntry& entry) {
   plan.subintervals = m.sm.subintervals;
   plan.automatic_accuracy = m.sm.automatic_accuracy;
   plan.progid = kr::pad(entry.identification, 70);
+  // The Display file open, or named and waiting to be created.
+  if (command_file::fxlg1.w[kLgDisplay] != 0 || m.files.dsp_pending != 0) plan.display = m.files.dsp;
+  plan.display_pending = m.files.dsp_pending;
+  return plan;
+}
+
+// The names of the data files known before any is opened, checked before
+// the first of them is created: before the non-data files too (the Display
+// file among them) when the model has no equations; with equations, whether
+// existing Equations and BCV files stand in for the data is known only once
+// the non-data files are named, so the check waits for them.
+Exit names_step(const ProgramEntry& entry) {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  run_files::DataFilePlan plan = data_plan(entry);
+  if (!m.flags.equations) {
+    plan.display = run_files::display_name_ahead(m.flags.displays, tables::krcm, err);
+    if (failed(err)) return Exit::callee;
+  }
+  run_files::check_data_names(plan, err);
+  return failed(err) ? Exit::callee : Exit::none;
+}
+
+// The logical data files, and the Display file checked against them; a
+// Display file named at the terminal is created only then.
+Exit data_files_step(const ProgramEntry& entry) {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  if (m.flags.equations) {
+    if (Exit e = names_step(entry); e != Exit::none) return e;
+  }
+  run_files::DataFilePlan plan = data_plan(entry);
   run_files::fxoadf(plan, err);
   if (failed(err)) return Exit::callee;
   const auto& p5 = tables::pvinc5;
   const std::string dsp(kr::rtrim(m.files.dsp));
-  run_files::fxntds(p5.MMNFL, p5.NUMFL, p5.afn, p5.fltyp, p5.fllnam, command_file::fxlg1.w[kLgDisplay], dsp,
-                    int(dsp.size()), err);
+  const int display = command_file::fxlg1.w[kLgDisplay] != 0 || m.files.dsp_pending != 0 ? 1 : 0;
+  run_files::fxntds(p5.MMNFL, p5.NUMFL, p5.afn, p5.fltyp, p5.fllnam, display, dsp, int(dsp.size()), err);
+  if (!failed(err)) run_files::open_display(m.opt.page_width, kr::pad(entry.identification, 70), m.files, err);
   if (failed(err)) return Exit::callee;
   auto& st = m.start_mmnz;
   command_file::fxsnz(m.caller, m.opt.ma48 != 0, st[0], st[1], st[2], tables::krcm, err);
@@ -328,6 +360,9 @@ Exit run_setup(const ProgramEntry& entry) {
   run_files::fxtem(p5.MMNST, p5.NUMST, p5.stelst, p5.elad, p5.szub, m.el2un, err);
   if (failed(err)) return Exit::callee;
   if (Exit e = plan_step(); e != Exit::none) return e;
+  if (!m.flags.equations) {
+    if (Exit e = names_step(entry); e != Exit::none) return e;
+  }
   if (Exit e = nondata_step(entry); e != Exit::none) return e;
   if (Exit e = postsim_step(); e != Exit::none) return e;
 

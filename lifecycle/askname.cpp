@@ -3,6 +3,8 @@
 #include "lifecycle/openfile.h"
 #include "services/answers.h"
 #include "services/errors.h"
+#include "services/files.h"
+#include "services/fio.h"
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
@@ -53,10 +55,16 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
         actual, actual_len, essential, NameCheck(), ok, err);
 }
 
-void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
-           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
-           int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
-           std::string& err) {
+namespace {
+
+// What is done with a name that passed the caller's check: opened (opsfpn),
+// or only tried; ok 1 when it may be taken.
+using NameUse = std::function<void(std::string_view name, int& recl, int& ok, std::string& err)>;
+
+// The asking of opsfl, each name that passes the check handed to use.
+void ask_names(int name_given, std::string_view name, int append_suffix, std::string_view suffix, int offer_default,
+               std::string_view default_name, std::string& actual, int& actual_len, int essential,
+               const NameCheck& check, const NameUse& use, int& recl, int& ok, std::string& err) {
   const int W = int(actual.size());
   actual.assign(std::size_t(W), ' ');
   actual_len = 1;
@@ -134,7 +142,7 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
         if (iserr(err)) return peret("OPSFL ");
       }
 
-      opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
+      use(std::string_view(actual).substr(0, std::size_t(actual_len)), recl, ok, err);
       if (iserr(err)) return peret("OPSFL ");
       if (ok == 1) return;
     }
@@ -158,6 +166,42 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
     if (iserr(err)) return peret("OPSFL ");
     if (again == 0) return;
   }
+}
+
+}  // namespace
+
+void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
+           int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
+           std::string& err) {
+  const NameUse open = [&](std::string_view n, int& r, int& o, std::string& e) {
+    opsfpn(unit, n, status, type, maxrecl, r, o, e);
+  };
+  ask_names(name_given, name, append_suffix, suffix, offer_default, default_name, actual, actual_len, essential, check,
+            open, recl, ok, err);
+}
+
+void asknew(int unit, std::string_view type, int maxrecl, const NameCheck& check, std::string& actual,
+            int& actual_len, int& ok, std::string& err) {
+  // A name of no file is made and removed again, without the echo of the
+  // opening; an existing file is left as it is.
+  const NameUse tryit = [&](std::string_view n, int& r, int& o, std::string& e) {
+    bool there = false;
+    if (fio::inquire(n, there) == 0 && there) {
+      o = 1;
+      return;
+    }
+    int echo = 0;
+    krefo(echo, e);
+    if (iserr(e)) return;
+    krsefo(0);
+    opsfpn(unit, n, "new", type, maxrecl, r, o, e);
+    krsefo(echo);
+    if (!iserr(e) && o == 1) clseq(unit, "delete", e);
+  };
+  int recl = 0;
+  ask_names(0, " ", 0, " ", 0, " ", actual, actual_len, 0, check, tryit, recl, ok, err);
+  if (iserr(err)) peret("ASKNEW");
 }
 
 void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,

@@ -1,6 +1,10 @@
 #include "run_files/datafiles.h"
 
 #include <climits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <new>
 #include <vector>
 
@@ -89,8 +93,12 @@ void conflict(int k, int i, std::string& err) {
 // original file whose name is known, and before an original file is opened
 // against every new file whose name is known; names are compared by the
 // platform's rule and the files themselves by their identity. Nor may two
-// new files be one file: the second would be written over the first.
-void precheck(int k, std::string_view name, int cs, int writes_done, std::string& err) {
+// new files be one file: the second would be written over the first. Nor
+// may a data file be the Display file (display, blank when there is none);
+// while the Display file waits to be created, an original file is checked
+// against it once opened instead (display_input).
+void precheck(int k, std::string_view name, int cs, int writes_done, std::string_view display, bool pending,
+              std::string& err) {
   auto& t = tables::pvinc5;
   const bool is_new = kr::rtrim(t.fltyp(k)) == "new";
   for (int i = 1; i <= t.NUMFL; ++i) {
@@ -105,10 +113,107 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
     command_file::refuse_open_clash("Data", name, "FXOADF", err);
     if (iserr(err)) return;
   }
+  if (!display.empty() && !(pending && !is_new)) {
+    display_clash(k, 1, t.NUMFL, name, t.fltyp, t.fllnam, display, int(display.size()), cs, err);
+    if (iserr(err)) return peret("FXOADF");
+  }
 }
 
-// Takes the "file" statements of the Command file into afn(i, 1).
-void file_statements(int repok, std::string_view root, std::string& err) {
+// Original file k, just opened under the name it was given, must not be the
+// Display file that waits to be created: refused as the same name on the
+// Command file is, now that the input is a file the run has open (and by
+// its name, when what the run opened is a converted copy).
+void display_input(int k, std::string_view name, std::string_view display, int cs, std::string& err) {
+  auto& t = tables::pvinc5;
+  command_file::refuse_open_clash("Display", display, "FXOADF", err);
+  if (iserr(err)) return;
+  display_clash(k, 1, t.NUMFL, name, t.fltyp, t.fllnam, display, int(display.size()), cs, err);
+  if (iserr(err)) peret("FXOADF");
+}
+
+// An original and a new file of the run whose names were given before k's
+// (used or not) must not be one file with k: the check made on each name as
+// the files are opened in turn.
+void earlier_clash(int k, int cs, std::string& err) {
+  auto& t = tables::pvinc5;
+  for (int i = 1; i < k; ++i) {
+    if (t.fltyp(i) == t.fltyp(k) || blank(t.afn(i, 1))) continue;
+    if (same_actual_name(t.afn(i, 1), t.afn(k, 1), cs) || same_file(t.afn(i, 1), t.afn(k, 1)))
+      return conflict(k, i, err);
+  }
+}
+
+// A used file with no name from the Command file: refused.
+void not_named(int k, std::string& err) {
+  const std::string& lname = tables::pvinc5.fllnam(k);
+  krto2("\\n \\%\\% No name has been given to ", "data file with logical name '%t'.", lname, "", 0, 0, err);
+  if (!iserr(err))
+    krtog('t', 0, " (Put a statement of the form", "\\n  \"file %t = <file_name> ;\"", "\\n in your Command file.)",
+          lname, "", "", 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret("FXOADF");
+  fail_here("E-One data file not named", err);
+}
+
+// The record length of text file k, whose longest record holds flrls(k)
+// values: 16 characters a value and one more; a width beyond the range of a
+// record length is refused, never wrapped.
+void text_width(int k, int& width, std::string& err) {
+  auto& t = tables::pvinc5;
+  const long long w = 16LL * t.flrls(k) + 1;
+  if (w > INT_MAX) {
+    krto1("\\n \\%\\% The records of text file '%t' would be too long.", t.fllnam(k), 0, err);
+    if (iserr(err)) return peret("FXOADF");
+    return fail_here("E-Record length too large", err);
+  }
+  width = int(w);
+}
+
+// The line that names logical file k before its opening under a known name,
+// and the check of that name.
+void announce(int k, std::string& err) {
+  auto& t = tables::pvinc5;
+  krto1("\\n (Data file with logical name '%t')", t.fllnam(k), 0, err);
+  if (!iserr(err)) fxcfn(t.MMNFL, t.afn, k, 1, err);
+  if (iserr(err)) peret("FXOADF");
+}
+
+// Opens file k under its known name on unit with status "old" or "new", in
+// the file's form (a text file of fixed records, width > 0, with that record
+// length; recl returns the length in use). A file that does not open is
+// refused ("E-File not opened").
+void open_named(int k, int unit, const char* status, int width, int& recl, std::string& err) {
+  auto& t = tables::pvinc5;
+  const std::string name(kr::rtrim(t.afn(k, 1)));
+  const char fm = t.flfm(k);
+  int ok = 0;
+  if (fm == 'h') {
+    opflpn(unit, name, status, "header", ok, err);
+  } else if (fm == 't' && width > 0) {
+    std::string actual(kName, ' ');
+    int alen = 0;
+    opsfl(unit, 1, name, status, "formatted", 0, "", 0, "", width, recl, actual, alen, 0, ok, err);
+  } else {
+    opflpn(unit, name, status, "formatted", ok, err);
+  }
+  if (iserr(err)) return peret("FXOADF");
+  if (ok != 1) {
+    seterr(err, "E-File not opened");
+    return peret("FXOADF");
+  }
+}
+
+// Whether an input can be opened for reading at all: it is there, is no
+// directory, and may be read.
+bool can_read(std::string_view name) {
+  const std::string nm(kr::rtrim(name));
+  struct stat st {};
+  return ::stat(nm.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(nm.c_str(), R_OK) == 0;
+}
+
+// Takes the "file" statements of the Command file into afn(i, 1). The line
+// that a statement for a file of updated values alone is not needed is
+// written unless quiet (a look ahead at the names).
+void file_statements(int repok, std::string_view root, bool quiet, std::string& err) {
   auto& t = tables::pvinc5;
   auto& cm = tables::krcm;
   for (;;) {
@@ -127,7 +232,9 @@ void file_statements(int repok, std::string_view root, std::string& err) {
       return fail_here("E-File name too long", err);
     }
     t.afn(i, 1) = kr::pad(kr::rtrim(name), kName);
-    if (kr::rtrim(t.fltyp(i)) == "wuv") {
+    if (kr::rtrim(t.fltyp(i)) == "wuv" && quiet) {
+      t.afn(i, 1) = std::string(kName, ' ');
+    } else if (kr::rtrim(t.fltyp(i)) == "wuv") {
       krto2("\\n \\%\\% For information only. Logical file '%t'", " is only to hold updated", t.fllnam(i), "", 0, 0,
             err);
       if (!iserr(err))
@@ -144,7 +251,8 @@ void file_statements(int repok, std::string_view root, std::string& err) {
 // takes up to the 512 characters of a name. A name that would be one file
 // with another file of the run is refused before anything is opened, as for
 // a name given on the Command file: a new file is created afresh.
-void ask_text_file(int k, int unit, const char* status, int cs, int writes_done, bool& terminal, std::string& err) {
+void ask_text_file(int k, int unit, const char* status, int cs, int writes_done, std::string_view display,
+                   bool pending, bool& terminal, std::string& err) {
   auto& t = tables::pvinc5;
   terminal = false;
   for (;;) {
@@ -159,7 +267,7 @@ void ask_text_file(int k, int unit, const char* status, int cs, int writes_done,
       return;
     }
     t.afn(k, 1) = kr::pad(kr::rtrim(line), kName);
-    precheck(k, kr::rtrim(line), cs, writes_done, err);
+    precheck(k, kr::rtrim(line), cs, writes_done, display, pending, err);
     if (iserr(err)) return;
     int ok = 0;
     opflpn(unit, kr::rtrim(line), status, "formatted", ok, err);
@@ -253,18 +361,93 @@ void list_inputs_ahead(int writes_done, bool from_cmf) {
   if (names.size() > 1) header_array::list_ahead(names);
 }
 
+// The start shared by the naming and its look ahead: the case rule, the
+// road of the input and the Command file's root for "<cmf>".
+void naming_context(VersionContext& c, std::string& err) {
+  krbnf1("case-sensitive file names", c.case_sensitive, err);
+  if (!iserr(err)) krcmdf(c.from_cmf, err);
+  if (iserr(err)) return peret("FXOADF");
+  if (c.from_cmf == 0) return;
+  command_file::cmf_root(kr::rtrim(krbas1.cmffn), c.repok, c.cmroot);
+  if (c.repok != 0 && c.cmroot.size() > kName) return internal("E-CMROOT not long enough", err);
+  if (c.repok == 0) c.cmroot.clear();
+}
+
+// The look ahead of check_data_names over the names now in afn(., 1).
+void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_view display, std::string& err) {
+  auto& t = tables::pvinc5;
+  if (c.from_cmf != 0) {
+    file_statements(c.repok, c.cmroot, true, err);
+    if (iserr(err)) return;
+  }
+  for (int k = 1; k <= t.NUMFL; ++k) {
+    if (!used(k, plan.writes_done)) continue;
+    if (t.flstat(k) == 'a') t.afn(k, 1) = kr::pad(kr::rtrim(t.flanam(k)), kName);
+    if (blank(t.afn(k, 1))) {
+      if (c.from_cmf != 0) return not_named(k, err);
+      continue;  // asked at the terminal, and checked then
+    }
+    int width = 0;
+    if (t.flfm(k) == 't' && t.flrls(k) > 0) text_width(k, width, err);
+    const bool pending = plan.display_pending != 0;
+    if (!iserr(err)) precheck(k, kr::rtrim(t.afn(k, 1)), c.case_sensitive, plan.writes_done, display, pending, err);
+    if (iserr(err)) return;
+    if (kr::rtrim(t.fltyp(k)) == "old" && !can_read(t.afn(k, 1))) {
+      // The opening that the naming would make, with its messages, fails
+      // here, before any new file is created (a file that has come in the
+      // meantime is opened and closed again).
+      int unit = 0, recl = 0;
+      std::string desc = "RDUN  ";
+      kruni2("new", unit, desc, err);
+      if (iserr(err)) return peret("FXOADF");
+      announce(k, err);
+      if (!iserr(err)) open_named(k, unit, "old", width, recl, err);
+      if (iserr(err)) return;
+      clseq(unit, "keep", err);
+      if (!iserr(err)) krunit("end", unit, err);
+      if (iserr(err)) return peret("FXOADF");
+    }
+    earlier_clash(k, c.case_sensitive, err);
+    if (iserr(err)) return;
+  }
+}
+
 }  // namespace
+
+void check_data_names(const DataFilePlan& plan, std::string& err) {
+  auto& t = tables::pvinc5;
+  auto& cm = tables::krcm;
+  if (t.NUMFL <= 0 || plan.usoebc != 0) return;
+  VersionContext c;
+  naming_context(c, err);
+  if (iserr(err)) return;
+  // Only a look: the statements stay unprocessed and the names unset, for
+  // fxoadf to take them as it would without it.
+  std::vector<std::string> names;
+  kr::Vec1<int> marks;
+  try {
+    marks = cm.cmst;
+    names.reserve(std::size_t(t.MMNFL));
+    for (int i = 1; i <= t.MMNFL; ++i) names.push_back(t.afn(i, 1));
+  } catch (const std::bad_alloc&) {
+    kraerr(1, err);
+    return peret("FXOADF");
+  }
+  for (int i = 1; i <= t.MMNFL; ++i) t.afn(i, 1) = std::string(kName, ' ');
+  check_names(c, plan, kr::rtrim(plan.display), err);
+  cm.cmst = std::move(marks);
+  for (int i = 1; i <= t.MMNFL; ++i) t.afn(i, 1) = std::move(names[std::size_t(i - 1)]);
+}
 
 void fxoadf(DataFilePlan& plan, std::string& err) {
   auto& t = tables::pvinc5;
   auto& u = dfunits;
   VersionContext c;
 
-  krbnf1("case-sensitive file names", c.case_sensitive, err);
-  if (iserr(err)) return peret("FXOADF");
+  naming_context(c, err);
+  if (iserr(err)) return;
   if (plan.formula_initial_updated == 0) plan.formula_initial_data = plan.formula_initial_copy = 0;
-  krcmdf(c.from_cmf, err);
-  if (!iserr(err)) krrec(c.recovery, err);
+  krrec(c.recovery, err);
   std::string desc = "RDUN  ";
   if (!iserr(err)) kruni2("new", u.rdun, desc, err);
   desc = "WRUN  ";
@@ -278,12 +461,6 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
     c.suffix[std::size_t(j)].resize(std::size_t(std::max(len, 0)), ' ');
     if (j == 3) c.suffix_len = len;
     if (len != c.suffix_len) return fail_here("E-Suffix lengths not equal", err);
-  }
-
-  if (c.from_cmf != 0) {
-    command_file::cmf_root(kr::rtrim(krbas1.cmffn), c.repok, c.cmroot);
-    if (c.repok != 0 && c.cmroot.size() > kName) return internal("E-CMROOT not long enough", err);
-    if (c.repok == 0) c.cmroot.clear();
   }
 
   u.lfnord = u.lfnowr = 0;
@@ -307,11 +484,13 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
     kraerr(1, err);
     return peret("FXOADF");
   }
+  const std::string_view display = kr::rtrim(plan.display);
+  const bool pending = !display.empty() && plan.display_pending != 0;
 
   if (t.NUMFL > 0 || plan.extra_data != 0) {
     if (plan.usoebc == 0) {
       if (c.from_cmf != 0) {
-        file_statements(c.repok, c.cmroot, err);
+        file_statements(c.repok, c.cmroot, false, err);
         if (iserr(err)) return;
       }
       list_inputs_ahead(plan.writes_done, c.from_cmf != 0);
@@ -323,14 +502,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
         if (t.flstat(k) == 'a') t.afn(k, 1) = kr::pad(kr::rtrim(t.flanam(k)), kName);
         bool named = t.flstat(k) == 'a';
         if (!named && c.from_cmf != 0) {
-          if (blank(t.afn(k, 1))) {
-            krto2("\\n \\%\\% No name has been given to ", "data file with logical name '%t'.", lname, "", 0, 0, err);
-            if (!iserr(err))
-              krtog('t', 0, " (Put a statement of the form", "\\n  \"file %t = <file_name> ;\"",
-                    "\\n in your Command file.)", lname, "", "", 0, 0, 0.0f, 0.0f, err);
-            if (iserr(err)) return peret("FXOADF");
-            return fail_here("E-One data file not named", err);
-          }
+          if (blank(t.afn(k, 1))) return not_named(k, err);
           named = true;
         }
         int unit = 0;
@@ -349,40 +521,20 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
         }
         const char* status = ty == "old" ? "old" : "new";
         if (fm == 't' && t.flrls(k) > 0) {
-          // 16 characters a value and one more; a width beyond the range of
-          // a record length is refused, never wrapped.
-          const long long width = 16LL * t.flrls(k) + 1;
-          if (width > INT_MAX) {
-            krto1("\\n \\%\\% The records of text file '%t' would be too long.", lname, 0, err);
-            if (iserr(err)) return peret("FXOADF");
-            return fail_here("E-Record length too large", err);
-          }
-          t.flrls(k) = int(width);
+          text_width(k, t.flrls(k), err);
+          if (iserr(err)) return;
         }
         bool terminal = false;
         int ok = 0, recl = 0;
         if (named) {
-          krto1("\\n (Data file with logical name '%t')", lname, 0, err);
-          if (!iserr(err)) fxcfn(t.MMNFL, t.afn, k, 1, err);
-          if (iserr(err)) return peret("FXOADF");
+          announce(k, err);
+          if (iserr(err)) return;
           const std::string name(kr::rtrim(t.afn(k, 1)));
           if (ty == "old") orig[std::size_t(k)] = name;
-          precheck(k, name, c.case_sensitive, plan.writes_done, err);
+          precheck(k, name, c.case_sensitive, plan.writes_done, display, pending, err);
           if (iserr(err)) return;
-          if (fm == 'h') {
-            opflpn(unit, name, status, "header", ok, err);
-          } else if (fm == 't' && t.flrls(k) > 0) {
-            std::string actual(kName, ' ');
-            int alen = 0;
-            opsfl(unit, 1, name, status, "formatted", 0, "", 0, "", t.flrls(k), recl, actual, alen, 0, ok, err);
-          } else {
-            opflpn(unit, name, status, "formatted", ok, err);
-          }
-          if (iserr(err)) return peret("FXOADF");
-          if (ok != 1) {
-            seterr(err, "E-File not opened");
-            return peret("FXOADF");
-          }
+          open_named(k, unit, status, fm == 't' ? t.flrls(k) : 0, recl, err);
+          if (iserr(err)) return;
         } else {
           const std::size_t l = kr::rtrim(lname).size();
           krto1(ty == "old" ? "\\n ORIGINAL DATA FILE WITH LOGICAL NAME '%t'" : "\\n NEW DATA FILE WITH LOGICAL NAME '%t'",
@@ -394,7 +546,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
           // before its opening (which removes an existing file for a new
           // one): a clash ends the run.
           const NameCheck check = [&](std::string_view typed, std::string& e) {
-            precheck(k, typed, c.case_sensitive, plan.writes_done, e);
+            precheck(k, typed, c.case_sensitive, plan.writes_done, display, pending, e);
           };
           if (fm == 'h') {
             opfile(unit, status, "header", check, actual, ok, err);
@@ -408,10 +560,14 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
             if (ok != 1) return fail_here("E-File not opened", err);
             t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
           } else {
-            ask_text_file(k, unit, status, c.case_sensitive, plan.writes_done, terminal, err);
+            ask_text_file(k, unit, status, c.case_sensitive, plan.writes_done, display, pending, terminal, err);
             if (iserr(err)) return;
             if (terminal) continue;
           }
+        }
+        if (ty == "old" && pending) {
+          display_input(k, kr::rtrim(t.afn(k, 1)), display, c.case_sensitive, err);
+          if (iserr(err)) return;
         }
         if (krcvnm.converted == 'y') {
           t.afn(k, 1) = kr::pad(kr::rtrim(krcvnm.opened), kName);
@@ -426,11 +582,8 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
           check_input(t.afn(k, 1), unit, k, 1, err);
           if (iserr(err)) return peret("FXOADF");
         }
-        for (int i = 1; i < k; ++i) {
-          if (t.fltyp(i) == t.fltyp(k) || blank(t.afn(i, 1))) continue;
-          if (same_actual_name(t.afn(i, 1), t.afn(k, 1), c.case_sensitive) || same_file(t.afn(i, 1), t.afn(k, 1)))
-            return conflict(k, i, err);
-        }
+        earlier_clash(k, c.case_sensitive, err);
+        if (iserr(err)) return;
         t.afs(k, 1) = ty == "old" ? 'r' : 'w';
         if (fm == 't' && t.flrls(k) > 0) t.flrls(k) = recl;
         if (c.report != 0) {

@@ -53,11 +53,27 @@ struct DataFilePlan {
   int nmstsl = 1, subintervals = 1, automatic_accuracy = 0;
   std::string progid;              // program identification (creation information)
   std::string fid_name = std::string(512, ' ');  // updated formula-initial-data file (in and out)
+  // The Display file's name when the run has one, open or still to be
+  // created (blank: none or not yet known): no data file may have it.
+  std::string display;
+  int display_pending = 0;         // the Display file is still to be created
 };
 
 // Names, opens and creates the data files (see above). On return no data
 // file is open on either unit.
 void fxoadf(DataFilePlan& plan, std::string& err);
+
+// A look ahead at the names of the data files, made before the non-data
+// files (the Display file among them) and the data files are created:
+// every used file whose name is known already (given on the Command file,
+// or fixed by the program) is named and checked as fxoadf names and checks
+// it (a file left unnamed on the Command file, a name clash between the
+// files, with a file the run has open or with the Display file, an input
+// that is not there or cannot be read), so that a mistake stops the run
+// with fxoadf's messages before an earlier run's output is replaced.
+// Nothing is written unless a check fails; the statements stay unprocessed
+// and the names unset, for fxoadf to take.
+void check_data_names(const DataFilePlan& plan, std::string& err);
 
 // The Report-file entry of one data file or version: role "input  ",
 // "output " or "updated"; form_ha selects "HA  " or "text"; lname blank for

@@ -172,6 +172,35 @@ void fxcfn(int mmnfl, const kr::Arr<std::string>& afn, int i, int j, std::string
   internal("E-AFN problem", "FXCFN", err);
 }
 
+void display_clash(int i, int j, int numfl, std::string_view name, const kr::Vec1<std::string>& fltyp,
+                   const kr::Vec1<std::string>& fllnam, std::string_view display_name, int display_len, int cs,
+                   std::string& err) {
+  if (kr::rtrim(name).empty()) return;
+  const std::string_view dsp = display_name.substr(0, std::size_t(std::max(0, std::min<int>(
+                                                           display_len, int(display_name.size())))));
+  const int m = nlfnam(name, err);
+  if (iserr(err)) return peret("FXNTDS");
+  if (m < 1 || display_len < 1) return internal("E-FLEN/LDSPF problem", "FXNTDS", err);
+  if (!same_actual_name(name.substr(0, std::size_t(m)), dsp, cs) && !same_file(name, dsp)) return;
+  if (i <= numfl) {
+    const char* kind = j == 1 ? (kr::rtrim(fltyp(i)) == "new" ? "output" : "original")
+                              : (j == 2 ? "updated" : "intermediate");
+    krtog('t', 0, "\\n \\%\\% The name of the %t file with logical name '%t'", "\\x", "\\x", kind, fllnam(i), "",
+          0, 0, 0.0f, 0.0f, err);
+  } else if (i <= numfl + 2) {
+    if (j == 1) return internal("E-Unexpected FSNO", "FXNTDS", err);
+    krto1("\\n \\%\\% The name of the %t file ", j == 2 ? "updated terminal or formula initial" : "intermediate extra",
+          0, err);
+  } else {
+    return internal("E-Unexpected LFNO", "FXNTDS", err);
+  }
+  if (!iserr(err)) krto2("  must be different from the name \\b'%t'", "\\b of the Display file.", dsp, "", 0, 0, err);
+  if (!iserr(err)) krto(" You must change one of these names and rerun this.", err);
+  if (iserr(err)) return peret("FXNTDS");
+  seterr(err, "E-Display file is same as for another file");
+  peretm("FXNTDS", err);
+}
+
 void fxntds(int mmnfl, int numfl, const kr::Arr<std::string>& afn, const kr::Vec1<std::string>& fltyp,
             const kr::Vec1<std::string>& fllnam, int display_open, std::string_view display_name,
             int display_len, std::string& err) {
@@ -179,35 +208,10 @@ void fxntds(int mmnfl, int numfl, const kr::Arr<std::string>& afn, const kr::Vec
   int cs = 0;
   krbnf1("case-sensitive file names", cs, err);
   if (iserr(err)) return peret("FXNTDS");
-  const std::string_view dsp = display_name.substr(0, std::size_t(std::max(0, std::min<int>(
-                                                               display_len, int(display_name.size())))));
   for (int i = 1; i <= mmnfl; ++i) {
     for (int j = 1; j <= 9; ++j) {
-      const std::string& nm = afn(i, j);
-      if (kr::rtrim(nm).empty()) continue;
-      const int m = nlfnam(nm, err);
-      if (iserr(err)) return peret("FXNTDS");
-      if (m < 1 || display_len < 1) return internal("E-FLEN/LDSPF problem", "FXNTDS", err);
-      if (!same_actual_name(std::string_view(nm).substr(0, std::size_t(m)), dsp, cs) && !same_file(nm, dsp))
-        continue;
-      if (i <= numfl) {
-        const char* kind = j == 1 ? (kr::rtrim(fltyp(i)) == "new" ? "output" : "original")
-                                  : (j == 2 ? "updated" : "intermediate");
-        krtog('t', 0, "\\n \\%\\% The name of the %t file with logical name '%t'", "\\x", "\\x", kind,
-              fllnam(i), "", 0, 0, 0.0f, 0.0f, err);
-      } else if (i <= numfl + 2) {
-        if (j == 1) return internal("E-Unexpected FSNO", "FXNTDS", err);
-        krto1("\\n \\%\\% The name of the %t file ",
-              j == 2 ? "updated terminal or formula initial" : "intermediate extra", 0, err);
-      } else {
-        return internal("E-Unexpected LFNO", "FXNTDS", err);
-      }
-      if (!iserr(err))
-        krto2("  must be different from the name \\b'%t'", "\\b of the Display file.", dsp, "", 0, 0, err);
-      if (!iserr(err)) krto(" You must change one of these names and rerun this.", err);
-      if (iserr(err)) return peret("FXNTDS");
-      seterr(err, "E-Display file is same as for another file");
-      return peretm("FXNTDS", err);
+      display_clash(i, j, numfl, afn(i, j), fltyp, fllnam, display_name, display_len, cs, err);
+      if (iserr(err)) return;
     }
   }
 }

@@ -33,6 +33,13 @@ void fxntds(int mmnfl, int numfl, const kr::Arr<std::string>& afn, const kr::Vec
             const kr::Vec1<std::string>& fllnam, int display_open, std::string_view display_name,
             int display_len, std::string& err);
 
+// The check of fxntds for one name, afn(i, j), against the Display file's
+// name (display_len characters; cs the case-sensitivity flag): a clash is
+// refused with fxntds's message and error text. A blank name passes.
+void display_clash(int i, int j, int numfl, std::string_view name, const kr::Vec1<std::string>& fltyp,
+                   const kr::Vec1<std::string>& fllnam, std::string_view display_name, int display_len, int cs,
+                   std::string& err);
+
 // Makes logical file newfile (version) the one open on unit: closes the file
 // open there (current, of form current_form), then opens `name` for reading
 // from the start (type 'r', checked by check_input) or for appending (type

@@ -1,6 +1,7 @@
 #include "run_files/nondata.h"
 
 #include <cerrno>
+#include <new>
 
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
@@ -323,57 +324,88 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
   krsefo(1);
 }
 
-// The Display file.
+// The Display file's name on a Command file: the "display file" statement's,
+// else the Command file's root with ".dis"; blank (with specified false)
+// when neither is there.
+std::string cmf_display_name(const std::string& root, bool& specified, krcm_t& cm, std::string& err) {
+  int found = 0;
+  std::string name = statement_file_name("display file =", 4, root, "", found, cm, err);
+  if (iserr(err)) {
+    back();
+    return "";
+  }
+  specified = found != 0 || !root.empty();
+  if (found == 0) name = root.empty() ? "" : root + ".dis";
+  return name;
+}
+
+// The Display file just opened on unit: its flags, its own name and the
+// creation information written into it, its record width.
+void display_opened(int unit, int page_width, const std::string& progid, std::string& err) {
+  fxlg1.w[command_file::kLgDisplay] = fxlg1.w[command_file::kLgDisplayInUse] = 1;
+  kriefn(unit, unit, "This Display file is", err);
+  if (!iserr(err)) wrcref(unit, progid, "print", err);
+  if (iserr(err)) return back();
+  int u = unit;
+  krunit("w" + std::to_string(page_width), u, err);
+  if (iserr(err)) back();
+}
+
+// The Display file. Its name asked at the terminal is checked against the
+// run's own files at once, and the file is created only once the data files
+// are named and checked against it (open_display): a name that turns out to
+// be an input's is refused before that input is lost. Its Report line and
+// count are written now, in their place before the data files'.
 void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
   const int unit = fxun1.w[kUnDisplay];
   int ok = 0;
-  if (cmf != 0) {
-    int found = 0;
-    std::string name = statement_file_name("display file =", 4, root, "", found, cm, err);
-    if (iserr(err)) return back();
-    if (found == 0) {
-      if (root.empty()) {
-        krtog('t', 0, "\\n \\%\\% Display file name has not been specified.", "\\n (Put a statement of the form",
-              "\\n  \"display file = <file_name> ;\"\\n%s", " in your Command file.)", "", "", 0, 0, 0.0f, 0.0f, err);
-        if (iserr(err)) return back();
-        krtog('t', 0, "(Alternatively, change Command file name suffix to \".CMF\".",
-              "\\n Then Display file will be given same root name as %s.)", "\\x", "the Command file", "", "", 0, 0,
-              0.0f, 0.0f, err);
-        if (iserr(err)) return back();
-        return fail("E-Display file name not specified", err);
-      }
-      name = root + ".dis";
-    }
-    command_file::refuse_clash("Display", name, cm, kName, err);
-    if (iserr(err)) return;
-    int recl = 0;
-    opsfpn(unit, name, "new", "formatted", plan.page_width, recl, ok, err);
-    if (iserr(err)) return back();
-    rf.dsp = name;
-    if (ok != 0) kriefn(0, unit, "Display file is", err);
-  } else {
+  if (cmf == 0) {
     krto1(" Name of the Display file \\n%s", " ------------------------", 0, err);
     if (iserr(err)) return back();
-    // Not essential to the opening: a name that cannot be opened (or a
-    // blank one) is asked again in recovery mode; giving up leaves ok 0.
-    // A name that is a file of the run is refused before the opening could
-    // replace it, as on the Command file: that ends the run.
+    // Not essential to the run's start: a name no file can have (or a blank
+    // one) is asked again in recovery mode; giving up leaves ok 0. A name
+    // that is a file of the run is refused, as on the Command file: that
+    // ends the run.
     const NameCheck check = [&](std::string_view typed, std::string& e) {
       command_file::refuse_clash("Display", typed, cm, kName, e);
     };
     std::string actual(512, ' ');
-    int len = 0, recl = 0;
-    opsfl(unit, 0, "", "new", "formatted", 0, "", 0, "", plan.page_width, recl, actual, len, 0, check, ok, err);
+    int len = 0;
+    asknew(unit, "formatted", plan.page_width, check, actual, len, ok, err);
+    if (iserr(err)) return back();
+    if (ok == 0) return fail("E-Display file not opened", err);
     rf.dsp = std::string(kr::rtrim(actual));
+    rf.dsp_pending = 1;
+    int rpt = 0, rptunit = -1;
+    krrpt(rpt, rptunit, err);
+    if (iserr(err)) return back();
+    if (rpt != 0) krtowe('f', rptunit, 'a', "display file = " + rf.dsp);
+    niouf.count += 1;
+    return;
   }
+  bool specified = false;
+  const std::string name = cmf_display_name(root, specified, cm, err);
+  if (iserr(err)) return;
+  if (!specified) {
+    krtog('t', 0, "\\n \\%\\% Display file name has not been specified.", "\\n (Put a statement of the form",
+          "\\n  \"display file = <file_name> ;\"\\n%s", " in your Command file.)", "", "", 0, 0, 0.0f, 0.0f, err);
+    if (iserr(err)) return back();
+    krtog('t', 0, "(Alternatively, change Command file name suffix to \".CMF\".",
+          "\\n Then Display file will be given same root name as %s.)", "\\x", "the Command file", "", "", 0, 0, 0.0f,
+          0.0f, err);
+    if (iserr(err)) return back();
+    return fail("E-Display file name not specified", err);
+  }
+  command_file::refuse_clash("Display", name, cm, kName, err);
+  if (iserr(err)) return;
+  int recl = 0;
+  opsfpn(unit, name, "new", "formatted", plan.page_width, recl, ok, err);
+  if (iserr(err)) return back();
+  rf.dsp = name;
+  if (ok != 0) kriefn(0, unit, "Display file is", err);
   if (iserr(err)) return back();
   if (ok == 0) return fail("E-Display file not opened", err);
-  fxlg1.w[command_file::kLgDisplay] = fxlg1.w[command_file::kLgDisplayInUse] = 1;
-  kriefn(unit, unit, "This Display file is", err);
-  if (!iserr(err)) wrcref(unit, plan.progid, "print", err);
-  if (iserr(err)) return back();
-  int u = unit;
-  krunit("w" + std::to_string(plan.page_width), u, err);
+  display_opened(unit, plan.page_width, plan.progid, err);
   if (!iserr(err)) krfnrp("display file", unit, err);
   if (iserr(err)) return back();
   niouf.count += 1;
@@ -669,6 +701,42 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     if (iserr(err)) return;
     rf.css_open = 1;
   }
+}
+
+std::string display_name_ahead(int model_has_displays, krcm_t& cm, std::string& err) {
+  int cmf = 0;
+  krcmdf(cmf, err);
+  if (iserr(err)) {
+    back();
+    return "";
+  }
+  if (cmf == 0 || model_has_displays == 0) return "";
+  // Only a look: the statement stays unprocessed for fxondf.
+  kr::Vec1<int> marks;
+  try {
+    marks = cm.cmst;
+  } catch (const std::bad_alloc&) {
+    kraerr(1, err);
+    back();
+    return "";
+  }
+  bool specified = false;
+  const std::string name = cmf_display_name(cmroot(krbas1.cmffn), specified, cm, err);
+  cm.cmst = std::move(marks);
+  if (iserr(err) || !specified) return "";
+  command_file::refuse_clash("Display", name, cm, kName, err);
+  return iserr(err) ? "" : name;
+}
+
+void open_display(int page_width, const std::string& progid, RunFiles& rf, std::string& err) {
+  if (rf.dsp_pending == 0) return;
+  const int unit = fxun1.w[kUnDisplay];
+  int ok = 0, recl = 0;
+  opsfpn(unit, rf.dsp, "new", "formatted", page_width, recl, ok, err);
+  if (iserr(err)) return back();
+  if (ok == 0) return fail("E-Display file not opened", err);
+  rf.dsp_pending = 0;
+  display_opened(unit, page_width, progid, err);
 }
 
 }  // namespace run_files

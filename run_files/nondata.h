@@ -124,6 +124,9 @@ struct NonDataPlan {
 // The names and flags handed back to the run driver.
 struct RunFiles {
   std::string eq, dsp, bcv, swk, sln, dwk, ewk, uwk, slc, cvl, udc, avc, aal;
+  // The Display file named at the terminal waits to be created until the
+  // data files are named and checked against it (open_display).
+  int dsp_pending = 0;
   int udc_unit = 0, avc_unit = 0;
   int doslc = 0, doudc = 0, doavc = 0, wrcvl = 0;
   int write_system_coeffs = 0;  // write system-initiated coefficients to the SLC or CVL file
@@ -148,5 +151,17 @@ std::string cmroot(std::string_view cmfname);
 // one recorded in fxaxf.
 void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
             RunFiles& rf, std::string& err);
+
+// The name the Display file will have on the Command file (blank without a
+// Command file, without DISPLAY statements, or when no name is given, which
+// fxondf refuses), looked at before the non-data files are created, and
+// checked against the run's own files and its inputs as fxondf checks it.
+// The statement stays unprocessed.
+std::string display_name_ahead(int model_has_displays, tables::krcm_t& cm, std::string& err);
+
+// Creates the Display file named at the terminal (rf.dsp_pending), once the
+// data files are named and checked against it, as fxondf creates the one
+// named on the Command file; nothing when none is waiting.
+void open_display(int page_width, const std::string& progid, RunFiles& rf, std::string& err);
 
 }  // namespace run_files

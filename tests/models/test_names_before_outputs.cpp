@@ -1,0 +1,164 @@
+// Both programs run as real processes after a clean run of their example: a
+// mistake in the names of the files (on the Command file, or a Display file
+// answered at the terminal with the name of a file the run reads) stops the
+// run before any file is replaced. The run ends with exit code 1 and the
+// message of the check that finds the mistake, and every file of the
+// directory keeps its bytes: the earlier run's outputs and Display file, the
+// inputs, the Command file and the Stored-input file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kr_test.h"
+#include "run_process.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+using drvtest::has_line;
+using drvtest::Outcome;
+
+// Every file of the directory with its bytes, but the log, which is the
+// run's own.
+std::map<std::string, std::string> files_here() {
+  std::map<std::string, std::string> m;
+  for (const auto& e : fs::directory_iterator("."))
+    if (e.is_regular_file() && e.path().filename() != "run.log")
+      m[e.path().filename().string()] = krtest::read_file(e.path().string());
+  return m;
+}
+
+// A Command file changed: a line that begins with `start` left out
+// (replacement empty) or replaced, or lines added at the end.
+std::function<std::string(const std::string&)> replaced(const std::string& start, const std::string& by) {
+  return [=](const std::string& cmf) {
+    std::string out;
+    for (const auto& l : krtest::lines(cmf)) {
+      if (l.rfind(start, 0) != 0)
+        out += l + "\n";
+      else if (!by.empty())
+        out += by + "\n";
+    }
+    return out;
+  };
+}
+std::function<std::string(const std::string&)> added(const std::string& text) {
+  return [=](const std::string& cmf) { return cmf + text; };
+}
+
+class NamesBeforeOutputs : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+
+  Outcome run(const std::string& program, const std::vector<std::string>& args,
+              const std::string& input = "/dev/null") {
+    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, dir.file("tmp"), input);
+  }
+  // The program's example in place of whatever the directory holds.
+  void example(const std::string& program) {
+    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
+    fs::create_directory(dir.file("tmp"));
+    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  }
+};
+
+// Mistakes that the naming of the data files used to find only after it had
+// created the outputs named before them (and the Display file): found now
+// before the first file is created.
+TEST_F(NamesBeforeOutputs, CommandFileMistakeReplacesNoFile) {
+  struct Case {
+    const char* program;
+    const char* what;
+    std::function<std::string(const std::string&)> edit;
+    std::vector<std::string> lines;
+  };
+  const std::string unnamed = "   (E-One data file not named)";
+  const std::string display = "   (E-Display file is same as for another file)";
+  const std::string data = "   (E-Data file is same as for another file)";
+  const std::vector<Case> cases = {
+      {"ledora", "an extra file left unnamed", added("xfile (new, text, sse) TT ;\nxwrite VKB to file TT ;\n"),
+       {"  %% No name has been given to data file with logical name 'TT'.", unnamed}},
+      {"ledora", "no file statement for CHECKS", replaced("file CHECKS", ""),
+       {"  %% No name has been given to data file with logical name 'CHECKS'.", unnamed}},
+      {"ledora", "the last output named as the Command file", replaced("file SUMMARY", "file SUMMARY = run.cmf ;"),
+       {"  %% The name of the Data file 'run.cmf'", data}},
+      {"ledora", "an extra input that is not there",
+       added("xfile (old) XIN \"missing.har\" ;\nxset XS maximum size 10 read elements from file XIN header \"XNAM\" ;\n"),
+       {"  **UNABLE TO OPEN FILE 'missing.har'."}},
+      {"ledora", "an output named as an input", replaced("file VIEWS", "file VIEWS = basedata.har ;"),
+       {"   logical names 'BASEDATA' and 'VIEWS'.", "   (E-File name conflict)"}},
+      {"ledora", "the Display file named as an input", replaced("display file", "display file = basedata.har ;"),
+       {"  %% The name of the Display file 'basedata.har'", "   is the same file as 'basedata.har', which the run reads.",
+        display}},
+      {"ledora", "the Display file named as an output", replaced("display file", "display file = run-views.har ;"),
+       {"  %% The name of the output file with logical name 'VIEWS'", display}},
+      {"decomp", "no file statement for the output", replaced("file WELFOUT", ""),
+       {"  %% No name has been given to data file with logical name 'WELFOUT'.", unnamed}},
+      {"decomp", "the output named as the Command file", replaced("file WELFOUT", "file WELFOUT = run.cmf ;"),
+       {"  %% The name of the Data file 'run.cmf'", data}},
+      {"decomp", "the Display file named as an input", replaced("display file", "display file = updated.har ;"),
+       {"  %% The name of the Display file 'updated.har'", display}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + ": " + c.what);
+    example(c.program);
+    const Outcome clean = run(c.program, {"-cmf", "run.cmf"});
+    ASSERT_EQ(clean.code, 0) << clean.out;
+    krtest::write_file("run.cmf", c.edit(krtest::read_file("run.cmf")));
+    const auto before = files_here();
+    const Outcome r = run(c.program, {"-cmf", "run.cmf"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    for (const auto& l : c.lines) EXPECT_TRUE(has_line(r.lines, l)) << l << "\n" << r.out;
+    EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+    EXPECT_TRUE(files_here() == before) << r.out;
+  }
+}
+
+// The Display file asked first at the terminal (ledora's; decomp has no
+// DISPLAY statement of its own and asks for none) is created only once the
+// data files are named and checked against it: answered with the name of an
+// input, or of an output asked after it, the run stops and no file is
+// replaced or made.
+TEST_F(NamesBeforeOutputs, DisplayFileAnsweredAsAFileOfTheRun) {
+  struct Case {
+    const char* what;
+    bool stored;  // from the Stored-input file, else typed
+    std::string display_name, sets, basedata, views;  // the answers that differ
+    std::vector<std::string> lines;
+  };
+  const std::string display = "   (E-Display file is same as for another file)";
+  const std::vector<Case> cases = {
+      {"the data base, from a Stored-input file", true, "basedata.har", "sets.har", "basedata.har", "i-views.har",
+       {"  %% The name of the Display file 'basedata.har'", "   is the same file as 'basedata.har', which the run reads.",
+        display}},
+      {"the data base, typed", false, "basedata.har", "sets.har", "basedata.har", "i-views.har",
+       {"  %% The name of the Display file 'basedata.har'", display}},
+      {"the sets file, another spelling", true, "./sets.har", "sets.har", "basedata.har", "i-views.har",
+       {"  %% The name of the Display file './sets.har'", "   is the same file as 'sets.har', which the run reads.",
+        display}},
+      {"a new name, then given to an output", true, "new.dis", "sets.har", "basedata.har", "new.dis",
+       {"  %% The name of the output file with logical name 'VIEWS'",
+        "   must be different from the name 'new.dis' of the Display file.", display}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    example("ledora");
+    krtest::write_file("answers", "\n" + c.display_name + "\n" + c.sets + "\n" + c.basedata + "\n" + c.views +
+                                      "\ni-checks.har\ni-summary.txt\n");
+    const auto before = files_here();
+    const Outcome r = c.stored ? run("ledora", {"-sti", "answers"}) : run("ledora", {}, dir.file("answers"));
+    EXPECT_EQ(r.code, 1) << r.out;
+    for (const auto& l : c.lines) EXPECT_TRUE(has_line(r.lines, l)) << l << "\n" << r.out;
+    EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+    EXPECT_TRUE(files_here() == before) << r.out;
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
