@@ -53,10 +53,14 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
         actual, actual_len, essential, NameCheck(), ok, err);
 }
 
-void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
-           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
-           int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
-           std::string& err) {
+namespace {
+
+// The asking of opsfl; with open false a name the check passes is only
+// tried (krtnew), for a file the caller makes later.
+void ask_name(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+              int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name,
+              int maxrecl, int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check,
+              bool open, int& ok, std::string& err) {
   const int W = int(actual.size());
   actual.assign(std::size_t(W), ' ');
   actual_len = 1;
@@ -134,7 +138,11 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
         if (iserr(err)) return peret("OPSFL ");
       }
 
-      opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
+      // A file made later is only tried here.
+      if (open)
+        opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
+      else
+        krtnew(actual.substr(0, std::size_t(actual_len)), ok, err);
       if (iserr(err)) return peret("OPSFL ");
       if (ok == 1) return;
     }
@@ -160,6 +168,16 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
   }
 }
 
+}  // namespace
+
+void opsfl(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+           int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
+           int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
+           std::string& err) {
+  ask_name(unit, name_given, name, status, type, append_suffix, suffix, offer_default, default_name, maxrecl, recl,
+           actual, actual_len, essential, check, true, ok, err);
+}
+
 void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,
             std::string& actual, int& ok, std::string& err) {
   int recl = 0, len = 0;
@@ -177,6 +195,12 @@ void opfile(int unit, std::string_view status, std::string_view type, const Name
   int recl = 0, len = 0;
   opsfl(unit, 0, " ", status, type, 0, " ", 0, " ", 0, recl, actual, len, 0, check, ok, err);
   if (iserr(err)) return peret("OPFILE");
+}
+
+void asknew(const NameCheck& check, std::string& actual, int& ok, std::string& err) {
+  int recl = 0, len = 0;
+  ask_name(0, 0, " ", "new", "formatted", 0, " ", 0, " ", 0, recl, actual, len, 0, check, false, ok, err);
+  if (iserr(err)) return peret("ASKNEW");
 }
 
 void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,

@@ -45,6 +45,10 @@ void opfile(int unit, std::string_view status, std::string_view type, std::strin
 // The same, the name passed to check before it is opened.
 void opfile(int unit, std::string_view status, std::string_view type, const NameCheck& check, std::string& actual,
             int& ok, std::string& err);
+// Asked as opfile asks and checked, for a new file the caller makes later:
+// the name is only tried (krtnew), and asked again in recovery mode when it
+// could not be made; ok 1 and actual the name.
+void asknew(const NameCheck& check, std::string& actual, int& ok, std::string& err);
 // Asked, with a default name; the suffix appended when the caller says so.
 void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,
             int append_suffix, std::string_view suffix, std::string& actual, int& ok, std::string& err);
