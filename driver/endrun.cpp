@@ -9,6 +9,7 @@
 #include "command_file/progopts.h"
 #include "driver/verdicts.h"
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/stop.h"
 #include "run_files/closefiles.h"
 #include "run_files/keepdelete.h"
@@ -143,6 +144,8 @@ void error_exit(Exit how) {
   std::string& err = m.err;
   std::string priv;
   if (how == Exit::internal) krpger(0);
+  // A log named for a later point is made before the Report file records it.
+  lifecycle::create_named_files_at_end(err);
   if (m.log_reported == 0) lifecycle::krlfrp(priv);
   if (how == Exit::callee)
     peret("FXPROG");

@@ -13,7 +13,9 @@
 
 #include "command_file/debug_options.h"
 #include "command_file/reader.h"
+#include "command_file/samefile.h"
 #include "driver/verdicts.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/startup.h"
 #include "run_files/identity.h"
 #include "run_files/nondata.h"
@@ -66,6 +68,24 @@ void presets(const ProgramEntry& entry) {
 }
 
 bool failed(const std::string& err) { return iserr(err); }
+
+// The files of the run that the library's lower layers cannot see, for the
+// check of a log, SIF or Report file named before them: those the Command
+// file's "file" statements name, and the data files once named.
+bool files_named_by_the_run(std::string_view name, std::string& other) {
+  if (command_file::named_in_statements(name, tables::krcm, other)) return true;
+  const auto& p5 = tables::pvinc5;
+  if (p5.afn.size() == 0) return false;
+  const long rows = std::min<long>(p5.NUMFL, p5.afn.extent(1));
+  for (long i = 1; i <= rows; ++i)
+    for (long j = 1; j <= p5.afn.extent(2); ++j) {
+      const std::string_view file = kr::rtrim(p5.afn(i, j));
+      if (file.empty() || !lifecycle::same_file(name, file)) continue;
+      other = std::string(file);
+      return true;
+    }
+  return false;
+}
 
 // The Command file: the store sized from the counting pass, then filled and
 // checked; the debug options it sets.
@@ -171,6 +191,7 @@ Exit startup(const ProgramEntry& entry) {
   presets(entry);
   std::string& err = m.err;
 
+  lifecycle::set_run_file_lookup(&files_named_by_the_run);
   lifecycle::krstrt(entry.identification, 0, "FXPROG", 34000, err);
   if (failed(err)) return Exit::callee;
   if (krbas1.cllog || krbas1.cllon) {
@@ -220,6 +241,13 @@ Exit startup(const ProgramEntry& entry) {
   if (failed(err)) return Exit::callee;
   run_files::fxun1.w[kUnAuxStatement] = af.axsun;
   run_files::fxun1.w[kUnAuxTable] = af.axtun;
+  // With a Command file every file of the run is named by now (its "file"
+  // statements name the data files): a log, SIF or Report file named
+  // before is checked against them all and made.
+  if (m.opt.cmf != 0) {
+    lifecycle::create_named_files(err);
+    if (failed(err)) return Exit::callee;
+  }
 
   if (m.opt.cmf != 0) {
     command_file::fxopcf(m.caller, m.opt, tables::krcm, m.opt.progid, m.ro, err);

@@ -9,6 +9,7 @@
 #include "driver/verdicts.h"
 #include "extra_statements/pass.h"
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "run_files/axt_tables.h"
 #include "run_files/datafiles.h"
 #include "run_files/elements.h"
@@ -400,6 +401,10 @@ Exit run_setup(const ProgramEntry& entry) {
   if (Exit e = newton_step(); e != Exit::none) return e;
   if (command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0) tables::psimmod1.postsim_values_needed = true;
   if (Exit e = data_files_step(entry); e != Exit::none) return e;
+  // The data files are named: a log, SIF or Report file named before them
+  // is checked against them and made.
+  lifecycle::create_named_files(err);
+  if (failed(err)) return Exit::callee;
 
   fxirwa(err);
   if (m.flags.equations)

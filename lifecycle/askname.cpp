@@ -3,8 +3,6 @@
 #include "lifecycle/openfile.h"
 #include "services/answers.h"
 #include "services/errors.h"
-#include "services/files.h"
-#include "services/fio.h"
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
@@ -57,14 +55,12 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
 
 namespace {
 
-// What is done with a name that passed the caller's check: opened (opsfpn),
-// or only tried; ok 1 when it may be taken.
-using NameUse = std::function<void(std::string_view name, int& recl, int& ok, std::string& err)>;
-
-// The asking of opsfl, each name that passes the check handed to use.
-void ask_names(int name_given, std::string_view name, int append_suffix, std::string_view suffix, int offer_default,
-               std::string_view default_name, std::string& actual, int& actual_len, int essential,
-               const NameCheck& check, const NameUse& use, int& recl, int& ok, std::string& err) {
+// The asking of opsfl; with open false a name the check passes is only
+// tried (krtnew), for a file the caller makes later.
+void ask_name(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
+              int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name,
+              int maxrecl, int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check,
+              bool open, int& ok, std::string& err) {
   const int W = int(actual.size());
   actual.assign(std::size_t(W), ' ');
   actual_len = 1;
@@ -142,7 +138,11 @@ void ask_names(int name_given, std::string_view name, int append_suffix, std::st
         if (iserr(err)) return peret("OPSFL ");
       }
 
-      use(std::string_view(actual).substr(0, std::size_t(actual_len)), recl, ok, err);
+      // A file made later is only tried here.
+      if (open)
+        opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
+      else
+        krtnew(actual.substr(0, std::size_t(actual_len)), ok, err);
       if (iserr(err)) return peret("OPSFL ");
       if (ok == 1) return;
     }
@@ -174,34 +174,8 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
            int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name, int maxrecl,
            int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
            std::string& err) {
-  const NameUse open = [&](std::string_view n, int& r, int& o, std::string& e) {
-    opsfpn(unit, n, status, type, maxrecl, r, o, e);
-  };
-  ask_names(name_given, name, append_suffix, suffix, offer_default, default_name, actual, actual_len, essential, check,
-            open, recl, ok, err);
-}
-
-void asknew(int unit, std::string_view type, int maxrecl, const NameCheck& check, std::string& actual,
-            int& actual_len, int& ok, std::string& err) {
-  // A name of no file is made and removed again, without the echo of the
-  // opening; an existing file is left as it is.
-  const NameUse tryit = [&](std::string_view n, int& r, int& o, std::string& e) {
-    bool there = false;
-    if (fio::inquire(n, there) == 0 && there) {
-      o = 1;
-      return;
-    }
-    int echo = 0;
-    krefo(echo, e);
-    if (iserr(e)) return;
-    krsefo(0);
-    opsfpn(unit, n, "new", type, maxrecl, r, o, e);
-    krsefo(echo);
-    if (!iserr(e) && o == 1) clseq(unit, "delete", e);
-  };
-  int recl = 0;
-  ask_names(0, " ", 0, " ", 0, " ", actual, actual_len, 0, check, tryit, recl, ok, err);
-  if (iserr(err)) peret("ASKNEW");
+  ask_name(unit, name_given, name, status, type, append_suffix, suffix, offer_default, default_name, maxrecl, recl,
+           actual, actual_len, essential, check, true, ok, err);
 }
 
 void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,
@@ -221,6 +195,12 @@ void opfile(int unit, std::string_view status, std::string_view type, const Name
   int recl = 0, len = 0;
   opsfl(unit, 0, " ", status, type, 0, " ", 0, " ", 0, recl, actual, len, 0, check, ok, err);
   if (iserr(err)) return peret("OPFILE");
+}
+
+void asknew(const NameCheck& check, std::string& actual, int& ok, std::string& err) {
+  int recl = 0, len = 0;
+  ask_name(0, 0, " ", "new", "formatted", 0, " ", 0, " ", 0, recl, actual, len, 0, check, false, ok, err);
+  if (iserr(err)) return peret("ASKNEW");
 }
 
 void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,

@@ -36,16 +36,6 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
            int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
            std::string& err);
 
-// Asks for the full name of a new file as opsfl asks for it (its prompts,
-// the check, another name offered in recovery mode) but replaces no file:
-// the name of an existing file is taken as it is, for the caller to open
-// (and so replace) once it has checked the name against names asked later;
-// a name of no file is tried by making the file and removing it again, so
-// that a name no file can have is refused here as opsfl refuses it. ok 1
-// when a name was taken (type and maxrecl as for opsfl).
-void asknew(int unit, std::string_view type, int maxrecl, const NameCheck& check, std::string& actual,
-            int& actual_len, int& ok, std::string& err);
-
 // Given name, suffix appended.
 void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,
             std::string& actual, int& ok, std::string& err);
@@ -55,6 +45,10 @@ void opfile(int unit, std::string_view status, std::string_view type, std::strin
 // The same, the name passed to check before it is opened.
 void opfile(int unit, std::string_view status, std::string_view type, const NameCheck& check, std::string& actual,
             int& ok, std::string& err);
+// Asked as opfile asks and checked, for a new file the caller makes later:
+// the name is only tried (krtnew), and asked again in recovery mode when it
+// could not be made; ok 1 and actual the name.
+void asknew(const NameCheck& check, std::string& actual, int& ok, std::string& err);
 // Asked, with a default name; the suffix appended when the caller says so.
 void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,
             int append_suffix, std::string_view suffix, std::string& actual, int& ok, std::string& err);

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "lifecycle/newfiles.h"
 #include "lifecycle/report.h"
 #include "lifecycle/startup.h"
 #include "services/clock.h"
@@ -44,19 +45,10 @@ void drop_temporary_log(int unit, std::string& err) {
 
 }  // namespace
 
-void krtlog(std::string_view title, std::string& err) {
-  int unit = 0;
-  krunit("new", unit, err);
-  if (iserr(err)) return peret("KRTLOG");
-  std::string suffix;
-  int suflen = 0;
-  krsuf("log", suffix, suflen, err);
-  if (iserr(err)) return peret("KRTLOG");
-  krsefo(0);
+bool open_temporary(int unit, std::string_view suffix, std::string_view what, std::string& name) {
   // In the temporary directory, where the names of the other temporary
   // files are taken too.
   const std::string dir = temp_directory();
-  std::string name;
   bool opened = false;
   // Each try takes a name that does not exist yet and creates the file
   // exclusively, so that a file made meanwhile by another run is never
@@ -73,20 +65,35 @@ void krtlog(std::string_view title, std::string& err) {
     opened = rc == 0;
     if (!opened && rc != EEXIST) break;
   }
+  if (opened) return true;
+  // Which file and where, so that the user can make room or point TEMP at
+  // a directory the run may write.
+  std::error_code ec;
+  const std::filesystem::path where = std::filesystem::absolute(dir, ec);
+  krtowe('t', 0, 'x', "");
+  krtowe('t', 0, 'x', " %% Unable to create the " + std::string(what) + " '" + name + "'");
+  krtowe('t', 0, 'x', "  in the directory '" + (ec ? dir : where.lexically_normal().string()) + "'");
+  krtowe('t', 0, 'x', "  (the directory for temporary files: TEMP, else TMPDIR, else the current one).");
+  if (rc != 0 && rc != EEXIST) {
+    krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 6) + ".)");
+    krtios(rc);
+  }
+  return false;
+}
+
+void open_temporary_log(std::string& err) {
+  int unit = 0;
+  krunit("new", unit, err);
+  if (iserr(err)) return peret("KRTLOG");
+  std::string suffix;
+  int suflen = 0;
+  krsuf("log", suffix, suflen, err);
+  if (iserr(err)) return peret("KRTLOG");
+  krsefo(0);
+  std::string name;
+  const bool opened = open_temporary(unit, suffix, "temporary log file", name);
   krsefo(1);
   if (!opened) {
-    // Which file and where, so that the user can make room or point TEMP
-    // at a directory the run may write.
-    std::error_code ec;
-    const std::filesystem::path where = std::filesystem::absolute(dir, ec);
-    krtowe('t', 0, 'x', "");
-    krtowe('t', 0, 'x', " %% Unable to create the temporary log file '" + name + "'");
-    krtowe('t', 0, 'x', "  in the directory '" + (ec ? dir : where.lexically_normal().string()) + "'");
-    krtowe('t', 0, 'x', "  (the directory for temporary files: TEMP, else TMPDIR, else the current one).");
-    if (rc != 0 && rc != EEXIST) {
-      krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 6) + ".)");
-      krtios(rc);
-    }
     seterr(err, "E-Unable to open temporary log file");
     return peretm("KRTLOG", err);
   }
@@ -95,7 +102,12 @@ void krtlog(std::string_view title, std::string& err) {
   krtmpl.kept = 0;
   krslog(1, unit, 'b', err);
   if (iserr(err)) return peret("KRTLOG");
+}
 
+void krtlog(std::string_view title, std::string& err) {
+  open_temporary_log(err);
+  if (iserr(err)) return;
+  const int unit = krtmpl.unit;
   std::string when(40, ' '), release;
   krtdc(when, err);
   if (iserr(err)) return peret("KRTLOG");
@@ -212,6 +224,7 @@ void krlfrp(std::string& err) {
 }
 
 void keep_temporary_log(int unit) {
+  create_named_log(unit);
   if (unit == krtmpl.unit && unit > 0) krtmpl.kept = 1;
 }
 

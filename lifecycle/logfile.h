@@ -17,8 +17,14 @@ struct krtmpl_t {
 };
 extern krtmpl_t krtmpl;
 
+// Opens a new file under a fresh temporary name with the suffix, in the
+// temporary directory, on the unit: created exclusively, so that no existing
+// file is touched. False when none could be made (reported, naming `what`).
+bool open_temporary(int unit, std::string_view suffix, std::string_view what, std::string& name);
 // Opens the temporary log (created exclusively under a fresh name, so that
-// no existing file is touched) and writes the log banner.
+// no existing file is touched) and points the log setting at it ("b").
+void open_temporary_log(std::string& err);
+// Opens the temporary log and writes the log banner.
 void krtlog(std::string_view title, std::string& err);
 // Copies the temporary log up to its end marker to the file open on `unit`,
 // then closes and deletes the temporary log.
@@ -30,8 +36,10 @@ void krplog(int unit, std::string& err);
 void krtlg(int& state, int keep, std::string& err);
 // Records the log file's name in the Report file.
 void krlfrp(std::string& err);
-// When `unit` is the temporary log's, it stays after the run as the run's
-// log: a message has sent the user to it.
+// A message is about to send the user to the log on `unit`: a log named to
+// be created later is created now (with the checks possible then), on the
+// same unit; when `unit` is still the temporary log's, it stays after the
+// run as the run's log.
 void keep_temporary_log(int unit);
 
 }  // namespace lifecycle

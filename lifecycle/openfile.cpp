@@ -1,7 +1,10 @@
 #include "lifecycle/openfile.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 #include "lifecycle/creation.h"
 #include "services/constants.h"
@@ -347,6 +350,43 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
       return peret("OPSFPN");
     }
   }
+}
+
+void krtnew(std::string_view name, int& ok, std::string& err) {
+  ok = 0;
+  oseq.code = 0;
+  const std::string nm(kr::rtrim(name));
+  bool there = false;
+  if (fio::inquire(nm, there) == 0 && there) {
+    // The existing file would be deleted and made again: its directory must
+    // take that, and it must be a file.
+    std::error_code ec;
+    const std::filesystem::path p(nm);
+    const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+    if (std::filesystem::is_directory(p, ec)) {
+      oseq.code = 0;
+    } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+      oseq.code = 3;
+    } else {
+      ok = 1;
+    }
+  } else if (!nm.empty()) {
+    // A name that does not exist is made and removed again.
+    int unit = 0;
+    std::string priv;
+    krunit("new", unit, priv);
+    if (iserr(priv)) return;
+    fio::OpenSpec spec;
+    spec.name = nm;
+    spec.status = "new";
+    int rc = fio::open(unit, spec);
+    if (rc == 0) rc = fio::close(unit, true);
+    ok = rc == 0 ? 1 : 0;
+    if (rc != 0) report_status(nm, rc, 0, err);
+    if (rc == EACCES || rc == EROFS) oseq.code = 3;
+    krunit("end", unit, priv);
+  }
+  if (ok == 0) explain(Status::new_, nm, err);
 }
 
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,

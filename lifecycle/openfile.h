@@ -36,6 +36,12 @@ extern krcvnm_t krcvnm;
 // formatted file for a record width; recl returns the width used.
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view type, int maxrecl, int& recl,
             int& ok, std::string& err);
+// Whether a new file of this name could be made (ok 1), without touching an
+// existing file of the name: a name that does not exist is made and removed
+// again, an existing file must be a file whose directory lets it be made
+// again. When not, the likely cause is explained as opsfpn explains a failed
+// opening (ok 0, err unchanged). For a file named now and made later.
+void krtnew(std::string_view name, int& ok, std::string& err);
 // opsfpn without a record width.
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
             std::string& err);

@@ -1,6 +1,7 @@
 #include "lifecycle/reset.h"
 
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/openfile.h"
 #include "lifecycle/report.h"
 #include "lifecycle/startup.h"
@@ -13,6 +14,7 @@ void reset_lifecycle() {
   krdfrn.reset();
   oseq.reset();
   krcvnm.reset();
+  reset_named_files();
 }
 
 }  // namespace lifecycle

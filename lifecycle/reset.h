@@ -3,8 +3,9 @@
 
 namespace lifecycle {
 
-// Gives the install directory, the temporary log, the delete-on-end names
-// and the record of the last opening their start-of-run state.
+// Gives the install directory, the temporary log, the delete-on-end names,
+// the record of the last opening and the files named to be created later
+// their start-of-run state.
 void reset_lifecycle();
 
 }  // namespace lifecycle

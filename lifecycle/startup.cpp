@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/openfile.h"
 #include "lifecycle/report.h"
 #include "lifecycle/stop.h"
@@ -64,44 +65,40 @@ void refuse_if_batch(const BasicOptions& s, std::string& err) {
   peretm("KRPBOP", err);
 }
 
-// Opens a file named on the command line through the shared opener: the log
-// file as a new file (an existing file of that name is replaced, and the user
-// is told), the Stored-input file as an existing one. False when it could not
-// be opened (the opener has explained why).
+// Opens the Stored-input file named on the command line through the shared
+// opener. False when it could not be opened (the opener has explained why).
 bool open_named(int unit, const std::string& name, std::string_view status, std::string& err) {
   int ok = 0;
   opflpn(unit, name, status, "formatted", ok, err);
   return ok == 1 && !iserr(err);
 }
 
-// The log file of the command line: the temporary log is copied into it.
+// The log file of the command line. A name that is a file of the run is
+// refused at once; any other is made only once every file of the run is
+// named (lifecycle/newfiles.h), and until then the output goes on into the
+// temporary log in the mode the key asks for.
 void select_log(BasicOptions& s, std::string& state, std::string& err) {
   const char letter = krbas1.cllon ? 'l' : 'b';
-  int unit = 0;
-  krunit("new", unit, err);
-  if (iserr(err)) return peret("KRPBOP");
   krto1("\\n (Opening log file '%t')", krbas1.logfn, 0, err);
   if (iserr(err)) return peret("KRPBOP");
-  if (!open_named(unit, krbas1.logfn, "new", err)) {
-    if (iserr(err)) return peret("KRPBOP");
+  refuse_file_of_run("Log", krbas1.logfn, "KRPBOP", err);
+  if (iserr(err)) return;
+  int ok = 0;
+  krtnew(krbas1.logfn, ok, err);
+  if (iserr(err)) return peret("KRPBOP");
+  if (ok == 0) {
     state = "(Not sending output to a log file)";
-    int u = unit;
-    std::string priv;
-    krunit("end", u, priv);
-    // Output only to a log file that cannot be opened: the run cannot go on
+    // Output only to a log file that cannot be made: the run cannot go on
     // as asked, so it ends here rather than carry on without its output.
     if (krbas1.cllon) s.batch = 1;
     return refuse_if_batch(s, err);
   }
+  name_log_later(krbas1.logfn, err);
+  if (iserr(err)) return peret("KRPBOP");
   state = letter == 'b' ? "Sending output to a log file (and the terminal)" : "Sending output just to a log file";
   s.log = 1;
-  if (s.tmplog) {
-    // The temporary log so far goes into the log file first.
-    krplog(unit, err);
-    if (iserr(err)) return peret("KRPBOP");
-    s.tmplog = 0;
-  }
-  krslog(1, unit, letter, err);
+  s.tmplog = 0;
+  krslog(1, krtmpl.unit, letter, err);
   if (iserr(err)) return peret("KRPBOP");
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/report.h"
 #include "services/arith.h"
 #include "services/clock.h"
@@ -126,6 +127,9 @@ void krstop(std::string err) {
   // A stop asked for from outside that no safe point of the run has met
   // makes the run end as interrupted all the same.
   stop_check("KRSTOP", err);
+  // The log, SIF and Report file named for a later point the run has not
+  // reached are made now, with the checks possible now.
+  create_named_files_at_end(err);
   krsstp(1);
   std::string priv;
   // The duplicate-header policy of the Header Array files reports here the

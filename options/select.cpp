@@ -9,6 +9,7 @@
 #include "services/files.h"
 #include "services/kr_types.h"
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "services/message.h"
 #include "lifecycle/openfile.h"
 #include "lifecycle/report.h"
@@ -70,6 +71,22 @@ struct Selection {
     if (iserr(err) || opened == 0) release(unit);
     return !failed();
   }
+  // Asks for the name of a new file of the run (the log, the SIF, the Report
+  // file, each refused as `kind`) after the prompt. The name is checked at
+  // once against the files of the run and the file is made only once every
+  // file of the run is named (lifecycle/newfiles.h). False after an error;
+  // given 0 when no name was given.
+  bool ask_new(std::string_view prompt, std::string_view kind, std::string& name, int& given) {
+    given = 0;
+    krto(prompt, err);
+    if (failed()) return false;
+    name.assign(512, ' ');
+    const NameCheck check = [kind](std::string_view n, std::string& e) { refuse_file_of_run(kind, n, "KRPBOP", e); };
+    asknew(check, name, given, err);
+    if (failed()) return false;
+    name = std::string(kr::rtrim(name));
+    return true;
+  }
   // Closes and deletes the file on a remembered unit and hands the unit back.
   void drop_file(int& unit) {
     if (unit <= 0) return;
@@ -95,6 +112,7 @@ void deselect(Selection& x, std::string_view code) {
   } else if (code == "sif") {
     // Only a file this option opened is closed and deleted.
     if (s.sif != 0) {
+      forget_named_later(Later::sif);
       x.drop_file(x.keep.siunit);
       if (x.failed()) return;
       krssif(0, 0);
@@ -104,8 +122,11 @@ void deselect(Selection& x, std::string_view code) {
   } else if (code == "log") {
     if (x.cl.cllog != 0 || x.cl.cllon != 0) return x.say("Cannot turn off since -LOG or -LON was on command line");
     if (s.log != 0) {
+      // A log not made yet goes with the temporary log that holds its lines.
+      forget_named_later(Later::log);
       krslog(0, 0, 'n', x.err);
       if (x.failed()) return;
+      if (x.keep.logunit == krtmpl.unit) krtmpl.reset();
       x.drop_file(x.keep.logunit);
       if (x.failed()) return;
     }
@@ -116,6 +137,7 @@ void deselect(Selection& x, std::string_view code) {
     krrpt(rpt, unit, x.err);
     if (x.failed()) return;
     if (rpt != 0) {
+      forget_named_later(Later::report);
       krsrpt(0, 0);
       x.drop_file(unit);
       if (x.failed()) return;
@@ -204,6 +226,7 @@ void select_sti(Selection& x, std::string_view code) {
     if (s.sif != 0) {
       // The half-written file of stored inputs is given up.
       s.sif = 0;
+      forget_named_later(Later::sif);
       x.drop_file(x.keep.siunit);
       if (x.failed()) return;
       krssif(0, 0);
@@ -219,14 +242,17 @@ void select_sti(Selection& x, std::string_view code) {
 void select_sif(Selection& x) {
   BasicState& s = x.s;
   std::string& err = x.err;
-  int unit = 0, opened = 0;
+  int unit = 0, given = 0;
   std::string name;
-  if (!x.new_unit(unit, 512)) return;
-  if (!x.ask_and_open(unit, "\\n FILE TO STORE INPUTS ON", "nwk", name, opened)) return;
-  if (opened == 0) {
+  if (!x.ask_new("\\n FILE TO STORE INPUTS ON", "SIF", name, given)) return;
+  if (given == 0) {
     x.say("(Not storing inputs on a file)");
     return x.refuse("");
   }
+  if (!x.new_unit(unit, 512)) return;
+  name_file_later(Later::sif, unit, name, err);
+  if (iserr(err)) Selection::release(unit);
+  if (x.failed()) return;
   x.say("Storing inputs on a file");
   s.sif = 1;
   x.keep.siunit = unit;
@@ -256,36 +282,43 @@ void select_log(Selection& x) {
       if (x.failed()) return;
     }
   }
-  int unit = 0, opened = 0;
-  if (!x.new_unit(unit, 0)) return;
+  std::string name;
   if (cl.cllog != 0 || cl.cllon != 0) {
-    krto1("\\n (Opening log file '%t')", cl.logfn, 0, err);
-    if (!iserr(err)) opflpn(unit, kr::rtrim(cl.logfn), "nwk", "formatted", opened, err);
-    if (iserr(err) || opened == 0) Selection::release(unit);
+    name = std::string(kr::rtrim(cl.logfn));
+    krto1("\\n (Opening log file '%t')", name, 0, err);
+    if (!iserr(err)) refuse_file_of_run("Log", name, "KRPBOP", err);
+    if (iserr(err)) return;
+    int ok = 0;
+    krtnew(name, ok, err);
     if (x.failed()) return;
+    if (ok == 0) {
+      x.say("(Not sending output to a log file)");
+      return x.refuse("");
+    }
   } else {
-    std::string name;
-    if (!x.ask_and_open(unit, "\\n FILE TO WRITE OUTPUT TO", "nwk", name, opened)) return;
-    if (opened != 0) krbas1.logfn = std::string(kr::rtrim(name));
+    int given = 0;
+    if (!x.ask_new("\\n FILE TO WRITE OUTPUT TO", "Log", name, given)) return;
+    if (given == 0) {
+      x.say("(Not sending output to a log file)");
+      return x.refuse("");
+    }
+    krbas1.logfn = name;
   }
-  if (opened == 0) {
-    x.say("(Not sending output to a log file)");
-    return x.refuse("");
-  }
+  // The output goes on into the temporary log until the log is made. When
+  // that has gone (a log chosen before and given up), a new one begins the
+  // log with its banner.
+  const bool fresh = s.tmplog == 0;
+  if (fresh) open_temporary_log(err);
+  if (!iserr(err)) name_log_later(name, err);
+  if (x.failed()) return;
   x.say(letter == 'b' ? "Sending output to a log file (and the terminal)" : "Sending output just to a log file");
   s.log = 1;
+  s.tmplog = 0;
+  const int unit = krtmpl.unit;
   x.keep.logunit = unit;
   x.keep.logmode = letter;
-  if (s.tmplog != 0) {
-    krplog(unit, err);
-    if (x.failed()) return;
-    s.tmplog = 0;
-    krslog(1, unit, letter, err);
-    x.failed();
-    return;
-  }
   krslog(1, unit, letter, err);
-  if (x.failed()) return;
+  if (x.failed() || !fresh) return;
   std::string when(40, ' '), release;
   krtdc(when, err);
   if (x.failed()) return;
@@ -302,11 +335,14 @@ void select_rpt(Selection& x) {
   krrpt(rpt, unit, err);
   if (x.failed()) return;
   if (rpt != 0) return x.say("Is already a report file open");
-  int opened = 0;
+  int given = 0;
   std::string name;
+  if (!x.ask_new("\\n FILE TO WRITE REPORTS TO", "Report", name, given)) return;
+  if (given == 0) return x.say("(Not writing a report file)");
   if (!x.new_unit(unit, 612)) return;
-  if (!x.ask_and_open(unit, "\\n FILE TO WRITE REPORTS TO", "nwk", name, opened)) return;
-  if (opened == 0) return x.say("(Not writing a report file)");
+  name_file_later(Later::report, unit, name, err);
+  if (iserr(err)) Selection::release(unit);
+  if (x.failed()) return;
   x.say("Writing a report file");
   x.s.report = 1;
   auto line = [&](std::string_view tmpl, std::string_view text, int value) {

@@ -15,6 +15,7 @@
 #include "run_files/filenames.h"
 #include "run_files/versions.h"
 #include "lifecycle/askname.h"
+#include "lifecycle/newfiles.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "lifecycle/creation.h"
@@ -111,6 +112,11 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
   // and log files).
   if (is_new) {
     command_file::refuse_open_clash("Data", name, "FXOADF", err);
+    if (iserr(err)) return;
+  } else {
+    // Nor may an input be a log, SIF or Report file named before it, which
+    // the run creates once the data files are named.
+    lifecycle::refuse_input_named_later(name, "FXOADF", err);
     if (iserr(err)) return;
   }
   if (!display.empty() && !(pending && !is_new)) {

@@ -370,8 +370,7 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
       command_file::refuse_clash("Display", typed, cm, kName, e);
     };
     std::string actual(512, ' ');
-    int len = 0;
-    asknew(unit, "formatted", plan.page_width, check, actual, len, ok, err);
+    asknew(check, actual, ok, err);
     if (iserr(err)) return back();
     if (ok == 0) return fail("E-Display file not opened", err);
     rf.dsp = std::string(kr::rtrim(actual));

@@ -27,6 +27,11 @@ std::string_view shaped(char kind, std::string_view line, std::string& room) {
 
 LostWrite lost;
 LogFailure broken;
+// The name the user knows the log by while its lines go to a temporary file.
+struct KnownAs {
+  int unit = 0;
+  std::string name;
+} known_as;
 
 // Whether the unit is the log in use.
 bool is_log(int unit) {
@@ -55,7 +60,12 @@ void take_log_out(int unit, int status) {
 // The note that names a log file that cannot be written.
 void name_failed_log(int unit) {
   std::string name;
-  if (!fio::name_of(unit, name) || kr::rtrim(name).empty()) return;
+  if (unit == known_as.unit && !known_as.name.empty()) {
+    name = known_as.name;
+  } else if (!fio::name_of(unit, name)) {
+    return;
+  }
+  if (kr::rtrim(name).empty()) return;
   std::string priv;
   krienm(0, kr::rtrim(name), "Output can no longer be written to log file", priv);
 }
@@ -141,7 +151,10 @@ LostWrite krtowe_lost() { return lost; }
 void reset_krtowe_lost() {
   lost = {};
   broken = {};
+  known_as = {};
 }
+
+void log_known_as(int unit, std::string_view name) { known_as = {name.empty() ? 0 : unit, std::string(name)}; }
 
 LogFailure log_failure() { return broken; }
 

@@ -47,6 +47,11 @@ void log_write_failed(int unit, int status, std::string& err);
 bool flush_log(int unit, std::string& err);
 // The unit has been closed: a failed log on it is no longer open.
 void log_closed(int unit);
+// The log on `unit` is the file the user named `name`, though its lines go
+// meanwhile to a temporary file (a log made only once every file of the run
+// is named): the report of a refused write names it. An empty name (or
+// another unit) forgets it.
+void log_known_as(int unit, std::string_view name);
 // Checking writer used by the message formatter (dest "t", "f", "u", "b").
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err);
 // Record width of a unit from the unit table.

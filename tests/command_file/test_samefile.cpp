@@ -55,9 +55,10 @@ TEST_F(SameFile, InputNamedByAFileStatementClashesWithTheOutput) {
       {{"xfile input = base.har ;"}, "base.har", ""},
       // Words are separated by blanks alone, even inside quotes.
       {{"file input = \"my base.har\" ;"}, "my base.har", ""},
-      // The name is taken as written: "<cmf>" is not replaced here.
-      {{"file input = <cmf>.har ;"}, "run.har", ""},
-      {{"file input = <cmf>.har ;"}, "<cmf>.har", "<cmf>.har"},
+      // "<cmf>" stands for the Command file's name without its suffix, as
+      // for the statement itself: the input is run.har.
+      {{"file input = <cmf>.har ;"}, "run.har", "run.har"},
+      {{"file input = <cmf>.har ;"}, "<cmf>.har", ""},
       // The first clashing statement in store order gives the name.
       {{xset, "file a = ./base.har ;", "file b = base.har ;"}, "base.har", "./base.har"},
       {{"file a = run.har ;", xset, "file b = link.har ;"}, "base.har", "link.har"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "clock_mask.h"
 #include "kr_test.h"
 #include "run_process.h"
@@ -32,22 +33,16 @@ struct Choices {
 
 const Choices kLedora = {
     "ledora",
-    {"i.dis", "sets.har", "basedata.har", "i-views.har", "i-checks.har", "i-summary.txt"},
+    kLedoraAnswers,
     "file SETS = sets.har;\nfile BASEDATA = basedata.har;\nfile VIEWS = i-views.har;\n"
     "file CHECKS = i-checks.har;\nfile SUMMARY = i-summary.txt;\ndisplay file = i.dis;\n",
     {"i.dis", "i-views.har", "i-checks.har", "i-summary.txt"}};
 const Choices kDecomp = {
     "decomp",
-    {"sets.har", "basedata.har", "updated.har", "decomposition.har", "i-welfare.har"},
+    kDecompAnswers,
     "file SETS = sets.har;\nfile BASEDATA = basedata.har;\nfile UPDDATA = updated.har;\n"
     "file DECOMP = decomposition.har;\nfile WELFOUT = i-welfare.har;\n",
     {"i-welfare.har"}};
-
-std::string joined(const std::vector<std::string>& lines) {
-  std::string s;
-  for (const auto& l : lines) s += l + "\n";
-  return s;
-}
 
 class AnsweredRun : public krtest::RunTest {
  protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "options/debugsel.h"
+#include "lifecycle/newfiles.h"
 #include "options_fixture.h"
 #include "lifecycle/logfile.h"
 #include "services/fio.h"
@@ -97,6 +98,10 @@ TEST_F(Dialogue, CommandLineKeys) {
   services::krsti(letter, unit, err);
   EXPECT_EQ(mode, 'b');
   EXPECT_EQ(letter, 'u');
+  // Made once every file of the run is named, with the temporary log.
+  EXPECT_FALSE(std::filesystem::exists("run.log"));
+  lifecycle::create_named_files(err);
+  ASSERT_EQ(err, "");
   EXPECT_TRUE(krtest::has(krtest::read_file("run.log"), "Test program")) << "the temporary log copied";
 }
 
@@ -231,6 +236,8 @@ TEST_F(Dialogue, StoredInputFileInTheReport) {
   int flag = 0, unit = 0;
   services::krrpt(flag, unit, err);
   ASSERT_EQ(flag, 1) << out;
+  lifecycle::create_named_files(err);
+  ASSERT_EQ(err, "");
   services::fio::close(unit);
   const std::string report = krtest::read_file("run.rpt");
   EXPECT_TRUE(krtest::has(report, "\nRelease = 9.0-002  November 2005>\nSTI file = ")) << report;

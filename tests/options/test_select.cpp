@@ -1,9 +1,11 @@
 // One selection of a basic option: state lines, the settings and files it
 // changes, and its refusals.
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "lifecycle/newfiles.h"
 #include "options_fixture.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -19,12 +21,29 @@ class Select : public OptionsTest {
  protected:
   BasicState s;
   std::string state, err;
+  // The temporary files of the files named for later, in the test's
+  // directory.
+  void SetUp() override {
+    OptionsTest::SetUp();
+    setenv("TEMP", dir.path().c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("TEMP");
+    OptionsTest::TearDown();
+  }
   // One selection with these answers typed at the terminal.
   std::string pick(char sign, const char* code, const std::string& answers = "") {
     state.assign(70, ' ');
     return typed(answers, [&] { krpbop(sign, code, s, state, "Test program", err); });
   }
   std::string shown() const { return std::string(kr::rtrim(state)); }
+  // A new run with no temporary log, as after a log has been settled.
+  void start_again() {
+    krtest::reset_run_state();
+    s = BasicState{};
+    s.tmplog = 0;
+    err.clear();
+  }
 };
 
 TEST_F(Select, FlagOptionsSelectedAndDeselected) {
@@ -84,6 +103,10 @@ TEST_F(Select, StoringInputsOnAFile) {
   services::krsif(flag, unit, err);
   EXPECT_EQ(rec, 0);
   EXPECT_EQ(flag, 1);
+  // Made on the same unit once every file of the run is named.
+  EXPECT_FALSE(std::filesystem::exists("stored.sti"));
+  lifecycle::create_named_files(err);
+  ASSERT_EQ(err, "");
   services::fio::close(unit);
   EXPECT_EQ(krtest::read_file("stored.sti"), "bat  !  This runs the program in \"batch\" mode\n");
   services::fio::OpenSpec spec;
@@ -142,6 +165,9 @@ TEST_F(Select, LogFileAtTheTerminal) {
   int unit = 0;
   services::krlog(mode, unit, err);
   EXPECT_EQ(mode, 'b');
+  EXPECT_FALSE(std::filesystem::exists("run.log"));
+  lifecycle::create_named_files(err);
+  ASSERT_EQ(err, "");
   const std::string text = krtest::read_file("run.log");
   EXPECT_TRUE(krtest::has(text, " This KORIMAT log file was created at ")) << text;
   EXPECT_TRUE(krtest::has(text, "\n  Test program\n which accesses some of the routines in")) << text;
@@ -269,6 +295,8 @@ TEST_F(Select, ReportFileLines) {
   int flag = 0, unit = 0;
   services::krrpt(flag, unit, err);
   ASSERT_EQ(flag, 1);
+  lifecycle::create_named_files(err);
+  ASSERT_EQ(err, "");
   services::fio::close(unit);
   std::string compiler;
   services::krccmp(compiler, err);
@@ -295,6 +323,68 @@ TEST_F(Select, DeleteIfFiles) {
   EXPECT_EQ(shown(), "DRO already chosen");
   pick('+', "dre");
   EXPECT_EQ(shown(), "DRE already chosen");
+}
+
+// A name for the log, the SIF or the Report file that is a file of the run
+// (one it has open, the Stored-input file, a file already named for later)
+// is refused at once, as the same name on a Command file is, and nothing is
+// written to that file.
+TEST_F(Select, NewFileNamedAsAFileOfTheRunIsRefusedAtOnce) {
+  struct Case {
+    const char* code;
+    const char* answers;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      // After SIF the log question comes first (batch running).
+      {"log", "b\nin.sti\n", "E-Log file is same as for another file"},
+      {"sif", "./in.sti\n", "E-SIF file is same as for another file"},
+      {"rpt", "in.sti\n", "E-Report file is same as for another file"},
+      {"log", "l\nstored.sif\n", "E-Log file is same as for another file"},  // the SIF named before
+      {"rpt", "./stored.sif\n", "E-Report file is same as for another file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.answers);
+    start_again();
+    krtest::write_file("in.sti", "answers\n");
+    krtest::write_file("stored.sif", "stored answers\n");
+    int sti = 0;
+    krtest::open_on_new_unit(sti, "in.sti", "old", true);
+    pick('+', "sif", "stored.sif\n");
+    ASSERT_EQ(err, "");
+    const auto out = pick('+', c.code, c.answers);
+    EXPECT_EQ(err, c.err) << out;
+    EXPECT_TRUE(krtest::has(out, "is the same file as '")) << out;
+    EXPECT_EQ(krtest::read_file("in.sti"), "answers\n");
+    EXPECT_EQ(krtest::read_file("stored.sif"), "stored answers\n");
+  }
+}
+
+// A file named for later and deselected (or given up for ASI) is never
+// made: the file of its name stays as it was, its temporary file goes.
+TEST_F(Select, FileNamedForLaterAndDeselectedIsNeverMade) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"sif", "-sif"}, {"rpt", "-rpt"}, {"log", "-log"}, {"sif", "asi"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c[0] + " then " + c[1]);
+    start_again();
+    krtest::write_file("named.txt", "earlier\n");
+    krtest::write_file("old.sti", "bat\n");
+    const int before = optest::units_in_use();
+    pick('+', c[0].c_str(), "named.txt\n");
+    ASSERT_EQ(err, "");
+    if (c[1] == "asi")
+      pick('+', "asi", "old.sti\n");
+    else
+      pick('-', c[1].c_str() + 1);
+    ASSERT_EQ(err, "");
+    lifecycle::create_named_files(err);
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(krtest::read_file("named.txt"), "earlier\n");
+    EXPECT_EQ(optest::units_in_use(), before + (c[1] == "asi" ? 1 : 0));
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      EXPECT_EQ(e.path().filename().string().rfind("krx", 0), std::string::npos) << e.path();
+  }
 }
 
 // Refusals that end the run when no person can answer again.
