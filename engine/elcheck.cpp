@@ -51,12 +51,15 @@ bool strict_ok(int k, const std::string& name, std::string& err) {
 void fxcsen(int elad, int n, bool strict, std::string& err) {
   if (n <= 0) return;
   const kr::Vec1<std::string>& stel = tables::pvinc3.stel;
-  kr::Vec1<std::string> names(static_cast<std::size_t>(n));
+  // The copy of the names for the search for two the same is made as they
+  // are checked, so that a long set gives way to a stop asked for from
+  // outside while it is made too.
+  kr::Vec1<std::string> names;
+  names.raw().reserve(static_cast<std::size_t>(n));
   for (int k = 1; k <= n; ++k) {
-    // A long set gives way to a stop asked for from outside.
     if (services::stop_due(k, "", err)) return;
     const std::string& name = stel(elad + k - 1);
-    names(k) = name;
+    names.raw().push_back(name);
     if (kr::rtrim(name).empty()) {
       krto1("\\n  Element name number %i is all blanks.", "", k, err);
       if (!iserr(err)) services::krto("\\n  This is not allowed.", err);

@@ -37,7 +37,10 @@ void wr1irb(int unit, std::span<const int> pos, std::span<const float> val, int 
 // value of the block is set.
 void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const Dims7& d, std::string& err);
 // Reads one group of index records into the vectors from entry `first`; n is
-// the expected number on entry and the number on the file on return.
+// the expected number on entry and the number on the file on return. Each
+// record must hold exactly the entries its count gives: a shorter one is a
+// read failure, a longer one a fault of the file ("E-Have not used all
+// NumNZThisHA values", header_array::content_fault).
 void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& n, std::string& err);
 // Reads a sparse head record and checks its sizes of integers and reals;
 // NNZ must lie within 0 .. values (the number of values of the array)

@@ -61,11 +61,14 @@ std::map<std::pair<int, int>, Output>& outputs() {
   return m;
 }
 
-// What tells an input file apart: the file, its size and the time of its
-// last change.
+// What tells an input file apart: the file, its size, the time of its last
+// change of content and the time of the last change of its inode. A program
+// can set the first time back after writing (cp, then touch -r); the second
+// is moved by every write and no user can set it, while reading and locking
+// the file leave both as they are.
 struct InputId {
   std::uint64_t dev = 0, ino = 0;
-  std::int64_t size = -1, mtime_s = 0, mtime_ns = 0;
+  fio::FileStamp stamp;  // size, the two times with their nanoseconds
   bool operator==(const InputId&) const = default;
 };
 
@@ -130,7 +133,7 @@ void check_input(std::string_view name, int unit, int file, int version, std::st
     krrerr(unit, rc, err);
     return peretm("FXCOFL", err);
   }
-  const InputId now{key.dev, key.ino, key.stamp.size, key.stamp.mtime_s, key.stamp.mtime_ns};
+  const InputId now{key.dev, key.ino, key.stamp};
   const auto [it, first] = inputs().try_emplace({file, version}, now);
   if (first) {
     // Held for the run; where another run writes the file (or a name that

@@ -50,7 +50,7 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
 
 // An input file (logical file, version) just opened on unit as `name`. Its
 // first opening in the run notes the file's identity (device, inode, size,
-// time of last change) and takes a shared lock on it for the rest of the
+// times of the last change of its content and of its inode) and takes a shared lock on it for the rest of the
 // run, which another run tests before it deletes or replaces the file; every
 // later opening must find the same file unchanged, else the run stops with
 // "E-Data file changed during the run" after a line naming the file. An

@@ -3,9 +3,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "services/errors.h"
+#include "services/stop_signals.h"
 
 namespace services {
 
@@ -16,13 +18,18 @@ void advise_large_pages(void* p, std::size_t bytes) {
   const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
   const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kPage - 1);
   if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  // The pages are then made present in one call rather than one trap per
-  // page at first touch; a system that cannot leaves them to the first touch.
+  // The pages are then made present a few large pages a call rather than
+  // one trap per page at first touch; a system that cannot leaves them to
+  // the first touch, and so does a run asked to stop from outside, which
+  // then meets the stop at the next safe point instead of after the pages
+  // of the whole array.
   const std::uintptr_t small = std::uintptr_t(sysconf(_SC_PAGESIZE));
   const std::uintptr_t b = (reinterpret_cast<std::uintptr_t>(p) + small - 1) & ~(small - 1);
   const std::uintptr_t e = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(small - 1);
 #ifdef MADV_POPULATE_WRITE
-  if (e > b) madvise(reinterpret_cast<void*>(b), e - b, MADV_POPULATE_WRITE);
+  constexpr std::uintptr_t kStep = 4 * kPage;
+  for (std::uintptr_t q = b; q < e && stop_signal() == 0; q += kStep)
+    madvise(reinterpret_cast<void*>(q), std::min(kStep, e - q), MADV_POPULATE_WRITE);
 #endif
 }
 

@@ -135,18 +135,28 @@ inline std::int64_t element_bytes(const std::string& e) { return text_bytes(1, i
 // Arrays of several megabytes are asked to sit in large pages where the
 // system offers them: a run touches every page of its arrays once, and on
 // small pages that first touch costs more than the work done with them.
+// Their pages are made present ahead, a few large pages at a time, until a
+// stop is asked for from outside (stop_signals.h).
 void advise_large_pages(void* p, std::size_t bytes);
 
-// v becomes n copies of value; a large v is placed (as above) before it is
-// filled.
+// v is given room for n elements; a large v is placed (as above) afresh
+// when its room is too small.
 template <class T>
-void fill_array(std::vector<T>& v, std::size_t n, const T& value) {
+void place_array(std::vector<T>& v, std::size_t n) {
   constexpr std::size_t kLarge = std::size_t(4) << 20;
   if (n * sizeof(T) >= kLarge && v.capacity() < n) {
     std::vector<T>().swap(v);
     v.reserve(n);
     advise_large_pages(v.data(), n * sizeof(T));
   }
+  v.reserve(n);
+}
+
+// v becomes n copies of value; a large v is placed (as above) before it is
+// filled.
+template <class T>
+void fill_array(std::vector<T>& v, std::size_t n, const T& value) {
+  place_array(v, n);
   v.assign(n, value);
 }
 

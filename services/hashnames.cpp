@@ -104,11 +104,25 @@ void allhst(char action, long long n, std::string& err) {
     kraerr(1, err);
     return peret("ALLHST");
   }
+  // The table of a long list takes long to fill: it is filled a piece at a
+  // time, giving way to a stop asked for from outside (the table then not
+  // allocated).
+  std::vector<int>& t = krdup1.table.raw();
   try {
-    krdup1.table.assign(std::size_t(slots), -1);
+    t.clear();
+    t.reserve(std::size_t(slots));
   } catch (const std::bad_alloc&) {
     kraerr(1, err);
     return peret("ALLHST");
+  }
+  for (long long done = 0; done < slots;) {
+    const long long piece = std::min<long long>(kStopEvery, slots - done);
+    t.insert(t.end(), std::size_t(piece), -1);
+    done += piece;
+    if (done < slots && stop_due(done, "ALLHST", err)) {
+      krdup1.table.clear();
+      return;
+    }
   }
   krdup1.size = int(slots);
   krdup1.table_allocated = true;

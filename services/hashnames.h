@@ -44,6 +44,8 @@ void krhashpr(std::string_view name, const kr::Vec1<std::string>& names, int n, 
 // Hash of key (up to its significant length), 1 <= h <= size.
 void krelfhsh(std::string_view key, int size, int& h, std::string& err);
 // Table of max(n, 1) slots, all -1: action "p" allocates, "d" allocates again.
+// A large table gives way, while it is filled, to a stop asked for from
+// outside (stop_signals.h): then it is not allocated.
 void allhst(char action, long long n, std::string& err);
 // Frees the table (nothing when it is not allocated).
 void dallhst(std::string& err);

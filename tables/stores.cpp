@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <span>
 
 #include "services/alloc.h"
+#include "services/stop_signals.h"
 
 namespace tables {
 
@@ -51,13 +53,36 @@ int int_preset() {
   return int(v);
 }
 
+// The element store of n names (at least one): the names kept, then
+// blanks. A store of millions of names takes long to fill, so the filling
+// looks for a stop asked for from outside; a stop leaves the store freed,
+// as a failed allocation does.
+void make_elements(char action, int n, std::span<const std::string> kept, std::string& err) {
+  const std::size_t size = ext(std::max(n, 1));
+  std::vector<std::string>& v = pvinc3.stel.raw();
+  auto drop = [&] {
+    pvinc3.stel.clear();
+    pvinc3.allocated = false;
+  };
+  if (take_action(action, "pd", std::int64_t(size), pvinc3.allocated, pvinc3.stel.size(), drop, "ALLEL ", err) !=
+      Step::allocate)
+    return;
+  pvinc3.MMEL = int(size);
+  const std::string blank(12, ' ');
+  if (!allocate_step(pvinc3.allocated, std::int64_t(size) * element_bytes(blank), [&] { place_array(v, size); },
+                     drop, "ALLEL ", err))
+    return;
+  for (std::size_t k = 0; k < size; ++k) {
+    if (stop_due(std::int64_t(k), "ALLEL ", err)) return drop();
+    v.push_back(k < kept.size() ? kept[k] : blank);
+  }
+}
+
 }  // namespace
 
-void allel(char action, int n, std::string& err) {
-  const int size = std::max(n, 1);
-  one_store(action, "pd", size, size, pvinc3.stel, pvinc3.allocated, pvinc3.MMEL, std::string(12, ' '),
-            "ALLEL ", err);
-}
+void allel(char action, int n, std::string& err) { make_elements(action, n, {}, err); }
+
+void grow_elements(int n, std::span<const std::string> kept, std::string& err) { make_elements('d', n, kept, err); }
 
 void allrcm(char action, int n, std::string& err) {
   one_store(action, "pd?", n, n, pvinc4.rcmem, pvinc4.rcm_allocated, pvinc4.DRCMEM, real_preset(), "ALLRCM",

@@ -6,6 +6,7 @@
 // post-simulation flags.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "services/kr_types.h"
@@ -130,6 +131,10 @@ extern pvcomp_t pvcomp;
 // store that is already large enough.
 // all_smvlst allocates once, every entry -1.
 void allel(char action, int n, std::string& err);
+// allel "d" that keeps names: the store made again at n names begins with
+// `kept`. The filling of the element store looks for a stop asked for from
+// outside every few thousand names; a stop leaves it freed.
+void grow_elements(int n, std::span<const std::string> kept, std::string& err);
 void allrcm(char action, int n, std::string& err);
 void allicm(char action, int n, std::string& err);
 void allrcmps(char action, int n, std::string& err);

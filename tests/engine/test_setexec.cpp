@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <string>
+#include <utility>
 
 #include "engine/elcheck.h"
 #include "engine/setexec.h"
@@ -340,8 +343,66 @@ TEST_F(SetNamesFromFile, CountBeyondTheFileIsReportedBeforeTheSetIsGivenRoom) {
   EXPECT_EQ(tables::pvinc3.TPSTEL, 0);
 }
 
+// Terminal lines pass through to the test's output; the first line that
+// holds `mark` asks for a stop (SIGINT), as a user would at that moment.
+class StopAtLine {
+ public:
+  explicit StopAtLine(std::string mark) : mark_(std::move(mark)), saved_(stdout) {
+    std::fflush(stdout);
+    cookie_io_functions_t io{};
+    io.write = &StopAtLine::write;
+    stdout = fopencookie(this, "w", io);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+  }
+  ~StopAtLine() {
+    std::fclose(stdout);
+    stdout = saved_;
+  }
+  StopAtLine(const StopAtLine&) = delete;
+  StopAtLine& operator=(const StopAtLine&) = delete;
+
+ private:
+  static ssize_t write(void* self, const char* p, std::size_t n) {
+    auto* me = static_cast<StopAtLine*>(self);
+    me->seen_.append(p, n);
+    if (!me->raised_ && me->seen_.find(me->mark_) != std::string::npos) {
+      me->raised_ = true;
+      std::raise(SIGINT);
+    }
+    std::fwrite(p, 1, n, me->saved_);
+    std::fflush(me->saved_);
+    return ssize_t(n);
+  }
+  std::string mark_, seen_;
+  std::FILE* saved_;
+  bool raised_ = false;
+};
+
+// A stop asked for once the names of a long set have been read (the line
+// that says so is the reader's last), before they are checked: the loop
+// that pads them gives way to it, before the checks would find the name
+// that is not allowed.
+TEST_F(SetNamesFromFile, PaddingALongSetsNamesEndsAtAStop) {
+  const int n = 5000;
+  Strings names;
+  for (int k = 1; k <= n; ++k) names.push_back(k == 100 ? "1abc" : "e" + std::to_string(k));
+  services::catch_stop_signals();
+  std::string err;
+  {
+    StopAtLine stop("read. Header 'ELEM'");
+    err = read_set(names, true, 'e', n);
+  }
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT") << output_;
+  EXPECT_TRUE(has(output_, "(5000 character strings")) << output_;
+  EXPECT_TRUE(has(output_, "(ERROR RETURN FROM ROUTINE: FXST)")) << output_;
+  EXPECT_FALSE(has(output_, "does not begin with a letter")) << output_;
+  std::signal(SIGINT, SIG_DFL);
+  services::reset_stop_signal();
+}
+
 // The checks of a long set's names give way to a stop asked for from
-// outside: the names one by one, and the search for two the same.
+// outside: the names one by one (and the copy of them made as they go), the
+// filling of the table of the search for two the same, and the search.
 TEST_F(EngineTest, ALongSetsNameChecksEndAtAStop) {
   const int n = 10000;
   make_sets({{"big", n, 'n', {}, false, false}});
@@ -350,16 +411,32 @@ TEST_F(EngineTest, ALongSetsNameChecksEndAtAStop) {
   ASSERT_EQ(err, "");
   kr::Vec1<std::string> names(n);
   for (int k = 1; k <= n; ++k) names(k) = tables::pvinc3.stel(k) = kr::pad("e" + std::to_string(k), 12);
+  names(2) = names(1);
   services::catch_stop_signals();
   ASSERT_EQ(std::raise(SIGINT), 0);
   const std::string out = krtest::capture([&] { engine::fxcsen(1, n, true, err); });
   EXPECT_EQ(err, "E-Interrupted by signal SIGINT") << out;
   EXPECT_FALSE(has(out, "KRCDA")) << out;  // ended before the search
+
   err.clear();
   int dup = 0, p1 = 0, p2 = 0;
   const std::string out2 = krtest::capture([&] { services::krcda("first", n, names, 1, dup, p1, p2, err); });
   EXPECT_EQ(err, "E-Interrupted by signal SIGINT");
+  EXPECT_TRUE(has(out2, "(ERROR RETURN FROM ROUTINE: ALLHST)")) << out2;
   EXPECT_TRUE(has(out2, "(ERROR RETURN FROM ROUTINE: KRCDA )")) << out2;
+  EXPECT_FALSE(services::krdup1.table_allocated);
+
+  // The search itself, going on with the table an earlier search kept.
+  services::catch_stop_signals();
+  err.clear();
+  krtest::capture([&] { services::krcda("allfirst", n, names, 1, dup, p1, p2, err); });
+  ASSERT_EQ(err, "");
+  ASSERT_EQ(p2, 2);
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  const std::string out3 = krtest::capture([&] { services::krcda("allcontinue", n, names, 1, dup, p1, p2, err); });
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT");
+  EXPECT_TRUE(has(out3, "(ERROR RETURN FROM ROUTINE: KRCDA )")) << out3;
+  EXPECT_FALSE(has(out3, "ALLHST")) << out3;
   std::signal(SIGINT, SIG_DFL);
 }
 

@@ -524,6 +524,14 @@ TEST_F(HaArrays, DamagedSparseAndLabelRecords) {
        "E-Have not used all NumNZThisHA values"},
       {"fewer entries than NNZ", 15, Rec().t("    ").i(1).i(2).i(1).i(2).f(4), "E--TYPE: 4  POSITION: 260"},
       {"truncated index record", 15, Rec().t("    ").i(1).i(2).i(2).i(2).i(5).f(4), "E-Read error"},
+      // A record holding more than its counts give: its values would be
+      // read from the places of its positions.
+      {"two entries counted as one", 15, Rec().t("    ").i(1).i(1).i(1).i(2).i(5).f(4).f(-1),
+       "E-Have not used all NumNZThisHA values"},
+      {"bytes after the entries", 15, Rec().t("    ").i(1).i(2).i(2).i(2).i(5).f(4).f(-1).t("xy"),
+       "E-Have not used all NumNZThisHA values"},
+      {"entries in a record counted empty", 15, Rec().t("    ").i(1).i(0).i(0).i(2).f(4),
+       "E-Have not used all NumNZThisHA values"},
       {"ACDIM 8", 11, label(8, 1), "E-ACDIM problem"},
       {"NELT 9", 11, label(3, 9), "E-NELTRD problem"},
       {"group of 3 names for 2", 12, Rec().t("    ").i(1).i(3).i(3).t("a", 12).t("b", 12).t("c", 12),

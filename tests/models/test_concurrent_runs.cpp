@@ -14,9 +14,12 @@
 // (KR_HOLD, services/fio.h) until the test continues it.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -113,6 +116,26 @@ class ConcurrentRuns : public ProgramRun {
     EXPECT_EQ(changed(alone, together), std::vector<std::string>{}) << "differ from those of a run alone";
     EXPECT_EQ(alone.size(), together.size());
   }
+  // A run of the Command file of another directory, in it (its work files
+  // in its "tmp").
+  drvtest::Outcome run_in(const std::string& other) {
+    std::filesystem::current_path(other);
+    drvtest::Outcome o =
+        drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, other + "/tmp");
+    std::filesystem::current_path(dir.path());
+    return o;
+  }
+  // Continues a run held before an opening of basedata.har that another
+  // program has changed meanwhile: the run stops, naming the file.
+  static void resume_to_a_changed_input(drvtest::PipedRun& a) {
+    a.resume();
+    EXPECT_EQ(finish(a), 1) << a.seen;
+    EXPECT_TRUE(drvtest::has_flat(a.seen, "%% Data file 'basedata.har' has been changed or replaced since"
+                                          " this run first opened it: another program has written it meanwhile."))
+        << a.seen;
+    EXPECT_TRUE(krtest::has(a.seen, "(E-Data file changed during the run)")) << a.seen;
+    EXPECT_TRUE(krtest::has(a.seen, drvtest::kFail)) << a.seen;
+  }
   // A run refused at the log file, which another run holds: it deleted
   // nothing.
   static void expect_refused_at_the_log(const std::string& out) {
@@ -202,16 +225,84 @@ TEST_F(ConcurrentRuns, AnInputReplacedBetweenItsOpeningsStopsTheRun) {
   drvtest::PipedRun a;
   ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
   std::filesystem::rename(dir.file("other/basedata.har"), dir.file("basedata.har"));
-  a.resume();
-  EXPECT_EQ(finish(a), 1) << a.seen;
-  EXPECT_TRUE(drvtest::has_flat(a.seen, "%% Data file 'basedata.har' has been changed or replaced since"
-                                        " this run first opened it: another program has written it meanwhile."))
-      << a.seen;
-  EXPECT_TRUE(krtest::has(a.seen, "(E-Data file changed during the run)")) << a.seen;
-  EXPECT_TRUE(krtest::has(a.seen, drvtest::kFail)) << a.seen;
+  resume_to_a_changed_input(a);
 
   const drvtest::Outcome again = run();
   EXPECT_EQ(again.code, 0) << again.out;
+}
+
+// The same file, rewritten in place at that point (same inode, same size,
+// one value changed), as cp over it would, and then with its times of
+// access and change put back from before (touch -r): the run stops all the
+// same, the change of the inode being one no program can undo.
+TEST_F(ConcurrentRuns, AnInputRewrittenInPlaceStopsTheRunEvenWithItsTimesPutBack) {
+  const std::string path = dir.file("basedata.har");
+  for (const bool times_back : {false, true}) {
+    SCOPED_TRACE(times_back ? "times put back" : "times left");
+    copy_example();
+    // The last non-zero value of the last record, doubled.
+    std::string bytes = krtest::read_file(path);
+    auto u32 = [&](std::size_t at) {
+      std::uint32_t v = 0;
+      std::memcpy(&v, bytes.data() + at, 4);
+      return v;
+    };
+    const std::size_t body = bytes.size() - 4 - u32(bytes.size() - 4);
+    std::size_t at = bytes.size() - 8;
+    while (at > body + 8 && u32(at) == 0) at -= 4;
+    float value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    ASSERT_NE(value, 0.0f);
+    value *= 2;
+    std::memcpy(bytes.data() + at, &value, 4);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    drvtest::PipedRun a;
+    ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    ASSERT_EQ(close(fd), 0);
+    if (times_back) {
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    if (times_back) {
+      ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+      ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    resume_to_a_changed_input(a);
+  }
+}
+
+// Another run reading the same inputs meanwhile (opening them, holding
+// them shared, reading them) changes nothing a run notes of them: both end
+// as alone.
+TEST_F(ConcurrentRuns, TwoRunsReadingTheSameInputsBothEndAsAlone) {
+  namespace fs = std::filesystem;
+  const std::string reader = dir.file("reader");
+  fs::create_directories(reader + "/tmp");
+  std::string cmf = krtest::read_file(dir.file("run.cmf"));
+  for (const char* name : {"sets.har", "basedata.har"}) {
+    const std::size_t at = cmf.find(std::string(" ") + name + ";");
+    ASSERT_NE(at, std::string::npos) << name;
+    cmf.replace(at + 1, std::strlen(name), "\"" + dir.file(name) + "\"");
+  }
+  krtest::write_file(reader + "/run.cmf", cmf);
+
+  drvtest::PipedRun a;
+  ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
+  const drvtest::Outcome b = run_in(reader);
+  EXPECT_EQ(b.code, 0) << b.out;
+  a.resume();
+  EXPECT_EQ(finish(a), 0) << a.seen;
+  fs::remove_all(reader);
+  expect_results_of_a_run_alone();
 }
 
 // A run that would write, as its output, an input of a run still going
@@ -229,10 +320,7 @@ TEST_F(ConcurrentRuns, ARunRefusesToReplaceAnInputOfAnotherRun) {
 
   drvtest::PipedRun a;
   ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
-  fs::current_path(writer);
-  const drvtest::Outcome b = drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"},
-                                          writer + "/tmp");
-  fs::current_path(dir.path());
+  const drvtest::Outcome b = run_in(writer);
   EXPECT_EQ(b.code, 1) << b.out;
   EXPECT_TRUE(drvtest::has_flat(b.out, refused(dir.file("basedata.har")))) << b.out;
   EXPECT_FALSE(krtest::has(b.out, "has been deleted")) << b.out;

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "services/alloc.h"
 #include "services/fresh_alloc.h"
 #include "services/pieces.h"
 #include "services/stop_signals.h"
@@ -216,6 +217,43 @@ TEST(FreshAlloc, AStopDuringTheWorkEndsItBeforeTheNextRequest) {
   EXPECT_TRUE(std::all_of(v[1].begin() + 1000, v[1].end(), [](float x) { return bits(x) == 0; }));
   EXPECT_TRUE(all_bits(v[2], 0.0f));
   services::share_defaults();
+  services::reset_stop_signal();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+#endif
+}
+
+// A large array of a table is placed in large pages made present ahead,
+// but not once a stop has been asked for from outside: its pages are then
+// left to their first touch, so that the run meets the stop at its next
+// safe point rather than after all of them.
+TEST(FreshAlloc, AnArrayPlacedAheadIsLeftToItsFirstTouchOnceAStopIsAskedFor) {
+#if !defined(MADV_POPULATE_WRITE)
+  GTEST_SKIP() << "pages are not made present ahead on this system";
+#else
+  const std::size_t n = (std::size_t(24) << 20) / sizeof(int);
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop);
+    services::catch_stop_signals();
+    if (stop) {
+      ASSERT_EQ(std::raise(SIGINT), 0);
+    }
+    std::vector<int> v;
+    services::place_array(v, n);
+    ASSERT_GE(v.capacity(), n);
+    // The first and last small pages of the room aside (they may share a
+    // page with the allocator's own words).
+    const char* p = reinterpret_cast<const char*>(v.data()) + 8192;
+    const std::size_t bytes = n * sizeof(int) - 16384;
+    if (stop) {
+      EXPECT_FALSE(resident(p, bytes));
+      continue;
+    }
+    // Where the system makes pages present ahead at all.
+    const auto probe = reinterpret_cast<std::uintptr_t>(p) / 4096 * 4096;
+    if (madvise(reinterpret_cast<void*>(probe), 4096, MADV_POPULATE_WRITE) == 0 || errno != EINVAL) {
+      EXPECT_TRUE(resident(p, bytes));
+    }
+  }
   services::reset_stop_signal();
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
 #endif

@@ -1,7 +1,9 @@
 // Growing a value store while keeping its values.
+#include <csignal>
 #include <string>
 
 #include "services/alloc.h"
+#include "services/stop_signals.h"
 #include "tables/fxincp.h"
 #include "tables/stores.h"
 #include "tables_fixture.h"
@@ -99,4 +101,43 @@ TEST_F(TablesTest, FailedGrowthKeepsTheOldStore) {
   EXPECT_TRUE(pvinc4.icm_allocated);
   ASSERT_EQ(pvinc4.icmem.size(), 4);
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(pvinc4.icmem(k), 10 * k);
+}
+
+// Making the element store of many names gives way to a stop asked for from
+// outside, as the long loops over names do: allocated afresh, the store is
+// left freed; grown, the old store is put back with its names.
+TEST_F(TablesTest, AStopEndsTheMakingOfALargeElementStore) {
+  const int n = 10000;
+  std::string err;
+  allel('p', 3, err);
+  pvinc3.stel(2) = "ELEMENT2    ";
+  ASSERT_EQ(err, "");
+  services::catch_stop_signals();
+  ASSERT_EQ(std::raise(SIGINT), 0);
+  std::string out = krtest::capture([&] { fxincp(n, 3, "MMEL", err); });
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT") << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: ALLEL )")) << out;
+  EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: FXINCP)")) << out;
+  EXPECT_EQ(pvinc3.MMEL, 3);
+  EXPECT_TRUE(pvinc3.allocated);
+  ASSERT_EQ(pvinc3.stel.size(), 3);
+  EXPECT_EQ(pvinc3.stel(2), "ELEMENT2    ");
+
+  err.clear();
+  allel('d', n, err);
+  EXPECT_EQ(err, "E-Interrupted by signal SIGINT");
+  EXPECT_FALSE(pvinc3.allocated);
+  EXPECT_EQ(pvinc3.stel.size(), 0);
+  std::signal(SIGINT, SIG_DFL);
+  services::reset_stop_signal();
+
+  // Without a stop the same growth keeps the names and blanks the rest.
+  err.clear();
+  allel('p', 3, err);
+  pvinc3.stel(2) = "ELEMENT2    ";
+  fxincp(n, 3, "MMEL", err);
+  ASSERT_EQ(err, "");
+  ASSERT_EQ(pvinc3.stel.size(), n);
+  EXPECT_EQ(pvinc3.stel(2), "ELEMENT2    ");
+  EXPECT_EQ(pvinc3.stel(n), std::string(12, ' '));
 }
