@@ -13,8 +13,14 @@ failure: one equal to the output of a clean run
 time of a run, aside). The error text may be an "E-" text or one of the layer's own failure
 reports (or the openers' reports), which carry the I/O status instead.
 
-    tests/faults/run_faults.py [--no-build] [--spread] [--trace] [--jobs N] [program...]
-    tests/faults/run_faults.py --signals [--regions N] [--points N] [--jobs N] [program...]
+    tests/faults/run_faults.py [--no-build] [--build DIR] [--spread] [--trace] [--jobs N] [program...]
+    tests/faults/run_faults.py --signals [--no-build] [--build DIR] [--regions N] [--points N] [--jobs N] [program...]
+
+The programs are those of build-faults/, or of the build tree --build names
+(configured with KR_FAULTS, for example the sanitizer build; its other
+options are kept). In a sanitizer build a leak or a memory or undefined-
+behaviour error reported by a run is a finding as well: the runs check
+leaks whatever ASAN_OPTIONS says.
 
 Each kind is failed at every count up to the number the run does; with
 --spread, at every count up to 50 and then at about 50 further counts spread
@@ -60,13 +66,45 @@ KEPT = " (%%Information. Retained (possibly incomplete) file '{}'.)"
 # "E-" text: their callers add only a traceback line ("File not opened" and
 # its kin are traceback-only texts), so "(IOSTAT value is" is such a report.
 ERROR_TEXTS = ["E-", "**STOP since", "** ERROR during", "%% Unable to allocate", "(IOSTAT value is"]
+# The reports of the sanitizers, in a sanitizer build; a run that made one
+# ends with the exit code 23, so that a report lost with a closed terminal
+# pipe is still seen.
+SANITIZER_TEXTS = ["ERROR: LeakSanitizer", "ERROR: AddressSanitizer", "runtime error:"]
+SANITIZER_OPTIONS = "detect_leaks=1:exitcode=23"
 
 
 def build():
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DKR_FAULTS=ON"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j4", "--target", "ledora", "decomp", "kr_datagen"], check=True,
-                   stdout=subprocess.DEVNULL)
+    """The programs with KR_FAULTS (a new tree is a RelWithDebInfo build),
+    with scripts/build and its KR_JOBS."""
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "build"), os.path.relpath(BUILD, ROOT), "-DKR_FAULTS=ON",
+                    "--", "ledora", "decomp", "kr_datagen"], check=True, stdout=subprocess.DEVNULL)
+
+
+def program_env(**more):
+    """The environment of a program run: leaks checked in a sanitizer build."""
+    given = os.environ.get("ASAN_OPTIONS", "")
+    return dict(os.environ, ASAN_OPTIONS=(given + ":" if given else "") + SANITIZER_OPTIONS, **more)
+
+
+def report_start(lines):
+    """The index of the first line of a sanitizer's report, or None."""
+    return next((i for i, l in enumerate(lines) if any(t in l for t in SANITIZER_TEXTS)), None)
+
+
+def sanitized(text):
+    """A sanitizer's report in a run's output, as a finding."""
+    lines = text.splitlines()
+    start = report_start(lines)
+    return [] if start is None else ["sanitizer report: " + lines[start].strip()]
+
+
+def last_lines(text):
+    """The lines of a run's output shown with a finding: the start of a
+    sanitizer's report (where the memory was taken), else the last lines."""
+    lines = text.splitlines()
+    start = report_start(lines)
+    shown = lines[-12:] if start is None else lines[start:start + 12]
+    return "\n".join("      | " + l for l in shown)
 
 
 def example(prog):
@@ -81,8 +119,8 @@ def run(prog, fault, files, trace=False):
     for n, b in files.items():
         with open(os.path.join(work, n), "wb") as f:
             f.write(b)
-    env = dict(os.environ, TEMP=os.path.join(work, "tmp"), KR_FAULT=fault,
-               KR_FAULT_OUT=os.path.join(work, "tmp", "fault-counts"))
+    env = program_env(TEMP=os.path.join(work, "tmp"), KR_FAULT=fault,
+                      KR_FAULT_OUT=os.path.join(work, "tmp", "fault-counts"))
     if trace:
         env["KR_FAULT_TRACE"] = "1"
     exe = os.path.join(BUILD, "models", prog, prog)
@@ -174,18 +212,18 @@ def check(prog, fault, files, refs, trace=False):
     try:
         outputs = [n for n in sorted(os.listdir(work)) if n not in files and n != "tmp" and not n.endswith(".log")]
         found += ending(code, out, outputs, work, refs)
+        found += sanitized(out)
         for n, b in files.items():
             path = os.path.join(work, n)
             if not os.path.exists(path):
                 found.append("input %s deleted" % n)
             elif open(path, "rb").read() != b:
                 found.append("input %s changed" % n)
-        lines = out.splitlines()
         left = [n for n in os.listdir(os.path.join(work, "tmp")) if n != "fault-counts"]
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
-            tail = "\n".join("      | " + l for l in lines[-12:])
+            tail = last_lines(out)
             at = "\n      at: " + call_site(prog, fault, files) if trace else ""
             found = ["%s %s: %s%s\n%s" % (prog, fault, "; ".join(found), at, tail)]
     finally:
@@ -268,7 +306,7 @@ def stopped_run(prog, inputs, kind, at):
             os.link(path, os.path.join(work, n))
         except OSError:
             shutil.copy(path, os.path.join(work, n))
-    env = dict(os.environ, TEMP=os.path.join(work, "tmp"))
+    env = program_env(TEMP=os.path.join(work, "tmp"))
     env.pop("KR_FAULT", None)
     limit = None
     if kind == "fsize":
@@ -345,6 +383,7 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
             if took is not None:
                 with LOCK:
                     stats["took"].append((took, "%s %s at %s s" % (prog, kind, at)))
+        found += sanitized(out)
         for n, path in inputs.items():
             a, b = os.stat(path), os.path.join(work, n)
             if not os.path.exists(b):
@@ -355,7 +394,7 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
-            tail = "\n".join("      | " + l for l in out.splitlines()[-12:])
+            tail = last_lines(out)
             found = ["%s %s at %s: %s\n%s" % (prog, kind, at, "; ".join(found), tail)]
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -408,6 +447,7 @@ def signal_phase(a):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--no-build", action="store_true")
+    ap.add_argument("--build", metavar="DIR", help="the build tree of the programs (default build-faults)")
     ap.add_argument("--spread", action="store_true", help="a spread of counts beyond the first 50")
     ap.add_argument("--trace", action="store_true", help="show where each failed operation was asked for")
     ap.add_argument("--jobs", type=int, default=4)
@@ -416,6 +456,9 @@ def main():
     ap.add_argument("--points", type=int, default=20, help="moments (and size limits) of the signal phase")
     ap.add_argument("programs", nargs="*", default=["ledora", "decomp"])
     a = ap.parse_args()
+    if a.build:
+        global BUILD
+        BUILD = os.path.abspath(a.build)
     if not a.no_build:
         build()
     if a.signals:
