@@ -31,13 +31,15 @@ the file layer).
 The signal phase (--signals) stops runs from outside instead, on a data base
 the generator makes (160 regions unless --regions says otherwise), large
 enough for a run to last a while: SIGINT, SIGTERM and SIGHUP are each sent at
---points moments spread over the time of a clean run, the terminal pipe is
-closed at as many moments, and as many file-size limits spread from 1 KiB up
+--points moments spread over the time of a clean run from its first terminal
+line (by then the program has set up its handling of signals: the time
+before it, long in a sanitizer build, is spent starting the process) to its
+end, the terminal pipe is closed at as many moments, and as many file-size limits spread from 1 KiB up
 to the size of the largest file are set (the write that fails must be
 reported, not a read that then meets the end of a file). Each run is checked
 as above; a run that had ended before the stop reached it must have ended
 cleanly with every output complete, and one that the signal met before it
-had set up its handling of signals (in the first milliseconds) must have
+had set up its handling of signals (a start slower than the clean run's) must have
 begun nothing (no file, no terminal line). As many runs are started with
 SIGHUP ignored, as nohup starts them, and sent SIGHUP: each must end cleanly
 with every output complete. The phase also reports how long the runs took
@@ -293,12 +295,13 @@ def data_base(prog, regions):
     return {n: os.path.join(d, n) for n in sorted(os.listdir(d))}
 
 
-def stopped_run(prog, inputs, kind, at):
+def stopped_run(prog, inputs, kind, at, first_line=None):
     """Runs prog on links to the inputs and stops it: a signal after `at`
     seconds, the terminal pipe closed after `at` seconds, or a file-size
     limit of `at` bytes; or, under nohup, sends it the SIGHUP it ignores
     after `at` seconds. Returns (code, output, dir, seconds from the signal
-    to the end or None)."""
+    to the end or None); the seconds from the start to the first terminal
+    output are added to the list first_line when it is given."""
     work = tempfile.mkdtemp(prefix="kr-signal-")
     os.mkdir(os.path.join(work, "tmp"))
     for n, path in inputs.items():
@@ -319,7 +322,8 @@ def stopped_run(prog, inputs, kind, at):
                          stderr=subprocess.STDOUT, preexec_fn=limit)
     os.close(wfd)
     out = []
-    deadline = time.monotonic() + (at if kind == "pipe" else TIMEOUT)
+    started = time.monotonic()
+    deadline = started + (at if kind == "pipe" else TIMEOUT)
 
     def read():
         while True:
@@ -329,6 +333,8 @@ def stopped_run(prog, inputs, kind, at):
             b = os.read(rfd, 1 << 16)
             if not b:
                 break
+            if not out and first_line is not None:
+                first_line.append(time.monotonic() - started)
             out.append(b)
         os.close(rfd)
 
@@ -408,24 +414,25 @@ def signal_phase(a):
         inputs = data_base(prog, a.regions)
         # Two clean runs: their time, and their outputs with the bytes that
         # differ between them (a date and time) marked.
-        times = []
+        times, first_lines = [], []
 
         def timed():
             t0 = time.monotonic()
-            code, out, work, _ = stopped_run(prog, inputs, "none", 0)
+            code, out, work, _ = stopped_run(prog, inputs, "none", 0, first_lines)
             times.append(time.monotonic() - t0)
             return code, out, work
         refs, first, _ = clean_runs(prog, timed, inputs)
         length = min(times)
+        begin = min(first_lines + [length])
         biggest = max(len(b) for b in first.values())
-        # From just after the start (a signal before the program has set up
-        # its handling has the signal's default action) to the end.
-        moments = [round(length * i / a.points, 3) for i in range(1, a.points + 1)]
+        # From the first terminal line (a signal before the program has set
+        # up its handling has the signal's default action) to the end.
+        moments = [round(begin + (length - begin) * i / a.points, 3) for i in range(a.points)]
         sizes = sorted({int(1024 * (biggest / 1024) ** (i / max(1, a.points - 1))) for i in range(a.points)})
         runs_here = [(k, t) for k in list(STOPS) + [NOHUP] for t in moments] + [("pipe", t) for t in moments] + \
                     [("fsize", n) for n in sizes]
-        print("%s: %d regions, a clean run takes %.2f s, largest file %d bytes" % (prog, a.regions, length, biggest),
-              flush=True)
+        print("%s: %d regions, a clean run takes %.2f s (its first line at %.2f s), largest file %d bytes" %
+              (prog, a.regions, length, begin, biggest), flush=True)
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             for f in pool.map(lambda r: check_stopped(prog, r[0], r[1], inputs, stats, refs), runs_here):
                 findings += f
