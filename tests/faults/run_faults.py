@@ -72,7 +72,7 @@ ERROR_TEXTS = ["E-", "**STOP since", "** ERROR during", "%% Unable to allocate",
 # ends with the exit code 23, so that a report lost with a closed terminal
 # pipe is still seen.
 SANITIZER_TEXTS = ["ERROR: LeakSanitizer", "ERROR: AddressSanitizer", "runtime error:"]
-SANITIZER_OPTIONS = "detect_leaks=1:exitcode=23"
+SANITIZER_OPTIONS = {"ASAN_OPTIONS": "detect_leaks=1:exitcode=23", "UBSAN_OPTIONS": "exitcode=23"}
 
 
 def build():
@@ -83,9 +83,12 @@ def build():
 
 
 def program_env(**more):
-    """The environment of a program run: leaks checked in a sanitizer build."""
-    given = os.environ.get("ASAN_OPTIONS", "")
-    return dict(os.environ, ASAN_OPTIONS=(given + ":" if given else "") + SANITIZER_OPTIONS, **more)
+    """The environment of a program run: leaks checked in a sanitizer build
+    (the options added after any given, which they override)."""
+    env = dict(os.environ, **more)
+    for name, options in SANITIZER_OPTIONS.items():
+        env[name] = (env[name] + ":" if env.get(name) else "") + options
+    return env
 
 
 def report_start(lines):
