@@ -378,6 +378,12 @@ std::int64_t strings_backed(int unit, std::string_view header, std::int64_t coun
   DescriptorRecord d;
   std::array<int, 2> dims{};
   const int st = read_descriptor(unit, d, dims);
+  // A damaged descriptor is left to the array's reader, which reports it; a
+  // read the system failed is reported here, not passed over.
+  if (fio::system_failure(st)) {
+    report_read_std(unit, st, err);
+    return peretm("STRINGS_BACKED", err), -1;
+  }
   std::int64_t backed = count;
   if (st == 0 && d.type == "1C" && d.ndim >= 2 && dims[1] >= 1) {
     const std::int64_t left = bytes_after(unit, err);

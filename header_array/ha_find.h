@@ -55,8 +55,8 @@ void hahmd1(int unit, std::string_view header, std::int64_t& size, std::string& 
 // array's descriptor record. A caller sizes its room by this, so that a
 // damaged count never sizes memory (getcvc reports it). A descriptor of
 // another kind leaves count as it is, for the reader to report; -1 with
-// err set when the header is absent or the file's size or position cannot
-// be told.
+// err set when the header is absent, the system fails the read of the
+// descriptor, or the file's size or position cannot be told.
 std::int64_t strings_backed(int unit, std::string_view header, std::int64_t count, std::string& err);
 // Finds a "1C", "2I" or "2R" array and returns its descriptor; backspaces.
 void fndarr(int unit, std::string_view header, std::string& type, int& dim1, int& dim2, std::string& long_name,

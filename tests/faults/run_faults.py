@@ -13,8 +13,14 @@ failure: one equal to the output of a clean run
 time of a run, aside). The error text may be an "E-" text or one of the layer's own failure
 reports (or the openers' reports), which carry the I/O status instead.
 
-    tests/faults/run_faults.py [--no-build] [--spread] [--trace] [--jobs N] [program...]
-    tests/faults/run_faults.py --signals [--regions N] [--points N] [--jobs N] [program...]
+    tests/faults/run_faults.py [--no-build] [--build DIR] [--spread] [--trace] [--jobs N] [program...]
+    tests/faults/run_faults.py --signals [--no-build] [--build DIR] [--regions N] [--points N] [--jobs N] [program...]
+
+The programs are those of build-faults/, or of the build tree --build names
+(configured with KR_FAULTS, for example the sanitizer build; its other
+options are kept). In a sanitizer build a leak or a memory or undefined-
+behaviour error reported by a run is a finding as well: the runs check
+leaks whatever ASAN_OPTIONS says.
 
 Each kind is failed at every count up to the number the run does; with
 --spread, at every count up to 50 and then at about 50 further counts spread
@@ -25,13 +31,15 @@ the file layer).
 The signal phase (--signals) stops runs from outside instead, on a data base
 the generator makes (160 regions unless --regions says otherwise), large
 enough for a run to last a while: SIGINT, SIGTERM and SIGHUP are each sent at
---points moments spread over the time of a clean run, the terminal pipe is
-closed at as many moments, and as many file-size limits spread from 1 KiB up
+--points moments spread over the time of a clean run from its first terminal
+line (by then the program has set up its handling of signals: the time
+before it, long in a sanitizer build, is spent starting the process) to its
+end, the terminal pipe is closed at as many moments, and as many file-size limits spread from 1 KiB up
 to the size of the largest file are set (the write that fails must be
 reported, not a read that then meets the end of a file). Each run is checked
 as above; a run that had ended before the stop reached it must have ended
 cleanly with every output complete, and one that the signal met before it
-had set up its handling of signals (in the first milliseconds) must have
+had set up its handling of signals (a start slower than the clean run's) must have
 begun nothing (no file, no terminal line). As many runs are started with
 SIGHUP ignored, as nohup starts them, and sent SIGHUP: each must end cleanly
 with every output complete. The phase also reports how long the runs took
@@ -60,13 +68,48 @@ KEPT = " (%%Information. Retained (possibly incomplete) file '{}'.)"
 # "E-" text: their callers add only a traceback line ("File not opened" and
 # its kin are traceback-only texts), so "(IOSTAT value is" is such a report.
 ERROR_TEXTS = ["E-", "**STOP since", "** ERROR during", "%% Unable to allocate", "(IOSTAT value is"]
+# The reports of the sanitizers, in a sanitizer build; a run that made one
+# ends with the exit code 23, so that a report lost with a closed terminal
+# pipe is still seen.
+SANITIZER_TEXTS = ["ERROR: LeakSanitizer", "ERROR: AddressSanitizer", "runtime error:"]
+SANITIZER_OPTIONS = {"ASAN_OPTIONS": "detect_leaks=1:exitcode=23", "UBSAN_OPTIONS": "exitcode=23"}
 
 
 def build():
-    subprocess.run(["cmake", "-S", ROOT, "-B", BUILD, "-DCMAKE_BUILD_TYPE=RelWithDebInfo", "-DKR_FAULTS=ON"],
-                   check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", BUILD, "-j4", "--target", "ledora", "decomp", "kr_datagen"], check=True,
-                   stdout=subprocess.DEVNULL)
+    """The programs with KR_FAULTS (a new tree is a RelWithDebInfo build),
+    with scripts/build and its KR_JOBS."""
+    subprocess.run(["bash", os.path.join(ROOT, "scripts", "build"), os.path.relpath(BUILD, ROOT), "-DKR_FAULTS=ON",
+                    "--", "ledora", "decomp", "kr_datagen"], check=True, stdout=subprocess.DEVNULL)
+
+
+def program_env(**more):
+    """The environment of a program run: leaks checked in a sanitizer build
+    (the options added after any given, which they override)."""
+    env = dict(os.environ, **more)
+    for name, options in SANITIZER_OPTIONS.items():
+        env[name] = (env[name] + ":" if env.get(name) else "") + options
+    return env
+
+
+def report_start(lines):
+    """The index of the first line of a sanitizer's report, or None."""
+    return next((i for i, l in enumerate(lines) if any(t in l for t in SANITIZER_TEXTS)), None)
+
+
+def sanitized(text):
+    """A sanitizer's report in a run's output, as a finding."""
+    lines = text.splitlines()
+    start = report_start(lines)
+    return [] if start is None else ["sanitizer report: " + lines[start].strip()]
+
+
+def last_lines(text):
+    """The lines of a run's output shown with a finding: the start of a
+    sanitizer's report (where the memory was taken), else the last lines."""
+    lines = text.splitlines()
+    start = report_start(lines)
+    shown = lines[-12:] if start is None else lines[start:start + 12]
+    return "\n".join("      | " + l for l in shown)
 
 
 def example(prog):
@@ -81,8 +124,8 @@ def run(prog, fault, files, trace=False):
     for n, b in files.items():
         with open(os.path.join(work, n), "wb") as f:
             f.write(b)
-    env = dict(os.environ, TEMP=os.path.join(work, "tmp"), KR_FAULT=fault,
-               KR_FAULT_OUT=os.path.join(work, "tmp", "fault-counts"))
+    env = program_env(TEMP=os.path.join(work, "tmp"), KR_FAULT=fault,
+                      KR_FAULT_OUT=os.path.join(work, "tmp", "fault-counts"))
     if trace:
         env["KR_FAULT_TRACE"] = "1"
     exe = os.path.join(BUILD, "models", prog, prog)
@@ -174,18 +217,18 @@ def check(prog, fault, files, refs, trace=False):
     try:
         outputs = [n for n in sorted(os.listdir(work)) if n not in files and n != "tmp" and not n.endswith(".log")]
         found += ending(code, out, outputs, work, refs)
+        found += sanitized(out)
         for n, b in files.items():
             path = os.path.join(work, n)
             if not os.path.exists(path):
                 found.append("input %s deleted" % n)
             elif open(path, "rb").read() != b:
                 found.append("input %s changed" % n)
-        lines = out.splitlines()
         left = [n for n in os.listdir(os.path.join(work, "tmp")) if n != "fault-counts"]
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
-            tail = "\n".join("      | " + l for l in lines[-12:])
+            tail = last_lines(out)
             at = "\n      at: " + call_site(prog, fault, files) if trace else ""
             found = ["%s %s: %s%s\n%s" % (prog, fault, "; ".join(found), at, tail)]
     finally:
@@ -255,12 +298,13 @@ def data_base(prog, regions):
     return {n: os.path.join(d, n) for n in sorted(os.listdir(d))}
 
 
-def stopped_run(prog, inputs, kind, at):
+def stopped_run(prog, inputs, kind, at, first_line=None):
     """Runs prog on links to the inputs and stops it: a signal after `at`
     seconds, the terminal pipe closed after `at` seconds, or a file-size
     limit of `at` bytes; or, under nohup, sends it the SIGHUP it ignores
     after `at` seconds. Returns (code, output, dir, seconds from the signal
-    to the end or None)."""
+    to the end or None); the seconds from the start to the first terminal
+    output are added to the list first_line when it is given."""
     work = tempfile.mkdtemp(prefix="kr-signal-")
     os.mkdir(os.path.join(work, "tmp"))
     for n, path in inputs.items():
@@ -268,7 +312,7 @@ def stopped_run(prog, inputs, kind, at):
             os.link(path, os.path.join(work, n))
         except OSError:
             shutil.copy(path, os.path.join(work, n))
-    env = dict(os.environ, TEMP=os.path.join(work, "tmp"))
+    env = program_env(TEMP=os.path.join(work, "tmp"))
     env.pop("KR_FAULT", None)
     limit = None
     if kind == "fsize":
@@ -281,7 +325,8 @@ def stopped_run(prog, inputs, kind, at):
                          stderr=subprocess.STDOUT, preexec_fn=limit)
     os.close(wfd)
     out = []
-    deadline = time.monotonic() + (at if kind == "pipe" else TIMEOUT)
+    started = time.monotonic()
+    deadline = started + (at if kind == "pipe" else TIMEOUT)
 
     def read():
         while True:
@@ -291,6 +336,8 @@ def stopped_run(prog, inputs, kind, at):
             b = os.read(rfd, 1 << 16)
             if not b:
                 break
+            if not out and first_line is not None:
+                first_line.append(time.monotonic() - started)
             out.append(b)
         os.close(rfd)
 
@@ -345,6 +392,7 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
             if took is not None:
                 with LOCK:
                     stats["took"].append((took, "%s %s at %s s" % (prog, kind, at)))
+        found += sanitized(out)
         for n, path in inputs.items():
             a, b = os.stat(path), os.path.join(work, n)
             if not os.path.exists(b):
@@ -355,7 +403,7 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
-            tail = "\n".join("      | " + l for l in out.splitlines()[-12:])
+            tail = last_lines(out)
             found = ["%s %s at %s: %s\n%s" % (prog, kind, at, "; ".join(found), tail)]
     finally:
         shutil.rmtree(work, ignore_errors=True)
@@ -369,24 +417,25 @@ def signal_phase(a):
         inputs = data_base(prog, a.regions)
         # Two clean runs: their time, and their outputs with the bytes that
         # differ between them (a date and time) marked.
-        times = []
+        times, first_lines = [], []
 
         def timed():
             t0 = time.monotonic()
-            code, out, work, _ = stopped_run(prog, inputs, "none", 0)
+            code, out, work, _ = stopped_run(prog, inputs, "none", 0, first_lines)
             times.append(time.monotonic() - t0)
             return code, out, work
         refs, first, _ = clean_runs(prog, timed, inputs)
         length = min(times)
+        begin = min(first_lines + [length])
         biggest = max(len(b) for b in first.values())
-        # From just after the start (a signal before the program has set up
-        # its handling has the signal's default action) to the end.
-        moments = [round(length * i / a.points, 3) for i in range(1, a.points + 1)]
+        # From the first terminal line (a signal before the program has set
+        # up its handling has the signal's default action) to the end.
+        moments = [round(begin + (length - begin) * i / a.points, 3) for i in range(a.points)]
         sizes = sorted({int(1024 * (biggest / 1024) ** (i / max(1, a.points - 1))) for i in range(a.points)})
         runs_here = [(k, t) for k in list(STOPS) + [NOHUP] for t in moments] + [("pipe", t) for t in moments] + \
                     [("fsize", n) for n in sizes]
-        print("%s: %d regions, a clean run takes %.2f s, largest file %d bytes" % (prog, a.regions, length, biggest),
-              flush=True)
+        print("%s: %d regions, a clean run takes %.2f s (its first line at %.2f s), largest file %d bytes" %
+              (prog, a.regions, length, begin, biggest), flush=True)
         with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
             for f in pool.map(lambda r: check_stopped(prog, r[0], r[1], inputs, stats, refs), runs_here):
                 findings += f
@@ -408,6 +457,7 @@ def signal_phase(a):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--no-build", action="store_true")
+    ap.add_argument("--build", metavar="DIR", help="the build tree of the programs (default build-faults)")
     ap.add_argument("--spread", action="store_true", help="a spread of counts beyond the first 50")
     ap.add_argument("--trace", action="store_true", help="show where each failed operation was asked for")
     ap.add_argument("--jobs", type=int, default=4)
@@ -416,6 +466,9 @@ def main():
     ap.add_argument("--points", type=int, default=20, help="moments (and size limits) of the signal phase")
     ap.add_argument("programs", nargs="*", default=["ledora", "decomp"])
     a = ap.parse_args()
+    if a.build:
+        global BUILD
+        BUILD = os.path.abspath(a.build)
     if not a.no_build:
         build()
     if a.signals:
