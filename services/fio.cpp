@@ -1314,7 +1314,7 @@ ContentKey key_from(const struct stat& st) {
 }
 }  // namespace
 
-int content_key(int unit, ContentKey& key) {
+int content_key(int unit, ContentKey& key, InodeMeta* meta) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (int rc = write_out(*c)) return rc;
@@ -1322,6 +1322,8 @@ int content_key(int unit, ContentKey& key) {
   struct stat st;
   if (fstat(fileno(c->f), &st) != 0) return io_errno();
   key = key_from(st);
+  if (meta) *meta = {std::uint64_t(st.st_nlink), std::uint32_t(st.st_mode), std::uint32_t(st.st_uid),
+                     std::uint32_t(st.st_gid)};
   return 0;
 }
 

@@ -233,7 +233,17 @@ struct ContentKey {
   std::uint64_t written = 0;
   bool operator==(const ContentKey&) const = default;
 };
-int content_key(int unit, ContentKey& key);
+// What the inode holds beside the content: the number of the file's names,
+// its permissions and its owner. Changing any of these (a link made or
+// removed, chmod, chown) moves the file's change time as a write does, but
+// leaves its content as it was.
+struct InodeMeta {
+  std::uint64_t nlink = 0;
+  std::uint32_t mode = 0, uid = 0, gid = 0;
+  bool operator==(const InodeMeta&) const = default;
+};
+// meta, when given, receives the inode's other fields from the same look.
+int content_key(int unit, ContentKey& key, InodeMeta* meta = nullptr);
 // The content key of the file of a name as it stands on the system, when no
 // unit of this process may have changed it without the system showing it
 // yet (no unit has it open for writing): 0, or the status of a failure

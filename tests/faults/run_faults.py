@@ -298,13 +298,8 @@ def data_base(prog, regions):
     return {n: os.path.join(d, n) for n in sorted(os.listdir(d))}
 
 
-def stopped_run(prog, inputs, kind, at, first_line=None):
-    """Runs prog on links to the inputs and stops it: a signal after `at`
-    seconds, the terminal pipe closed after `at` seconds, or a file-size
-    limit of `at` bytes; or, under nohup, sends it the SIGHUP it ignores
-    after `at` seconds. Returns (code, output, dir, seconds from the signal
-    to the end or None); the seconds from the start to the first terminal
-    output are added to the list first_line when it is given."""
+def run_dir(inputs):
+    """A directory for one run, with links to the inputs."""
     work = tempfile.mkdtemp(prefix="kr-signal-")
     os.mkdir(os.path.join(work, "tmp"))
     for n, path in inputs.items():
@@ -312,6 +307,19 @@ def stopped_run(prog, inputs, kind, at, first_line=None):
             os.link(path, os.path.join(work, n))
         except OSError:
             shutil.copy(path, os.path.join(work, n))
+    return work
+
+
+def stopped_run(prog, inputs, kind, at, first_line=None, work=None):
+    """Runs prog on links to the inputs (in `work`, else in a new directory)
+    and stops it: a signal after `at` seconds, the terminal pipe closed after
+    `at` seconds, or a file-size limit of `at` bytes; or, under nohup, sends
+    it the SIGHUP it ignores after `at` seconds. Returns (code, output, dir,
+    seconds from the signal to the end or None); the seconds from the start
+    to the first terminal output are added to the list first_line when it is
+    given."""
+    if work is None:
+        work = run_dir(inputs)
     env = program_env(TEMP=os.path.join(work, "tmp"))
     env.pop("KR_FAULT", None)
     limit = None
@@ -362,9 +370,10 @@ def stopped_run(prog, inputs, kind, at, first_line=None):
     return code, b"".join(out).decode("latin-1"), work, took
 
 
-def check_stopped(prog, kind, at, inputs, stats, refs):
-    """The findings of one run stopped from outside."""
-    code, out, work, took = stopped_run(prog, inputs, kind, at)
+def check_stopped(prog, kind, at, inputs, stats, refs, work):
+    """The findings of one run stopped from outside, in the directory work;
+    all but its links to the inputs are removed afterwards."""
+    code, out, work, took = stopped_run(prog, inputs, kind, at, work=work)
     found = []
     try:
         log = os.path.join(work, "run.log")
@@ -406,7 +415,10 @@ def check_stopped(prog, kind, at, inputs, stats, refs):
             tail = last_lines(out)
             found = ["%s %s at %s: %s\n%s" % (prog, kind, at, "; ".join(found), tail)]
     finally:
-        shutil.rmtree(work, ignore_errors=True)
+        for n in os.listdir(work):
+            if n not in inputs:
+                path = os.path.join(work, n)
+                shutil.rmtree(path, ignore_errors=True) if os.path.isdir(path) else os.remove(path)
     return found
 
 
@@ -436,9 +448,20 @@ def signal_phase(a):
                     [("fsize", n) for n in sizes]
         print("%s: %d regions, a clean run takes %.2f s (its first line at %.2f s), largest file %d bytes" %
               (prog, a.regions, length, begin, biggest), flush=True)
-        with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-            for f in pool.map(lambda r: check_stopped(prog, r[0], r[1], inputs, stats, refs), runs_here):
-                findings += f
+        # Every run's links to the inputs are made before the first run
+        # starts and removed after the last has ended: a name linked to a
+        # file or removed moves the change time of its inode, which a run
+        # that has the file open takes for a write when a link made and one
+        # removed meanwhile leave the number of its names as it was.
+        dirs = [run_dir(inputs) for _ in runs_here]
+        try:
+            with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+                for f in pool.map(lambda r: check_stopped(prog, r[0][0], r[0][1], inputs, stats, refs, r[1]),
+                                  zip(runs_here, dirs)):
+                    findings += f
+        finally:
+            for d in dirs:
+                shutil.rmtree(d, ignore_errors=True)
         runs += len(runs_here)
         print("%s: %d runs" % (prog, len(runs_here)), flush=True)
     for f in findings:

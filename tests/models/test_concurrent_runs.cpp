@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <string>
@@ -277,6 +278,46 @@ TEST_F(ConcurrentRuns, AnInputRewrittenInPlaceStopsTheRunEvenWithItsTimesPutBack
       ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     }
     resume_to_a_changed_input(a);
+  }
+}
+
+// The inode of an input changed meanwhile but not its content: another
+// name linked to it (as a backup by hard links makes, or a second run's
+// directory of links), its permissions changed, or that name removed
+// again. Each moves the file's change time as a write does, but leaves
+// what the run reads as it was: the run ends as alone.
+TEST_F(ConcurrentRuns, AnInputLinkedOrGivenOtherPermissionsMeanwhileIsReadOn) {
+  const std::string path = dir.file("basedata.har");
+  const std::string link = dir.file("basedata-link.har");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"another name linked", [&] { ASSERT_EQ(::link(path.c_str(), link.c_str()), 0); }},
+      {"its permissions changed", [&] { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }},
+      {"another name linked and removed again", [&] {
+         ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+         ASSERT_EQ(unlink(link.c_str()), 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_example();
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    drvtest::PipedRun a;
+    ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
+    ASSERT_NO_FATAL_FAILURE(c.change());
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_FALSE(after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
+    a.resume();
+    EXPECT_EQ(finish(a), 0) << a.seen;
+    std::filesystem::remove(link);
+    chmod(path.c_str(), 0644);
+    expect_results_of_a_run_alone();
   }
 }
 

@@ -2,8 +2,14 @@
 // a pass and at the end of a run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "header_array/duphead.h"
 #include "header_array/ha_write2d.h"
@@ -44,6 +50,21 @@ class Switching : public rftest::RunFilesTest {
     dfunits.lffowr = 'h';
     const std::vector<int> v{f};
     if (err.empty()) header_array::putiv(dfunits.wrun, header, v, 1, 1, 1, "written", err);
+  }
+  // One old Header Array input BASE (base.har), planned as a run plans it.
+  void base_input() {
+    make_har("base.har", {"ABCD", "EFGH"});
+    files({{"BASE", "old"}});
+    cmf({"file base = base.har ;"});
+    run_files::DataFilePlan plan;
+    std::string err;
+    oadf(plan, err);
+    ASSERT_EQ(err, "");
+  }
+  // Switches BASE onto the read unit.
+  static void read_base(std::string& err) {
+    auto& t = tables::pvinc5;
+    run_files::fxcofl(t.afn(1, 1), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 1, 1, t.afs, 0, err);
   }
   static std::vector<std::string> data_headers(const std::string& name) {
     std::vector<std::string> out;
@@ -126,16 +147,11 @@ TEST_F(Switching, OutputThatCannotBeReopenedForItsCheckIsAnError) {
 }
 
 TEST_F(Switching, ReadingReopensFromTheStart) {
-  make_har("base.har", {"ABCD", "EFGH"});
-  files({{"BASE", "old"}});
-  cmf({"file base = base.har ;"});
-  run_files::DataFilePlan plan;
+  ASSERT_NO_FATAL_FAILURE(base_input());
   std::string err;
-  oadf(plan, err);
-  ASSERT_EQ(err, "");
   auto& t = tables::pvinc5;
   for (int pass = 0; pass < 2; ++pass) {
-    run_files::fxcofl(t.afn(1, 1), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 1, 1, t.afs, 0, err);
+    read_base(err);
     ASSERT_EQ(err, "");
     EXPECT_EQ(t.afs(1, 1), 'r');
     std::vector<unsigned char> rec;
@@ -144,6 +160,64 @@ TEST_F(Switching, ReadingReopensFromTheStart) {
   }
   run_files::fxcdf('c', {}, err);
   EXPECT_EQ(t.afs(1, 1), 'k');
+}
+
+// Every opening of an input after its first finds it as it was, or the run
+// stops. A write shows in the file's size or times; put back its
+// modification time after writing in place, and the change time of its
+// inode still moved. That time also moves when a name is linked to the file
+// or its permissions change, which leave what is read as it was: such an
+// opening goes on, and the openings after it are compared with the file as
+// it is then.
+TEST_F(Switching, InputsAreCheckedAtEveryOpening) {
+  namespace fs = std::filesystem;
+  // One value of the file changed in place, the size kept, its times of
+  // access and modification put back.
+  auto rewrite_in_place = [] {
+    struct stat before {};
+    ASSERT_EQ(stat("base.har", &before), 0);
+    std::string bytes = krtest::read_file("base.har");
+    bytes[bytes.size() - 5] ^= 1;
+    krtest::write_file("base.har", bytes);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "base.har", times, 0), 0);
+  };
+  auto link_name = [] { ASSERT_EQ(link("base.har", "another.har"), 0); };
+  auto read_only = [] { ASSERT_EQ(chmod("base.har", 0444), 0); };
+  auto replace = [] {
+    make_har("new.har", {"ABCD", "EFGH"});
+    fs::rename("new.har", "base.har");
+  };
+  struct Case {
+    const char* what;
+    std::vector<std::function<void()>> before_each;  // before each opening after the first
+    bool refused;                                     // at the last opening
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", {[] {}, [] {}}, false},
+      {"another name linked", {link_name}, false},
+      {"made read-only", {read_only}, false},
+      {"a name linked and then one removed", {link_name, [] { fs::remove("another.har"); }}, false},
+      {"rewritten in place, times put back", {rewrite_in_place}, true},
+      {"a name linked, then rewritten in place", {link_name, rewrite_in_place}, true},
+      {"replaced by another file", {replace}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(base_input());
+    std::string err;
+    for (const auto& change : c.before_each) {
+      ASSERT_NO_FATAL_FAILURE(change());
+      ASSERT_EQ(err, "");
+      const std::string out = krtest::capture([&] { read_base(err); });
+      if (!err.empty()) {
+        EXPECT_TRUE(has(out, "has been changed or replaced since")) << out;
+      }
+    }
+    EXPECT_EQ(err, c.refused ? "E-Data file changed during the run" : "");
+    services::fio::close_all();
+  }
 }
 
 // A text file with a record length is reopened with it.
