@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/openfile.h"
@@ -85,16 +86,16 @@ const char* kind_of(Later which) {
   return "";
 }
 
-// A file named for later that name is (other receives its name).
-bool named_for_later(std::string_view name, dev_t dev, ino_t ino, bool exists, std::string& other) {
-  for (const Named& n : state.files) {
-    if (!n.on) continue;
-    if (exists ? is_file(n.name, dev, ino) : path_of(n.name) == path_of(name)) {
-      other = n.name;
-      return true;
-    }
+constexpr Later kLater[] = {Later::log, Later::sif, Later::report};
+
+// The file named for later that name is, if any: compared as files (dev,
+// ino) while name exists, else by the paths the names lead to.
+std::optional<Later> named_for_later(std::string_view name, dev_t dev, ino_t ino, bool exists) {
+  for (Later which : kLater) {
+    const Named& n = entry(which);
+    if (n.on && (exists ? is_file(n.name, dev, ino) : path_of(n.name) == path_of(name))) return which;
   }
-  return false;
+  return std::nullopt;
 }
 
 // Copies the lines of the temporary file on `from` (rewound first) to the
@@ -134,9 +135,6 @@ void give_up(Later which, const Named& n) {
   krsrpt(0, 0);
 }
 
-// Creates one file named for later on its own unit: checked, opened under
-// its name, given the lines of its temporary file, and the temporary file
-// deleted.
 // Takes a file off the files named for later (the checks then look at the
 // others) and hands back what it was.
 Named take(Later which) {
@@ -146,6 +144,9 @@ Named take(Later which) {
   return n;
 }
 
+// Creates one file named for later on its own unit: checked, opened under
+// its name, given the lines of its temporary file, and the temporary file
+// deleted.
 void create(Later which, std::string& err) {
   if (!entry(which).on) return;
   const Named n = take(which);
@@ -224,7 +225,10 @@ bool open_in_run(std::string_view name, std::string& other) {
   dev_t d{};
   ino_t i{};
   const bool exists = identity(name, d, i);
-  if (named_for_later(name, d, i, exists, other)) return true;
+  if (const auto which = named_for_later(name, d, i, exists)) {
+    other = entry(*which).name;
+    return true;
+  }
   if (!exists) return false;
   for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
     std::string open;
@@ -268,15 +272,12 @@ void refuse_input_named_later(std::string_view input, std::string_view routine, 
   dev_t d{};
   ino_t i{};
   const bool exists = identity(input, d, i);
-  for (Later which : {Later::log, Later::sif, Later::report}) {
-    const Named& n = entry(which);
-    if (!n.on) continue;
-    if (!(exists ? is_file(n.name, d, i) : path_of(n.name) == path_of(input))) continue;
-    // Refused for good: the end of the run does not make it after all.
-    const Named refused = take(which);
-    refuse_same_file(kind_of(which), refused.name, kr::rtrim(input), routine, err);
-    return give_up(which, refused);
-  }
+  const auto which = named_for_later(input, d, i, exists);
+  if (!which) return;
+  // Refused for good: the end of the run does not make it after all.
+  const Named refused = take(*which);
+  refuse_same_file(kind_of(*which), refused.name, kr::rtrim(input), routine, err);
+  give_up(*which, refused);
 }
 
 void name_log_later(std::string_view name, std::string& err) {
@@ -308,7 +309,7 @@ bool named_later(Later which) { return entry(which).on; }
 void forget_named_later(Later which) { take(which); }
 
 void create_named_files(std::string& err) {
-  for (Later which : {Later::log, Later::sif, Later::report}) {
+  for (Later which : kLater) {
     create(which, err);
     if (iserr(err)) return;
   }
@@ -317,7 +318,7 @@ void create_named_files(std::string& err) {
 void create_named_files_at_end(std::string& err) {
   if (state.ended) return;
   state.ended = true;
-  for (Later which : {Later::log, Later::sif, Later::report}) {
+  for (Later which : kLater) {
     std::string priv;
     create(which, priv);
     if (iserr(priv) && !iserr(err)) err = priv;

@@ -82,7 +82,7 @@ bool same_input(const InputId& then, const InputId& now) {
   if (then.dev != now.dev || then.ino != now.ino || a.size != b.size || a.mtime_s != b.mtime_s ||
       a.mtime_ns != b.mtime_ns)
     return false;
-  return (a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns) || !(then.meta == now.meta);
+  return (a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns) || then.meta != now.meta;
 }
 
 // The inputs opened so far in the run, by logical file and version, as

@@ -12,6 +12,7 @@
 
 #include "answers.h"
 #include "clock_mask.h"
+#include "example_dir.h"
 #include "kr_test.h"
 #include "run_process.h"
 
@@ -44,21 +45,11 @@ const Choices kDecomp = {
     "file DECOMP = decomposition.har;\nfile WELFOUT = i-welfare.har;\n",
     {"i-welfare.har"}};
 
-class AnsweredRun : public krtest::RunTest {
+class AnsweredRun : public ExampleDir {
  protected:
-  krtest::TempDir dir;
-
   // The example's data base alone (its Command file is not wanted).
   void example(const std::string& program) {
-    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
-    fs::create_directory(dir.file("tmp"));
-    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
-      if (e.path().extension() == ".har") fs::copy_file(e.path(), dir.file(e.path().filename().string()));
-  }
-  Outcome run(const std::string& program, const std::vector<std::string>& args,
-              const std::string& input = "/dev/null") {
-    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, dir.file("tmp"),
-                        input);
+    ExampleDir::example(program, [](const fs::path& f) { return f.extension() == ".har"; });
   }
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "example_dir.h"
 #include "kr_test.h"
 #include "run_process.h"
 
@@ -22,16 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using drvtest::has_line;
 using drvtest::Outcome;
-
-// Every file of the directory with its bytes, but the log, which is the
-// run's own.
-std::map<std::string, std::string> files_here() {
-  std::map<std::string, std::string> m;
-  for (const auto& e : fs::directory_iterator("."))
-    if (e.is_regular_file() && e.path().filename() != "run.log")
-      m[e.path().filename().string()] = krtest::read_file(e.path().string());
-  return m;
-}
 
 // A Command file changed: a line that begins with `start` left out
 // (replacement empty) or replaced, or lines added at the end.
@@ -51,20 +42,14 @@ std::function<std::string(const std::string&)> added(const std::string& text) {
   return [=](const std::string& cmf) { return cmf + text; };
 }
 
-class NamesBeforeOutputs : public krtest::RunTest {
+class NamesBeforeOutputs : public ExampleDir {
  protected:
-  krtest::TempDir dir;
-
-  Outcome run(const std::string& program, const std::vector<std::string>& args,
-              const std::string& input = "/dev/null") {
-    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, dir.file("tmp"), input);
-  }
-  // The program's example in place of whatever the directory holds.
-  void example(const std::string& program) {
-    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
-    fs::create_directory(dir.file("tmp"));
-    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
-      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+  // Every file of the directory with its bytes, but the log, which is the
+  // run's own.
+  std::map<std::string, std::string> files_here() const {
+    auto m = files();
+    m.erase("run.log");
+    return m;
   }
 };
 

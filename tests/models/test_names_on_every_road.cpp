@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "example_dir.h"
 #include "kr_test.h"
 #include "run_process.h"
 #include "services/kr_types.h"
@@ -35,31 +36,19 @@ struct Program {
 };
 const Program kPrograms[] = {{"ledora", kLedoraAnswers, "basedata.har"}, {"decomp", kDecompAnswers, "updated.har"}};
 
-class NamesOnEveryRoad : public krtest::RunTest {
+class NamesOnEveryRoad : public ExampleDir {
  protected:
-  krtest::TempDir dir;
-
   // The example of the program (its Command file without its log-file
   // statement unless `log_line`), nothing else.
   void example(const Program& p, bool log_line) {
-    for (const auto& e : fs::directory_iterator(dir.path())) fs::remove_all(e.path());
-    fs::create_directory(dir.file("tmp"));
-    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + p.name))
-      fs::copy_file(e.path(), dir.file(e.path().filename().string()));
+    ExampleDir::example(p.name);
     std::string cmf;
     for (const std::string& l : krtest::lines(krtest::read_file("run.cmf")))
       if (log_line || l.rfind("log file", 0) != 0) cmf += l + "\n";
     krtest::write_file("run.cmf", cmf);
   }
   Outcome run(const Program& p, const std::vector<std::string>& args, const std::string& input = "/dev/null") {
-    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name, args, dir.file("tmp"), input);
-  }
-  // Every file of the directory and its bytes.
-  std::map<std::string, std::string> files() const {
-    std::map<std::string, std::string> f;
-    for (const auto& e : fs::directory_iterator(dir.path()))
-      if (e.is_regular_file()) f[e.path().filename().string()] = krtest::read_file(e.path().string());
-    return f;
+    return ExampleDir::run(p.name, args, input);
   }
   // What the run printed: its terminal lines, and a temporary log it kept
   // (the output of a run with -lon or -los that never reached its log).
