@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "command_file/access.h"
-#include "command_file/samefile.h"
+#include "lifecycle/register.h"
 #include "header_array/ha_put7.h"
 #include "services/arith.h"
 #include "services/clock.h"
@@ -144,8 +144,8 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int 
   }
   name = std::string(kr::rtrim(name));
   krbas1.logfn = name;
-  // The log must not replace a file the run reads.
-  refuse_clash("Log", name, cm, "FXOPCF", err);
+  // The log must not replace a file of the run.
+  lifecycle::name_file("log", lifecycle::Role::log, "Log", name, false, "FXOPCF", err);
   if (iserr(err)) return release();
   int ok = 0;
   opflpn(unit, name, "nwk", "formatted", ok, err);
@@ -157,6 +157,7 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int 
     release();
     return fail("E-Unable to open log file", err);
   }
+  lifecycle::file_made("log");
   if (opt.templog != 0) {
     krplog(unit, err);
     if (iserr(err)) return back();

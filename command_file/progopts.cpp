@@ -5,6 +5,7 @@
 
 #include "lifecycle/askname.h"
 #include "lifecycle/openfile.h"
+#include "lifecycle/register.h"
 #include "options/basic.h"
 #include "options/debugsel.h"
 #include "options/display.h"
@@ -182,8 +183,13 @@ void open_command_file(Step& s) {
   if (s.cl.clcmf != 0) {
     opflpn(unit, kr::rtrim(s.cl.cmffn), "old", "formatted", opened, err);
   } else {
+    // A typed name is a file of the run from now on: one that is already a
+    // file of the run (a log named for later, say) is refused first.
+    const lifecycle::NameCheck check = [](std::string_view n, std::string& e) {
+      lifecycle::check_name("cmf", lifecycle::Role::command, "Command", n, false, "FXCOP ", e);
+    };
     std::string name(512, ' ');
-    opfile(unit, "old", "formatted", name, opened, err);
+    opfile(unit, "old", "formatted", check, name, opened, err);
     if (!kr::rtrim(name).empty()) s.cl.cmffn = std::string(kr::rtrim(name));
   }
   krseci(echo);

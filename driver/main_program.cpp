@@ -13,7 +13,7 @@
 
 #include "command_file/debug_options.h"
 #include "command_file/reader.h"
-#include "command_file/samefile.h"
+#include "command_file/cmfnames.h"
 #include "driver/verdicts.h"
 #include "lifecycle/newfiles.h"
 #include "lifecycle/startup.h"
@@ -69,26 +69,9 @@ void presets(const ProgramEntry& entry) {
 
 bool failed(const std::string& err) { return iserr(err); }
 
-// The files of the run that the library's lower layers cannot see, for the
-// check of a log, SIF or Report file named before them: those the Command
-// file's "file" statements name, and the data files once named.
-bool files_named_by_the_run(std::string_view name, std::string& other) {
-  if (command_file::named_in_statements(name, tables::krcm, other)) return true;
-  const auto& p5 = tables::pvinc5;
-  if (p5.afn.size() == 0) return false;
-  const long rows = std::min<long>(p5.NUMFL, p5.afn.extent(1));
-  for (long i = 1; i <= rows; ++i)
-    for (long j = 1; j <= p5.afn.extent(2); ++j) {
-      const std::string_view file = kr::rtrim(p5.afn(i, j));
-      if (file.empty() || !lifecycle::same_file(name, file)) continue;
-      other = std::string(file);
-      return true;
-    }
-  return false;
-}
-
 // The Command file: the store sized from the counting pass, then filled and
-// checked; the debug options it sets.
+// checked; the debug options it sets; the names of the files it gives
+// entered in the register of the run's files.
 Exit command_file_step() {
   auto& m = fxmain;
   std::string& err = m.err;
@@ -100,6 +83,7 @@ Exit command_file_step() {
   if (!failed(err)) tables::kralcm('d', cm.ncmst, cm.cmst(1), err);
   if (!failed(err)) command_file::fxrcmf(m.opt.cmfunit, cm, 0, krdebg.debg, err);
   if (!failed(err)) command_file::cmdbop(cm, kDebugSwitches, krdebg.debg, err);
+  if (!failed(err)) command_file::enter_statement_names(cm, err);
   return failed(err) ? Exit::callee : Exit::none;
 }
 
@@ -191,7 +175,6 @@ Exit startup(const ProgramEntry& entry) {
   presets(entry);
   std::string& err = m.err;
 
-  lifecycle::set_run_file_lookup(&files_named_by_the_run);
   lifecycle::krstrt(entry.identification, 0, "FXPROG", 34000, err);
   if (failed(err)) return Exit::callee;
   if (krbas1.cllog || krbas1.cllon) {

@@ -356,6 +356,9 @@ Exit run_setup(const ProgramEntry& entry) {
   auto& m = fxmain;
   std::string& err = m.err;
   if (Exit e = model_tables(entry); e != Exit::none) return e;
+  // The data files of the Command file are now known as inputs or outputs.
+  run_files::enter_data_roles(err);
+  if (failed(err)) return Exit::callee;
   if (Exit e = extra_statements_step(); e != Exit::none) return e;
   auto& p5 = tables::pvinc5;
   run_files::fxtem(p5.MMNST, p5.NUMST, p5.stelst, p5.elad, p5.szub, m.el2un, err);

@@ -9,6 +9,7 @@
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/openfile.h"
+#include "lifecycle/register.h"
 #include "services/cmdline.h"
 #include "services/edit.h"
 #include "services/errors.h"
@@ -28,30 +29,6 @@ namespace {
 
 constexpr std::string_view kRoutine = "KRCRNF";
 
-bool identity(std::string_view name, dev_t& dev, ino_t& ino) {
-  struct stat st {};
-  const std::string n(kr::rtrim(name));
-  if (n.empty() || ::stat(n.c_str(), &st) != 0) return false;
-  dev = st.st_dev;
-  ino = st.st_ino;
-  return true;
-}
-
-// Whether the file of the name is the one of this device and inode.
-bool is_file(std::string_view name, dev_t dev, ino_t ino) {
-  dev_t d{};
-  ino_t i{};
-  return identity(name, d, i) && d == dev && i == ino;
-}
-
-// The path a name leads to, for names of files that need not exist yet.
-std::string path_of(std::string_view name) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::path p = fs::weakly_canonical(fs::absolute(std::string(kr::rtrim(name)), ec), ec);
-  return ec ? std::string(kr::rtrim(name)) : p.lexically_normal().string();
-}
-
 // A file named to be created later, and the unit its lines go to meanwhile.
 struct Named {
   bool on = false;
@@ -67,36 +44,26 @@ constexpr std::size_t kMaxLogLine = 1024;
 
 struct State {
   std::array<Named, 3> files;
-  RunFileLookup lookup = nullptr;
   bool ended = false;  // the end of the run has created them
 };
 State state;
 
 Named& entry(Later which) { return state.files[std::size_t(which)]; }
 
-const char* kind_of(Later which) {
-  switch (which) {
-    case Later::log:
-      return "Log";
-    case Later::sif:
-      return "SIF";
-    case Later::report:
-      return "Report";
-  }
-  return "";
-}
+// Each file: its word in a refusal, its key and role in the register of the
+// run's files (in the order of Later).
+struct What {
+  const char* kind;
+  const char* key;
+  Role role;
+};
+constexpr What kWhat[] = {{"Log", "log", Role::log}, {"SIF", "sif", Role::sif}, {"Report", "report", Role::report}};
+
+const char* kind_of(Later which) { return kWhat[std::size_t(which)].kind; }
+const char* key_of(Later which) { return kWhat[std::size_t(which)].key; }
+Role role_of(Later which) { return kWhat[std::size_t(which)].role; }
 
 constexpr Later kLater[] = {Later::log, Later::sif, Later::report};
-
-// The file named for later that name is, if any: compared as files (dev,
-// ino) while name exists, else by the paths the names lead to.
-std::optional<Later> named_for_later(std::string_view name, dev_t dev, ino_t ino, bool exists) {
-  for (Later which : kLater) {
-    const Named& n = entry(which);
-    if (n.on && (exists ? is_file(n.name, dev, ino) : path_of(n.name) == path_of(name))) return which;
-  }
-  return std::nullopt;
-}
 
 // Copies the lines of the temporary file on `from` (rewound first) to the
 // file on `to`: those before position `then` as krplog copies them, the
@@ -127,6 +94,7 @@ void copy_lines(int from, int to, std::int64_t then, std::string& err) {
 // temporary files (the end of the run names them), a Report file is given
 // up.
 void give_up(Later which, const Named& n) {
+  forget_file(key_of(which));
   if (which != Later::report) return;
   std::string priv;
   clseq(n.unit, "delete", priv);
@@ -135,8 +103,8 @@ void give_up(Later which, const Named& n) {
   krsrpt(0, 0);
 }
 
-// Takes a file off the files named for later (the checks then look at the
-// others) and hands back what it was.
+// Takes a file off the files named for later and hands back what it was;
+// its entry in the register stays until it is made or refused.
 Named take(Later which) {
   const Named n = entry(which);
   entry(which) = Named{};
@@ -151,8 +119,11 @@ void create(Later which, std::string& err) {
   if (!entry(which).on) return;
   const Named n = take(which);
   const std::string kind = kind_of(which);
-  refuse_file_of_run(kind, n.name, kRoutine, err);
-  if (iserr(err)) return give_up(which, n);
+  check_before_making(key_of(which), kRoutine, err);
+  if (iserr(err)) {
+    forget_file(key_of(which));
+    return give_up(which, n);
+  }
   int unit = 0, ok = 0;
   krunit("new", unit, err);
   if (iserr(err)) {
@@ -190,6 +161,7 @@ void create(Later which, std::string& err) {
     close_failed(unit, closed, err);
     return peretm(kRoutine, err);
   }
+  file_made(key_of(which));
   // The temporary file goes, and its unit goes on with the file itself. A
   // log that a refused write took out of use stays out of use, now as the
   // file that holds the part written (the end of the run says so).
@@ -215,75 +187,17 @@ void create(Later which, std::string& err) {
 
 }  // namespace
 
-bool same_file(std::string_view name, std::string_view other) {
-  dev_t d{};
-  ino_t i{};
-  return identity(name, d, i) && is_file(other, d, i);
-}
-
-bool open_in_run(std::string_view name, std::string& other) {
-  dev_t d{};
-  ino_t i{};
-  const bool exists = identity(name, d, i);
-  if (const auto which = named_for_later(name, d, i, exists)) {
-    other = entry(*which).name;
-    return true;
-  }
-  if (!exists) return false;
-  for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
-    std::string open;
-    if (!fio::connected(unit) || !fio::name_of(unit, open)) continue;
-    if (is_file(open, d, i)) {
-      other = std::string(kr::rtrim(open));
-      return true;
-    }
-  }
-  // The Command file is closed once it has been read, but stays the run's;
-  // the files the command line names are the run's before they are opened.
-  for (const std::string* own : {&krbas1.cmffn, &krbas1.stifn}) {
-    const std::string file(kr::rtrim(*own));
-    if (!file.empty() && is_file(file, d, i)) {
-      other = file;
-      return true;
-    }
-  }
-  return false;
-}
-
-void refuse_same_file(std::string_view kind, std::string_view name, std::string_view other,
-                      std::string_view routine, std::string& err) {
-  const std::string k(kind);
-  krtog('t', 0, "\\n \\%\\% The name of the %t file '%t'", "\\n  is the same file as '%t', which the run reads.",
-        "\\n You must change one of these names and rerun this.", k, kr::rtrim(name), other, 0, 0, 0.0f, 0.0f, err);
-  if (iserr(err)) return peret(routine);
-  seterr(err, "E-" + k + " file is same as for another file");
-  peretm(routine, err);
-}
-
-void set_run_file_lookup(RunFileLookup lookup) { state.lookup = lookup; }
-
-void refuse_file_of_run(std::string_view kind, std::string_view name, std::string_view routine, std::string& err) {
-  std::string other;
-  if (open_in_run(name, other) || (state.lookup != nullptr && state.lookup(name, other)))
-    refuse_same_file(kind, name, other, routine, err);
-}
-
-void refuse_input_named_later(std::string_view input, std::string_view routine, std::string& err) {
-  dev_t d{};
-  ino_t i{};
-  const bool exists = identity(input, d, i);
-  const auto which = named_for_later(input, d, i, exists);
-  if (!which) return;
-  // Refused for good: the end of the run does not make it after all.
-  const Named refused = take(*which);
-  refuse_same_file(kind_of(*which), refused.name, kr::rtrim(input), routine, err);
-  give_up(*which, refused);
+void give_up_named(std::string_view key) {
+  for (Later which : kLater)
+    if (key == key_of(which) && entry(which).on) give_up(which, take(which));
 }
 
 void name_log_later(std::string_view name, std::string& err) {
   if (krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) {
     return internal_error("E-No temporary log for the log file", "KRNLOG", err);
   }
+  name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
+  if (iserr(err)) return;
   std::int64_t then = 0;
   int rc = fio::flush(krtmpl.unit);
   if (rc == 0) rc = fio::tell(krtmpl.unit, then);
@@ -296,8 +210,11 @@ void name_log_later(std::string_view name, std::string& err) {
 }
 
 void name_file_later(Later which, int unit, std::string_view name, std::string& err) {
+  name_file(key_of(which), role_of(which), kind_of(which), name, true, "KRNFIL", err);
+  if (iserr(err)) return;
   std::string temp;
   if (!open_temporary(unit, which == Later::sif ? ".sif" : ".rpt", "temporary file", temp)) {
+    forget_file(key_of(which));
     seterr(err, "E-Unable to open temporary file");
     return peretm("KRNFIL", err);
   }
@@ -306,7 +223,10 @@ void name_file_later(Later which, int unit, std::string_view name, std::string& 
 
 bool named_later(Later which) { return entry(which).on; }
 
-void forget_named_later(Later which) { take(which); }
+void forget_named_later(Later which) {
+  take(which);
+  forget_file(key_of(which));
+}
 
 void create_named_files(std::string& err) {
   for (Later which : kLater) {

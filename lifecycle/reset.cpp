@@ -3,6 +3,7 @@
 #include "lifecycle/logfile.h"
 #include "lifecycle/newfiles.h"
 #include "lifecycle/openfile.h"
+#include "lifecycle/register.h"
 #include "lifecycle/report.h"
 #include "lifecycle/startup.h"
 
@@ -15,6 +16,7 @@ void reset_lifecycle() {
   oseq.reset();
   krcvnm.reset();
   reset_named_files();
+  reset_register();
 }
 
 }  // namespace lifecycle

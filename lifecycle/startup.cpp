@@ -7,6 +7,7 @@
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/newfiles.h"
+#include "lifecycle/register.h"
 #include "lifecycle/openfile.h"
 #include "lifecycle/report.h"
 #include "lifecycle/stop.h"
@@ -81,7 +82,7 @@ void select_log(BasicOptions& s, std::string& state, std::string& err) {
   const char letter = krbas1.cllon ? 'l' : 'b';
   krto1("\\n (Opening log file '%t')", krbas1.logfn, 0, err);
   if (iserr(err)) return peret("KRPBOP");
-  refuse_file_of_run("Log", krbas1.logfn, "KRPBOP", err);
+  check_name("log", Role::log, "Log", krbas1.logfn, true, "KRPBOP", err);
   if (iserr(err)) return;
   int ok = 0;
   krtnew(krbas1.logfn, ok, err);

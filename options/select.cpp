@@ -10,6 +10,7 @@
 #include "services/kr_types.h"
 #include "lifecycle/logfile.h"
 #include "lifecycle/newfiles.h"
+#include "lifecycle/register.h"
 #include "services/message.h"
 #include "lifecycle/openfile.h"
 #include "lifecycle/report.h"
@@ -61,27 +62,33 @@ struct Selection {
     std::string priv;
     krunit("end", unit, priv);
   }
-  // Asks for a file name after the prompt and opens it; the unit is handed
-  // back when nothing was opened. name receives the name opened.
-  bool ask_and_open(int unit, std::string_view prompt, std::string_view status, std::string& name, int& opened) {
+  // Asks for a file name after the prompt and opens it, once check has
+  // passed it; the unit is handed back when nothing was opened. name
+  // receives the name opened.
+  bool ask_and_open(int unit, std::string_view prompt, std::string_view status, const NameCheck& check,
+                    std::string& name, int& opened) {
     opened = 0;
     if (!prompt.empty()) krto(prompt, err);
     name.assign(512, ' ');
-    if (!iserr(err)) opfile(unit, status, "formatted", name, opened, err);
+    if (!iserr(err)) opfile(unit, status, "formatted", check, name, opened, err);
     if (iserr(err) || opened == 0) release(unit);
     return !failed();
   }
   // Asks for the name of a new file of the run (the log, the SIF, the Report
-  // file, each refused as `kind`) after the prompt. The name is checked at
-  // once against the files of the run and the file is made only once every
-  // file of the run is named (lifecycle/newfiles.h). False after an error;
-  // given 0 when no name was given.
-  bool ask_new(std::string_view prompt, std::string_view kind, std::string& name, int& given) {
+  // file: its key, role and kind in the register of the run's files) after
+  // the prompt. The name is checked at once against the files of the run and
+  // the file is made only once every file of the run is named
+  // (lifecycle/newfiles.h). False after an error; given 0 when no name was
+  // given.
+  bool ask_new(std::string_view prompt, std::string_view key, Role role, std::string_view kind, std::string& name,
+               int& given) {
     given = 0;
     krto(prompt, err);
     if (failed()) return false;
     name.assign(512, ' ');
-    const NameCheck check = [kind](std::string_view n, std::string& e) { refuse_file_of_run(kind, n, "KRPBOP", e); };
+    const NameCheck check = [=](std::string_view n, std::string& e) {
+      check_name(key, role, kind, n, true, "KRPBOP", e);
+    };
     asknew(check, name, given, err);
     if (failed()) return false;
     name = std::string(kr::rtrim(name));
@@ -186,21 +193,28 @@ void select_sti(Selection& x, std::string_view code) {
     if (x.failed()) return;
   }
   // No creation information is echoed for this file; the echo returns to
-  // what it was.
+  // what it was. The file is a file of the run from now on: a name that is
+  // one already is refused before it is opened.
   int echo = 1;
   kreci(echo, err);
   if (x.failed()) return;
   krseci(0);
   int opened = 0;
+  const Role role = code == "sti" ? Role::stored_input : Role::stored_add;
+  const NameCheck check = [role](std::string_view n, std::string& e) {
+    name_file("sti", role, "Stored-input", n, false, "KRPBOP", e);
+  };
   if (fromcl) {
     krto1("\\n (Opening Stored-input file '%t')", x.cl.stifn, 0, err);
+    if (!iserr(err)) check(kr::rtrim(x.cl.stifn), err);
     if (!iserr(err)) opflpn(unit, kr::rtrim(x.cl.stifn), "old", "formatted", opened, err);
     if (iserr(err) || opened == 0) Selection::release(unit);
   } else {
     std::string name;
-    if (x.ask_and_open(unit, "", code == "sti" ? "old" : "wro", name, opened) && opened != 0)
+    if (x.ask_and_open(unit, "", code == "sti" ? "old" : "wro", check, name, opened) && opened != 0)
       krbas1.stifn = std::string(kr::rtrim(name));
   }
+  if (opened == 0) forget_file("sti");
   krseci(echo);
   if (iserr(err)) {
     if (fromcl) peret("KRPBOP");
@@ -244,7 +258,7 @@ void select_sif(Selection& x) {
   std::string& err = x.err;
   int unit = 0, given = 0;
   std::string name;
-  if (!x.ask_new("\\n FILE TO STORE INPUTS ON", "SIF", name, given)) return;
+  if (!x.ask_new("\\n FILE TO STORE INPUTS ON", "sif", Role::sif, "SIF", name, given)) return;
   if (given == 0) {
     x.say("(Not storing inputs on a file)");
     return x.refuse("");
@@ -286,7 +300,7 @@ void select_log(Selection& x) {
   if (cl.cllog != 0 || cl.cllon != 0) {
     name = std::string(kr::rtrim(cl.logfn));
     krto1("\\n (Opening log file '%t')", name, 0, err);
-    if (!iserr(err)) refuse_file_of_run("Log", name, "KRPBOP", err);
+    if (!iserr(err)) check_name("log", Role::log, "Log", name, true, "KRPBOP", err);
     if (iserr(err)) return;
     int ok = 0;
     krtnew(name, ok, err);
@@ -297,7 +311,7 @@ void select_log(Selection& x) {
     }
   } else {
     int given = 0;
-    if (!x.ask_new("\\n FILE TO WRITE OUTPUT TO", "Log", name, given)) return;
+    if (!x.ask_new("\\n FILE TO WRITE OUTPUT TO", "log", Role::log, "Log", name, given)) return;
     if (given == 0) {
       x.say("(Not sending output to a log file)");
       return x.refuse("");
@@ -337,7 +351,7 @@ void select_rpt(Selection& x) {
   if (rpt != 0) return x.say("Is already a report file open");
   int given = 0;
   std::string name;
-  if (!x.ask_new("\\n FILE TO WRITE REPORTS TO", "Report", name, given)) return;
+  if (!x.ask_new("\\n FILE TO WRITE REPORTS TO", "report", Role::report, "Report", name, given)) return;
   if (given == 0) return x.say("(Not writing a report file)");
   if (!x.new_unit(unit, 612)) return;
   name_file_later(Later::report, unit, name, err);
@@ -376,7 +390,7 @@ void select_delete_if(Selection& x, char kind) {
   if (flag != 0) return x.say(kind == 'o' ? "DRO already chosen" : "DRE already chosen");
   int opened = 0;
   if (!x.new_unit(unit, 0)) return;
-  if (!x.ask_and_open(unit, "\\n FILE TO DELETE IF RUN OK", "wro", name, opened)) return;
+  if (!x.ask_and_open(unit, "\\n FILE TO DELETE IF RUN OK", "wro", NameCheck(), name, opened)) return;
   if (opened == 0) return x.say("(Could not open file to delete)");
   x.say(kind == 'o' ? "Deleting specified file if run ok" : "Deleting specified file if run with errors");
   flag = 1;

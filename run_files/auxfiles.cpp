@@ -8,6 +8,7 @@
 #include "header_array/ha_get.h"
 #include "run_files/ax_checks.h"
 #include "lifecycle/askname.h"
+#include "lifecycle/register.h"
 #include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -157,11 +158,19 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
     return;
   }
 
-  // Either file: not opened is a failure raised here, with its message.
+  // Either file: not opened is a failure raised here, with its message. It
+  // is a file of the run from now on: a name that is already one (a log
+  // named for later, say) is refused before it is opened.
   bool raised = false;
   auto open_one = [&](int unit, const std::string& name, std::string_view type, const std::string& suffix,
                       std::string_view what, bool& opened) {
     int ok = 0;
+    lifecycle::name_file(type == "header" ? "axt" : "axs", lifecycle::Role::auxiliary, "Auxiliary",
+                         std::string(kr::rtrim(name)) + suffix, false, "FXOAXF", err);
+    if (iserr(err)) {
+      raised = true;
+      return false;
+    }
     open_given(unit, name, type, suffix, ok, err);
     if (iserr(err)) return false;
     opened = ok == 1;

@@ -1,5 +1,6 @@
 #include "run_files/datafiles.h"
 
+#include <cctype>
 #include <climits>
 
 #include <sys/stat.h>
@@ -9,13 +10,12 @@
 #include <vector>
 
 #include "command_file/access.h"
-#include "command_file/samefile.h"
 #include "header_array/duphead.h"
 #include "header_array/ha_find.h"
 #include "run_files/filenames.h"
 #include "run_files/versions.h"
 #include "lifecycle/askname.h"
-#include "lifecycle/newfiles.h"
+#include "lifecycle/register.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "lifecycle/creation.h"
@@ -59,6 +59,13 @@ void internal(std::string_view text, std::string& err) {
 }
 
 bool blank(std::string_view s) { return kr::rtrim(s).empty(); }
+
+// The key of logical file k in the register of the run's files.
+std::string data_key(int k) {
+  std::string key = "data:" + std::string(kr::rtrim(tables::pvinc5.fllnam(k)));
+  for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return key;
+}
 
 // The name a used file is known by before it is opened: fixed by the program
 // or given on the Command file (blank when not yet known).
@@ -108,17 +115,12 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
     if (other.empty()) continue;
     if (same_actual_name(name, other, cs) || same_file(name, other)) return conflict(k, i, err);
   }
-  // Nor may a new file be a file the run has open (the Auxiliary, Command
-  // and log files).
-  if (is_new) {
-    command_file::refuse_open_clash("Data", name, "FXOADF", err);
-    if (iserr(err)) return;
-  } else {
-    // Nor may an input be a log, SIF or Report file named before it, which
-    // the run creates once the data files are named.
-    lifecycle::refuse_input_named_later(name, "FXOADF", err);
-    if (iserr(err)) return;
-  }
+  // Nor may it be another file of the run (the Command file, the
+  // Auxiliary files, the log ...): it is entered in the register of the
+  // run's files, which refuses it, or a log, SIF or Report file named before
+  // it that the run would make over it.
+  name_file(data_key(k), is_new ? Role::output : Role::input, "Data", name, false, "FXOADF", err);
+  if (iserr(err)) return;
   if (!display.empty() && !(pending && !is_new)) {
     display_clash(k, 1, t.NUMFL, name, t.fltyp, t.fllnam, display, int(display.size()), cs, err);
     if (iserr(err)) return peret("FXOADF");
@@ -131,8 +133,7 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
 // its name, when what the run opened is a converted copy).
 void display_input(int k, std::string_view name, std::string_view display, int cs, std::string& err) {
   auto& t = tables::pvinc5;
-  command_file::refuse_open_clash("Display", display, "FXOADF", err);
-  if (iserr(err)) return;
+  if (same_file(display, name)) return refuse_same_file("Display", display, name, Role::input, "FXOADF", err);
   display_clash(k, 1, t.NUMFL, name, t.fltyp, t.fllnam, display, int(display.size()), cs, err);
   if (iserr(err)) peret("FXOADF");
 }
@@ -420,6 +421,17 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
 
 }  // namespace
 
+void enter_data_roles(std::string& err) {
+  const auto& t = tables::pvinc5;
+  for (int k = 1; k <= t.NUMFL; ++k) {
+    const std::string key = data_key(k);
+    const std::string name = registered_name(key);
+    if (name.empty()) continue;
+    name_file(key, kr::rtrim(t.fltyp(k)) == "new" ? Role::output : Role::input, "Data", name, false, "FXOADF", err);
+    if (iserr(err)) return;
+  }
+}
+
 void check_data_names(const DataFilePlan& plan, std::string& err) {
   auto& t = tables::pvinc5;
   auto& cm = tables::krcm;
@@ -611,6 +623,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
             clseq(u.wrun, "keep", err);
           if (iserr(err)) return peret("FXOADF");
           t.afs(k, 1) = 'd';
+          file_made(data_key(k));
           remember_output(k, 1, fm == 'h' ? 'h' : 't', t.afn(k, 1));
           output_checked(k, 1);
         } else {

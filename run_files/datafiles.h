@@ -59,6 +59,13 @@ struct DataFilePlan {
   int display_pending = 0;         // the Display file is still to be created
 };
 
+// The data files that "file" statements name, entered in the register of
+// the run's files before the run knew whether it reads or writes them,
+// entered again as inputs or outputs once the model's logical files are
+// known: an input is then refused as a Display file or other file the run
+// makes would be, before anything is made.
+void enter_data_roles(std::string& err);
+
 // Names, opens and creates the data files (see above). On return no data
 // file is open on either unit.
 void fxoadf(DataFilePlan& plan, std::string& err);

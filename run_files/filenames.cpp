@@ -180,11 +180,6 @@ bool same_actual_name(std::string_view a, std::string_view b, int case_sensitive
   return eq != 0;
 }
 
-bool same_file(std::string_view a, std::string_view b) {
-  const FileId x = file_id(a), y = file_id(b);
-  return x.ok && y.ok && x.dev == y.dev && x.ino == y.ino;
-}
-
 void fxcfn(int mmnfl, const kr::Arr<std::string>& afn, int i, int j, std::string& err) {
   if (i < 1 || i > mmnfl) return internal("E-ARG1 problem", "FXCFN", err);
   if (j < 1 || j > 9) return internal("E-ARG2 problem", "FXCFN", err);

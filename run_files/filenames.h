@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "lifecycle/register.h"
 #include "services/kr_types.h"
 
 namespace run_files {
@@ -22,7 +23,7 @@ namespace run_files {
 bool same_actual_name(std::string_view a, std::string_view b, int case_sensitive);
 // Whether two names lead to one existing file (device and inode), however
 // they are spelled (relative or absolute, through symbolic links).
-bool same_file(std::string_view a, std::string_view b);
+using lifecycle::same_file;
 
 // Checks that afn(i, j) exists and is not blank before a file is opened by it.
 void fxcfn(int mmnfl, const kr::Arr<std::string>& afn, int i, int j, std::string& err);

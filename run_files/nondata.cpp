@@ -6,13 +6,13 @@
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
-#include "command_file/samefile.h"
 #include "run_files/auxfiles.h"
 #include "run_files/eqbcv.h"
 #include "run_files/identity.h"
 #include "run_files/ondf_util.h"
 #include "services/answers.h"
 #include "lifecycle/askname.h"
+#include "lifecycle/register.h"
 #include "services/clock.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
@@ -205,7 +205,7 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
     kromsf(cvlname, ".cvl", err);
     if (iserr(err)) return back();
     rf.cvl = std::string(kr::rtrim(cvlname)) + ".cvl";
-    command_file::refuse_clash("CVL", rf.cvl, cm, kName, err);
+    name_file("work:cvl", Role::work, "CVL", rf.cvl, false, kName, err);
     if (iserr(err)) return;
     open_named_new(fxslc1.unit, rf.cvl, "header", "E-Unable to open CVL file", ok, err);
     if (iserr(err)) return;
@@ -351,10 +351,12 @@ void display_opened(int unit, int page_width, const std::string& progid, std::st
   if (iserr(err)) back();
 }
 
-// The Display file. Its name asked at the terminal is checked against the
-// run's own files at once, and the file is created only once the data files
-// are named and checked against it (open_display): a name that turns out to
-// be an input's is refused before that input is lost. Its Report line and
+// The Display file. Its name asked at the terminal is entered in the
+// register of the run's files at once (a log, SIF or Report file named
+// before under that name is refused then, and never made), and the file is
+// created only once the data files are named and checked against it
+// (open_display): a name that turns out to be an input's is refused before
+// that input is lost. Its Report line and
 // count are written now, in their place before the data files'.
 void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
   const int unit = fxun1.w[kUnDisplay];
@@ -367,13 +369,15 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
     // that is a file of the run is refused, as on the Command file: that
     // ends the run.
     const NameCheck check = [&](std::string_view typed, std::string& e) {
-      command_file::refuse_clash("Display", typed, cm, kName, e);
+      check_name("display", Role::display, "Display", typed, false, kName, e);
     };
     std::string actual(512, ' ');
     asknew(check, actual, ok, err);
     if (iserr(err)) return back();
     if (ok == 0) return fail("E-Display file not opened", err);
     rf.dsp = std::string(kr::rtrim(actual));
+    name_file("display", Role::display, "Display", rf.dsp, false, kName, err);
+    if (iserr(err)) return;
     rf.dsp_pending = 1;
     int rpt = 0, rptunit = -1;
     krrpt(rpt, rptunit, err);
@@ -395,7 +399,7 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
     if (iserr(err)) return back();
     return fail("E-Display file name not specified", err);
   }
-  command_file::refuse_clash("Display", name, cm, kName, err);
+  name_file("display", Role::display, "Display", name, false, kName, err);
   if (iserr(err)) return;
   int recl = 0;
   opsfpn(unit, name, "new", "formatted", plan.page_width, recl, ok, err);
@@ -404,6 +408,7 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
   if (ok != 0) kriefn(0, unit, "Display file is", err);
   if (iserr(err)) return back();
   if (ok == 0) return fail("E-Display file not opened", err);
+  file_made("display");
   display_opened(unit, plan.page_width, plan.progid, err);
   if (!iserr(err)) krfnrp("display file", unit, err);
   if (iserr(err)) return back();
@@ -723,7 +728,7 @@ std::string display_name_ahead(int model_has_displays, krcm_t& cm, std::string& 
   const std::string name = cmf_display_name(cmroot(krbas1.cmffn), specified, cm, err);
   cm.cmst = std::move(marks);
   if (iserr(err) || !specified) return "";
-  command_file::refuse_clash("Display", name, cm, kName, err);
+  name_file("display", Role::display, "Display", name, false, kName, err);
   return iserr(err) ? "" : name;
 }
 
@@ -731,9 +736,12 @@ void open_display(int page_width, const std::string& progid, RunFiles& rf, std::
   if (rf.dsp_pending == 0) return;
   const int unit = fxun1.w[kUnDisplay];
   int ok = 0, recl = 0;
+  check_before_making("display", kName, err);
+  if (iserr(err)) return;
   opsfpn(unit, rf.dsp, "new", "formatted", page_width, recl, ok, err);
   if (iserr(err)) return back();
   if (ok == 0) return fail("E-Display file not opened", err);
+  file_made("display");
   rf.dsp_pending = 0;
   display_opened(unit, page_width, progid, err);
 }

@@ -10,6 +10,7 @@
 #include "command_file/optstmts.h"
 #include "header_array/ha_put7.h"
 #include "kr_test.h"
+#include "lifecycle/register.h"
 #include "services/arith.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
@@ -620,12 +621,18 @@ TEST_F(LogStatements, WithoutTemporaryLogTheNewLogGetsItsOwnBanner) {
 
 namespace {
 
+// The log statement's file is checked against the files of the run: an
+// input named by then (the data files' naming enters it as one) is
+// refused, and nothing is made.
 TEST_F(LogStatements, LogThatIsAFileTheRunReadsIsRefused) {
   krtest::write_file("in.har", "data");
   start_temporary_log();
   const int lowest = lowest_free_unit();
+  lifecycle::name_file("data:INPUT", lifecycle::Role::input, "Data", "in.har", false, "TEST", err);
+  ASSERT_EQ(err, "");
   run_with_templog({"file input = in.har ;", "log file = ./in.har ;"}, "run.cmf");
   EXPECT_EQ(err, "E-Log file is same as for another file") << out;
+  EXPECT_TRUE(shown(out, "  is the same file as 'in.har', which the run reads.")) << out;
   EXPECT_EQ(krtest::read_file("in.har"), "data");
   EXPECT_EQ(lowest_free_unit(), lowest);
 }

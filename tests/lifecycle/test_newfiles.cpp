@@ -10,6 +10,7 @@
 #include "lifecycle/logfile.h"
 #include "lifecycle/newfiles.h"
 #include "lifecycle/openfile.h"
+#include "lifecycle/register.h"
 #include "lifecycle_test.h"
 #include "services/cmdline.h"
 #include "services/fio.h"
@@ -43,7 +44,7 @@ class NamedLater : public lctest::LifecycleTest {
   }
   // A unit of the unit table with a temporary file for a SIF or Report file
   // named `name`.
-  int name_file(Later which, const std::string& name) {
+  int name_later(Later which, const std::string& name) {
     int unit = 0;
     krunit("new", unit, err);
     name_file_later(which, unit, name, err);
@@ -54,11 +55,6 @@ class NamedLater : public lctest::LifecycleTest {
     std::size_t n = 0;
     for (const auto& e : fs::directory_iterator("tmp")) n += logs || e.path().extension() != ".log";
     return n;
-  }
-  std::string refused(const std::string& kind, const std::string& name) {
-    std::string e;
-    const std::string out = krtest::capture([&] { refuse_file_of_run(kind, name, "TEST", e); });
-    return e + (e.empty() ? "" : "|" + out);
   }
 };
 
@@ -88,70 +84,27 @@ TEST_F(NamedLater, TheLogIsMadeOnTheSameUnitWithTheLinesSoFar) {
       << log;
 }
 
-// A name not made yet is a file of the run by its path; once it exists, by
-// the file itself; a file named later, the Command file and the
-// Stored-input file of the command line are files of the run.
-TEST_F(NamedLater, NamesOfFilesNamedForLaterAreFilesOfTheRun) {
-  krtest::write_file("in.sti", "answers\n");
-  krtest::write_file("run.cmf", "statements\n");
-  krbas1.cmffn = "run.cmf";
-  krbas1.stifn = "in.sti";
-  name_log_later("sub/../run.log", err);
-  name_file(Later::sif, "stored.sif");
-  name_file(Later::report, dir.file("run.rpt"));
-  ASSERT_EQ(err, "");
-  struct Case {
-    const char* name;
-    const char* other;  // "" no clash
-  };
-  const std::vector<Case> cases = {
-      {"run.log", "sub/../run.log"}, {"./stored.sif", "stored.sif"}, {"other.rpt", ""},
-      {"in.sti", "in.sti"},          {"./run.cmf", "run.cmf"},        {"other.txt", ""},
-  };
-  fs::create_directory("sub");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::string other;
-    EXPECT_EQ(open_in_run(c.name, other), *c.other != '\0');
-    if (*c.other) {
-      EXPECT_EQ(other, c.other);
-    }
-  }
-  // run.rpt was named with its full path: the same file by path as well.
-  std::string other;
-  EXPECT_TRUE(open_in_run(dir.file("./run.rpt"), other));
-  const std::string r = refused("SIF", "stored.sif");
-  EXPECT_EQ(r.substr(0, r.find('|')), "E-SIF file is same as for another file");
-  EXPECT_TRUE(krtest::has(r, "  %% The name of the SIF file 'stored.sif'")) << r;
-  // The lookup of the upper layers is asked too.
-  set_run_file_lookup([](std::string_view name, std::string& o) {
-    o = "from above";
-    return name == "data.har";
-  });
-  EXPECT_EQ(refused("Log", "other.txt"), "");
-  EXPECT_TRUE(krtest::has(refused("Log", "data.har"), "is the same file as 'from above'"));
-}
-
 // A file named later whose name has become a file of the run is refused
 // when it would be made: nothing is written to that file; the log and the
 // SIF stay on their temporary files, a Report file is given up.
 TEST_F(NamedLater, ANameThatHasBecomeAFileOfTheRunIsRefusedWhenMade) {
-  krtest::write_file("data.har", "input");
-  set_run_file_lookup([](std::string_view name, std::string& o) {
-    o = std::string(name);
-    return name == "data.har";
-  });
+  // The three are named while their names lead nowhere; then each name
+  // becomes a link to the Auxiliary file, a file of the run.
+  krtest::write_file("data.axt", "input");
+  lifecycle::name_file("axt", Role::auxiliary, "Auxiliary", "data.axt", false, "TEST", err);
   const int tmp = krtmpl.unit;
-  name_log_later("data.har", err);
-  const int sif = name_file(Later::sif, "data.har");
-  const int rpt = name_file(Later::report, "data.har");
+  name_log_later("l.har", err);
+  const int sif = name_later(Later::sif, "s.har");
+  const int rpt = name_later(Later::report, "r.har");
   krsrpt(1, rpt);
   ASSERT_EQ(err, "");
+  for (const char* link : {"l.har", "s.har", "r.har"}) fs::create_symlink("data.axt", link);
   const std::string out = krtest::capture([&] { create_named_files_at_end(err); });
   EXPECT_EQ(err, "E-Log file is same as for another file") << out;
   for (const char* kind : {"Log", "SIF", "Report"})
     EXPECT_TRUE(krtest::has(out, "(E-" + std::string(kind) + " file is same as for another file)")) << out;
-  EXPECT_EQ(krtest::read_file("data.har"), "input");
+  EXPECT_TRUE(krtest::has(out, "is the same file as 'data.axt', an Auxiliary file of the program.")) << out;
+  EXPECT_EQ(krtest::read_file("data.axt"), "input");
   EXPECT_EQ(krtmpl.unit, tmp);
   EXPECT_TRUE(fio::connected(sif));
   EXPECT_FALSE(fio::connected(rpt));
@@ -168,8 +121,8 @@ TEST_F(NamedLater, ANameThatHasBecomeAFileOfTheRunIsRefusedWhenMade) {
 // written to them so far.
 TEST_F(NamedLater, TheSifAndTheReportFileKeepTheirUnitsAndLines) {
   krtest::write_file("stored.sif", "an earlier file\n");
-  const int sif = name_file(Later::sif, "stored.sif");
-  const int rpt = name_file(Later::report, "run.rpt");
+  const int sif = name_later(Later::sif, "stored.sif");
+  const int rpt = name_later(Later::report, "run.rpt");
   ASSERT_EQ(err, "");
   krtog('f', sif, "%t", "\\x", "\\x", "bat  !  batch", "", "", 0, 0, 0.0f, 0.0f, err);
   krtog('f', sif, "%t", "\\x", "\\x", "", "", "", 0, 0, 0.0f, 0.0f, err);

@@ -170,9 +170,12 @@ TEST_F(AnsweredRun, NewFileNamedAsAFileOfTheRunIsRefused) {
       {"Display named as the Stored-input file", true,
        {"answers", "sets.har", "basedata.har", "i-views.har", "i-checks.har", "i-summary.txt"}, "answers",
        {"  %% The name of the Display file 'answers'", "   (E-Display file is same as for another file)"}},
+      // The log, named before the Display file, would be made over it: the
+      // log is refused, and never made.
       {"Display named as the log", true,
        {"run.log", "sets.har", "basedata.har", "i-views.har", "i-checks.har", "i-summary.txt"}, "run.log",
-       {"  %% The name of the Display file 'run.log'", "   (E-Display file is same as for another file)"}},
+       {"  %% The name of the Log file 'run.log'", "   is the same file as 'run.log', the run's Display file.",
+        "   (E-Log file is same as for another file)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -188,11 +191,8 @@ TEST_F(AnsweredRun, NewFileNamedAsAFileOfTheRunIsRefused) {
     if (kept == "answers") {
       EXPECT_EQ(krtest::read_file(kept), answers);
     } else if (kept == "run.log") {
-      // Still the run's log, to its last line: never a Display file.
-      const std::string log = krtest::read_file(kept);
-      EXPECT_TRUE(krtest::has(log, " This KORIMAT log file was created")) << log;
-      EXPECT_TRUE(krtest::has(log, "   (E-Display file is same as for another file)")) << log;
-      EXPECT_FALSE(krtest::has(log, "This Display file is")) << log;
+      EXPECT_FALSE(fs::exists(kept)) << "neither a log nor a Display file is made";
+      EXPECT_FALSE(krtest::has(r.out, "written to log file 'run.log'")) << r.out;
     } else {
       EXPECT_EQ(krtest::read_file(kept), krtest::read_file(std::string(KR_EXAMPLES_DIR) + "/ledora/" + kept));
     }

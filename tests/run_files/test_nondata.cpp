@@ -11,6 +11,7 @@
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
 #include "kr_test.h"
+#include "lifecycle/register.h"
 #include "ondf_fixture.h"
 #include "run_files/nondata.h"
 #include "services/cmdline.h"
@@ -113,22 +114,26 @@ TEST_F(NonData, MissingDisplayNameExplainsTheStatement) {
   EXPECT_TRUE(shown(out, "(Alternatively, change Command file name suffix to \".CMF\".")) << out;
 }
 
+// The Display and CVL files are checked against the files of the run: an
+// input (the data files' naming enters it as one) under another spelling, a
+// link, the Command file; nothing is made over it.
 TEST_F(NonData, OutputFileThatTheRunReadsIsRefusedBeforeItIsOpened) {
   krtest::write_file("base.har", "input data");
   krtest::write_file("base.cvl", "input data");
   std::filesystem::create_symlink("base.har", "link.har");
   const std::string abs = dir.path() + "/base.har";
   struct Case {
+    const char* input;  // entered as an input ("" none)
     std::string cmf;
     const char* err;
   };
   const std::vector<Case> cases = {
-      {"file input = base.har ;\ndisplay file = ./base.har ;", "E-Display file is same as for another file"},
-      {"file input = base.har ;\ndisplay file = " + abs + " ;", "E-Display file is same as for another file"},
-      {"file input = \"link.har\" ;\ndisplay file = base.har ;", "E-Display file is same as for another file"},
-      {"display file = run.cmf ;", "E-Display file is same as for another file"},
-      {"file input = base.cvl ;\nCVL file = ./base.cvl ;", "E-CVL file is same as for another file"},
-      {"file input = base.har ;\ndisplay file = other.dis ;", ""},
+      {"base.har", "display file = ./base.har ;", "E-Display file is same as for another file"},
+      {"base.har", "display file = " + abs + " ;", "E-Display file is same as for another file"},
+      {"link.har", "display file = base.har ;", "E-Display file is same as for another file"},
+      {"", "display file = run.cmf ;", "E-Display file is same as for another file"},
+      {"base.cvl", "CVL file = ./base.cvl ;", "E-CVL file is same as for another file"},
+      {"base.har", "display file = other.dis ;", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cmf);
@@ -142,6 +147,8 @@ TEST_F(NonData, OutputFileThatTheRunReadsIsRefusedBeforeItIsOpened) {
       krtest::write_file("run.cmf", "");
       krtest::open_on_new_unit(unit, "run.cmf", "old", true);
     }
+    if (*c.input) lifecycle::name_file("data:INPUT", lifecycle::Role::input, "Data", c.input, false, "TEST", err);
+    ASSERT_EQ(err, "");
     run(c.cmf);
     EXPECT_EQ(err, c.err) << out;
     EXPECT_EQ(krtest::read_file("base.har"), "input data");

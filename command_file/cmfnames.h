@@ -1,0 +1,29 @@
+// The names of the files a Command file gives, entered in the register of
+// the run's files (lifecycle/register.h) as soon as the Command file has
+// been read, each checked against the files of the run named before it (the
+// Command file itself, a log named on the command line or the options
+// screen, a file of stored inputs, a Report file) and against the others.
+// So a log named for later is refused at once when the Command file names
+// the same file, and a log the Command file names is checked against its
+// Display and data files before it is made, long before they are.
+#pragma once
+
+#include <string>
+
+#include "tables/krcm.h"
+
+namespace command_file {
+
+// Enters, in this order: the work files named after the Command file (its
+// name less ".cmf", with ".el2", ".exs" and ".inx"), the log of "log
+// file|only = name ;" (unless a log is named already: the option statements
+// refuse that one), the Display file ("display file = name ;", else the name
+// after the Command file with ".dis"), and the data files of "file <logical
+// name> = name ;" and of the extra statements "xfile ... <logical name>
+// "name" ... ;". "<cmf>" in a name stands for the Command file's name less
+// ".cmf". Statements are only looked at; a statement that does not read as
+// one of these is left to the checks that take it later. A clash is refused
+// as the register refuses it.
+void enter_statement_names(const tables::krcm_t& cm, std::string& err);
+
+}  // namespace command_file
