@@ -67,11 +67,21 @@ constexpr Later kLater[] = {Later::log, Later::sif, Later::report};
 
 // Copies the lines of the temporary file on `from` (rewound first) to the
 // file on `to`: those before position `then` as krplog copies them, the
-// others as they are.
-void copy_lines(int from, int to, std::int64_t then, std::string& err) {
+// others as they are. A write to `to` that the system refuses ends the copy
+// and is handed back in `refused` (err unchanged): the caller reports it.
+// The temporary log's own lines that the system could not take (a size
+// limit met there first) are the log's failure, reported as such naming the
+// log, and what the temporary log holds is copied all the same.
+void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, std::string& err) {
+  refused = 0;
   // A log that the system refused a write to holds what it could take.
   const LogFailure failed = log_failure();
   int rc = failed.open && failed.unit == from ? 0 : fio::flush(from);
+  if (rc != 0 && which == Later::log && fio::system_failure(rc)) {
+    std::string priv;
+    log_write_failed(from, rc, priv);
+    rc = 0;
+  }
   if (rc != 0) return krwerr(from, rc, err);
   if (rc = fio::rewind(from); rc != 0) return krrerr(from, rc, err);
   std::string line;
@@ -79,15 +89,19 @@ void copy_lines(int from, int to, std::int64_t then, std::string& err) {
     std::int64_t at = then;
     if (then > 0 && (rc = fio::tell(from, at)) != 0) return krrerr(from, rc, err);
     rc = fio::read_line(from, line);
-    if (rc == -1) return;
+    if (rc == -1) break;
     if (rc != 0) return krrerr(from, rc, err);
     std::string_view out = line;
     if (at < then) {
       if (out.size() > kMaxLogLine) out = out.substr(0, kMaxLogLine);
       out = kr::trimmed1(out.empty() ? std::string_view(" ") : out);
     }
-    if (rc = fio::write_line(to, out); rc != 0) return krwerr(to, rc, err);
+    if (rc = fio::write_line(to, out); rc != 0) {
+      refused = rc;
+      return;
+    }
   }
+  refused = fio::flush(to);
 }
 
 // A file that is not created after all: the log and the SIF stay on their
@@ -95,6 +109,7 @@ void copy_lines(int from, int to, std::int64_t then, std::string& err) {
 // up.
 void give_up(Later which, const Named& n) {
   forget_file(key_of(which));
+  if (which == Later::log) log_known_as(0, "");
   if (which != Later::report) return;
   std::string priv;
   clseq(n.unit, "delete", priv);
@@ -108,7 +123,6 @@ void give_up(Later which, const Named& n) {
 Named take(Later which) {
   const Named n = entry(which);
   entry(which) = Named{};
-  if (which == Later::log && n.on) log_known_as(0, "");
   return n;
 }
 
@@ -118,12 +132,8 @@ Named take(Later which) {
 void create(Later which, std::string& err) {
   if (!entry(which).on) return;
   const Named n = take(which);
-  const std::string kind = kind_of(which);
   check_before_making(key_of(which), kRoutine, err);
-  if (iserr(err)) {
-    forget_file(key_of(which));
-    return give_up(which, n);
-  }
+  if (iserr(err)) return give_up(which, n);
   int unit = 0, ok = 0;
   krunit("new", unit, err);
   if (iserr(err)) {
@@ -147,40 +157,39 @@ void create(Later which, std::string& err) {
     seterr(err, "E-Unable to open log file");
     return peretm(kRoutine, err);
   }
-  copy_lines(n.unit, unit, n.copied_as_then, err);
-  std::string opened;
-  fio::name_of(unit, opened);
-  const int closed = fio::close(unit, false);
-  release();
+  // Whatever the temporary file holds goes into the file made. A write the
+  // system refuses there (a full disk, a file-size limit) leaves the file
+  // as far as it went: the log is then that file, out of use, and the end
+  // of the run says it was only partly written; a SIF or a Report file
+  // fails the run.
+  int refused = 0;
+  copy_lines(which, n.unit, unit, n.copied_as_then, refused, err);
   if (iserr(err)) {
+    fio::close(unit, false);
+    release();
     give_up(which, n);
     return peretm(kRoutine, err);
   }
-  if (closed != 0) {
+  if (refused != 0 && which != Later::log) {
+    krwerr(unit, refused, err);
+    fio::close(unit, false);
+    release();
     give_up(which, n);
-    close_failed(unit, closed, err);
     return peretm(kRoutine, err);
   }
+  // The temporary file goes, and its unit goes on with the file itself,
+  // still open (a pipe's reader sees no end of it). A log that a refused
+  // write took out of use stays out of use, now as the file that holds the
+  // part written (the end of the run says so).
   file_made(key_of(which));
-  // The temporary file goes, and its unit goes on with the file itself. A
-  // log that a refused write took out of use stays out of use, now as the
-  // file that holds the part written (the end of the run says so).
   fio::close(n.unit, true);
   if (which == Later::log) krtmpl.reset();
-  fio::OpenSpec spec;
-  spec.name = opened;
-  spec.status = "old";
-  spec.append = true;
-  if (const int rc = fio::open(n.unit, spec); rc != 0) {
-    // The file has just been made: only a system failure can stop this.
-    if (which == Later::log) krslog(0, 0, 'n', err);
-    if (which == Later::sif) krssif(0, 0);
-    if (which == Later::report) krsrpt(0, 0);
-    krtowe('t', 0, 'x', "");
-    krtowe('t', 0, 'x', " **UNABLE TO OPEN FILE '" + opened + "'.");
-    krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 6) + ".)");
-    krtios(rc);
-    seterr(err, "E-Unable to open " + std::string(which == Later::log ? "log" : kind) + " file");
+  const int moved = fio::move_unit(unit, n.unit);
+  release();
+  if (moved != 0) return internal_error("E-Unit not moved", kRoutine, err);
+  if (which == Later::log) log_known_as(0, "");
+  if (refused != 0) {
+    log_write_failed(n.unit, refused, err);
     return peretm(kRoutine, err);
   }
 }

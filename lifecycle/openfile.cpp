@@ -1,5 +1,6 @@
 #include "lifecycle/openfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,6 +37,17 @@ bool is_word(std::string_view arg, std::string_view word) {
 
 enum class Status { old_, new_, wro, bad };
 
+// What an existing name is.
+enum class Existing { regular, folder, device_or_pipe, other };
+
+Existing existing_kind(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return Existing::regular;
+  if (S_ISDIR(st.st_mode)) return Existing::folder;
+  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return Existing::device_or_pipe;
+  return Existing::other;
+}
+
 Status decode_status(std::string_view s) {
   if (is_word(s, "old")) return Status::old_;
   if (is_word(s, "new") || is_word(s, "nwk")) return Status::new_;
@@ -68,6 +80,14 @@ void explain(Status st, std::string_view name, std::string& err) {
       krto1(" Unable to write to new file \\n%s", name, 0, err);
       krto1(" Is this file open in another application or\\n%s", " is writing not permitted in this directory?", 0,
             err);
+    } else if (code == 4) {
+      krto(" This is the name of a folder, not of a file.", err);
+    } else if (code == 5) {
+      krto1(" This is the name of a device, a pipe or a socket, not of a\\n%s",
+            " regular file: it is kept as it is, and this file cannot be written to it.", 0, err);
+    } else if (code == 6) {
+      krto1(" This is the name of a pipe, which is kept as it is: a data file\\n%s",
+            " is opened again for each write, which a pipe cannot take.", 0, err);
     } else {
       krto2("\\n This may be because this is not a legal file name, or",
             "\\n an existing version of this file may be in use\\n%s\\n%s",
@@ -176,9 +196,28 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
       continue;
     }
 
-    // New: delete an existing version first.
+    // New: delete an existing version first. A name that is not a regular
+    // file is never deleted: a text file is written in place into a
+    // character device or a pipe (no lock, no trial write), anything else
+    // fails the opening.
     const bool existing = there();
     if (inquiry != 0) return fail(0);
+    if (existing) {
+      const Existing what = existing_kind(nm);
+      if (what == Existing::folder) return fail(4);
+      if (what == Existing::other) return fail(5);
+      if (what == Existing::device_or_pipe) {
+        if (!formatted) return fail(5);
+        fio::OpenSpec spec;
+        spec.name = nm;
+        spec.form = fm;
+        spec.status = "old";
+        spec.append = true;
+        if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(-1, rc);
+        ok = 1;
+        return;
+      }
+    }
     // Only a file whose lock this run holds is deleted: one that another run
     // made and still writes is left as it is (the opening fails then), and
     // one that another run has just deleted is not deleted again.
@@ -352,42 +391,72 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   }
 }
 
-void krtnew(std::string_view name, int& ok, std::string& err) {
-  ok = 0;
+namespace {
+
+// The check of krtnew: ok, the cause in oseq.code, and the I/O status of a
+// trial that failed (0 none).
+bool probe_new(const std::string& nm, NewFile what, int& status) {
+  status = 0;
   oseq.code = 0;
-  const std::string nm(kr::rtrim(name));
   bool there = false;
   if (fio::inquire(nm, there) == 0 && there) {
     // The existing file would be deleted and made again: its directory must
-    // take that, and it must be a file.
-    std::error_code ec;
+    // take that, and it must be a file; a device or a pipe is written in
+    // place, by the files that may be.
     const std::filesystem::path p(nm);
     const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-    if (std::filesystem::is_directory(p, ec)) {
-      oseq.code = 0;
+    struct stat st {};
+    ::stat(nm.c_str(), &st);
+    if (S_ISDIR(st.st_mode)) {
+      oseq.code = 4;
+    } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
+      if (what == NewFile::binary || (what == NewFile::text && S_ISFIFO(st.st_mode)))
+        oseq.code = what == NewFile::binary ? 5 : 6;
+      else
+        return true;
+    } else if (!S_ISREG(st.st_mode)) {
+      oseq.code = 5;
     } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
       oseq.code = 3;
     } else {
-      ok = 1;
+      return true;
     }
-  } else if (!nm.empty()) {
-    // A name that does not exist is made and removed again.
-    int unit = 0;
-    std::string priv;
-    krunit("new", unit, priv);
-    if (iserr(priv)) return;
-    fio::OpenSpec spec;
-    spec.name = nm;
-    spec.status = "new";
-    int rc = fio::open(unit, spec);
-    if (rc == 0) rc = fio::close(unit, true);
-    ok = rc == 0 ? 1 : 0;
-    if (rc != 0) report_status(nm, rc, 0, err);
-    if (rc == EACCES || rc == EROFS) oseq.code = 3;
-    krunit("end", unit, priv);
+    return false;
   }
-  if (ok == 0) explain(Status::new_, nm, err);
+  if (nm.empty()) return false;
+  // A name that does not exist is made and removed again.
+  int unit = 0;
+  std::string priv;
+  krunit("new", unit, priv);
+  if (iserr(priv)) return false;
+  fio::OpenSpec spec;
+  spec.name = nm;
+  spec.status = "new";
+  int rc = fio::open(unit, spec);
+  if (rc == 0) rc = fio::close(unit, true);
+  krunit("end", unit, priv);
+  if (rc == EACCES || rc == EROFS) oseq.code = 3;
+  status = rc;
+  return rc == 0;
 }
+
+}  // namespace
+
+bool can_make(std::string_view name, NewFile what) {
+  int status = 0;
+  return probe_new(std::string(kr::rtrim(name)), what, status);
+}
+
+void krtnew(std::string_view name, NewFile what, int& ok, std::string& err) {
+  const std::string nm(kr::rtrim(name));
+  int status = 0;
+  ok = probe_new(nm, what, status) ? 1 : 0;
+  if (ok == 1) return;
+  if (status != 0) report_status(nm, status, 0, err);
+  explain(Status::new_, nm, err);
+}
+
+void krtnew(std::string_view name, int& ok, std::string& err) { krtnew(name, NewFile::stream, ok, err); }
 
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
             std::string& err) {

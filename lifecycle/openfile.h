@@ -13,6 +13,9 @@ namespace lifecycle {
 // /oseq/: why the last opening failed.
 //   0 none of the known causes     1 an existing file cannot be opened,
 //   2 an existing file cannot be deleted   3 a new file cannot be written
+//   4 the name is a folder's   5 the name is a device, pipe or socket's, which
+//   this file may not be written to   6 the name is a pipe's, and a data file
+//   is opened again for each write
 //   21 a fixed-marker file met by a variable-marker build
 //   22 a variable-marker file met by a fixed-marker build
 struct oseq_t {
@@ -36,12 +39,25 @@ extern krcvnm_t krcvnm;
 // formatted file for a record width; recl returns the width used.
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view type, int maxrecl, int& recl,
             int& ok, std::string& err);
+// What a new file is, for the check of its name. An existing name that is
+// not a regular file is never deleted: a character device or a pipe is
+// written in place, but only by a text file written in order through one
+// opening (the log, SIF, Report and Display files); a text data file, which
+// is opened again for each write, may be written to a character device but
+// not to a pipe; a binary (Header Array) file to neither.
+enum class NewFile { stream, text, binary };
 // Whether a new file of this name could be made (ok 1), without touching an
 // existing file of the name: a name that does not exist is made and removed
 // again, an existing file must be a file whose directory lets it be made
-// again. When not, the likely cause is explained as opsfpn explains a failed
-// opening (ok 0, err unchanged). For a file named now and made later.
+// again (or a device or pipe that `what` may be written to). When not, the
+// likely cause is explained as opsfpn explains a failed opening (ok 0, err
+// unchanged). For a file named now and made later, and for the check of an
+// output's name before any output is made.
+void krtnew(std::string_view name, NewFile what, int& ok, std::string& err);
+// The same for a file written in order through one opening.
 void krtnew(std::string_view name, int& ok, std::string& err);
+// The check of krtnew alone, saying nothing: whether the file could be made.
+bool can_make(std::string_view name, NewFile what);
 // opsfpn without a record width.
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
             std::string& err);

@@ -60,6 +60,10 @@ void internal(std::string_view text, std::string& err) {
 
 bool blank(std::string_view s) { return kr::rtrim(s).empty(); }
 
+// What new data file k is, for the check of its name: a Header Array file
+// is binary, any other a text file opened again for each write.
+NewFile new_file_kind(int k) { return tables::pvinc5.flfm(k) == 'h' ? NewFile::binary : NewFile::text; }
+
 // The key of logical file k in the register of the run's files.
 std::string data_key(int k) {
   std::string key = "data:" + std::string(kr::rtrim(tables::pvinc5.fllnam(k)));
@@ -121,6 +125,14 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
   // it that the run would make over it.
   name_file(data_key(k), is_new ? Role::output : Role::input, "Data", name, false, "FXOADF", err);
   if (iserr(err)) return;
+  // A text output is never made into a pipe (it is opened again for each
+  // write): refused as its opening would be, whatever the road.
+  if (is_new && new_file_kind(k) == NewFile::text && !can_make(name, NewFile::text) && oseq.code == 6) {
+    int ok = 0;
+    krtnew(name, NewFile::text, ok, err);
+    if (iserr(err)) return peret("FXOADF");
+    return fail_here("E-File not opened", err);
+  }
   if (!display.empty() && !(pending && !is_new)) {
     display_clash(k, 1, t.NUMFL, name, t.fltyp, t.fllnam, display, int(display.size()), cs, err);
     if (iserr(err)) return peret("FXOADF");
@@ -413,6 +425,17 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
       clseq(unit, "keep", err);
       if (!iserr(err)) krunit("end", unit, err);
       if (iserr(err)) return peret("FXOADF");
+    }
+    if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k))) {
+      // An output that cannot be made (its folder missing or closed to
+      // writing, a folder or device of its name, a name too long) fails
+      // here with the messages of its opening, before any earlier output is
+      // replaced.
+      int ok = 0;
+      announce(k, err);
+      if (!iserr(err)) krtnew(t.afn(k, 1), new_file_kind(k), ok, err);
+      if (iserr(err)) return peret("FXOADF");
+      if (ok != 1) return fail_here("E-File not opened", err);
     }
     earlier_clash(k, c.case_sensitive, err);
     if (iserr(err)) return;

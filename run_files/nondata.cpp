@@ -729,7 +729,20 @@ std::string display_name_ahead(int model_has_displays, krcm_t& cm, std::string& 
   cm.cmst = std::move(marks);
   if (iserr(err) || !specified) return "";
   name_file("display", Role::display, "Display", name, false, kName, err);
-  return iserr(err) ? "" : name;
+  if (iserr(err)) return "";
+  // A Display file that cannot be made fails here, with the messages of its
+  // opening, before any earlier output is replaced.
+  int ok = 0;
+  krtnew(name, ok, err);
+  if (iserr(err)) {
+    back();
+    return "";
+  }
+  if (ok == 0) {
+    fail("E-Display file not opened", err);
+    return "";
+  }
+  return name;
 }
 
 void open_display(int page_width, const std::string& progid, RunFiles& rf, std::string& err) {

@@ -752,6 +752,13 @@ bool still_named(const std::string& name, std::uint64_t dev, std::uint64_t ino) 
   struct stat st;
   return ::stat(name.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == dev && std::uint64_t(st.st_ino) == ino;
 }
+
+// Whether a name that exists is something other than a regular file (a
+// device, a pipe, a socket, a folder): such a name is never deleted.
+bool not_regular(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
 }  // namespace
 
 int lock(int unit, Lock how, bool keep) {
@@ -806,6 +813,8 @@ int close(int unit, bool del) {
         drc = EIO;
       else if (!still_named(c->where, c->dev, c->ino))
         drc = ENOENT;
+      else if (not_regular(c->where))
+        break;  // written in place, and kept
       else if (std::remove(c->where.c_str()) != 0)
         drc = errno ? errno : EIO;
       if (drc == 0) {
@@ -824,6 +833,17 @@ int close(int unit, bool del) {
     ::close(held);
   units().erase(unit);
   return rc;
+}
+
+int move_unit(int from, int to) {
+  Conn* c = find(from);
+  if (!c) return kNotConnected;
+  if (find(to)) return kAlreadyConnected;
+  if (to < 1 || to > 299) return kBadUnit;
+  Conn moved = std::move(*c);
+  units().erase(from);
+  units()[to] = std::move(moved);
+  return 0;
 }
 
 void close_all() {
@@ -912,6 +932,7 @@ int remove_file(std::string_view name) {
   const std::string path(name);
   struct stat st;
   const bool known = ::stat(path.c_str(), &st) == 0;
+  if (known && !S_ISREG(st.st_mode)) return 0;  // never deleted
   if (std::remove(path.c_str()) != 0) return errno ? errno : EIO;
   if (known) {
     files().erase({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});

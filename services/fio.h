@@ -82,9 +82,14 @@ struct OpenSpec {
 // process holds the lock, or when the file this opening made (status "new")
 // was removed and another made under its name meanwhile.
 int open(int unit, const OpenSpec& spec);
+// Moves the connection of unit `from` (its file, position and what is held
+// for it) to unit `to`, which must be free: the file stays open throughout.
+// 0, or kNotConnected / kAlreadyConnected.
+int move_unit(int from, int to);
 // Closes the unit; with del the file is deleted, but only while its name
 // still leads to the file the unit had open (else ENOENT: that file is gone,
-// and another under its name is not this unit's to delete).
+// and another under its name is not this unit's to delete), and only when
+// it is a regular file: a device or a pipe written in place is kept.
 int close(int unit, bool del = false);
 // Closes every unit (end of the process), keeping every file, and gives up
 // every lock taken with keep.
@@ -133,7 +138,8 @@ bool exists(std::string_view name);
 // status of an inquiry that failed (a name that leads nowhere, through a
 // missing directory or a plain file, is absent, not a failure).
 int inquire(std::string_view name, bool& there);
-// Deletes a file by name; 0 or an errno value.
+// Deletes a file by name; 0 or an errno value. A name that is not a regular
+// file (a device, a pipe, a socket) is never deleted: 0, and it stays.
 int remove_file(std::string_view name);
 
 // Sequential formatted files.

@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -166,13 +170,90 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
     EXPECT_FALSE(services::fio::connected(unit)) << c.what;
   }
 
-  // An existing version that cannot be deleted (a non-empty directory).
+  // A folder of the name is never taken for an old version to delete.
   std::filesystem::create_directories("busy/inner");
   Open o = open("busy", "new", "unformatted");
   EXPECT_EQ(o.ok, 0);
-  EXPECT_EQ(lifecycle::oseq.code, 2);
-  EXPECT_TRUE(has(o.out, "It seems that the existing version of this file")) << o.out;
+  EXPECT_EQ(lifecycle::oseq.code, 4);
+  EXPECT_TRUE(has(o.out, "This is the name of a folder, not of a file.")) << o.out;
   EXPECT_TRUE(std::filesystem::exists("busy/inner"));
+}
+
+// A new file whose name is a device, a pipe or a socket: a text file is
+// written into a character device or a pipe in place, anything else is
+// refused with the reason; the name is never deleted, not even by a close
+// that deletes or by a removal by name. The check of a name given now for
+// later says the same, a text data file (opened again for each write)
+// refusing a pipe too.
+TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  fs::create_symlink("/dev/null", "nul");
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", "sock");
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  struct Case {
+    const char* name;
+    const char* type;
+    int ok;
+    int code;  // oseq.code of a refusal
+  };
+  const std::vector<Case> cases = {
+      {"pipe", "formatted", 1, 0}, {"nul", "formatted", 1, 0},  {"pipe", "header", 0, 5},
+      {"nul", "unformatted", 0, 5}, {"sock", "formatted", 0, 5},
+  };
+  auto kind = [](const char* name) {
+    struct stat st {};
+    ::stat(name, &st);
+    return st.st_mode & S_IFMT;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.type);
+    const auto before = kind(c.name);
+    Open o = open(c.name, "new", c.type);
+    EXPECT_EQ(o.ok, c.ok) << o.out;
+    EXPECT_EQ(o.err, "");
+    if (c.ok == 1) {
+      EXPECT_TRUE(has(o.out, "(Opened new file '" + std::string(c.name) + "'.)")) << o.out;
+      EXPECT_EQ(services::fio::write_line(unit, "a line"), 0);
+      EXPECT_EQ(services::fio::close(unit, true), 0);
+    } else {
+      EXPECT_EQ(lifecycle::oseq.code, c.code);
+      EXPECT_TRUE(has(o.out, " **UNABLE TO OPEN NEW FILE '" + std::string(c.name) + "'.")) << o.out;
+      EXPECT_TRUE(has(o.out, "This is the name of a device, a pipe or a socket")) << o.out;
+      EXPECT_FALSE(services::fio::connected(unit));
+    }
+    EXPECT_EQ(kind(c.name), before);
+    EXPECT_TRUE(fs::is_symlink("nul"));
+  }
+  for (const char* name : {"pipe", "nul", "sock"}) EXPECT_EQ(services::fio::remove_file(name), 0) << name;
+  EXPECT_EQ(kind("pipe"), S_IFIFO);
+  EXPECT_EQ(kind("nul"), S_IFCHR);
+  EXPECT_EQ(kind("sock"), S_IFSOCK);
+
+  struct Probe {
+    const char* name;
+    lifecycle::NewFile what;
+    bool can;
+    int code;
+  };
+  using lifecycle::NewFile;
+  const std::vector<Probe> probes = {
+      {"pipe", NewFile::stream, true, 0}, {"pipe", NewFile::text, false, 6}, {"pipe", NewFile::binary, false, 5},
+      {"nul", NewFile::stream, true, 0},  {"nul", NewFile::text, true, 0},   {"nul", NewFile::binary, false, 5},
+      {"sock", NewFile::stream, false, 5}, {"busy", NewFile::stream, false, 4},
+  };
+  fs::create_directory("busy");
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(std::string(p.name) + " " + std::to_string(int(p.what)));
+    EXPECT_EQ(lifecycle::can_make(p.name, p.what), p.can);
+    if (!p.can) {
+      EXPECT_EQ(lifecycle::oseq.code, p.code);
+    }
+  }
+  ::close(sock);
 }
 
 TEST_F(OpenFile, StatusAndTypeWords) {
