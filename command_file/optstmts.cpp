@@ -1,5 +1,6 @@
 #include "command_file/optstmts.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "command_file/access.h"
@@ -83,6 +84,20 @@ char letter_of(std::string_view key, int valword, std::string_view allowed, krcm
   return found != 0 ? letter : ' ';
 }
 
+// The log statement that begins with key, as the statement store holds it,
+// for a message about it. It has been taken already, so it is looked for
+// among the taken statements; there is only one, since a repeat is refused.
+std::string taken_statement(std::string_view key, const krcm_t& cm) {
+  const std::vector<std::string_view> words = leading_words(key, std::string_view::npos);
+  for (int n = 1; n <= cm.ncmst; ++n) {
+    if (cm.cmst(n) >= 0) continue;
+    const std::vector<std::string_view> lead = leading_words(cm_statement_view(cm, n), words.size());
+    if (std::equal(words.begin(), words.end(), lead.begin(), lead.end(), kr::same_text_nocase))
+      return cm_statement(cm, n);
+  }
+  return std::string(key);
+}
+
 // The log statements: the run's output goes (also) to the named log file.
 void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int has_stem, std::string_view progid,
                     std::string& err) {
@@ -105,8 +120,12 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int 
   krlog(now, oldunit, err);
   if (iserr(err)) return back();
   if (opt.templog == 0 && now != 'n') {
-    say("\\n \\%\\% LOG file command invalid since a %s.", "\\x", "\\x", "log file is already open.", "", "", 0, 0.0f,
-        err);
+    // The log in use was named with -log or -lon, or chosen on the options
+    // screen; the second line names the statement that is refused.
+    const bool command_line = krbas1.cllog != 0 || krbas1.cllon != 0;
+    say("\\n \\%\\% LOG file command invalid since a %s.", "\\n  \"%t\" is refused: the log %t is in use.", "\\x",
+        "log file is already open.", taken_statement(only.found != 0 ? "log only =" : "log file =", cm),
+        command_line ? "named on the command line" : "from the options screen", 0, 0.0f, err);
     if (iserr(err)) return back();
     return fail("E-Log command invalid", err);
   }

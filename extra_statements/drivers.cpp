@@ -27,10 +27,12 @@ namespace {
 // Whether the driver stops after its checker. A statement the text ended
 // inside has been reported by the checker (it is no longer valid): the pass
 // goes on and stops at its end; otherwise the checker and its driver
-// disagree, an internal error. A statement with errors, or any statement
-// after an error in an earlier one, gets no entries or records: the
-// checkers do not enter what they find once the pass has errors, and the
-// run stops at the end of the pass.
+// disagree, an internal error. A statement with errors gets no entries or
+// records; nor does the driver fill entries or write records for any
+// statement after an error in an earlier one, since the run stops at the end
+// of the pass. (The SET checker enters no set once the pass has errors, so a
+// later statement that names such a set is refused as naming an unknown set;
+// the FILE and SUBSET checkers still enter a file or relation that is right.)
 bool stops(int eot, std::string_view text, std::string_view name, std::string& err) {
   if (eot != 0 && fbsdl.valid) {
     xs_internal(err, text, name);

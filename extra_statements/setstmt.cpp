@@ -218,7 +218,9 @@ struct SetCheck {
     implied_relations(code, k, set1, set2, found.relno, err);
   }
 
-  // The checks at the end of a statement without error, then its entry.
+  // The checks at the end of a statement, then its entry: only while no
+  // extra statement of the pass has had an error, this one included, so
+  // that after a refused statement no later set is entered.
   void end_of_statement(int pos) {
     auto& m = tables::pvinc5;
     if (!pflgl.noerr) return;

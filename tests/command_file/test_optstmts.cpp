@@ -64,9 +64,11 @@ class OptionStatements : public krtest::RunTest {
   std::string err, out;
 
   // Runs the step over the statements; the program starts with no
-  // temporary log in use.
-  void run(const std::vector<std::string>& statements, const char* caller = "fx") {
+  // temporary log in use. The first `taken` statements have been taken by
+  // an earlier step.
+  void run(const std::vector<std::string>& statements, const char* caller = "fx", int taken = 0) {
     fill_store(cm, statements);
+    for (int n = 1; n <= taken; ++n) cm.cmst(n) = -cm.cmst(n);
     st.opt.templog = 0;
     out = krtest::capture([&] { fxopcf(caller, st.opt, cm, "<program id>", st.ro, err); });
   }
@@ -553,43 +555,54 @@ TEST_F(LogStatements, CmfInTheNameStandsForTheCommandFileStem) {
 }
 
 TEST_F(LogStatements, Refusals) {
+  // Where the log already in use came from, if there is one: none (the
+  // temporary log is in use), -log on the command line, or the options screen.
+  enum Open { kNone, kCommandLine, kOptionsScreen };
   struct Case {
     std::vector<std::string> stmts;
     const char* cmf;
-    bool log_active;
+    Open log_active;
     const char* err;
     std::vector<std::string> lines;
   };
   const std::vector<Case> cases = {
-      {{"log file = yes ;"}, "run.txt", false, "E-\"Log=yes\" problem",
+      {{"log file = yes ;"}, "run.txt", kNone, "E-\"Log=yes\" problem",
        {" %% \"log file = yes ;\" statement not allowed", "    because Command file name does not end with \".CMF\"."}},
-      {{"log only = YES ;"}, "cmf", false, "E-\"Log=yes\" problem", {" %% \"log only = yes ;\" statement not allowed"}},
-      {{"log file = a.log ;", "log only = b.log ;"}, "run.cmf", false, "E-Unexpected input in non-recovery mode",
+      {{"log only = YES ;"}, "cmf", kNone, "E-\"Log=yes\" problem", {" %% \"log only = yes ;\" statement not allowed"}},
+      {{"log file = a.log ;", "log only = b.log ;"}, "run.cmf", kNone, "E-Unexpected input in non-recovery mode",
        {" \"LOG FILE =\" and \"LOG ONLY =\" cannot both occur."}},
-      {{"log file = a.log ;"}, "run.cmf", true, "E-Log command invalid",
-       {" %% LOG file command invalid since a log file is already open.."}},
-      {{"log file = <cmf>.log ;"}, "run.txt", false, "E-<cmf> replacement not allowed here", {}},
-      {{"log file = nodir/a.log ;"}, "run.cmf", false, "E-Unable to open log file", {}},
+      // The refusal names the statement as the store holds it, not another
+      // one taken before it, and where the log in use came from.
+      {{"file input = in.har ;", "log file = a.log ;"}, "run.cmf", kCommandLine, "E-Log command invalid",
+       {" %% LOG file command invalid since a log file is already open..",
+        "  \"log file = a.log ;\" is refused: the log named on the command line is in use."}},
+      {{"Log Only = b.log ;"}, "run.cmf", kOptionsScreen, "E-Log command invalid",
+       {" %% LOG file command invalid since a log file is already open..",
+        "  \"Log Only = b.log ;\" is refused: the log from the options screen is in use."}},
+      {{"log file = <cmf>.log ;"}, "run.txt", kNone, "E-<cmf> replacement not allowed here", {}},
+      {{"log file = nodir/a.log ;"}, "run.cmf", kNone, "E-Unable to open log file", {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.stmts.front() + " with " + c.cmf);
+    SCOPED_TRACE(c.stmts.back() + " with " + c.cmf);
     lifecycle::krtmpl.reset();
     services::reset_settings();
     services::krrun.at(8) = 'n';
+    services::krbas1.cllog = c.log_active == kCommandLine ? 1 : 0;
     err.clear();
     st = State{};
-    if (c.log_active) {
-      // A log named on the command line is open: no temporary log any more.
+    if (c.log_active != kNone) {
+      // A log is open: no temporary log any more.
       int unit = 0;
+      std::filesystem::remove("cl.log");
       krtest::open_on_new_unit(unit, "cl.log", "new");
       services::krslog(1, unit, 'b', err);
     } else {
       start_temporary_log();
     }
     const int lowest = lowest_free_unit();
-    if (c.log_active) {
+    if (c.log_active != kNone) {
       services::krbas1.cmffn = c.cmf;
-      run(c.stmts);
+      run(c.stmts, "fx", int(c.stmts.size()) - 1);
     } else {
       run_with_templog(c.stmts, c.cmf);
     }

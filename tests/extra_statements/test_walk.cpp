@@ -163,6 +163,26 @@ TEST_F(Walk, ErrorsStopThePassAtItsEnd) {
   EXPECT_FALSE(std::filesystem::exists("job.inx"));
 }
 
+// After a refused statement a later xset is checked but enters no set, so a
+// statement that names it is refused as an unknown set; later xfile and
+// xsubset statements still enter their file and relation.
+TEST_F(Walk, AfterARefusedStatementAnXsetEntersNoSet) {
+  const auto& t = tables::pvinc5;
+  const int sets = t.NUMST, files = t.NUMFL, relations = t.NUMSS;
+  const std::string out = pass({"xwrite NOCOEF to terminal ;", "xset L (a, b) ;", "xsubset L is subset of COM ;",
+                                "xfile (new) NEWF \"new.har\" ;", "xsubset ONE is subset of SUBC ;"});
+  EXPECT_EQ(err, "E-Errors found in \"extra\" statements on Command file");
+  for (int n = 1; n <= 5; ++n)
+    EXPECT_EQ(krtest::count_of(out, "error in Command file statement number " + std::to_string(n) + " "),
+              n == 1 || n == 3 ? 1 : 0)
+        << n << "\n" << out;
+  EXPECT_EQ(krtest::count_of(out, " Unknown set."), 1) << out;
+  EXPECT_EQ(t.NUMST, sets);
+  EXPECT_EQ(t.NUMFL, files + 1);
+  EXPECT_EQ(t.NUMSS, relations + 1);
+  EXPECT_EQ(t.NUMIG, 5);
+}
+
 // xpostsim: repeated BEGIN keeps the block open, END without BEGIN leaves
 // it closed, a missing bracket is a syntax error.
 TEST_F(Walk, PostsimBlocks) {
