@@ -40,10 +40,20 @@ reported, not a read that then meets the end of a file). Each run is checked
 as above; a run that had ended before the stop reached it must have ended
 cleanly with every output complete, and one that the signal met before it
 had set up its handling of signals (a start slower than the clean run's) must have
-begun nothing (no file, no terminal line). As many runs are started with
-SIGHUP ignored, as nohup starts them, and sent SIGHUP: each must end cleanly
-with every output complete. The phase also reports how long the runs took
-from the stop signal to their end.
+begun nothing (no file, no terminal line). A run that a stop signal met
+while it was still at work must not end as if none had come: when, after
+the signal was sent, an output the run leaves (its log aside) is still
+missing or not yet of a clean run's size, the run had not yet begun to end
+(every such output is complete before the end of a run begins, and the end
+meets any stop signal that came before it), so a clean end is a finding. A
+run that ends cleanly without that evidence is counted as one the stop came
+too late for: it may have begun to end (its terminal output, held in a
+buffer, cannot show how far it had got), and a signal then changes nothing.
+Each run of a stop signal starts with that signal at its default action,
+whatever the pass was started with. As many runs are started with SIGHUP
+ignored, as nohup starts them, and sent SIGHUP: each must end cleanly with
+every output complete. The phase also reports how long the runs took from
+the stop signal to their end.
 """
 import argparse
 import concurrent.futures
@@ -310,13 +320,14 @@ def run_dir(inputs):
     return work
 
 
-def stopped_run(prog, inputs, kind, at, first_line=None, work=None):
+def stopped_run(prog, inputs, kind, at, first_line=None, work=None, look=None):
     """Runs prog on links to the inputs (in `work`, else in a new directory)
     and stops it: a signal after `at` seconds, the terminal pipe closed after
     `at` seconds, or a file-size limit of `at` bytes; or, under nohup, sends
     it the SIGHUP it ignores after `at` seconds. Returns (code, output, dir,
-    seconds from the signal to the end or None); the seconds from the start
-    to the first terminal output are added to the list first_line when it is
+    seconds from the signal to the end or None, what look(dir) found right
+    after the signal was sent, else None); the seconds from the start to the
+    first terminal output are added to the list first_line when it is
     given."""
     if work is None:
         work = run_dir(inputs)
@@ -327,6 +338,10 @@ def stopped_run(prog, inputs, kind, at, first_line=None, work=None):
         limit = lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (at, at))
     elif kind == NOHUP:
         limit = lambda: signal.signal(signal.SIGHUP, signal.SIG_IGN)
+    elif kind in STOPS:
+        # The run is to catch the signal: one the pass was started with
+        # ignored (under nohup, say) would be ignored by the run as well.
+        limit = lambda: signal.signal(STOPS[kind], signal.SIG_DFL)
     rfd, wfd = os.pipe()
     exe = os.path.join(BUILD, "models", prog, prog)
     p = subprocess.Popen([exe, "-cmf", "run.cmf"], cwd=work, env=env, stdin=subprocess.DEVNULL, stdout=wfd,
@@ -351,13 +366,17 @@ def stopped_run(prog, inputs, kind, at, first_line=None, work=None):
 
     reader = threading.Thread(target=read)
     reader.start()
-    took = None
+    took = seen = None
     try:
         if kind in STOPS or kind == NOHUP:
             time.sleep(at)
             t0 = time.monotonic()
             if p.poll() is None:
                 p.send_signal(STOPS.get(kind, signal.SIGHUP))
+                # What the run's files show now, after the signal was sent,
+                # it showed when the signal came or had got no further.
+                if look is not None:
+                    seen = look(work)
                 p.wait(TIMEOUT)
                 took = time.monotonic() - t0
         p.wait(TIMEOUT)
@@ -367,13 +386,32 @@ def stopped_run(prog, inputs, kind, at, first_line=None, work=None):
         p.wait()
         code = None
     reader.join()
-    return code, b"".join(out).decode("latin-1"), work, took
+    return code, b"".join(out).decode("latin-1"), work, took, seen
+
+
+def at_work(work, refs):
+    """An output of a clean run (its log aside) that the run in work has
+    not yet made, or not yet written to its full size, as (name, what is
+    seen), or None. Every such output is complete before the end of a run
+    begins: the run was still at work when this was seen, and at any moment
+    before."""
+    for n in sorted(refs):
+        if n.endswith(".log"):
+            continue
+        try:
+            size = os.stat(os.path.join(work, n)).st_size
+        except FileNotFoundError:
+            return n, "%s not yet made" % n
+        if size != len(refs[n][0]):
+            return n, "%s at %d of its %d bytes" % (n, size, len(refs[n][0]))
+    return None
 
 
 def check_stopped(prog, kind, at, inputs, stats, refs, work):
     """The findings of one run stopped from outside, in the directory work;
     all but its links to the inputs are removed afterwards."""
-    code, out, work, took = stopped_run(prog, inputs, kind, at, work=work)
+    code, out, work, took, seen = stopped_run(prog, inputs, kind, at, work=work,
+                                              look=lambda w: at_work(w, refs) if kind in STOPS else None)
     found = []
     try:
         log = os.path.join(work, "run.log")
@@ -384,9 +422,15 @@ def check_stopped(prog, kind, at, inputs, stats, refs, work):
         if kind == NOHUP:
             if not complete:
                 found.append("a run under nohup did not finish cleanly after SIGHUP (exit %s)" % code)
+        elif complete and seen is not None and seen[0] in outputs:
+            # The signal reached the run while it was at work (the output
+            # seen unfinished then is complete now), and the run went on as
+            # if none had come.
+            found.append("%s sent while the run was at work (%s), yet the run completed without error" %
+                         (kind, seen[1]))
         elif complete:
             with LOCK:
-                stats["ended first"] += 1  # the stop came after the run had ended
+                stats["ended first"] += 1  # the stop came too late to be seen to have met the run at work
                 stats["first by kind"][kind] = stats["first by kind"].get(kind, 0) + 1
         elif kind in STOPS and code == -STOPS[kind] and not outputs and not out and \
                 not os.listdir(os.path.join(work, "tmp")):
@@ -395,6 +439,9 @@ def check_stopped(prog, kind, at, inputs, stats, refs, work):
             with LOCK:
                 stats["before handling"] += 1
         else:
+            if seen is not None:
+                with LOCK:
+                    stats["at work"] += 1
             found += ending(code, text, outputs, work, refs)
             if kind == "fsize" and "END OF FILE" in text:
                 found.append("a write beyond the limit reported as the end of a file read")
@@ -424,7 +471,7 @@ def check_stopped(prog, kind, at, inputs, stats, refs, work):
 
 def signal_phase(a):
     findings, runs = [], 0
-    stats = {"ended first": 0, "first by kind": {}, "before handling": 0, "took": []}
+    stats = {"ended first": 0, "first by kind": {}, "before handling": 0, "at work": 0, "took": []}
     for prog in a.programs:
         inputs = data_base(prog, a.regions)
         # Two clean runs: their time, and their outputs with the bytes that
@@ -433,7 +480,7 @@ def signal_phase(a):
 
         def timed():
             t0 = time.monotonic()
-            code, out, work, _ = stopped_run(prog, inputs, "none", 0, first_lines)
+            code, out, work, _, _ = stopped_run(prog, inputs, "none", 0, first_lines)
             times.append(time.monotonic() - t0)
             return code, out, work
         refs, first, _ = clean_runs(prog, timed, inputs)
@@ -470,9 +517,10 @@ def signal_phase(a):
     if took:
         print("from the stop signal to the end of the run: median %.3f s, longest %.3f s (%d runs; the longest: %s)" %
               (took[len(took) // 2][0], took[-1][0], len(took), ", ".join("%s %.3f s" % (w, t) for t, w in took[-3:])))
-    print("%d runs (%d had ended before the stop: %s; %d were stopped before they had set up their handling of "
-          "signals), %d findings" %
-          (runs, stats["ended first"], ", ".join("%s %d" % kv for kv in sorted(stats["first by kind"].items())),
+    print("%d runs (%d met by a stop signal while at work; %d ended cleanly, the stop too late for them: %s; "
+          "%d were stopped before they had set up their handling of signals), %d findings" %
+          (runs, stats["at work"], stats["ended first"],
+           ", ".join("%s %d" % kv for kv in sorted(stats["first by kind"].items())),
            stats["before handling"], len(findings)))
     return 1 if findings else 0
 
