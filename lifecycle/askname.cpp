@@ -60,7 +60,7 @@ namespace {
 void ask_name(int unit, int name_given, std::string_view name, std::string_view status, std::string_view type,
               int append_suffix, std::string_view suffix, int offer_default, std::string_view default_name,
               int maxrecl, int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check,
-              bool open, int& ok, std::string& err) {
+              bool open, NewFile what, int& ok, std::string& err) {
   const int W = int(actual.size());
   actual.assign(std::size_t(W), ' ');
   actual_len = 1;
@@ -142,7 +142,7 @@ void ask_name(int unit, int name_given, std::string_view name, std::string_view 
       if (open)
         opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
       else
-        krtnew(actual.substr(0, std::size_t(actual_len)), ok, err);
+        krtnew(actual.substr(0, std::size_t(actual_len)), what, ok, err);
       if (iserr(err)) return peret("OPSFL ");
       if (ok == 1) return;
     }
@@ -175,7 +175,7 @@ void opsfl(int unit, int name_given, std::string_view name, std::string_view sta
            int& recl, std::string& actual, int& actual_len, int essential, const NameCheck& check, int& ok,
            std::string& err) {
   ask_name(unit, name_given, name, status, type, append_suffix, suffix, offer_default, default_name, maxrecl, recl,
-           actual, actual_len, essential, check, true, ok, err);
+           actual, actual_len, essential, check, true, NewFile::stream, ok, err);
 }
 
 void opflps(int unit, std::string_view status, std::string_view type, std::string_view name, std::string_view suffix,
@@ -198,8 +198,12 @@ void opfile(int unit, std::string_view status, std::string_view type, const Name
 }
 
 void asknew(const NameCheck& check, std::string& actual, int& ok, std::string& err) {
+  asknew(check, NewFile::stream, actual, ok, err);
+}
+
+void asknew(const NameCheck& check, NewFile what, std::string& actual, int& ok, std::string& err) {
   int recl = 0, len = 0;
-  ask_name(0, 0, " ", "new", "formatted", 0, " ", 0, " ", 0, recl, actual, len, 0, check, false, ok, err);
+  ask_name(0, 0, " ", "new", "formatted", 0, " ", 0, " ", 0, recl, actual, len, 0, check, false, what, ok, err);
   if (iserr(err)) return peret("ASKNEW");
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "lifecycle/openfile.h"
+
 namespace lifecycle {
 
 // Refuses a name by putting an "E-" text in err (with its own message and
@@ -49,6 +51,8 @@ void opfile(int unit, std::string_view status, std::string_view type, const Name
 // the name is only tried (krtnew), and asked again in recovery mode when it
 // could not be made; ok 1 and actual the name.
 void asknew(const NameCheck& check, std::string& actual, int& ok, std::string& err);
+// The same for a new file of the kind given (see krtnew).
+void asknew(const NameCheck& check, NewFile what, std::string& actual, int& ok, std::string& err);
 // Asked, with a default name; the suffix appended when the caller says so.
 void opsfod(int unit, std::string_view default_name, std::string_view status, std::string_view type,
             int append_suffix, std::string_view suffix, std::string& actual, int& ok, std::string& err);

@@ -442,18 +442,20 @@ bool probe_new(const std::string& nm, NewFile what, int& status) {
 
 }  // namespace
 
-bool can_make(std::string_view name, NewFile what) {
-  int status = 0;
+bool can_make(std::string_view name, NewFile what, int& status) {
   return probe_new(std::string(kr::rtrim(name)), what, status);
 }
 
-void krtnew(std::string_view name, NewFile what, int& ok, std::string& err) {
+void explain_new(std::string_view name, int status, std::string& err) {
   const std::string nm(kr::rtrim(name));
-  int status = 0;
-  ok = probe_new(nm, what, status) ? 1 : 0;
-  if (ok == 1) return;
   if (status != 0) report_status(nm, status, 0, err);
   explain(Status::new_, nm, err);
+}
+
+void krtnew(std::string_view name, NewFile what, int& ok, std::string& err) {
+  int status = 0;
+  ok = can_make(name, what, status) ? 1 : 0;
+  if (ok == 0) explain_new(name, status, err);
 }
 
 void krtnew(std::string_view name, int& ok, std::string& err) { krtnew(name, NewFile::stream, ok, err); }

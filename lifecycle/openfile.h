@@ -56,8 +56,13 @@ enum class NewFile { stream, text, binary };
 void krtnew(std::string_view name, NewFile what, int& ok, std::string& err);
 // The same for a file written in order through one opening.
 void krtnew(std::string_view name, int& ok, std::string& err);
-// The check of krtnew alone, saying nothing: whether the file could be made.
-bool can_make(std::string_view name, NewFile what);
+// The check of krtnew alone, saying nothing: whether the file could be made;
+// when not, the cause in oseq.code and the I/O status of a trial that failed
+// in status (0: none).
+bool can_make(std::string_view name, NewFile what, int& status);
+// What krtnew says of a name it could not make (status and oseq.code as
+// can_make left them).
+void explain_new(std::string_view name, int status, std::string& err);
 // opsfpn without a record width.
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
             std::string& err);

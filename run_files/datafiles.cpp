@@ -60,6 +60,12 @@ void internal(std::string_view text, std::string& err) {
 
 bool blank(std::string_view s) { return kr::rtrim(s).empty(); }
 
+// Whether the name is a named pipe's.
+bool is_pipe(std::string_view name) {
+  struct stat st {};
+  return ::stat(std::string(kr::rtrim(name)).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
 // What new data file k is, for the check of its name: a Header Array file
 // is binary, any other a text file opened again for each write.
 NewFile new_file_kind(int k) { return tables::pvinc5.flfm(k) == 'h' ? NewFile::binary : NewFile::text; }
@@ -127,9 +133,9 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
   if (iserr(err)) return;
   // A text output is never made into a pipe (it is opened again for each
   // write): refused as its opening would be, whatever the road.
-  if (is_new && new_file_kind(k) == NewFile::text && !can_make(name, NewFile::text) && oseq.code == 6) {
-    int ok = 0;
-    krtnew(name, NewFile::text, ok, err);
+  if (is_new && new_file_kind(k) == NewFile::text && is_pipe(name)) {
+    oseq.code = 6;
+    explain_new(name, 0, err);
     if (iserr(err)) return peret("FXOADF");
     return fail_here("E-File not opened", err);
   }
@@ -269,9 +275,11 @@ void file_statements(int repok, std::string_view root, bool quiet, std::string& 
 // the terminal the file: terminal is set and nothing is opened). The answer
 // takes up to the 512 characters of a name. A name that would be one file
 // with another file of the run is refused before anything is opened, as for
-// a name given on the Command file: a new file is created afresh.
+// a name given on the Command file. An input is opened; a new file is only
+// tried (it is made once every data file is named).
 void ask_text_file(int k, int unit, const char* status, int cs, int writes_done, std::string_view display,
                    bool pending, bool& terminal, std::string& err) {
+  const bool is_new = std::string_view(status) == "new";
   auto& t = tables::pvinc5;
   terminal = false;
   for (;;) {
@@ -289,7 +297,10 @@ void ask_text_file(int k, int unit, const char* status, int cs, int writes_done,
     precheck(k, kr::rtrim(line), cs, writes_done, display, pending, err);
     if (iserr(err)) return;
     int ok = 0;
-    opflpn(unit, kr::rtrim(line), status, "formatted", ok, err);
+    if (is_new)
+      krtnew(kr::rtrim(line), NewFile::text, ok, err);
+    else
+      opflpn(unit, kr::rtrim(line), status, "formatted", ok, err);
     if (iserr(err)) return peret("FXOADF");
     if (ok == 1) return;
     int again = 0;
@@ -426,20 +437,51 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
       if (!iserr(err)) krunit("end", unit, err);
       if (iserr(err)) return peret("FXOADF");
     }
-    if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k))) {
+    int status = 0;
+    if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k), status)) {
       // An output that cannot be made (its folder missing or closed to
       // writing, a folder or device of its name, a name too long) fails
       // here with the messages of its opening, before any earlier output is
       // replaced.
-      int ok = 0;
       announce(k, err);
-      if (!iserr(err)) krtnew(t.afn(k, 1), new_file_kind(k), ok, err);
+      if (!iserr(err)) explain_new(t.afn(k, 1), status, err);
       if (iserr(err)) return peret("FXOADF");
-      if (ok != 1) return fail_here("E-File not opened", err);
+      return fail_here("E-File not opened", err);
     }
     earlier_clash(k, c.case_sensitive, err);
     if (iserr(err)) return;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Output k, just opened on the write unit (recl: the record length of a
+// text file): its Report-file entry, its creation information, closed and
+// kept for the writes of the passes.
+void made(int k, int recl, const VersionContext& c, const DataFilePlan& plan, std::string& err) {
+  auto& t = tables::pvinc5;
+  auto& u = dfunits;
+  const char fm = t.flfm(k);
+  t.afs(k, 1) = 'w';
+  if (fm == 't' && t.flrls(k) > 0) t.flrls(k) = recl;
+  if (c.report != 0) {
+    report_data_file(c.report_unit, fm == 'h', "output ", t.fllnam(k), "", u.wrun, err);
+    if (iserr(err)) return;
+  }
+  if (fm == 'g') text_output::txtbgf("top", u.wrun, err);
+  if (!iserr(err)) wrcref(u.wrun, plan.progid, fm == 'h' ? "header" : "print", err);
+  if (iserr(err)) return peret("FXOADF");
+  if (fm == 'h')
+    header_array::clnwhf(u.wrun, "keep", err);
+  else
+    clseq(u.wrun, "keep", err);
+  if (iserr(err)) return peret("FXOADF");
+  t.afs(k, 1) = 'd';
+  file_made(data_key(k));
+  remember_output(k, 1, fm == 'h' ? 'h' : 't', t.afn(k, 1));
+  output_checked(k, 1);
 }
 
 }  // namespace
@@ -527,6 +569,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
   }
   const std::string_view display = kr::rtrim(plan.display);
   const bool pending = !display.empty() && plan.display_pending != 0;
+  std::vector<int> answered;  // outputs answered at the terminal, made once all are named
 
   if (t.NUMFL > 0 || plan.extra_data != 0) {
     if (plan.usoebc == 0) {
@@ -589,7 +632,15 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
           const NameCheck check = [&](std::string_view typed, std::string& e) {
             precheck(k, typed, c.case_sensitive, plan.writes_done, display, pending, e);
           };
-          if (fm == 'h') {
+          if (ty == "new" && (fm == 'h' || (fm == 't' && t.flrls(k) > 0))) {
+            // An output answered here is only named and tried: it is made
+            // once every data file is named (below), so that a later answer
+            // that refuses the run replaces no earlier output.
+            asknew(check, new_file_kind(k), actual, ok, err);
+            if (iserr(err)) return peret("FXOADF");
+            if (ok != 1) return fail_here(fm == 'h' ? "E-Unable to open original data file" : "E-File not opened", err);
+            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
+          } else if (fm == 'h') {
             opfile(unit, status, "header", check, actual, ok, err);
             if (iserr(err)) return peret("FXOADF");
             if (ok != 1) return fail_here("E-Unable to open original data file", err);
@@ -604,6 +655,12 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
             ask_text_file(k, unit, status, c.case_sensitive, plan.writes_done, display, pending, terminal, err);
             if (iserr(err)) return;
             if (terminal) continue;
+          }
+          if (ty == "new") {
+            earlier_clash(k, c.case_sensitive, err);
+            if (iserr(err)) return;
+            answered.push_back(k);
+            continue;
           }
         }
         if (ty == "old" && pending) {
@@ -625,33 +682,29 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
         }
         earlier_clash(k, c.case_sensitive, err);
         if (iserr(err)) return;
-        t.afs(k, 1) = ty == "old" ? 'r' : 'w';
-        if (fm == 't' && t.flrls(k) > 0) t.flrls(k) = recl;
+        if (ty == "new") {
+          made(k, recl, c, plan, err);
+          if (iserr(err)) return;
+          continue;
+        }
+        t.afs(k, 1) = 'r';
         if (c.report != 0) {
           std::string given;
-          if (ty == "old" && c.from_cmf != 0) {
+          if (c.from_cmf != 0) {
             given = orig[std::size_t(k)];
             if (blank(given)) return internal("E-AFNOrig1 is blank", err);
           }
-          report_data_file(c.report_unit, fm == 'h', ty == "old" ? "input  " : "output ", lname, given, unit, err);
+          report_data_file(c.report_unit, fm == 'h', "input  ", lname, given, unit, err);
           if (iserr(err)) return;
         }
-        if (ty == "new") {
-          if (fm == 'g') text_output::txtbgf("top", u.wrun, err);
-          if (!iserr(err)) wrcref(u.wrun, plan.progid, fm == 'h' ? "header" : "print", err);
-          if (iserr(err)) return peret("FXOADF");
-          if (fm == 'h')
-            header_array::clnwhf(u.wrun, "keep", err);
-          else
-            clseq(u.wrun, "keep", err);
-          if (iserr(err)) return peret("FXOADF");
-          t.afs(k, 1) = 'd';
-          file_made(data_key(k));
-          remember_output(k, 1, fm == 'h' ? 'h' : 't', t.afn(k, 1));
-          output_checked(k, 1);
-        } else {
-          u.lfnord = k;
-        }
+        u.lfnord = k;
+      }
+      // The outputs answered above, made now that every data file is named.
+      for (const int k : answered) {
+        int recl = 0;
+        open_named(k, u.wrun, "new", t.flfm(k) == 't' ? t.flrls(k) : 0, recl, err);
+        if (!iserr(err)) made(k, recl, c, plan, err);
+        if (iserr(err)) return;
       }
     }
     if (u.lfnord > 0) {

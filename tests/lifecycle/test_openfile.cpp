@@ -248,7 +248,9 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
   fs::create_directory("busy");
   for (const Probe& p : probes) {
     SCOPED_TRACE(std::string(p.name) + " " + std::to_string(int(p.what)));
-    EXPECT_EQ(lifecycle::can_make(p.name, p.what), p.can);
+    int status = -1;
+    EXPECT_EQ(lifecycle::can_make(p.name, p.what, status), p.can);
+    EXPECT_EQ(status, 0);
     if (!p.can) {
       EXPECT_EQ(lifecycle::oseq.code, p.code);
     }
