@@ -46,13 +46,14 @@ std::int32_t i32_in(const std::string& b, std::size_t at) {
 
 // The blocks at the unit's position that the file's record index has
 // listed, read together: their bounds records are checked from the index as
-// the block loop of read_blocks checks them, and the values of each block
-// that lands as one piece inside the array go from the file straight to their
+// the block loop of read_blocks checks them (the lengths of both records
+// exactly, the block taken by fill), and the values of each block that
+// lands as one piece inside the array go from the file straight to their
 // place, the bytes of many blocks by one scattered read. Stops before the
 // first block that does not fit that pattern (or fails a check), leaving it
 // to the block loop; prev and got follow the blocks read. The read status.
 int read_listed_blocks(int unit, std::string_view lead, const Dims7& d, const Place& pl, std::int64_t want, int& prev,
-                       std::int64_t& got) {
+                       std::int64_t& got, BlockFill& fill) {
   const std::vector<fio::RecordStart>* recs = indexed_records(unit);
   std::int64_t here = 0;
   if (!recs || prev < 2 || fio::tell(unit, here) != 0) return 0;
@@ -87,6 +88,7 @@ int read_listed_blocks(int unit, std::string_view lead, const Dims7& d, const Pl
     if (!box_is_one_span(sp, lo, hi) || first_off < 0 || first_off + cnt > size) break;
     if (v.next - v.at - 8 != std::int64_t(L + 4) + 4 * cnt || v.lead.size() < L + 4) break;
     if (v.lead.compare(0, L, lead) != 0 || i32_in(v.lead, L) != p - 2) break;
+    if (!fill.take(lo, hi)) break;
     plan.push_back({bounds_n, nullptr, 0});
     plan.push_back({L + 4, reinterpret_cast<unsigned char*>(pl.dst.data() + first_off), std::size_t(cnt) * 4});
     expect += b.lead;
@@ -105,9 +107,27 @@ int read_listed_blocks(int unit, std::string_view lead, const Dims7& d, const Pl
   return 0;
 }
 
+// fio::read_record_into, and whether the record held more than head_n +
+// body_n bytes (the rest passed over): its length is told by the positions
+// before and after it, each record framed by its two 4-byte lengths.
+int read_record_into_whole(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,
+                           std::size_t body_n, bool& longer) {
+  std::int64_t at = 0, after = 0;
+  if (const int st = fio::tell(unit, at)) return st;
+  if (const int st = fio::read_record_into(unit, head_n, head, body, body_n)) return st;
+  if (const int st = fio::tell(unit, after)) return st;
+  longer = after - at - 8 > std::int64_t(head_n + body_n);
+  return 0;
+}
+
 // Reads the first record (after it has been read into rec) and the blocks of
 // an array; shared by rd7rm and rd7rb1. `room` checks the counts and may
-// fill the placement; it returns false with err set.
+// fill the placement; it returns false with err set. Everything the records
+// say is the file's: a count, a bound or a leading text not as the format
+// and the array's counts want is the file's fault (content_fault), and so is
+// a record on a sequential file longer than its counts give (on a
+// direct-access file every record has the file's record length), and
+// blocks that fill a place of the array twice or leave one unfilled.
 template <class Room>
 void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& d, Room room, std::string_view name,
                  std::string& err) {
@@ -117,6 +137,7 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
   auto next = [&]() {
     return direct ? fio::read_direct(unit, recno++, rec) : read_rec(unit, rec);
   };
+  auto fault = [&](std::string_view text) { content_fault(unit, {}, text, name, err); };
   int st = next();
   fio::RecReader r(rec);
   std::string lt;
@@ -128,29 +149,31 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     if (r.bad) st = fio::kShortRecord;
   }
   if (st != 0) return void(read_fail(unit, st, direct, recno - 1, name, err));
-  if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
-  if (dim < 1 || dim > 7) return content_fault(unit, {}, "E-DIM out of range", name, err);
-  if (dim != 7) return content_fault(unit, {}, "E-Unexpected value of DIM", name, err);
+  if (!direct && lt != lead) return fault("E-Expected blanks not found");
+  if (dim < 1 || dim > 7) return fault("E-DIM out of range");
+  if (dim != 7) return fault("E-Unexpected value of DIM");
   for (int& x : d) x = r.i32();
   if (r.bad) return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
+  if (!direct && r.remaining() != 0) return fault(kLongerRecord);
   for (int x : d)
-    if (x < 0) return plain_err(name, "E-Negative size on file", err);
+    if (x < 0) return fault("E-Negative size on file");
   Place pl;
   if (!room(d, pl, err)) return peretm(name, err);
 
   const std::int64_t want = size_product(d);
   std::int64_t got = 0;
   int prev = nrec;
+  BlockFill fill(d);
   auto step = [&](int n) {
     if (n != prev - 1) {
-      content_fault(unit, {}, "E-NREC not as expected", name, err);
+      fault("E-NREC not as expected");
       return false;
     }
     prev = n;
     return true;
   };
   if (!direct && std::endian::native == std::endian::little)
-    if (int s = read_listed_blocks(unit, lead, d, pl, want, prev, got))
+    if (int s = read_listed_blocks(unit, lead, d, pl, want, prev, got, fill))
       return void(read_fail(unit, s, direct, recno, name, err));
   while (prev >= 2) {
     services::stop_check(name, err);
@@ -169,18 +192,22 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
       if (b.bad) st = fio::kShortRecord;
     }
     if (st != 0) return void(read_fail(unit, st, direct, recno - 1, name, err));
-    if (!direct && lt != lead) return plain_err(name, "E-Expected blanks not found", err);
+    if (!direct && lt != lead) return fault("E-Expected blanks not found");
     if (!step(n)) return;
+    if (!direct && b.remaining() != 0) return fault(kLongerRecord);
     // Bounds are relative to the data: 1 <= lo, hi <= d, a run may be empty.
     Dims7 runs{};
     for (int k = 0; k < 7; ++k) {
       std::size_t u = std::size_t(k);
-      if (lo[u] < 1 || hi[u] > d[u] || std::int64_t(hi[u]) < std::int64_t(lo[u]) - 1)
-        return plain_err(name, "E-Block bounds not as expected", err);
+      if (lo[u] < 1 || hi[u] > d[u] || std::int64_t(hi[u]) < std::int64_t(lo[u]) - 1) return fault(kBadBlocks);
       runs[u] = hi[u] - lo[u] + 1;
     }
     const std::int64_t cnt = size_product(runs);
-    if (cnt > want - got) return plain_err(name, "E-Block bounds not as expected", err);
+    if (cnt > want - got) return fault(kBadBlocks);
+    if (!fill.take(lo, hi)) {
+      if (fill.no_memory) return kraerr(1, err), peretm(name, err);
+      return fault(kBadBlocks);
+    }
     // A block that lands as one span inside the array is read from the file
     // straight into its place.
     const std::int64_t size = std::int64_t(pl.dst.size());
@@ -188,16 +215,19 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     const std::int64_t first_off = sp.first;
     if (!direct && std::endian::native == std::endian::little && box_is_one_span(sp, lo, hi) && first_off >= 0 &&
         first_off + cnt <= size) {
-      st = fio::read_record_into(unit, lead.size() + 4, vrec,
-                                 reinterpret_cast<unsigned char*>(pl.dst.data() + first_off), std::size_t(cnt) * 4);
+      bool longer = false;
+      st = read_record_into_whole(unit, lead.size() + 4, vrec,
+                                  reinterpret_cast<unsigned char*>(pl.dst.data() + first_off), std::size_t(cnt) * 4,
+                                  longer);
       fio::RecReader h(vrec);
       if (st == 0) {
         lt = h.text(lead.size());
         n = h.i32();
       }
       if (st != 0) return void(read_fail(unit, st, direct, recno, name, err));
-      if (lt != lead) return plain_err(name, "E-Expected blanks not found", err);
+      if (lt != lead) return fault("E-Expected blanks not found");
       if (!step(n)) return;
+      if (longer) return fault(kLongerRecord);
       got += cnt;
       continue;
     }
@@ -212,13 +242,14 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
         if (vrr->bad) st = fio::kShortRecord;
       }
       if (st != 0) return void(read_fail(unit, st, direct, recno, name, err));
-      if (lt != lead) return plain_err(name, "E-Expected blanks not found", err);
+      if (lt != lead) return fault("E-Expected blanks not found");
       if (!step(n)) return;
       vr = &*vrr;
     }
     if (std::int64_t(vr->remaining() / 4) < cnt) {
       return void(read_fail(unit, fio::kShortRecord, direct, recno - 1, name, err));
     }
+    if (!direct && std::int64_t(vr->remaining()) > cnt * 4) return fault(kLongerRecord);
     // Runs along the first dimension are contiguous in both the record and
     // the array; only values that land inside the array are stored.
     each_run_in_box(lo, hi, pl.base, pl.st, [&](std::int64_t off, std::int64_t len) {
@@ -233,7 +264,7 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     });
     got += cnt;
   }
-  if (got != want) return plain_err(name, "E-Block bounds not as expected", err);
+  if (got != want) return fault(kBadBlocks);
 }
 
 }  // namespace

@@ -23,7 +23,10 @@ void wr7rm(int unit, std::string_view access, std::string_view lead, int rec, co
 void wr7rm_entries(int unit, std::string_view lead, const Dims7& d, std::span<const int> pos,
                    std::span<const float> val, int max_rec, std::string& err);
 // Reads an array into the block at first indices F of a (declared extents
-// D); d receives the stored counts.
+// D); d receives the stored counts. The records must be as the counts give
+// them: a count, bound or record length (on a sequential file) that is not,
+// or blocks that fill a place twice or leave one unfilled, are faults of the
+// file (content_fault).
 void rd7rm(int unit, std::string_view access, std::string_view lead, int rec, const Dims7& D, std::span<float> a,
            const Dims7& F, Dims7& d, std::string& err);
 // Reads an array from a sequential file into the vector v from position S

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <new>
 
 #include "header_array/ha_find.h"
 #include "services/constants.h"
@@ -137,7 +138,8 @@ bool read_group_head(fio::RecReader& r, std::size_t lead_len, GroupHead& h) {
 
 bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64_t size,
                  std::optional<std::string_view> size_name, bool items_late, void (*report)(int, int, std::string&),
-                 const GroupItems& items, int& total, std::string_view name, std::string& err) {
+                 const GroupItems& items, std::string_view longer, int& total, std::string_view name,
+                 std::string& err) {
   std::vector<unsigned char> rec;
   std::int64_t pos = start, sum = 0;
   int prev = 0;
@@ -153,37 +155,34 @@ bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64
       report(unit, st, err);
       return peretm(name, err), false;
     }
-    tstlei(0, g.here, "E 1 210", err);
-    if (!iserr(err)) tstlei(g.here, g.total, "E 1 220", err);
-    if (!iserr(err)) tsteqc(g.lead, lead, "E 2 225", err);
-    if (!iserr(err) && !first) tsteqi(g.nrec, prev - 1, "E 2 230", err);
-    if (iserr(err)) return peretm(name, err), false;
+    if (!file_le(unit, 0, g.here, "E 1 210", name, err) || !file_le(unit, g.here, g.total, "E 1 220", name, err) ||
+        !file_lead(unit, g.lead, lead, "E 2 225", name, err) ||
+        (!first && !file_eq(unit, g.nrec, prev - 1, "E 2 230", name, err)))
+      return false;
     if (first) {
       total = g.total;
       const std::int64_t need = start + g.total - 1;
       if (!size_name) {
-        chk_le(need, size, "E 3 240", err);
-        if (iserr(err)) return peretm(name, err), false;
+        if (!file_le(unit, need, size, "E 3 240", name, err)) return false;
       } else {
         // The file's group holds more than its own description gave room
         // for: the file is at fault.
         if (need > size) return content_fault(unit, {}, "E-Parameter value problem", name, err), false;
       }
     }
-    tsteqi(g.total, total, "E 4 250", err);
-    if (iserr(err)) return peretm(name, err), false;
+    if (!file_eq(unit, g.total, total, "E 4 250", name, err)) return false;
     if (items_late && !items(r, g.here, pos)) {
       report(unit, fio::kShortRecord, err);
       return peretm(name, err), false;
     }
+    // Bytes after the items: the record holds more than its head counts.
+    if (r.remaining() != 0) return content_fault(unit, {}, longer, name, err), false;
     sum += g.here;
     pos += g.here;
     if (g.nrec <= 1) break;
     prev = g.nrec;
   }
-  chk_eq(sum, total, "E 4 260", err);
-  if (iserr(err)) return peretm(name, err), false;
-  return true;
+  return file_eq(unit, sum, total, "E 4 260", name, err);
 }
 
 bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, int per_rec,
@@ -234,6 +233,75 @@ void chk_eq(std::int64_t a, std::int64_t b, std::string_view code, std::string& 
   int ca = clamp32(a), cb = clamp32(b);
   if (ca == cb) cb = (cb == INT_MAX) ? cb - 1 : cb + 1;
   tsteqi(ca, cb, code, err);
+}
+
+namespace {
+// A failed check of a file's counts: check(text) writes the check's report
+// and gives its Error text; the file is at fault. False.
+template <class Check>
+bool file_fault(int unit, Check check, std::string_view name, std::string& err) {
+  std::string text;
+  check(text);
+  content_fault(unit, {}, text, name, err);
+  return false;
+}
+}  // namespace
+
+bool file_le(int unit, std::int64_t a, std::int64_t b, std::string_view code, std::string_view name,
+             std::string& err) {
+  return a <= b || file_fault(unit, [&](std::string& t) { chk_le(a, b, code, t); }, name, err);
+}
+
+bool file_eq(int unit, std::int64_t a, std::int64_t b, std::string_view code, std::string_view name,
+             std::string& err) {
+  return a == b || file_fault(unit, [&](std::string& t) { chk_eq(a, b, code, t); }, name, err);
+}
+
+bool file_lead(int unit, std::string_view got, std::string_view want, std::string_view code, std::string_view name,
+               std::string& err) {
+  return kr::same_text(got, want) || file_fault(unit, [&](std::string& t) { tsteqc(got, want, code, t); }, name, err);
+}
+
+BlockFill::BlockFill(const Dims7& d) : st_(strides(d)), size_(std::max<std::int64_t>(size_product(d), 0)) {}
+
+bool BlockFill::take(const Dims7& lo, const Dims7& hi) {
+  for (int k = 0; k < 7; ++k)
+    if (hi[std::size_t(k)] < lo[std::size_t(k)]) return true;
+  try {
+    if (!marking_) {
+      if (first_offset(lo, st_) >= end_) {
+        end_ = first_offset(hi, st_) + 1;
+        taken_.push_back({lo, hi});
+        return true;
+      }
+      // Out of order: the blocks so far are marked, then every later one.
+      bits_.assign(std::size_t((size_ + 63) / 64), 0);
+      marking_ = true;
+      for (const auto& b : taken_) mark(b[0], b[1]);
+      taken_ = {};
+    }
+  } catch (const std::bad_alloc&) {
+    no_memory = true;
+    return false;
+  }
+  return mark(lo, hi);
+}
+
+bool BlockFill::mark(const Dims7& lo, const Dims7& hi) {
+  bool fresh = true;
+  // The positions of a run follow one another (the first stride is 1).
+  each_run_in_box(lo, hi, 0, st_, [&](std::int64_t off, std::int64_t len) {
+    for (std::int64_t p = off, end = off + len; p < end;) {
+      const int bit = int(p & 63);
+      const int n = int(std::min<std::int64_t>(64 - bit, end - p));
+      const std::uint64_t m = (n == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << n) - 1) << bit;
+      std::uint64_t& w = bits_[std::size_t(p >> 6)];
+      if ((w & m) != 0) fresh = false;
+      w |= m;
+      p += n;
+    }
+  });
+  return fresh;
 }
 
 void plain_err(std::string_view name, std::string_view text, std::string& err) {

@@ -208,17 +208,29 @@ bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err
 // Reads a counted group (as write_groups writes it) into an array of size
 // elements from position start. The head of every record is checked (count,
 // total, lead text, records left), the total against the room on the first
-// record (incpar under size_name when given, else "E 3 240") and the sum of
-// the counts at the end; total receives the group's total. items(r, here,
-// pos) takes the items of a record (reader after the head, count in the
-// record, position of its first item) and is false when the record is too
-// short for them; with items_late it runs after the head checks, otherwise
-// before them. report: the read-failure report. False after the failure
+// record ("E-Parameter value problem" when size_name is given, else "E 3
+// 240") and the sum of the counts at the end; total receives the group's
+// total. What the head of a record says is the file's: a check that fails
+// is reported as a fault of the file (file_le). items(r, here, pos) takes
+// the items of a record (reader after the head, count in the record,
+// position of its first item), stored or passed over, and leaves the reader
+// after them; it is false when the record is too short for them. With
+// items_late it runs after the head checks, otherwise before them. A record
+// that holds bytes after its items is a fault of the file with the Error
+// text `longer`. report: the read-failure report. False after the failure
 // report and traceback under name.
 using GroupItems = std::function<bool(services::fio::RecReader&, int, std::int64_t)>;
 bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64_t size,
                  std::optional<std::string_view> size_name, bool items_late, void (*report)(int, int, std::string&),
-                 const GroupItems& items, int& total, std::string_view name, std::string& err);
+                 const GroupItems& items, std::string_view longer, int& total, std::string_view name,
+                 std::string& err);
+
+// The Error text of a record of values that holds more than the counts of
+// its array and of its own head give.
+inline constexpr std::string_view kLongerRecord = "E-Record holds more than its counts give";
+// The Error text of blocks of values whose bounds do not fill their array
+// (a block outside it, blocks filling a place twice or leaving one empty).
+inline constexpr std::string_view kBadBlocks = "E-Block bounds not as expected";
 
 // Writes n items (first, first+1, ...) as a counted group: records of at
 // most per_rec items, each headed by the lead text, the records left, n and
@@ -232,6 +244,45 @@ bool write_groups(int unit, std::string_view lead, std::int64_t first, int n, in
 // the 4-byte range are shown clamped, the verdict uses the true values.
 void chk_le(std::int64_t a, std::int64_t b, std::string_view code, std::string& err);
 void chk_eq(std::int64_t a, std::int64_t b, std::string_view code, std::string& err);
+
+// The same checks on counts a file gives (the heads of its records, what a
+// group or a block held against its descriptor): a failure is the file's
+// fault, not the program's. The check's report (the two values) and its
+// Error text, then the lines of content_fault naming the file on the unit
+// and the header, and the traceback of `name`. False then.
+bool file_le(int unit, std::int64_t a, std::int64_t b, std::string_view code, std::string_view name,
+             std::string& err);
+bool file_eq(int unit, std::int64_t a, std::int64_t b, std::string_view code, std::string_view name,
+             std::string& err);
+// The leading text of a record against the one expected (tsteqc).
+bool file_lead(int unit, std::string_view got, std::string_view want, std::string_view code, std::string_view name,
+               std::string& err);
+
+// The blocks of an array of counts d as a reader meets them: whether each
+// fills only positions that no block before it filled. With the sum of the
+// blocks' sizes equal to the array's, blocks that pass leave no position
+// unfilled either. Blocks in the order of their positions (each beginning
+// after the last position of every block before it, as the writers put
+// them) cost a comparison each; from the first block out of that order on,
+// the positions filled are marked, one bit each.
+class BlockFill {
+ public:
+  explicit BlockFill(const Dims7& d);
+  // Takes the block lo..hi (1-based indices inside d; empty when a hi is
+  // below its lo). False when it fills a position filled before, or when
+  // the marks are given no memory (no_memory then set).
+  bool take(const Dims7& lo, const Dims7& hi);
+  bool no_memory = false;
+
+ private:
+  bool mark(const Dims7& lo, const Dims7& hi);
+  std::array<std::int64_t, 7> st_;
+  std::int64_t size_;
+  std::int64_t end_ = 0;  // one past the last position of the blocks taken in order
+  std::vector<std::array<Dims7, 2>> taken_;
+  bool marking_ = false;
+  std::vector<std::uint64_t> bits_;
+};
 
 // Sets the error text and writes the traceback (no notice).
 void plain_err(std::string_view name, std::string_view text, std::string& err);

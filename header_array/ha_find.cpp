@@ -444,16 +444,16 @@ void skip_groups(int unit, int groups, std::string_view lead, std::string_view n
         report_read_stop(unit, st, err);
         return peretm(name, err);
       }
+      // The heads are the file's: a check that fails is its fault.
       if (k == 1) {
-        if (!lead.empty()) tsteqc(lt, lead, "E 2 115", err);
-        if (!iserr(err)) tstlei(1, nrec, "E 2 120", err);
+        if (!lead.empty() && !file_lead(unit, lt, lead, "E 2 115", name, err)) return;
+        if (!file_le(unit, 1, nrec, "E 2 120", name, err)) return;
       } else {
         bool last = prev - 1 <= 1;
-        if (!lead.empty()) tsteqc(lt, lead, last ? "E 2 135" : "E 2 125", err);
-        if (!iserr(err)) tsteqi(nrec, prev - 1, last ? "E 2 140" : "E 2 130", err);
-        if (!iserr(err) && last) tsteqi(nrec, 1, "E 2 150", err);
+        if (!lead.empty() && !file_lead(unit, lt, lead, last ? "E 2 135" : "E 2 125", name, err)) return;
+        if (!file_eq(unit, nrec, prev - 1, last ? "E 2 140" : "E 2 130", name, err)) return;
+        if (last && !file_eq(unit, nrec, 1, "E 2 150", name, err)) return;
       }
-      if (iserr(err)) return peretm(name, err);
       if (nrec <= 1) break;
       prev = nrec;
     }

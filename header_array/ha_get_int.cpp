@@ -4,6 +4,7 @@
 #include <climits>
 #include <vector>
 
+#include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
 #include "header_array/ha_read2d.h"
@@ -90,9 +91,8 @@ void getivn(int unit, std::string_view header, std::span<int> v, int start, int&
   }
   xr2i1b(unit, v, start, rows, cols, kBlanks4, err);
   if (iserr(err)) return peret("GETIVN");
-  tsteqi(rows, d[0], "E 3 510", err);
-  if (!iserr(err)) tsteqi(cols, d[1], "E 3 520", err);
-  if (iserr(err)) return peretm("GETIVN", err);
+  if (!file_eq(unit, rows, d[0], "E 3 510", "GETIVN", err) || !file_eq(unit, cols, d[1], "E 3 520", "GETIVN", err))
+    return;
   echo_read("  (Integer matrix with %i rows and %i columns", rows, cols, header, "GETIVN", err);
 }
 
@@ -129,9 +129,8 @@ void getisc(int unit, std::string_view header, std::span<int> m, int drows, int 
   int rows = 0, cols = 0;
   xr2i2b(unit, m, drows, dcols, frow, fcol, rows, cols, kBlanks4, err);
   if (iserr(err)) return peret("GETISC");
-  tsteqi(rows, d[0], "E 3 510", err);
-  if (!iserr(err)) tsteqi(cols, d[1], "E 3 520", err);
-  if (iserr(err)) return peretm("GETISC", err);
+  if (!file_eq(unit, rows, d[0], "E 3 510", "GETISC", err) || !file_eq(unit, cols, d[1], "E 3 520", "GETISC", err))
+    return;
   echo_read("  (Integer matrix with %i rows and %i columns", rows, cols, header, "GETISC", err);
 }
 
@@ -186,9 +185,8 @@ void getcvc(int unit, std::string_view header, std::span<std::string> v, int ele
     int n = 0;
     xmrcbd(unit, there, " DIMARR in call to subroutine GETCVC", d[1], 1, d[1], n, kBlanks4, err);
     if (iserr(err)) return peret("GETCVC");
-    tsteqi(n, d[0], "E 3 510", err);
-    if (!iserr(err)) return plain_err("GETCVC", "E-UNEXPECTED NUMBER OF STRINGS", err);
-    return peretm("GETCVC", err);
+    if (!file_eq(unit, n, d[0], "E 3 510", "GETCVC", err)) return;
+    return content_fault(unit, header, "E-UNEXPECTED NUMBER OF STRINGS", "GETCVC", err);
   }
   const std::int64_t last = std::int64_t(d[0]) + start - 1;
   if (last > std::int64_t(v.size())) {
@@ -210,8 +208,7 @@ void getcvc(int unit, std::string_view header, std::span<std::string> v, int ele
   int n = 0;
   xmrcbd(unit, v, " DIMARR in call to subroutine GETCVC", elen, start, d[1], n, kBlanks4, err);
   if (iserr(err)) return peret("GETCVC");
-  tsteqi(n, d[0], "E 3 510", err);
-  if (iserr(err)) return peretm("GETCVC", err);
+  if (!file_eq(unit, n, d[0], "E 3 510", "GETCVC", err)) return;
   echo_read("  (%i character strings, each of length %i", n, lexp, header, "GETCVC", err);
 }
 

@@ -118,16 +118,17 @@ void grvdeb(int unit, std::string_view header, std::span<float> v, std::string_v
       int rows = 0, cols = 0;
       xr2r1b(unit, v, start, rows, cols, kBlanks4, err);
       if (iserr(err)) return peret("GRVDEB");
-      tsteqi(rows, counts[0], "E 3 510", err);
-      if (!iserr(err)) tsteqi(cols, counts[1], "E 3 520", err);
+      if (!file_eq(unit, rows, counts[0], "E 3 510", "GRVDEB", err) ||
+          !file_eq(unit, cols, counts[1], "E 3 520", "GRVDEB", err))
+        return;
     } else if (type == "RE" || type == "RL") {
       rd7rb1(unit, kBlanks4, v, start, got, err);
       if (iserr(err)) return peret("GRVDEB");
-      for (int k = 0; k < n && !iserr(err); ++k) tsteqi(got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", err);
+      for (int k = 0; k < n; ++k)
+        if (!file_eq(unit, got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", "GRVDEB", err)) return;
     } else {
       return internal_error("E-Unexpected DTYPE", "GRVDEB", err);
     }
-    if (iserr(err)) return peretm("GRVDEB", err);
   } else {
     if (type != "RE" && type != "RL") return internal_error("E-Unexpected STMETH: " + std::string(storage), "GRVDEB", err);
     sparse_echo(header, err);

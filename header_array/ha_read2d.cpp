@@ -2,9 +2,11 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "header_array/ha_common.h"
+#include "header_array/ha_find.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -44,9 +46,12 @@ void read_2d(int unit, std::span<T> dst, const Target& t, int& rows, int& cols, 
   }
   if (iserr(err)) return peretm(name, err);
 
+  // What the heads of the records say is the file's: a check that fails is
+  // the file's fault. The blocks must fill each place of the matrix once.
   std::vector<unsigned char> rec;
   std::int64_t count = 0;
   int prev = 0;
+  std::optional<BlockFill> fill;
   for (bool first = true;; first = false) {
     int st = read_rec(unit, rec);
     fio::RecReader r(rec);
@@ -62,35 +67,36 @@ void read_2d(int unit, std::span<T> dst, const Target& t, int& rows, int& cols, 
       return peretm(name, err);
     }
     const int nrec = h[0], nr = h[1], nc = h[2], r1 = h[3], r2 = h[4], c1 = h[5], c2 = h[6];
-    tsteqc(lt, lead, "E 2 205", err);
-    if (!iserr(err) && !first) tsteqi(nrec, prev - 1, "E 2 210", err);
-    if (!iserr(err)) tstlei(1, r1, "E 2 220", err);
-    if (!iserr(err)) tstlei(1, c1, "E 2 230", err);
-    if (!iserr(err) && nr > 0) tstlei(r1, r2, "E 2 240", err);
-    if (!iserr(err) && nc > 0) tstlei(c1, c2, "E 2 250", err);
-    if (!iserr(err)) tstlei(r2, nr, "E 2 260", err);
-    if (!iserr(err)) tstlei(c2, nc, "E 2 270", err);
+    if (!file_lead(unit, lt, lead, "E 2 205", name, err)) return;
+    if (!first && !file_eq(unit, nrec, prev - 1, "E 2 210", name, err)) return;
+    if (!file_le(unit, 1, r1, "E 2 220", name, err) || !file_le(unit, 1, c1, "E 2 230", name, err)) return;
+    if (nr > 0 && !file_le(unit, r1, r2, "E 2 240", name, err)) return;
+    if (nc > 0 && !file_le(unit, c1, c2, "E 2 250", name, err)) return;
+    if (!file_le(unit, r2, nr, "E 2 260", name, err) || !file_le(unit, c2, nc, "E 2 270", name, err)) return;
     // A block may be empty but never of negative extent.
-    if (!iserr(err)) chk_le(r1 - 1, r2, "E 2 240", err);
-    if (!iserr(err)) chk_le(c1 - 1, c2, "E 2 250", err);
-    if (iserr(err)) return peretm(name, err);
+    if (!file_le(unit, r1 - 1, r2, "E 2 240", name, err) || !file_le(unit, c1 - 1, c2, "E 2 250", name, err)) return;
     if (first) {
       rows = nr;
       cols = nc;
       if (!t.matrix) {
-        chk_le(std::int64_t(nr) * nc + t.start - 1, t.size, "E 3 310", err);
+        if (!file_le(unit, std::int64_t(nr) * nc + t.start - 1, t.size, "E 3 310", name, err)) return;
       } else {
-        chk_le(std::int64_t(t.frow) + nr - 1, t.drows, "E 3 310", err);
-        if (!iserr(err)) chk_le(std::int64_t(t.fcol) + nc - 1, t.dcols, "E 3 320", err);
+        if (!file_le(unit, std::int64_t(t.frow) + nr - 1, t.drows, "E 3 310", name, err) ||
+            !file_le(unit, std::int64_t(t.fcol) + nc - 1, t.dcols, "E 3 320", name, err))
+          return;
       }
+      fill.emplace(Dims7{nr, nc, 1, 1, 1, 1, 1});
     }
-    if (!iserr(err)) tsteqi(nr, rows, "E 3 330", err);
-    if (!iserr(err)) tsteqi(nc, cols, "E 3 340", err);
-    if (iserr(err)) return peretm(name, err);
+    if (!file_eq(unit, nr, rows, "E 3 330", name, err) || !file_eq(unit, nc, cols, "E 3 340", name, err)) return;
     const std::int64_t nvals = std::int64_t(r2 - r1 + 1) * (c2 - c1 + 1);
     if (std::int64_t(r.remaining() / 4) < nvals) {
       report_read_stop(unit, fio::kShortRecord, err);
       return peretm(name, err);
+    }
+    if (std::int64_t(r.remaining()) > nvals * 4) return content_fault(unit, {}, kLongerRecord, name, err);
+    if (!fill->take({r1, c1, 1, 1, 1, 1, 1}, {r2, c2, 1, 1, 1, 1, 1})) {
+      if (fill->no_memory) return kraerr(1, err), peretm(name, err);
+      return content_fault(unit, {}, kBadBlocks, name, err);
     }
     for (int j = c1; j <= c2; ++j) {
       for (int i = r1; i <= r2; ++i) {
@@ -104,8 +110,7 @@ void read_2d(int unit, std::span<T> dst, const Target& t, int& rows, int& cols, 
     if (nrec <= 1) break;
     prev = nrec;
   }
-  chk_eq(count, std::int64_t(rows) * cols, "E 4 360", err);
-  if (iserr(err)) return peretm(name, err);
+  file_eq(unit, count, std::int64_t(rows) * cols, "E 4 360", name, err);
 }
 
 template <class T>
@@ -175,7 +180,7 @@ void xmrcbd(int unit, std::span<std::string> v, std::string_view vname, int elen
     }
     return true;
   };
-  read_groups(unit, lead, start, size, vname, true, report_read_stop, items, n, "XMRCBD", err);
+  read_groups(unit, lead, start, size, vname, true, report_read_stop, items, kLongerRecord, n, "XMRCBD", err);
 }
 
 }  // namespace header_array

@@ -1,7 +1,10 @@
 // Block readers of the data records of "FULL" two-dimensional and character
 // arrays. Every record's counters are checked against the others and
 // against the caller's room before any value is stored; nothing is ever
-// stored outside the caller's vector or matrix.
+// stored outside the caller's vector or matrix. The counters are the file's:
+// a check that fails, a record holding more than its counters give
+// (kLongerRecord) and matrix blocks that fill a place twice (kBadBlocks) are
+// faults of the file, reported with content_fault.
 #pragma once
 
 #include <span>

@@ -30,6 +30,7 @@
 //   13-16  number of items in this record
 //   17-    the items (strings at their length; for "2I"/"2R" blocks the
 //          values, see ha_write2d.cpp)
+//   A record holds exactly the items its head counts, nothing after them.
 //
 // Label record of "RE"     (write_labels / rdhse, ha_labels.cpp)
 //   four blanks, the number of name groups that follow, the dimension
@@ -42,7 +43,9 @@
 //   First record: four blanks, records left, 7, the seven sizes. Then per
 //   block two records: four blanks, records left and the 14 bounds (lo, hi
 //   of each dimension, relative to the sizes); four blanks, records left
-//   and the block's values, first index fastest.
+//   and the block's values, first index fastest, and nothing after them.
+//   The blocks fill every position of the array once; the writer puts them
+//   in the order of their positions, readers take any order.
 //
 // Sparse values            (write_sparse_head_record / read_sparse_head_record,
 //                           then wr1irb / rd1irb, ha_sparse.cpp)

@@ -212,12 +212,9 @@ void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& 
   // holds exactly the entries its count gives: one too short for them is a
   // read past its end, one longer lists entries beyond the count, whose
   // values would otherwise be read from the places of the positions.
-  bool longer = false;
   auto items = [&](fio::RecReader& r, int here, std::int64_t p) {
-    const std::int64_t need = std::int64_t(std::max(here, 0)) * 8;
-    if (std::int64_t(r.remaining()) > need) longer = true;
     if (here <= 0) return true;
-    if (std::int64_t(r.remaining()) < need) return false;
+    if (std::int64_t(r.remaining()) < std::int64_t(here) * 8) return false;
     const std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(here, size - p + 1));
     fio::RecReader v(r.b);
     v.pos = r.pos + std::size_t(here) * 4;
@@ -225,10 +222,11 @@ void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& 
       pos[std::size_t(p - 1 + k)] = r.i32();
       val[std::size_t(p - 1 + k)] = v.f32();
     }
+    r.pos = v.pos + std::size_t(here - fit) * 4;
     return true;
   };
-  if (!read_groups(unit, kBlanks4, first, size, std::nullopt, false, report_read_std, items, n, "RD1IRB", err)) return;
-  if (longer) content_fault(unit, {}, "E-Have not used all NumNZThisHA values", "RD1IRB", err);
+  read_groups(unit, kBlanks4, first, size, std::nullopt, false, report_read_std, items,
+              "E-Have not used all NumNZThisHA values", n, "RD1IRB", err);
 }
 
 // Reads the sparse head record; nnz is checked against the number of values

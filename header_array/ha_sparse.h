@@ -40,7 +40,8 @@ void rd7rsp(int unit, const Dims7& D, std::span<float> a, const Dims7& F, const 
 // the expected number on entry and the number on the file on return. Each
 // record must hold exactly the entries its count gives: a shorter one is a
 // read failure, a longer one a fault of the file ("E-Have not used all
-// NumNZThisHA values", header_array::content_fault).
+// NumNZThisHA values", header_array::content_fault), as is a head whose
+// counts fail their checks (read_groups).
 void rd1irb(int unit, std::span<int> pos, std::span<float> val, int first, int& n, std::string& err);
 // Reads a sparse head record and checks its sizes of integers and reals;
 // NNZ must lie within 0 .. values (the number of values of the array)

@@ -136,14 +136,13 @@ bool fits_file(int unit, std::string_view header, std::int64_t bytes, std::strin
 // "2I" and "2R": the work array of its type, the matrix-block reader, the
 // checks of rows and columns against the descriptor, and the writer.
 template <class T, class Free, class Read, class Put>
-void copy_matrix(std::span<T> v, Free release, Read read, Put put, std::string_view rows_code,
+void copy_matrix(int unit_from, std::span<T> v, Free release, Read read, Put put, std::string_view rows_code,
                  std::string_view cols_code, const std::array<int, 7>& d, std::string& err) {
   int rows = 0, cols = 0;
   read(v, rows, cols, err);
   if (!iserr(err)) {
-    tsteqi(rows, d[0], rows_code, err);
-    if (!iserr(err)) tsteqi(cols, d[1], cols_code, err);
-    if (iserr(err)) peretm("KRTRHD", err);
+    if (file_eq(unit_from, rows, d[0], rows_code, "KRTRHD", err))
+      file_eq(unit_from, cols, d[1], cols_code, "KRTRHD", err);
   } else {
     peret("KRTRHD");
   }
@@ -162,7 +161,7 @@ void copy_2d(std::string_view header, int unit_to, const std::string& type, cons
     kraiw(n, err);
     if (iserr(err)) return peret("KRTRHD");
     copy_matrix<int>(
-        std::span<int>(kriwk.iwork.data(), std::size_t(n)), krdiw,
+        unit_from, std::span<int>(kriwk.iwork.data(), std::size_t(n)), krdiw,
         [&](std::span<int> v, int& r, int& c, std::string& e) { xr2i1b(unit_from, v, 1, r, c, kBlanks4, e); },
         [&](std::span<const int> v, int r, int c, std::string& e) { putiv(unit_to, header, v, 1, r, c, long_name, e); },
         "E 3 110", "E 3 120", d, err);
@@ -170,7 +169,7 @@ void copy_2d(std::string_view header, int unit_to, const std::string& type, cons
     krarw(n, err);
     if (iserr(err)) return peret("KRTRHD");
     copy_matrix<float>(
-        std::span<float>(krrwk.rwork.data(), std::size_t(n)), krdrw,
+        unit_from, std::span<float>(krrwk.rwork.data(), std::size_t(n)), krdrw,
         [&](std::span<float> v, int& r, int& c, std::string& e) { xr2r1b(unit_from, v, 1, r, c, kBlanks4, e); },
         [&](std::span<const float> v, int r, int c, std::string& e) { putrv(unit_to, header, v, 1, r, c, long_name, e); },
         "E 3 310", "E 3 320", d, err);
@@ -193,12 +192,8 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
   std::span<std::string> v(krcwk.cwork.data(), std::size_t(n));
   int nread = 0;
   xmrcbd(unit_from, v, "DCWORK", kMaxString, 1, len, nread, kBlanks4, err);
-  if (iserr(err)) {
-    peret("KRTRHD");
-  } else {
-    tsteqi(nread, count, "E 3 520", err);
-    if (iserr(err)) peretm("KRTRHD", err);
-  }
+  if (iserr(err)) peret("KRTRHD");
+  else file_eq(unit_from, nread, count, "E 3 520", "KRTRHD", err);
   if (!iserr(err)) putcv(unit_to, header, v, kMaxString, 1, count, len, long_name, err);
   std::string e2;
   krdcw(e2);
@@ -292,8 +287,9 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
   if (storage == "FULL") {
     Dims7 got{};
     rd7rb1(unit_from, kBlanks4, v, 1, got, err);
-    for (int k = 0; k < 7 && !iserr(err); ++k) tsteqi(got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", err);
     if (iserr(err)) peretm("KRTRHD", err);
+    for (int k = 0; k < 7 && !iserr(err); ++k)
+      file_eq(unit_from, got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", "KRTRHD", err);
   } else {
     // A sparse array without values: its one element is zero.
     std::fill(v.begin(), v.end(), 0.0f);

@@ -67,16 +67,21 @@ void read_vec(int unit, std::span<typename K::T> v, int elen, int start, int& to
   tstlei(1, start, "E 1 110", err);
   if (!iserr(err)) chk_le(start, size, "E 1 120", err);
   if (iserr(err)) return peretm(name, err);
-  // Only the items that fit are stored; the record must hold those.
+  // Only the items that fit are stored; the record must hold those. The
+  // others are passed over as far as the record holds them.
   auto items = [&](fio::RecReader& r, int here, std::int64_t pos) {
+    const std::int64_t bytes = std::int64_t(K::bytes(elen));
     const std::int64_t fit = std::max<std::int64_t>(0, std::min<std::int64_t>(here, size - pos + 1));
-    if (std::int64_t(r.remaining()) < fit * std::int64_t(K::bytes(elen))) return false;
+    if (std::int64_t(r.remaining()) < fit * bytes) return false;
     for (std::int64_t k = 0; k < fit && !r.bad; ++k) K::get(r, v[std::size_t(pos - 1 + k)], elen);
+    const std::int64_t rest = std::max<std::int64_t>(here - fit, 0) * bytes;
+    r.pos += std::size_t(std::min<std::int64_t>(rest, std::int64_t(r.remaining())));
     return !r.bad;
   };
   std::optional<std::string_view> room_name;
   if (!size_name.empty()) room_name = size_name;
-  read_groups(unit, lead_flag ? lead : "", start, size, room_name, false, report_read_std, items, total, name, err);
+  read_groups(unit, lead_flag ? lead : "", start, size, room_name, false, report_read_std, items, kLongerRecord, total,
+              name, err);
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 // strings written as a run of bounded records, each carrying the countdown
 // of records left, the total and the count in the record. The work-file
 // variant has no leading text; the "b" variant puts the caller's leading
-// text (four blanks on Header Array files) in front of every record.
+// text (four blanks on Header Array files) in front of every record. A
+// reader takes the counts of a record's head as the file's (read_groups): a
+// check that fails, or a record holding more than its count of elements,
+// is a fault of the file.
 #pragma once
 
 #include <span>

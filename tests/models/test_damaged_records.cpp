@@ -1,0 +1,122 @@
+// Records of ledora's example data whose bounds or length are not what
+// their counts give, in a real run: the run ends with the damaged-file
+// report naming the file and the header, exit code 1, where it would read
+// values or names into the wrong places and end without error. The same
+// array split into blocks that fill each place once reads as stored whole.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clock_mask.h"
+#include "program_run.h"
+
+namespace modeltest {
+namespace {
+
+class DamagedRecords : public ProgramRun {
+ protected:
+  DamagedRecords() : ProgramRun("ledora") {}
+};
+
+const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.txt"};
+
+// The example's VXMD (5 x 3 x 3 values, one block) stored as two blocks:
+// the first two indices of the third dimension, then the third index; the
+// second block's bounds of the third dimension are `lo` .. `lo` (3 fills
+// each place once, 2 fills the first block's second index again and leaves
+// the third unfilled).
+void vxmd_in_two_blocks(const std::string& file, int lo) {
+  const std::vector<std::string> recs = axtest::records_of(file);
+  std::vector<std::string> out;
+  bool in_vxmd = false;
+  int met = 0;  // records of the values met: the first record, the bounds, the values
+  std::string values;
+  for (const std::string& r : recs) {
+    if (r.size() == 4) in_vxmd = r == "VXMD";
+    if (in_vxmd && met == 0 && r.size() == 40 && r.compare(0, 4, "    ") == 0 &&
+        r.compare(8, 4, krtest::le32(7)) == 0)
+      met = 1;
+    if (!in_vxmd || met == 0) {
+      out.push_back(r);
+      continue;
+    }
+    if (met == 1) out.push_back(r.substr(0, 4) + krtest::le32(5) + r.substr(8));
+    if (met == 3) values = r.substr(8);
+    ++met;
+    if (met < 4) continue;
+    auto bounds = [](int nrec, int lo3, int hi3) {
+      std::string b = "    " + krtest::le32(std::uint32_t(nrec));
+      for (int x : {1, 5, 1, 3, lo3, hi3, 1, 1, 1, 1, 1, 1, 1, 1}) b += krtest::le32(std::uint32_t(x));
+      return b;
+    };
+    out.push_back(bounds(4, 1, 2));
+    out.push_back("    " + krtest::le32(3) + values.substr(0, 30 * 4));
+    out.push_back(bounds(2, lo, lo));
+    out.push_back("    " + krtest::le32(1) + values.substr(30 * 4));
+    met = 0;
+    in_vxmd = false;
+  }
+  ASSERT_EQ(values.size(), 45u * 4);
+  axtest::write_records(file, out);
+}
+
+// The length of the region names of sets.har ("H1", 12 characters) given
+// as 11 on its descriptor.
+void region_names_declared_of_11(const std::string& file) {
+  std::vector<std::string> recs = axtest::records_of(file);
+  for (std::size_t k = 0; k + 1 < recs.size(); ++k)
+    if (recs[k] == "H1  ") {
+      ASSERT_EQ(recs[k + 1].substr(88, 4), krtest::le32(12));
+      recs[k + 1].replace(88, 4, krtest::le32(11));
+    }
+  axtest::write_records(file, recs);
+}
+
+TEST_F(DamagedRecords, BlocksFillingEachPlaceOnceReadAsTheArrayStoredWhole) {
+  const drvtest::Outcome clean = run();
+  ASSERT_EQ(clean.code, 0) << clean.out;
+  std::vector<std::string> outputs;
+  for (const char* f : kOutputs) outputs.push_back(masked(krtest::read_file(dir.file(f))));
+  copy_example();
+  const Arr whole = get("basedata.har", "VXMD");
+  ASSERT_NO_FATAL_FAILURE(vxmd_in_two_blocks(dir.file("basedata.har"), 3));
+  EXPECT_EQ(get("basedata.har", "VXMD").v, whole.v);
+  const drvtest::Outcome split = run();
+  ASSERT_EQ(split.code, 0) << split.out;
+  for (std::size_t k = 0; k < outputs.size(); ++k)
+    EXPECT_TRUE(masked(krtest::read_file(dir.file(kOutputs[k]))) == outputs[k]) << kOutputs[k];
+}
+
+TEST_F(DamagedRecords, ARunOnADamagedRecordEndsWithTheDamagedFileReport) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    const char* file;
+    const char* header;
+    const char* err;
+  };
+  const std::vector<Case> cases = {
+      {"blocks filling a place twice, the total kept",
+       [&] { vxmd_in_two_blocks(dir.file("basedata.har"), 2); }, "basedata.har", "VXMD",
+       "E-Block bounds not as expected"},
+      {"names of 12 declared of 11", [&] { region_names_declared_of_11(dir.file("sets.har")); }, "sets.har", "H1",
+       "E-Record holds more than its counts give"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_example();
+    ASSERT_NO_FATAL_FAILURE(c.spoil());
+    const drvtest::Outcome o = run();
+    EXPECT_EQ(o.code, 1) << o.out;
+    for (const std::string& line :
+         {std::string("  %% The data on this file are not as expected: the file is damaged,"),
+          std::string(" (File at fault is '") + c.file + "'.)", std::string(" (Header at fault is '") + c.header + "'.)",
+          std::string("   (") + c.err + ")", std::string(drvtest::kFail)})
+      EXPECT_TRUE(drvtest::has_line(o.lines, line)) << line << "\n" << o.out;
+    EXPECT_FALSE(krtest::has(o.out, "internal program error")) << o.out;
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
