@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
 #include "run_process.h"
@@ -23,24 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 using drvtest::has_line;
 using drvtest::Outcome;
-
-// A Command file changed: a line that begins with `start` left out
-// (replacement empty) or replaced, or lines added at the end.
-std::function<std::string(const std::string&)> replaced(const std::string& start, const std::string& by) {
-  return [=](const std::string& cmf) {
-    std::string out;
-    for (const auto& l : krtest::lines(cmf)) {
-      if (l.rfind(start, 0) != 0)
-        out += l + "\n";
-      else if (!by.empty())
-        out += by + "\n";
-    }
-    return out;
-  };
-}
-std::function<std::string(const std::string&)> added(const std::string& text) {
-  return [=](const std::string& cmf) { return cmf + text; };
-}
 
 class NamesBeforeOutputs : public ExampleDir {
  protected:
@@ -60,7 +42,7 @@ TEST_F(NamesBeforeOutputs, CommandFileMistakeReplacesNoFile) {
   struct Case {
     const char* program;
     const char* what;
-    std::function<std::string(const std::string&)> edit;
+    CmfEdit edit;
     std::vector<std::string> lines;
   };
   const std::string unnamed = "   (E-One data file not named)";
