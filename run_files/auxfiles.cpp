@@ -161,14 +161,14 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
   // Either file: not opened is a failure raised here, with its message. It
   // is a file of the run from now on: a name that is already one (a log
   // named for later, say) is refused before it is opened.
-  bool raised = false;
+  bool raised = false, refused = false;
   auto open_one = [&](int unit, const std::string& name, std::string_view type, const std::string& suffix,
                       std::string_view what, bool& opened) {
     int ok = 0;
     lifecycle::name_file(type == "header" ? "axt" : "axs", lifecycle::Role::auxiliary, "Auxiliary",
                          std::string(kr::rtrim(name)) + suffix, false, "FXOAXF", err);
     if (iserr(err)) {
-      raised = true;
+      refused = true;  // its traceback line is written
       return false;
     }
     open_given(unit, name, type, suffix, ok, err);
@@ -182,8 +182,10 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
     return false;
   };
   if (!open_one(axsun, axsname, "unformatted", sufs, "Statement", axs_opened) ||
-      !open_one(axtun, axtname, "header", suft, "Table", axt_opened))
+      !open_one(axtun, axtname, "header", suft, "Table", axt_opened)) {
+    if (refused) return;
     return raised ? peretm("FXOAXF", err) : peret("FXOAXF");
+  }
   krseci(1);
 }
 

@@ -347,13 +347,10 @@ TEST_F(RunFilesRegister, StoredInputRoadRefusesAFileNamedForLater) {
 
 // A log named on the command line, or a log, SIF or Report file chosen on
 // the options screen, with the name of the output that ledora's answers
-// name last, after two other outputs. Seen: the file of that kind is
-// refused as SUMMARY is named, but VIEWS and CHECKS, named and made before
-// it, have been replaced ("Retained (possibly incomplete) file"). Kept for a
-// decision on whether outputs answered one by one are to be made only once
-// all are named.
+// name last, after two other outputs: the file of that kind is refused as
+// SUMMARY is named, and VIEWS and CHECKS, answered before it, are not made
+// yet (answered outputs are made once every data file is named).
 TEST_F(RunFilesRegister, AFileNamedForTheLastOutputReplacesNoEarlierOutput) {
-  GTEST_SKIP() << "outputs answered before the clash are made as they are named";
   struct Case {
     std::vector<std::string> args;  // after "-sti a.sti"
     const char* screen;
