@@ -138,7 +138,8 @@ std::optional<Entry> clash_of(std::string_view key, Role role, std::string_view 
 // would have made over it: a file named for later (and the new one is not),
 // or any file still to be made when the new one is only read (an input, an
 // Auxiliary file, the Command file). That one is refused in its own words,
-// leaves the register and is never made.
+// leaves the register and is never made; a file named for later whose name
+// is refused with the new one's is not made either.
 bool passes(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
             std::string_view routine, std::string& err) {
   const auto other = clash_of(key, role, name);
@@ -151,6 +152,12 @@ bool passes(std::string_view key, Role role, std::string_view kind, std::string_
     give_up_named(refused.key);
     refuse_same_file(refused.kind, refused.name, kr::rtrim(name), role, routine, err);
     return false;
+  }
+  // A file named for later whose name the run has refused is not made
+  // either: the file of that name keeps what it holds.
+  if (other->later && !other->made && !other->key.empty()) {
+    forget_file(other->key);
+    give_up_named(other->key);
   }
   refuse_same_file(kind, kr::rtrim(name), other->name, other->role, routine, err);
   return false;

@@ -49,14 +49,16 @@ enum class Role {
 // checked against every other file of the run. kind names the file in a
 // refusal ("Log", "Display", "Data" ...); later marks a file named before
 // the inputs are known and made only once every file of the run is named
-// (the log, SIF and Report file of lifecycle/newfiles.h). A name that is already a file of the run is refused
-// with the message " %% The name of the <kind> file '<name>'" / "  is the
-// same file as '<other>', <what the other is>." and "E-<kind> file is same
-// as for another file", with the traceback line of routine. But when the
-// other file is one the run would have made over the new one (a file named
-// for later, and the new one is not; or any file still to be made, and the
-// new one is only read), the other is refused in the same words, leaves the
-// register and is never made.
+// (the log, SIF and Report file of lifecycle/newfiles.h). A name that is
+// already a file of the run is refused with the message " %% The name of
+// the <kind> file '<name>'" / "  is the same file as '<other>', <what the
+// other is>." and "E-<kind> file is same as for another file", with the
+// traceback line of routine. But when the other file is one the run would
+// have made over the new one (a file named for later, and the new one is
+// not; or any file still to be made, and the new one is only read), the
+// other is refused in the same words. A file named for later that takes
+// part in a refusal leaves the register and is never made: the file of the
+// refused name keeps its bytes.
 void name_file(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
                std::string_view routine, std::string& err);
 // The check of name_file alone: nothing is entered.

@@ -122,12 +122,14 @@ TEST_F(Register, AFileTheRunWritesMayBeNoOtherFile) {
 // A file named for later is refused itself when a file named after it,
 // not named for later, is the same file (it would have been made over it),
 // and it leaves the register; between two files named for later the second
-// is refused. A key's own entry is never a clash: it is replaced.
+// is refused, and the first is not made either. A key's own entry is never a clash: it is replaced.
 TEST_F(Register, AFileNamedForLaterIsTheOneRefused) {
   ASSERT_EQ(enter("log", Role::log, "Log", "run.dis", true), "");
   std::string r = enter("sif", Role::sif, "SIF", "run.dis", true);
   EXPECT_TRUE(krtest::has(r, "E-SIF file is same as for another file|")) << r;
   EXPECT_TRUE(krtest::has(r, "is the same file as 'run.dis', the run's log file.")) << r;
+  EXPECT_EQ(registered_name("log"), "") << "nor is the log of the refused name made";
+  ASSERT_EQ(enter("log", Role::log, "Log", "run.dis", true), "");
   r = enter("display", Role::display, "Display", "./run.dis");
   EXPECT_TRUE(krtest::has(r, "E-Log file is same as for another file|")) << r;
   EXPECT_TRUE(krtest::has(r, "  %% The name of the Log file 'run.dis'\n   is the same file as './run.dis', the run's "

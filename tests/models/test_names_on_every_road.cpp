@@ -150,14 +150,11 @@ TEST_F(NamesOnEveryRoad, AFileOfTheRunIsRefused) {
       EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
       EXPECT_FALSE(krtest::has(r.out, "written to log file '" + name + "'")) << r.out;
       const auto after = files();
+      // kept.sif too: a SIF whose name the run refused for another file is
+      // not made either.
       for (const auto& [file, bytes] : before) {
         ASSERT_TRUE(after.count(file)) << file;
-        // A SIF named kept.sif holds the answers stored, never a log.
-        const bool sif = file == "kept.sif" && krtest::has(c.stored + c.typed, "sif\nkept.sif\n");
-        if (sif)
-          EXPECT_EQ(after.at(file).rfind("bat  !  This runs the program", 0), 0u) << after.at(file);
-        else
-          EXPECT_TRUE(after.at(file) == bytes) << file << " changed";
+        EXPECT_TRUE(after.at(file) == bytes) << file << " changed";
       }
     }
   }

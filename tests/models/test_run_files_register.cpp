@@ -373,6 +373,51 @@ TEST_F(RunFilesRegister, AFileNamedForTheLastOutputReplacesNoEarlierOutput) {
   }
 }
 
+// Every pair of the files a Stored-input file names one after another (the
+// log of the command line, the log, SIF and Report file of the options
+// screen, the Display file, an output) given the name of an earlier file,
+// in both orders: the run stops with exit code 1, and the earlier file keeps
+// its bytes, whichever of the two is refused (of two files named for later,
+// neither is made).
+TEST_F(RunFilesRegister, EveryPairOfNewFilesGivenOneNameInBothOrders) {
+  // How each is named "x.dat": on the command line, on the options screen
+  // (the log's mode asked in batch), or as one of the answers.
+  struct Slot {
+    const char* what;
+    std::vector<std::string> args;
+    const char* screen;
+    int answer;  // the answer it replaces (-1 none)
+  };
+  const std::vector<Slot> slots = {
+      {"-log", {"-log", "x.dat"}, "", -1},       {"log", {}, "log\nb\nx.dat\n", -1},
+      {"sif", {}, "sif\nx.dat\n", -1},         {"rpt", {}, "rpt\nx.dat\n", -1},
+      {"Display", {}, "", 0},                   {"VIEWS", {}, "", 3},
+  };
+  for (const Slot& a : slots)
+    for (const Slot& b : slots) {
+      if (&a == &b || (a.args.size() + b.args.size() > 0 && std::string(a.screen) + b.screen == "log\nb\nx.dat\n"))
+        continue;  // a second log is refused as such, not as a clash of names
+      SCOPED_TRACE(std::string(a.what) + " then " + b.what);
+      after_clean_sti_run(kLedora);
+      krtest::write_file("x.dat", "an earlier file\n");
+      std::vector<std::string> answers = kLedora.answers;
+      for (const Slot* s : {&a, &b})
+        if (s->answer >= 0) answers[std::size_t(s->answer)] = "x.dat";
+      krtest::write_file("a.sti", std::string(a.screen) + b.screen + "\n" + joined(answers));
+      std::vector<std::string> args = {"-sti", "a.sti"};
+      for (const Slot* s : {&a, &b}) args.insert(args.end(), s->args.begin(), s->args.end());
+      const auto before = files();
+      const Outcome r = run("ledora", args);
+      EXPECT_EQ(r.code, 1) << r.out;
+      // The Display file and an output are compared by the data files' naming.
+      EXPECT_TRUE(has_flat(r.out, "is the same file as") || has_flat(r.out, "must be different from the name"))
+          << r.out;
+      EXPECT_EQ(krtest::read_file("x.dat"), "an earlier file\n");
+      for (const auto& [file, bytes] : before)
+        if (file != "a.sti") EXPECT_TRUE(files().at(file) == bytes) << file << " changed";
+    }
+}
+
 // Answers typed at the terminal: a log chosen first, then the Stored-input
 // file (to read, or to add to), the Command file or the Auxiliary files
 // given its name. The log is refused; no file is made or replaced.
