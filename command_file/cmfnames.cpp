@@ -1,6 +1,5 @@
 #include "command_file/cmfnames.h"
 
-#include <cctype>
 #include <string_view>
 #include <vector>
 
@@ -38,12 +37,6 @@ std::string file_name(std::string_view given, const Stem& stem) {
   if (iserr(priv)) return "";
   named = std::string(kr::rtrim(named));
   return named.size() > kMaxName ? std::string() : named;
-}
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return u;
 }
 
 // The words of statement n when it reads as "<w0> <w1> = <name> ;" with
@@ -157,13 +150,13 @@ void enter_statement_names(const tables::krcm_t& cm, std::string& err) {
   if (iserr(err)) return peret("FXNMCF");
   for (int n = 1; n <= cm.ncmst; ++n) {
     if (assignment(cm, n, "file", "", second, name)) {
-      enter("data:" + upper(second), Role::data, "Data", file_name(name, stem), err);
+      enter(lifecycle::data_key(second), Role::data, "Data", file_name(name, stem), err);
     } else {
       std::string lname, actual;
       bool is_new = false;
       if (xfile(std::string(cm_statement_view(cm, n)), npch.empty() ? ' ' : npch[0], lname, actual, is_new) &&
           !actual.empty())
-        enter("data:" + upper(lname), is_new ? Role::output : Role::input, "Data", file_name(actual, stem), err);
+        enter(lifecycle::data_key(lname), is_new ? Role::output : Role::input, "Data", file_name(actual, stem), err);
     }
     if (iserr(err)) return;
   }

@@ -1,17 +1,12 @@
 #include "lifecycle/newfiles.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/openfile.h"
 #include "lifecycle/register.h"
 #include "services/cmdline.h"
-#include "services/edit.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"

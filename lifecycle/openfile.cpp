@@ -37,16 +37,6 @@ bool is_word(std::string_view arg, std::string_view word) {
 
 enum class Status { old_, new_, wro, bad };
 
-// What an existing name is.
-enum class Existing { regular, folder, device_or_pipe, other };
-
-Existing existing_kind(const std::string& name) {
-  struct stat st {};
-  if (::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return Existing::regular;
-  if (S_ISDIR(st.st_mode)) return Existing::folder;
-  if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) return Existing::device_or_pipe;
-  return Existing::other;
-}
 
 Status decode_status(std::string_view s) {
   if (is_word(s, "old")) return Status::old_;
@@ -119,6 +109,15 @@ void explain(Status st, std::string_view name, std::string& err) {
 }
 
 }  // namespace
+
+Existing existing_kind(std::string_view name) {
+  struct stat st {};
+  if (::stat(std::string(kr::rtrim(name)).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return Existing::regular;
+  if (S_ISDIR(st.st_mode)) return Existing::folder;
+  if (S_ISCHR(st.st_mode)) return Existing::device;
+  if (S_ISFIFO(st.st_mode)) return Existing::pipe;
+  return Existing::other;
+}
 
 void opnofh(std::string_view /*name*/, int /*length*/, int /*status*/, std::string& /*err*/) {}
 
@@ -206,7 +205,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
       const Existing what = existing_kind(nm);
       if (what == Existing::folder) return fail(4);
       if (what == Existing::other) return fail(5);
-      if (what == Existing::device_or_pipe) {
+      if (what == Existing::device || what == Existing::pipe) {
         if (!formatted) return fail(5);
         fio::OpenSpec spec;
         spec.name = nm;
@@ -405,17 +404,16 @@ bool probe_new(const std::string& nm, NewFile what, int& status) {
     // place, by the files that may be.
     const std::filesystem::path p(nm);
     const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
-    struct stat st {};
-    ::stat(nm.c_str(), &st);
-    if (S_ISDIR(st.st_mode)) {
+    const Existing kind = existing_kind(nm);
+    if (kind == Existing::folder) {
       oseq.code = 4;
-    } else if (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)) {
-      if (what == NewFile::binary || (what == NewFile::text && S_ISFIFO(st.st_mode)))
-        oseq.code = what == NewFile::binary ? 5 : 6;
-      else
-        return true;
-    } else if (!S_ISREG(st.st_mode)) {
+    } else if (kind == Existing::other || ((kind == Existing::device || kind == Existing::pipe) &&
+                                           what == NewFile::binary)) {
       oseq.code = 5;
+    } else if (kind == Existing::pipe && what == NewFile::text) {
+      oseq.code = 6;
+    } else if (kind == Existing::device || kind == Existing::pipe) {
+      return true;
     } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
       oseq.code = 3;
     } else {

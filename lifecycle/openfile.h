@@ -46,6 +46,10 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
 // is opened again for each write, may be written to a character device but
 // not to a pipe; a binary (Header Array) file to neither.
 enum class NewFile { stream, text, binary };
+// What a name is: a regular file (or nothing yet), a folder, a character
+// device, a named pipe, or something else (a socket, a block device).
+enum class Existing { regular, folder, device, pipe, other };
+Existing existing_kind(std::string_view name);
 // Whether a new file of this name could be made (ok 1), without touching an
 // existing file of the name: a name that does not exist is made and removed
 // again, an existing file must be a file whose directory lets it be made

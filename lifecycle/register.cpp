@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -177,6 +178,12 @@ bool one_file(std::string_view a, std::string_view b) {
   return path_of(a) == path_of(b);
 }
 
+std::string data_key(std::string_view logical_name) {
+  std::string name(kr::rtrim(logical_name));
+  for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return "data:" + name;
+}
+
 std::string_view what_it_is(Role role) {
   switch (role) {
     case Role::command:
@@ -264,23 +271,6 @@ void forget_file(std::string_view key) {
 std::string registered_name(std::string_view key) {
   const Entry* e = find(key);
   return e != nullptr ? e->name : std::string();
-}
-
-bool file_of_run(std::string_view name, std::string& other) {
-  for (const Entry& e : all_files()) {
-    if (e.role == Role::program || !one_file(name, e.name)) continue;
-    other = e.name;
-    return true;
-  }
-  const auto id = identity(name);
-  if (!id) return false;
-  for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
-    std::string open;
-    if (!fio::connected(unit) || !fio::name_of(unit, open) || !same_file(name, open)) continue;
-    other = std::string(kr::rtrim(open));
-    return true;
-  }
-  return false;
 }
 
 void reset_register() { reg = Register{}; }

@@ -75,9 +75,9 @@ void forget_file(std::string_view key);
 // The name entered under key (empty: none).
 std::string registered_name(std::string_view key);
 
-// Whether name is a file of the run (any file of the register, or a file
-// the run has open); other receives the file's name.
-bool file_of_run(std::string_view name, std::string& other);
+// The key of a data file: "data:" and its logical name in capitals.
+std::string data_key(std::string_view logical_name);
+
 // True when name and other are the same existing file.
 bool same_file(std::string_view name, std::string_view other);
 // True when the two names are one file, existing or not (see above).

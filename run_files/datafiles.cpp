@@ -1,6 +1,5 @@
 #include "run_files/datafiles.h"
 
-#include <cctype>
 #include <climits>
 
 #include <sys/stat.h>
@@ -60,22 +59,12 @@ void internal(std::string_view text, std::string& err) {
 
 bool blank(std::string_view s) { return kr::rtrim(s).empty(); }
 
-// Whether the name is a named pipe's.
-bool is_pipe(std::string_view name) {
-  struct stat st {};
-  return ::stat(std::string(kr::rtrim(name)).c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
-}
-
 // What new data file k is, for the check of its name: a Header Array file
 // is binary, any other a text file opened again for each write.
 NewFile new_file_kind(int k) { return tables::pvinc5.flfm(k) == 'h' ? NewFile::binary : NewFile::text; }
 
 // The key of logical file k in the register of the run's files.
-std::string data_key(int k) {
-  std::string key = "data:" + std::string(kr::rtrim(tables::pvinc5.fllnam(k)));
-  for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return key;
-}
+std::string data_key(int k) { return lifecycle::data_key(tables::pvinc5.fllnam(k)); }
 
 // The name a used file is known by before it is opened: fixed by the program
 // or given on the Command file (blank when not yet known).
@@ -131,14 +120,6 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
   // it that the run would make over it.
   name_file(data_key(k), is_new ? Role::output : Role::input, "Data", name, false, "FXOADF", err);
   if (iserr(err)) return;
-  // A text output is never made into a pipe (it is opened again for each
-  // write): refused as its opening would be, whatever the road.
-  if (is_new && new_file_kind(k) == NewFile::text && is_pipe(name)) {
-    oseq.code = 6;
-    explain_new(name, 0, err);
-    if (iserr(err)) return peret("FXOADF");
-    return fail_here("E-File not opened", err);
-  }
   if (!display.empty() && !(pending && !is_new)) {
     display_clash(k, 1, t.NUMFL, name, t.fltyp, t.fllnam, display, int(display.size()), cs, err);
     if (iserr(err)) return peret("FXOADF");
@@ -452,10 +433,6 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
     if (iserr(err)) return;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // Output k, just opened on the write unit (recl: the record length of a
 // text file): its Report-file entry, its creation information, closed and

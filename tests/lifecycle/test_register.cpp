@@ -161,10 +161,6 @@ TEST_F(Register, FilesOfTheRunWithoutAnEntry) {
   EXPECT_TRUE(krtest::has(enter("log", Role::log, "Log", "/proc/self/exe"), "the program itself.")) << "exe";
   EXPECT_TRUE(krtest::has(enter("log", Role::log, "Log", "open.txt"), "which the run has open.")) << "open";
   EXPECT_EQ(enter("data:IN", Role::input, "Data", "open.txt"), "") << "an input may be a file open";
-  std::string other;
-  EXPECT_TRUE(file_of_run("./in.sti", other));
-  EXPECT_EQ(other, "in.sti");
-  EXPECT_FALSE(file_of_run("nothing.txt", other));
   fio::close(unit);
 }
 
