@@ -8,6 +8,7 @@
 // is made: every file of the folder keeps its bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -129,6 +130,56 @@ TEST_F(OneNameOneFile, ANewNameSpeltTwoWaysIsOneFileOnEveryRoad) {
       EXPECT_FALSE(krtest::has(r.out, "(Opened new file '")) << r.out;
       expect_kept(before, files());
     }
+  }
+}
+
+// An output of the Command file that cannot be made ends the run with the
+// lines its opening writes, and nothing after them but the traceback: the
+// look ahead that stands for the opening says what the opening says.
+TEST_F(OneNameOneFile, AnOutputThatCannotBeMadeEndsAsItsOpeningDoes) {
+  struct Case {
+    const char* program;
+    const char* statement;
+    const char* name;
+    std::vector<std::string> lines;  // from the line that names the file to the end of the traceback
+  };
+  const std::vector<std::string> folder = {
+      "  **UNABLE TO OPEN NEW FILE 'folder'.",
+      "  This is the name of a folder, not of a file.",
+  };
+  const std::vector<std::string> missing = {
+      "  **UNABLE TO OPEN NEW FILE 'nodir/x.har'.",
+      "  ",
+      "  This may be because this is not a legal file name, or",
+      "  an existing version of this file may be in use",
+      "  in another application. If so, you will need to close the",
+      "  file in that application before proceeding here.",
+  };
+  const std::vector<Case> cases = {
+      {"ledora", "file CHECKS", "folder", folder},
+      {"ledora", "file CHECKS", "nodir/x.har", missing},
+      {"decomp", "file WELFOUT", "folder", folder},
+      {"decomp", "file WELFOUT", "nodir/x.har", missing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + ": " + c.statement + " = " + c.name);
+    after_clean_run(c.program, Road::command_file);
+    fs::create_directory("folder");
+    krtest::write_file("run.cmf", replaced(c.statement, std::string(c.statement) + " = " + c.name + " ;")(
+                                      krtest::read_file("run.cmf")));
+    const auto before = files();
+    const Outcome r = run(c.program, {"-cmf", "run.cmf"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    std::vector<std::string> expected = c.lines;
+    expected.push_back("   (ERROR RETURN FROM ROUTINE: FXOADF)");
+    expected.push_back("   (ERROR RETURN FROM ROUTINE: FXPROG)");
+    const auto first = std::find(r.lines.begin(), r.lines.end(), expected.front());
+    ASSERT_NE(first, r.lines.end()) << r.out;
+    const std::vector<std::string> got(first, first + std::min<std::ptrdiff_t>(r.lines.end() - first,
+                                                                                std::ptrdiff_t(expected.size())));
+    EXPECT_EQ(got, expected) << r.out;
+    EXPECT_FALSE(has_line(r.lines, "   (E-File not opened)")) << r.out;
+    expect_kept(before, files());
   }
 }
 

@@ -225,8 +225,8 @@ TEST_F(RunFilesRegister, CommandFileOutputsThatCannotBeMadeReplaceNoFile) {
   const std::string longest = std::string(300, 'n') + ".txt";
   const std::vector<Name> names = {
       {"in a folder that is not there", "nodir/x.txt", {unable + " 'nodir/x.txt'."}},
-      {"a folder", "folder", {unable + " 'folder'.", "   (E-File not opened)"}},
-      {"a last component of 300 characters", longest, {unable + " '" + longest + "'.", "   (E-File not opened)"}},
+      {"a folder", "folder", {unable + " 'folder'."}},
+      {"a last component of 300 characters", longest, {unable + " '" + longest + "'."}},
       {"the program",
        "@",
        {"  %% The name of the Data file '@'", "   is the same file as '@', the program itself.", data}},
