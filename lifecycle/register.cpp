@@ -47,12 +47,30 @@ std::optional<Identity> identity(std::string_view name) {
   return Identity{st.st_dev, st.st_ino};
 }
 
-// The path a name leads to, for names of files that need not exist yet.
+// The place a name leads to, for a name whose file need not exist yet: its
+// folders as the system resolves them (".", ".." and links of folders taken
+// in order, each ".." from the folder a link leads to), then its last part.
+// Where a folder cannot be reached the system resolves no further, and
+// neither does this: the rest stays as written ("nosuch/../x" is not "x",
+// which the system would refuse to make), one place only with the same
+// rest.
 std::string path_of(std::string_view name) {
   namespace fs = std::filesystem;
+  const std::string n(kr::rtrim(name));
   std::error_code ec;
-  const fs::path p = fs::weakly_canonical(fs::absolute(std::string(kr::rtrim(name)), ec), ec);
-  return ec ? std::string(kr::rtrim(name)) : p.lexically_normal().string();
+  const fs::path p = fs::absolute(n, ec);
+  if (ec) return n;
+  const std::vector<fs::path> parts(p.begin(), p.end());
+  if (parts.empty()) return n;
+  for (std::size_t resolved = parts.size() - 1; resolved > 0; --resolved) {
+    fs::path folder;
+    for (std::size_t i = 0; i < resolved; ++i) folder /= parts[i];
+    fs::path place = fs::canonical(folder, ec);
+    if (ec) continue;
+    for (std::size_t i = resolved; i < parts.size(); ++i) place /= parts[i];
+    return place.string();
+  }
+  return p.string();
 }
 
 bool writes(Role r) {

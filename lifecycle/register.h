@@ -7,9 +7,9 @@
 //
 // Two names are one file when both exist and are the same file (device and
 // inode, so another spelling, an absolute path or a link is found too), or
-// when one does not exist yet and both lead to the same path. Two files of
-// the run may be one file only when the run reads both (an input given to
-// two logical files, say). The data files among themselves, and the
+// when one does not exist yet and both lead to the same place (one_file).
+// Two files of the run may be one file only when the run reads both (an
+// input given to two logical files, say). The data files among themselves, and the
 // Display file and a data file the run may write, are compared by the
 // naming of the data files, which has messages of its own for them; the
 // register holds them for every other file. A data file named by a "file"
@@ -80,7 +80,15 @@ std::string data_key(std::string_view logical_name);
 
 // True when name and other are the same existing file.
 bool same_file(std::string_view name, std::string_view other);
-// True when the two names are one file, existing or not (see above).
+// True when the two names are one file, existing or not: the run's one
+// answer to that question, for every file it names (the data files' naming
+// too). Both existing: the same file. Else the same place once the folders
+// of each are resolved as the system resolves them (".", "..", links of
+// folders), so "n.har", "./n.har", "sub/../n.har" and its absolute path are
+// one file before it is made. Where a folder of a name cannot be reached,
+// the rest of the name counts as written ("nosuch/../n.har" is not
+// "n.har": the system would not make it). Trailing blanks are no part of
+// a name.
 bool one_file(std::string_view a, std::string_view b);
 
 // What a file of the role is, as the refusal says it ("which the run

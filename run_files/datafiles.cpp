@@ -99,7 +99,8 @@ void conflict(int k, int i, std::string& err) {
 // file is created (creating it would remove the original) against every
 // original file whose name is known, and before an original file is opened
 // against every new file whose name is known; names are compared by the
-// platform's rule and the files themselves by their identity. Nor may two
+// platform's rule and by where they lead (one_data_file: the same existing
+// file, or the same place for a name not made yet). Nor may two
 // new files be one file: the second would be written over the first. Nor
 // may a data file be the Display file (display, blank when there is none);
 // while the Display file waits to be created, an original file is checked
@@ -112,7 +113,7 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
     if (i == k || !used(i, writes_done) || (t.fltyp(i) == t.fltyp(k) && !is_new)) continue;
     const std::string other = known_name(i);
     if (other.empty()) continue;
-    if (same_actual_name(name, other, cs) || same_file(name, other)) return conflict(k, i, err);
+    if (one_data_file(name, other, cs)) return conflict(k, i, err);
   }
   // Nor may it be another file of the run (the Command file, the
   // Auxiliary files, the log ...): it is entered in the register of the
@@ -132,7 +133,7 @@ void precheck(int k, std::string_view name, int cs, int writes_done, std::string
 // its name, when what the run opened is a converted copy).
 void display_input(int k, std::string_view name, std::string_view display, int cs, std::string& err) {
   auto& t = tables::pvinc5;
-  if (same_file(display, name)) return refuse_same_file("Display", display, name, Role::input, "FXOADF", err);
+  if (one_file(display, name)) return refuse_same_file("Display", display, name, Role::input, "FXOADF", err);
   display_clash(k, 1, t.NUMFL, name, t.fltyp, t.fllnam, display, int(display.size()), cs, err);
   if (iserr(err)) peret("FXOADF");
 }
@@ -144,8 +145,7 @@ void earlier_clash(int k, int cs, std::string& err) {
   auto& t = tables::pvinc5;
   for (int i = 1; i < k; ++i) {
     if (t.fltyp(i) == t.fltyp(k) || blank(t.afn(i, 1))) continue;
-    if (same_actual_name(t.afn(i, 1), t.afn(k, 1), cs) || same_file(t.afn(i, 1), t.afn(k, 1)))
-      return conflict(k, i, err);
+    if (one_data_file(t.afn(i, 1), t.afn(k, 1), cs)) return conflict(k, i, err);
   }
 }
 
@@ -422,12 +422,12 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
     if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k), status)) {
       // An output that cannot be made (its folder missing or closed to
       // writing, a folder or device of its name, a name too long) fails
-      // here with the messages of its opening, before any earlier output is
-      // replaced.
+      // here with the messages and the error of its opening (open_named),
+      // before any earlier output is replaced.
       announce(k, err);
       if (!iserr(err)) explain_new(t.afn(k, 1), status, err);
-      if (iserr(err)) return peret("FXOADF");
-      return fail_here("E-File not opened", err);
+      if (!iserr(err)) seterr(err, "E-File not opened");
+      return peret("FXOADF");
     }
     earlier_clash(k, c.case_sensitive, err);
     if (iserr(err)) return;

@@ -180,6 +180,10 @@ bool same_actual_name(std::string_view a, std::string_view b, int case_sensitive
   return eq != 0;
 }
 
+bool one_data_file(std::string_view a, std::string_view b, int case_sensitive) {
+  return same_actual_name(a, b, case_sensitive) || one_file(a, b);
+}
+
 void fxcfn(int mmnfl, const kr::Arr<std::string>& afn, int i, int j, std::string& err) {
   if (i < 1 || i > mmnfl) return internal("E-ARG1 problem", "FXCFN", err);
   if (j < 1 || j > 9) return internal("E-ARG2 problem", "FXCFN", err);
@@ -198,7 +202,7 @@ void display_clash(int i, int j, int numfl, std::string_view name, const kr::Vec
   const int m = nlfnam(name, err);
   if (iserr(err)) return peret("FXNTDS");
   if (m < 1 || display_len < 1) return internal("E-FLEN/LDSPF problem", "FXNTDS", err);
-  if (!same_actual_name(name.substr(0, std::size_t(m)), dsp, cs) && !same_file(name, dsp)) return;
+  if (!one_data_file(name.substr(0, std::size_t(m)), dsp, cs)) return;
   if (i <= numfl) {
     const char* kind = j == 1 ? (kr::rtrim(fltyp(i)) == "new" ? "output" : "original")
                               : (j == 2 ? "updated" : "intermediate");

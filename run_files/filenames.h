@@ -21,9 +21,12 @@ namespace run_files {
 // Two actual names are equal character by character (case_sensitive 1) or
 // of equal significant length and equal without regard to case (0).
 bool same_actual_name(std::string_view a, std::string_view b, int case_sensitive);
-// Whether two names lead to one existing file (device and inode), however
-// they are spelled (relative or absolute, through symbolic links).
-using lifecycle::same_file;
+// Whether two names of the run's data files (or a data file and the Display
+// file) are one file: equal names by the rule of same_actual_name, or names
+// that lead to one file, made or not yet made (lifecycle::one_file), however
+// they are spelled ("n.har", "./n.har", "sub/../n.har", an absolute path, a
+// link). Every check of the data files' naming asks this.
+bool one_data_file(std::string_view a, std::string_view b, int case_sensitive);
 
 // Checks that afn(i, j) exists and is not blank before a file is opened by it.
 void fxcfn(int mmnfl, const kr::Arr<std::string>& afn, int i, int j, std::string& err);

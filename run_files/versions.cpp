@@ -48,7 +48,7 @@ void not_an_original(int k, std::string_view name, int cs, std::string& err) {
   auto& t = tables::pvinc5;
   for (int i = 1; i <= t.NUMFL; ++i) {
     if (t.flsm(i) == 0 || kr::rtrim(t.fltyp(i)) != "old" || blank(t.afn(i, 1))) continue;
-    if (!same_actual_name(name, t.afn(i, 1), cs) && !same_file(name, t.afn(i, 1))) continue;
+    if (!one_data_file(name, t.afn(i, 1), cs)) continue;
     krto2("\\n \\%\\% The same name has been given for files with", "\\n  logical names '%t' and '%t'.",
           k <= t.NUMFL ? t.fllnam(k) : std::string(), t.fllnam(i), 0, 0, err);
     if (!iserr(err))
@@ -229,8 +229,7 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
   t.afs(k, 2) = 'n';
   for (int i = 1; i < k; ++i) {
     if (blank(t.afn(i, 2)) || blank(t.afn(k, 2))) continue;
-    if (!same_actual_name(t.afn(i, 2), t.afn(k, 2), c.case_sensitive) && !same_file(t.afn(i, 2), t.afn(k, 2)))
-      continue;
+    if (!one_data_file(t.afn(i, 2), t.afn(k, 2), c.case_sensitive)) continue;
     krto2("\\n \\%\\% Names for %s", "\\n  be different for different logical files.", "updated data files must", "",
           0, 0, err);
     if (!iserr(err))
@@ -375,7 +374,7 @@ void intermediate_row(int k, bool extra, int first_text, DataFilePlan& plan, con
 
     bool again = false;
     for (int i = 1; i < k && !again; ++i) {
-      if (blank(t.afn(i, 3)) || !same_actual_name(t.afn(i, 3), t.afn(k, 3), c.case_sensitive)) continue;
+      if (blank(t.afn(i, 3)) || !one_data_file(t.afn(i, 3), t.afn(k, 3), c.case_sensitive)) continue;
       krto2("\\n \\%\\% Names excluding suffix for %s", "\\n  be different for different logical files.",
             "updated data files must", "", 0, 0, err);
       if (!iserr(err))

@@ -55,6 +55,43 @@ TEST_F(Register, TwoNamesAreOneFileByTheFileOrByThePath) {
   EXPECT_TRUE(one_file(dir.file("new.txt"), "new.txt"));
 }
 
+// Names of files not made yet are one file when they lead to one place:
+// their folders resolved as the system resolves them, each ".." taken from
+// where a link leads; a name whose folder cannot be reached is no other
+// name's file (the system would not make it), and trailing blanks are no
+// part of a name.
+TEST_F(Register, NamesNotMadeYetAreOneFileByWhereTheyLead) {
+  krtest::write_file("a.har", "a");
+  fs::create_directories("real/inner");
+  fs::create_directory_symlink("real/inner", "lnk");
+  fs::create_directory_symlink(".", "here");
+  struct Case {
+    std::string a;
+    std::string b;
+    bool one;
+  };
+  const std::vector<Case> cases = {
+      {"n.har", "./n.har", true},
+      {"n.har", "real/../n.har", true},
+      {"n.har", dir.path() + "/n.har", true},
+      {"n.har", "here/n.har", true},
+      {"n.har   ", "./n.har", true},
+      {"real/inner/n.har", "lnk/n.har", true},
+      {"real/n.har", "lnk/../n.har", true},
+      {"n.har", "lnk/../n.har", false},
+      {"n.har", "real/n.har", false},
+      {"n.har", "nosuch/../n.har", false},
+      {"a.har", "nosuch/../a.har", false},
+      {"nosuch/n.har", "./nosuch/n.har", true},
+      {"nosuch/n.har", "nosuch/../nosuch/n.har", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(one_file(c.a, c.b), c.one);
+    EXPECT_EQ(one_file(c.b, c.a), c.one);
+  }
+}
+
 // Two files the run only reads may be one file; the data files among
 // themselves, and the Display file with a data file it may write, are left
 // to their own naming; of any other pair of which the run writes one, the

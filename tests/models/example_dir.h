@@ -1,6 +1,8 @@
 // A temporary directory that holds a copy of a program's example, and the
-// program run there as a real process.
+// program run there as a real process; whether a run kept every file.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -41,5 +43,22 @@ class ExampleDir : public krtest::RunTest {
     return f;
   }
 };
+
+// Expects every file of `before` in `after` with its bytes, and no other.
+inline void expect_kept(const std::map<std::string, std::string>& before,
+                        const std::map<std::string, std::string>& after) {
+  for (const auto& [file, bytes] : before) {
+    ASSERT_TRUE(after.count(file)) << file << " is gone";
+    EXPECT_TRUE(after.at(file) == bytes) << file << " changed";
+  }
+  for (const auto& [file, bytes] : after) EXPECT_TRUE(before.count(file)) << file << " was made";
+}
+
+// The text with every "@" replaced by name.
+inline std::string with(std::string text, const std::string& name) {
+  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + name.size()))
+    text.replace(at, 1, name);
+  return text;
+}
 
 }  // namespace modeltest

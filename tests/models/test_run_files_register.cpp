@@ -71,13 +71,6 @@ std::string stored_answers(const Program& p) { return "\n" + joined(p.answers); 
 // The path of the program, beside which its Auxiliary files stand.
 std::string program_path(const Program& p) { return std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name; }
 
-// The text with every "@" replaced by name.
-std::string with(std::string text, const std::string& name) {
-  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + name.size()))
-    text.replace(at, 1, name);
-  return text;
-}
-
 // A line of the output: as it stands, or, for a line long enough to wrap
 // (one that names a long path), with its blanks and line ends left out.
 bool says(const std::string& all, const std::string& line) {
@@ -120,15 +113,6 @@ class RunFilesRegister : public ExampleDir {
     return all;
   }
 };
-
-// Expects every file of `before` in `after` with its bytes, and no other.
-void expect_kept(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after) {
-  for (const auto& [file, bytes] : before) {
-    ASSERT_TRUE(after.count(file)) << file << " is gone";
-    EXPECT_TRUE(after.at(file) == bytes) << file << " changed";
-  }
-  for (const auto& [file, bytes] : after) EXPECT_TRUE(before.count(file)) << file << " was made";
-}
 
 // The Command-file road: a log named on the command line that is a file of
 // the Command file, and a log statement that names the Display file. The
@@ -241,8 +225,8 @@ TEST_F(RunFilesRegister, CommandFileOutputsThatCannotBeMadeReplaceNoFile) {
   const std::string longest = std::string(300, 'n') + ".txt";
   const std::vector<Name> names = {
       {"in a folder that is not there", "nodir/x.txt", {unable + " 'nodir/x.txt'."}},
-      {"a folder", "folder", {unable + " 'folder'.", "   (E-File not opened)"}},
-      {"a last component of 300 characters", longest, {unable + " '" + longest + "'.", "   (E-File not opened)"}},
+      {"a folder", "folder", {unable + " 'folder'."}},
+      {"a last component of 300 characters", longest, {unable + " '" + longest + "'."}},
       {"the program",
        "@",
        {"  %% The name of the Data file '@'", "   is the same file as '@', the program itself.", data}},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "rf_fixture.h"
 #include "run_files/filenames.h"
@@ -164,17 +165,25 @@ TEST_F(Versions, DefaultStemComesFromTheFinalName) {
   EXPECT_EQ(afn(1, 3), "a-upd.ud3");
 }
 
+// Two files whose intermediate versions would be one set of files, the
+// stems written alike or spelt otherwise.
 TEST_F(Versions, SameStemsForTwoFilesAreRefused) {
-  make_har("a.har", {"ABCD"});
-  make_har("b.har", {"ABCD"});
-  files({{"A", "old", 'h', 1, 'y'}, {"B", "old", 'h', 1, 'y'}});
-  plan.simulation_requested = 1;
-  plan.final_updates = 0;
-  cmf({"file a = a.har ;", "file b = b.har ;", "intermediate file a = same ;", "intermediate file b = same ;"});
-  std::string err;
-  const std::string out = oadf(plan, err);
-  EXPECT_EQ(err, "E-Intermediate file name problem");
-  EXPECT_TRUE(has(out, "But you have used the same name excluding suffix 'same'")) << out;
+  for (const std::string stem : {"same", "./same", "sub/../same"}) {
+    SCOPED_TRACE(stem);
+    SetUp();
+    std::filesystem::create_directory("sub");
+    make_har("a.har", {"ABCD"});
+    make_har("b.har", {"ABCD"});
+    files({{"A", "old", 'h', 1, 'y'}, {"B", "old", 'h', 1, 'y'}});
+    plan.simulation_requested = 1;
+    plan.final_updates = 0;
+    cmf({"file a = a.har ;", "file b = b.har ;", "intermediate file a = same ;",
+         "intermediate file b = " + stem + " ;"});
+    std::string err;
+    const std::string out = oadf(plan, err);
+    EXPECT_EQ(err, "E-Intermediate file name problem");
+    EXPECT_TRUE(has(out, "But you have used the same name excluding suffix '" + stem + "'")) << out;
+  }
 }
 
 // A final updated version typed at the terminal that is the original file
