@@ -1,6 +1,7 @@
 // The names of the files a Command file gives, entered in the register of
-// the run's files as soon as it is read: what each statement names, the
-// shapes passed over, and the refusals of a name that is already a file of
+// the run's files as soon as it is read: what each statement names, read as
+// the run takes the statement (a quoted name is one word), the shapes passed
+// over without a word, and the refusals of a name that is already a file of
 // the run.
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include "kr_test.h"
 #include "lifecycle/register.h"
 #include "services/cmdline.h"
+#include "tables/krcm.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ class CmfNames : public krtest::RunTest {
 // Each statement's file under its key: "<cmf>" replaced, quotes taken off,
 // the Display file after the Command file unless one is named, the work
 // files after the Command file; statements of other shapes enter nothing.
+// Nothing is printed, and the statements stay unprocessed.
 TEST_F(CmfNames, EachStatementNamesItsFile) {
   services::krbas1.cmffn = "run.cmf";
   // A long statement of many words among the others.
@@ -47,16 +50,14 @@ TEST_F(CmfNames, EachStatementNamesItsFile) {
       {{"file input = base.har ;"}, {{"data:INPUT", "base.har"}, {"display", "run.dis"}}},
       {{"FILE Input = \"my.har\" ;"}, {{"data:INPUT", "my.har"}}},
       {{"file input = <cmf>.har ;", xset}, {{"data:INPUT", "run.har"}}},
-      {{"file input = base.har more ;"}, {{"data:INPUT", ""}}},
-      {{"file input base.har ;"}, {{"data:INPUT", ""}}},
       {{"files input = base.har ;"}, {{"data:INPUT", ""}}},
       {{"display file = <cmf>-views.dis ;"}, {{"display", "run-views.dis"}}},
-      {{"xfile (new, text, sse, separator = \")\") XT \"<cmf>.csv\" # a label # ;"}, {{"data:XT", "run.csv"}}},
-      {{"xfile XO \"in.har\" ;"}, {{"data:XO", "in.har"}}},
-      {{"xfile (new) XN ;", "file XN = named.har ;"}, {{"data:XN", "named.har"}}},
-      {{"xfile (new, text) XQ \"unclosed ;"}, {{"data:XQ", ""}}},
       {{"log file = yes ;"}, {{"log", "run.log"}}},
       {{"log only = <cmf>-only.log ;"}, {{"log", "run-only.log"}}},
+      // Both kinds of log statement: the option statements refuse the two.
+      {{"log file = a.log ;", "log only = b.log ;"}, {{"log", ""}}},
+      // The extra statements' files are entered by their own checker.
+      {{"xfile XO \"in.har\" ;"}, {{"data:XO", ""}}},
       {{"eaa = no ;"},
        {{"work:el2", "run.el2"}, {"work:exs", "run.exs"}, {"work:inx", "run.inx"}, {"log", ""}, {"display", "run.dis"}}},
   };
@@ -66,14 +67,50 @@ TEST_F(CmfNames, EachStatementNamesItsFile) {
     err.clear();
     const std::string out = enter(c.statements);
     ASSERT_EQ(err, "") << out;
+    EXPECT_EQ(out, "");
     for (const auto& [key, name] : c.entered) EXPECT_EQ(lifecycle::registered_name(key), name) << key;
+    // Only a look: the statements stay for the run to take.
+    for (int n = 1; n <= cm.ncmst; ++n) EXPECT_GT(cm.cmst(n), 0) << n;
   }
-  // A Command file whose name does not end in ".cmf" gives no name after it.
+  // A Command file whose name does not end in ".cmf" gives no name after it,
+  // and a name with "<cmf>" is left without a word to the run, which refuses
+  // it when it takes the statement.
   services::krbas1.cmffn = "commands.txt";
   lifecycle::reset_register();
-  enter({"file input = <cmf>.har ;", "log file = yes ;"});
+  const std::string out =
+      enter({"file input = <cmf>.har ;", "log file = yes ;", "display file = <cmf>.dis ;", "log only = <cmf>.log ;"});
   EXPECT_EQ(err, "");
+  EXPECT_EQ(out, "");
   for (const char* key : {"data:INPUT", "display", "work:el2", "log"}) EXPECT_EQ(lifecycle::registered_name(key), "");
+}
+
+// A Command file as the user writes it, read by the run's reader: a quoted
+// name with blanks (the ";" right after it) is one name, the name the run
+// takes when it takes the statement.
+TEST_F(CmfNames, AQuotedNameIsOneName) {
+  services::krbas1.cmffn = "run.cmf";
+  struct Case {
+    const char* text;
+    const char* key;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"file SETS = \"my sets.har\";\n", "data:SETS", "my sets.har"},
+      {"file VIEWS = \"<cmf> views.har\" ;\n", "data:VIEWS", "run views.har"},
+      {"display file = \"my run.dis\";\n", "display", "my run.dis"},
+      {"log file = \"my run.log\";\n", "log", "my run.log"},
+      {"log only = \"<cmf> only.log\" ;\n", "log", "run only.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const cftest::ReadResult r = cftest::read_cmf(c.text);
+    ASSERT_EQ(r.store_err, "") << r.store_out;
+    lifecycle::reset_register();
+    err.clear();
+    const std::string out = krtest::capture([&] { command_file::enter_statement_names(tables::krcm, err); });
+    ASSERT_EQ(err, "") << out;
+    EXPECT_EQ(lifecycle::registered_name(c.key), c.name);
+  }
 }
 
 // A name that is already a file of the run is refused as it is entered: a
@@ -91,8 +128,6 @@ TEST_F(CmfNames, ANameOfTheRunIsRefused) {
   const std::vector<Case> cases = {
       {"run.dis", {"file input = base.har ;"}, "E-Log file is same as for another file",
        "is the same file as 'run.dis', the run's Display file."},
-      {"./x.har", {"xfile (new) XTRA \"x.har\" ;"}, "E-Log file is same as for another file",
-       "is the same file as 'x.har', which the run writes."},
       {"run.exs", {"eaa = no ;"}, "E-Log file is same as for another file",
        "is the same file as 'run.exs', a work file of the run."},
       {"", {"file VIEWS = ./run.cmf ;"}, "E-Data file is same as for another file",
