@@ -51,9 +51,10 @@ void enter_statement_names(const tables::krcm_t& cm, std::string& err) {
     if (log.found) enter("log", Role::log, "Log", read_name(log.name, priv), err);
     if (iserr(err)) return;
   }
-  // The Display file.
+  // The Display file, until the run knows whether it makes one.
   priv.clear();
-  enter("display", Role::display, "Display", read_name(display_file_name(cm, stem, priv).name, priv), err);
+  const std::string display = read_name(display_file_name(cm, stem, priv).name, priv);
+  if (!display.empty()) lifecycle::name_provisional("display", Role::display, "Display", display, kRoutine, err);
   if (iserr(err)) return;
   // The data files.
   for (int n = find_statement("file", cm); n != 0; n = find_statement("file", cm, n)) {

@@ -18,8 +18,9 @@ namespace command_file {
 // name less ".cmf", with ".el2", ".exs" and ".inx"), the log of "log
 // file|only = name ;" (unless a log is named already: the option statements
 // refuse that one), the Display file ("display file = name ;", else the name
-// after the Command file with ".dis"), and the data files of "file <logical
-// name> = name ;". Each name is read by the reading of its statement that the run
+// after the Command file with ".dis") as a file the run may not make (see
+// lifecycle::name_provisional), and the data files of "file <logical name> =
+// name ;". Each name is read by the reading of its statement that the run
 // uses when it takes the statement (stmtnames.h); the statements stay
 // unprocessed, and a name that does not read is left to the checks that take
 // it later, without a word here. A clash is refused as the register refuses

@@ -1,8 +1,8 @@
 // The names of the files a Command file gives, entered in the register of
 // the run's files as soon as it is read: what each statement names, read as
 // the run takes the statement (a quoted name is one word), the shapes passed
-// over without a word, and the refusals of a name that is already a file of
-// the run.
+// over without a word, the Display file entered as one the run may not make,
+// and the refusals of a name that is already a file of the run.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -111,6 +111,48 @@ TEST_F(CmfNames, AQuotedNameIsOneName) {
     ASSERT_EQ(err, "") << out;
     EXPECT_EQ(lifecycle::registered_name(c.key), c.name);
   }
+}
+
+// The Display file the Command file names is entered before the run knows
+// whether it makes one: a data file of its name (read or written) is not
+// refused by it, every other file is, until it leaves the register or the
+// run names it as the Display file it makes.
+TEST_F(CmfNames, TheDisplayFileRefusesNoDataFileUntilTheRunMakesIt) {
+  services::krbas1.cmffn = "run.cmf";
+  lifecycle::reset_register();
+  enter({"display file = d.dis ;"});
+  ASSERT_EQ(err, "");
+  for (const Role role : {Role::data, Role::input, Role::output}) {
+    lifecycle::name_file("data:SETS", role, "Data", "d.dis", false, "TEST", err);
+    EXPECT_EQ(err, "");
+  }
+  lifecycle::forget_file("data:SETS");
+  std::string out = krtest::capture([&] { lifecycle::name_file("log", Role::log, "Log", "d.dis", false, "TEST", err); });
+  EXPECT_EQ(err, "E-Log file is same as for another file");
+  EXPECT_TRUE(krtest::has(out, "is the same file as 'd.dis', the run's Display file.")) << out;
+
+  // The run makes no Display file: a log may take the name.
+  err.clear();
+  lifecycle::forget_provisional("display");
+  EXPECT_EQ(lifecycle::registered_name("display"), "");
+  lifecycle::name_file("log", Role::log, "Log", "d.dis", false, "TEST", err);
+  EXPECT_EQ(err, "");
+
+  // The run makes it: named again, it is refused with the input of its name,
+  // and stays when the provisional entries go.
+  lifecycle::reset_register();
+  enter({"display file = d.dis ;"});
+  lifecycle::name_file("data:SETS", Role::input, "Data", "d.dis", false, "TEST", err);
+  ASSERT_EQ(err, "");
+  out = krtest::capture([&] { lifecycle::name_file("display", Role::display, "Display", "d.dis", false, "TEST", err); });
+  EXPECT_EQ(err, "E-Display file is same as for another file");
+  EXPECT_TRUE(krtest::has(out, "is the same file as 'd.dis', which the run reads.")) << out;
+  err.clear();
+  lifecycle::reset_register();
+  enter({"display file = d.dis ;"});
+  lifecycle::name_file("display", Role::display, "Display", "d.dis", false, "TEST", err);
+  lifecycle::forget_provisional("display");
+  EXPECT_EQ(lifecycle::registered_name("display"), "d.dis");
 }
 
 // A name that is already a file of the run is refused as it is entered: a

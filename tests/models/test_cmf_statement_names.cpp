@@ -2,7 +2,7 @@
 // them when the Command file has been read: each name read as the run reads
 // it when it takes the statement (a quoted name with a blank is one name;
 // an xfile statement's name as its checker reads it, "<cmf>" no more than
-// text).
+// text), and the Display file a file of the run only when the run makes one.
 // Both programs run as real processes on a copy of their example after a
 // clean run, so that the files of the earlier run are there to be lost.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "clock_mask.h"
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
@@ -149,6 +150,35 @@ TEST_F(CmfStatementNames, AnXfileNameWithCmfIsNotTheCommandFile) {
     EXPECT_EQ(r.code, 1) << r.out;
     expect_refusal(r, "Log", "<cmf>.cmf", "which the run writes.");
     EXPECT_TRUE(files() == before) << r.out;
+  }
+}
+
+// A run that makes no Display file (decomp without DISPLAY statements,
+// ledora with "NDS = yes ;") reads an input named as the Display file its
+// Command file names: it runs as before, with the same outputs, and the
+// input keeps its bytes.
+TEST_F(CmfStatementNames, ARunWithoutDisplaysReadsAnInputOfTheDisplayFilesName) {
+  struct Case {
+    const Program& program;
+    CmfEdit edit;
+  };
+  const Case cases[] = {{kPrograms[1], replaced("xdisplay", "")}, {kPrograms[0], added("NDS = yes ;\n")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    ASSERT_NO_FATAL_FAILURE(after_clean_run(c.program, c.edit));
+    ASSERT_FALSE(fs::exists("run.dis"));
+    const auto clean = files();
+    fs::rename("sets.har", "run.dis");
+    krtest::write_file("run.cmf", replaced("file SETS", "file SETS = run.dis;")(krtest::read_file("run.cmf")));
+    const Outcome r = run(c.program.name, {"-cmf", "run.cmf"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    const auto after = files();
+    EXPECT_TRUE(after.at("run.dis") == clean.at("sets.har"));
+    for (const auto& [file, bytes] : clean) {
+      if (file == "run.cmf" || file == "run.log" || file == "sets.har") continue;
+      ASSERT_TRUE(after.count(file)) << file;
+      EXPECT_TRUE(masked(after.at(file)) == masked(bytes)) << file << " differs";
+    }
   }
 }
 
