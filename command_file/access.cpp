@@ -31,6 +31,9 @@ bool same_word(std::string_view a, std::string_view b) {
   return eq != 0;
 }
 
+// The longest name krreps takes or makes.
+constexpr std::size_t kMaxReplaced = 1024;
+
 char swap_case(char c) {
   char out = c;
   std::string priv;
@@ -269,10 +272,9 @@ void krreps(std::string_view key, int repok, std::string_view newstr, std::strin
 }
 
 Replacement replace_in_name(std::string_view key, int repok, std::string_view newstr, std::string& name) {
-  constexpr std::size_t kMax = 1024;
-  if (name.size() > kMax) return Replacement::too_long;
+  if (name.size() > kMaxReplaced) return Replacement::too_long;
   std::string text = name, priv;
-  kromq(text, priv);  // within kMax it cannot fail
+  kromq(text, priv);  // within kMaxReplaced it cannot fail
   const std::string_view k = kr::rtrim(key);
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -286,7 +288,7 @@ Replacement replace_in_name(std::string_view key, int repok, std::string_view ne
     out += kr::rtrim(newstr);
     i += k.size() + 1;
   }
-  if (kr::rtrim(out).size() > kMax) return Replacement::too_long;
+  if (kr::rtrim(out).size() > kMaxReplaced) return Replacement::result_too_long;
   name = kr::pad(out, std::max(text.size(), kr::rtrim(out).size()));
   return Replacement::done;
 }
@@ -297,6 +299,9 @@ void refuse_replacement(Replacement fault, std::string_view key, std::string& er
       return;
     case Replacement::too_long:
       return internal_error("E-NEWSTR not long enough", "KRREPS", err);
+    case Replacement::result_too_long:
+      incpar(int(kMaxReplaced) + 1, int(kMaxReplaced), "SIZE OF NEWSTR IN KRREPS", err);
+      return peret("KRREPS");
     case Replacement::not_allowed:
       break;
   }

@@ -67,8 +67,8 @@ void krreps(std::string_view key, int repok, std::string_view newstr, std::strin
 
 // What krreps makes of a name, without a word: done (name prepared), or why
 // krreps refuses it (name left as it was): "<key>" in it while repok is 0,
-// or a name longer than krreps takes, before or after the replacement.
-enum class Replacement { done, not_allowed, too_long };
+// a name longer than krreps takes (1024 characters), or a longer result.
+enum class Replacement { done, not_allowed, too_long, result_too_long };
 Replacement replace_in_name(std::string_view key, int repok, std::string_view newstr, std::string& name);
 
 // The refusal krreps gives a name of that fault, with its message and

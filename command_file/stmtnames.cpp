@@ -33,6 +33,7 @@ GivenName given_name(std::string_view word, const CmfStem& stem) {
     case Replacement::not_allowed:
       return faulty(Fault::cmf_not_allowed);
     case Replacement::too_long:
+    case Replacement::result_too_long:
       break;
   }
   return faulty(Fault::too_long);
@@ -40,7 +41,7 @@ GivenName given_name(std::string_view word, const CmfStem& stem) {
 
 void refuse_given_name(const GivenName& given, std::string& err) {
   if (given.fault == Fault::cmf_not_allowed) refuse_replacement(Replacement::not_allowed, "cmf", err);
-  if (given.fault == Fault::too_long) refuse_replacement(Replacement::too_long, "cmf", err);
+  if (given.fault == Fault::too_long) refuse_replacement(Replacement::result_too_long, "cmf", err);
 }
 
 FileStatement read_file_statement(int n, const tables::krcm_t& cm, const CmfStem& stem, std::string& err) {
