@@ -31,6 +31,9 @@ bool same_word(std::string_view a, std::string_view b) {
   return eq != 0;
 }
 
+// The longest name krreps takes or makes.
+constexpr std::size_t kMaxReplaced = 1024;
+
 char swap_case(char c) {
   char out = c;
   std::string priv;
@@ -42,21 +45,22 @@ char swap_case(char c) {
 
 void cmgnck(std::string_view keywrd, int& n, krcm_t& cm, std::string& err) {
   static_cast<void>(err);  // nothing here can fail
-  n = 0;
+  n = find_statement(keywrd, cm);
+  if (n != 0) cm.cmst(n) = -cm.cmst(n);
+}
+
+int find_statement(std::string_view keywrd, const krcm_t& cm, int after) {
   // All the words of the keyword, taken once for all statements; of each
   // statement only as many words are read.
   const std::vector<std::string_view> words = leading_words(keywrd, std::string_view::npos);
-  for (int i = 1; i <= cm.ncmst; ++i) {
+  for (int i = std::max(after, 0) + 1; i <= cm.ncmst; ++i) {
     if (cm.cmst(i) <= 0) continue;
     const std::vector<std::string_view> lead = leading_words(cm_statement_view(cm, i), words.size());
     bool all = lead.size() == words.size();
     for (std::size_t k = 0; k < words.size() && all; ++k) all = same_word(words[k], lead[k]);
-    if (all) {
-      cm.cmst(i) = -cm.cmst(i);
-      n = i;
-      return;
-    }
+    if (all) return i;
   }
+  return 0;
 }
 
 void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const krcm_t& cm, std::string& err) {
@@ -98,6 +102,13 @@ void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, con
   peretm("CMEXWD", err);
 }
 
+std::string value_word(int n, int valword, const krcm_t& cm, std::string& err) {
+  std::string word(256, ' ');
+  int endoff = 0;
+  cmgnwc(word, n, 1, endoff, valword - 1, cm, err);
+  return std::string(kr::rtrim(word));
+}
+
 void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::string& cval, int& ival,
            float& rval, krcm_t& cm, std::string& err) {
   put_field(cval, "");
@@ -120,11 +131,9 @@ void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::st
       return peretm("CMPSC ", err);
     }
     found = 1;
-    std::string word(256, ' ');
-    int endoff = 0;
-    cmgnwc(word, n, 1, endoff, valword - 1, cm, err);
+    const std::string word = value_word(n, valword, cm, err);
     if (iserr(err)) return peret("CMPSC ");
-    const std::string_view w = kr::rtrim(word);
+    const std::string_view w = word;
     const int at = start_of(cm, n) + int(key.size()) + 1;
     auto refuse = [&](std::string_view tmpl, std::string_view text) {
       cmsep("sm", n, at, cm, err);
@@ -259,38 +268,53 @@ void cmsep(std::string_view kind, int n, int cmchps, const krcm_t& cm, std::stri
 }
 
 void krreps(std::string_view key, int repok, std::string_view newstr, std::string& name, std::string& err) {
-  constexpr std::size_t kMax = 1024;
-  kromq(name, err);
-  if (iserr(err)) return peret("KRREPS");
-  if (name.find('<') == std::string::npos) return;
-  if (name.size() > kMax) {
-    return internal_error("E-NEWSTR not long enough", "KRREPS", err);
-  }
+  refuse_replacement(replace_in_name(key, repok, newstr, name), key, err);
+}
+
+Replacement replace_in_name(std::string_view key, int repok, std::string_view newstr, std::string& name) {
+  if (name.size() > kMaxReplaced) return Replacement::too_long;
+  std::string text = name, priv;
+  kromq(text, priv);  // within kMaxReplaced it cannot fail
   const std::string_view k = kr::rtrim(key);
   std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const bool hit = name[i] == '<' && i + k.size() + 1 < name.size() &&
-                     same_word(std::string_view(name).substr(i + 1, k.size()), k) && name[i + 1 + k.size()] == '>';
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool hit = text[i] == '<' && i + k.size() + 1 < text.size() &&
+                     same_word(std::string_view(text).substr(i + 1, k.size()), k) && text[i + 1 + k.size()] == '>';
     if (!hit) {
-      out.push_back(name[i]);
-    } else if (repok != 0) {
-      out += kr::rtrim(newstr);
-      i += k.size() + 1;
-    } else if (same_word(k, "cmf")) {
-      krtog('t', 0, "\\n \\%\\% You are not allowed to use \"<cmf>\" as a %s",
-            "\\n  Command file since its name does not end with \".cmf\"\\n", "\\x", "replacement string in your", "", "",
-            0, 0, 0.0f, 0.0f, err);
-      if (iserr(err)) return peret("KRREPS");
-      seterr(err, "E-<cmf> replacement not allowed here");
-      return peretm("KRREPS", err);
-    } else {
-      seterr(err, "E-REPOK is false");
-      return peretm("KRREPS", err);
+      out.push_back(text[i]);
+      continue;
     }
-    incpar(int(kr::rtrim(out).size()), int(kMax), "SIZE OF NEWSTR IN KRREPS", err);
-    if (iserr(err)) return peret("KRREPS");
+    if (repok == 0) return Replacement::not_allowed;
+    out += kr::rtrim(newstr);
+    i += k.size() + 1;
   }
-  name = kr::pad(out, std::max(name.size(), kr::rtrim(out).size()));
+  if (kr::rtrim(out).size() > kMaxReplaced) return Replacement::result_too_long;
+  name = kr::pad(out, std::max(text.size(), kr::rtrim(out).size()));
+  return Replacement::done;
+}
+
+void refuse_replacement(Replacement fault, std::string_view key, std::string& err) {
+  switch (fault) {
+    case Replacement::done:
+      return;
+    case Replacement::too_long:
+      return internal_error("E-NEWSTR not long enough", "KRREPS", err);
+    case Replacement::result_too_long:
+      incpar(int(kMaxReplaced) + 1, int(kMaxReplaced), "SIZE OF NEWSTR IN KRREPS", err);
+      return peret("KRREPS");
+    case Replacement::not_allowed:
+      break;
+  }
+  if (!same_word(kr::rtrim(key), "cmf")) {
+    seterr(err, "E-REPOK is false");
+    return peretm("KRREPS", err);
+  }
+  krtog('t', 0, "\\n \\%\\% You are not allowed to use \"<cmf>\" as a %s",
+        "\\n  Command file since its name does not end with \".cmf\"\\n", "\\x", "replacement string in your", "", "", 0, 0,
+        0.0f, 0.0f, err);
+  if (iserr(err)) return peret("KRREPS");
+  seterr(err, "E-<cmf> replacement not allowed here");
+  peretm("KRREPS", err);
 }
 
 std::string cm_statement(const krcm_t& cm, int n) { return std::string(cm_statement_view(cm, n)); }

@@ -18,6 +18,11 @@ namespace command_file {
 // is none.
 void cmgnck(std::string_view keywrd, int& n, tables::krcm_t& cm, std::string& err);
 
+// The statement cmgnck would take, only looked for (nothing is marked): the
+// first unprocessed statement after statement `after` whose leading words
+// equal the words of keywrd; 0 when there is none.
+int find_statement(std::string_view keywrd, const tables::krcm_t& cm, int after = 0);
+
 // The word that follows k words of statement n counted from offset start
 // (1 = the statement's first character); endoff is the offset just after it.
 void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const tables::krcm_t& cm, std::string& err);
@@ -27,6 +32,11 @@ void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const table
 // "E-Error in Command file statement".
 void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, const tables::krcm_t& cm,
             std::string& err);
+
+// The value word of statement n as cmpsc reads it: the word that follows
+// valword - 1 words (a quoted word is one word), cut to 256 characters,
+// trailing blanks removed.
+std::string value_word(int n, int valword, const tables::krcm_t& cm, std::string& err);
 
 // Processes the one statement that begins with keywrd: found 1 when present;
 // the value is word number valword, read as a word ("c"), an integer ("i")
@@ -54,6 +64,16 @@ void cmsep(std::string_view kind, int n, int cmchps, const tables::krcm_t& cm, s
 // quotes and replaces "<" key ">" (key "cmf", any case) by newstr when repok
 // is nonzero; refused with "E-<cmf> replacement not allowed here" otherwise.
 void krreps(std::string_view key, int repok, std::string_view newstr, std::string& name, std::string& err);
+
+// What krreps makes of a name, without a word: done (name prepared), or why
+// krreps refuses it (name left as it was): "<key>" in it while repok is 0,
+// a name longer than krreps takes (1024 characters), or a longer result.
+enum class Replacement { done, not_allowed, too_long, result_too_long };
+Replacement replace_in_name(std::string_view key, int repok, std::string_view newstr, std::string& name);
+
+// The refusal krreps gives a name of that fault, with its message and
+// traceback (nothing for done).
+void refuse_replacement(Replacement fault, std::string_view key, std::string& err);
 
 // What callers pass to krreps for the Command file's name: repok 1 and the
 // name less ".cmf" when the name is longer than 4 characters and ends in

@@ -18,12 +18,14 @@ namespace command_file {
 // name less ".cmf", with ".el2", ".exs" and ".inx"), the log of "log
 // file|only = name ;" (unless a log is named already: the option statements
 // refuse that one), the Display file ("display file = name ;", else the name
-// after the Command file with ".dis"), and the data files of "file <logical
-// name> = name ;" and of the extra statements "xfile ... <logical name>
-// "name" ... ;". "<cmf>" in a name stands for the Command file's name less
-// ".cmf". Statements are only looked at; a statement that does not read as
-// one of these is left to the checks that take it later. A clash is refused
-// as the register refuses it.
+// after the Command file with ".dis") as a file the run may not make (see
+// lifecycle::name_provisional), and the data files of "file <logical name> =
+// name ;". Each name is read by the reading of its statement that the run
+// uses when it takes the statement (stmtnames.h); the statements stay
+// unprocessed, and a name that does not read is left to the checks that take
+// it later, without a word here. A clash is refused as the register refuses
+// it. (The data files of the extra statements "xfile" are entered by the
+// checker of the extra statements, which reads them.)
 void enter_statement_names(const tables::krcm_t& cm, std::string& err);
 
 }  // namespace command_file

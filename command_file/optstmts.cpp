@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "command_file/stmtnames.h"
 #include "lifecycle/register.h"
 #include "header_array/ha_put7.h"
 #include "services/arith.h"
@@ -98,9 +99,13 @@ std::string taken_statement(std::string_view key, const krcm_t& cm) {
   return std::string(key);
 }
 
-// The log statements: the run's output goes (also) to the named log file.
-void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int has_stem, std::string_view progid,
+// The log statements: the run's output goes (also) to the named log file,
+// whose name is read as the register of the run's files learnt it when the
+// Command file was read (log_file_name).
+void log_statements(ProgramOptions& opt, krcm_t& cm, const CmfStem& stem, std::string_view progid,
                     std::string& err) {
+  const LogName log = log_file_name(cm, stem, err);
+  if (iserr(err)) return back();
   StatementValue file = statement_value("log file =", 'c', 4, 512, cm, err);
   if (iserr(err)) return back();
   StatementValue only = statement_value("log only =", 'c', 4, 512, cm, err);
@@ -145,23 +150,20 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, std::string_view stem, int 
     release();
     return back();
   }
-  krreps("cmf", has_stem, stem, name, err);
+  refuse_given_name(log.name, err);
   if (iserr(err)) {
     release();
     return back();
   }
-  if (kr::same_text_nocase(name, "yes")) {
-    if (has_stem == 0) {
-      say(mode == 'b' ? "\\n \\%\\% \"log file = yes ;\" statement not allowed\\n%s"
-                      : "\\n \\%\\% \"log only = yes ;\" statement not allowed\\n%s",
-          "\\x", "\\x", "    because Command file name does not end with \".CMF\".", "", "", 0, 0.0f, err);
-      release();
-      if (iserr(err)) return back();
-      return fail("E-\"Log=yes\" problem", err);
-    }
-    name = std::string(stem) + ".log";
+  if (log.name.fault == GivenName::Fault::yes_not_allowed) {
+    say(mode == 'b' ? "\\n \\%\\% \"log file = yes ;\" statement not allowed\\n%s"
+                    : "\\n \\%\\% \"log only = yes ;\" statement not allowed\\n%s",
+        "\\x", "\\x", "    because Command file name does not end with \".CMF\".", "", "", 0, 0.0f, err);
+    release();
+    if (iserr(err)) return back();
+    return fail("E-\"Log=yes\" problem", err);
   }
-  name = std::string(kr::rtrim(name));
+  name = log.name.name;
   krbas1.logfn = name;
   // The log must not replace a file of the run.
   lifecycle::name_file("log", lifecycle::Role::log, "Log", name, false, "FXOPCF", err);
@@ -556,11 +558,8 @@ void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::strin
     krpger(0);
     return peretm("FXOPCF", err);
   }
-  int has_stem = 0;
-  std::string stem;
-  cmf_root(krbas1.cmffn, has_stem, stem);
-
-  log_statements(opt, cm, stem, has_stem, progid, err);
+  const CmfStem stem = cmf_stem();
+  log_statements(opt, cm, stem, progid, err);
   if (iserr(err)) return;
 
   // Statements 1 to 36.
@@ -684,7 +683,7 @@ void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::strin
     if (iserr(err)) return back();
     if (v.found == 0) continue;
     std::string name(kr::rtrim(v.text));
-    krreps("cmf", has_stem, stem, name, err);
+    krreps("cmf", stem.has, stem.text, name, err);
     if (iserr(err)) return back();
     f.given = 1;
     f.name = kr::pad(name, 512);

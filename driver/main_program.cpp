@@ -15,6 +15,7 @@
 #include "command_file/reader.h"
 #include "command_file/cmfnames.h"
 #include "driver/verdicts.h"
+#include "extra_statements/xfilenames.h"
 #include "lifecycle/newfiles.h"
 #include "lifecycle/startup.h"
 #include "run_files/identity.h"
@@ -71,7 +72,8 @@ bool failed(const std::string& err) { return iserr(err); }
 
 // The Command file: the store sized from the counting pass, then filled and
 // checked; the debug options it sets; the names of the files it gives
-// entered in the register of the run's files.
+// entered in the register of the run's files, those of its xfile statements
+// as the checker of the extra statements reads them.
 Exit command_file_step() {
   auto& m = fxmain;
   std::string& err = m.err;
@@ -84,6 +86,7 @@ Exit command_file_step() {
   if (!failed(err)) command_file::fxrcmf(m.opt.cmfunit, cm, 0, krdebg.debg, err);
   if (!failed(err)) command_file::cmdbop(cm, kDebugSwitches, krdebg.debg, err);
   if (!failed(err)) command_file::enter_statement_names(cm, err);
+  if (!failed(err)) extra_statements::enter_xfile_names(cm, err);
   return failed(err) ? Exit::callee : Exit::none;
 }
 

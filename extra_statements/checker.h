@@ -70,12 +70,15 @@ extern nssbfi_t nssbfi;
 void reset_checker_state();
 
 // What every checker carries and hands unchanged to the reports: the stored
-// Command file, the number of the statement in hand and the Command-file
-// flag (always true in these programs).
+// Command file, the number of the statement in hand, the Command-file flag
+// (always true in these programs) and whether the statement is only looked
+// at (its faults then reported by no one: the tokeniser marks a token in
+// error without a word).
 struct RepCtx {
   const tables::krcm_t* cm = nullptr;
   int stmt = 0;
   bool cmf = true;
+  bool look = false;
   // Index in the character pool of the statement's last character.
   int end_index() const { return cm->cmen(stmt); }
 };

@@ -32,41 +32,51 @@ constexpr Qualifier kQualifiers[] = {
     {"SSE", 't', "sse"},         {"SEPARATOR", 's', ""},
 };
 
+// What an xfile statement says, as far as it has been read: the fields of
+// its entry in the file table (the logical name and its status only once
+// the name has been read).
+struct XfileFields {
+  std::string type = "und";
+  char form = 'u';
+  std::string order = "   ";
+  char separator = ' ';
+  std::string actual = std::string(kActualWidth, ' ');
+  bool named = false;
+  std::string lname;
+  char status = ' ';
+  std::string info = std::string(kInfoWidth, ' ');
+};
+
 // The state of one statement.
 struct FileCheck {
-  int n = 0;  // the new entry
   int state = 1;
   bool closed = false, origin = false, form = false, order = false, separator = false;
   bool actual = false, information = false;
   int count = 0;  // qualifiers read
+  bool fault = false;
 };
 
-}  // namespace
-
-void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::string& err) {
+// Reads an xfile statement from just after its keyword into f. In a check
+// (look false) each fault is reported as it is met, which makes the
+// statement not valid (fbsdl), and the reading goes on where it can, the
+// logical name checked against those of the file table; in a look nothing
+// is reported or changed, and the reading stops at the first fault. True
+// when the statement was read to its ";" (in a look, without a fault).
+bool read_xfile(XfileFields& f, int& eot, bool look, const RepCtx& ctx, std::string& err) {
   auto& t = tables::pvinc5;
-  eot = 0;
-  fileno = 0;
-  info = std::string(kInfoWidth, ' ');
-  services::incpar(t.NUMFL + 1, t.MMNFL, "MMNFL", err);
-  if (iserr(err)) return peret("FBSFL");
   FileCheck c;
-  c.n = t.NUMFL + 1;
-  const int n = c.n;
-  t.fltyp(n) = "und";
-  t.flfm(n) = 'u';
-  t.fltoo(n) = "   ";
-  t.flspsp(n) = ' ';
-  t.flanam(n) = std::string(kActualWidth, ' ');
-
   auto message = [&](std::string_view p1, std::string_view p2, std::string_view t1, int i1) {
-    xsmsg(p1, p2, "\\x", t1, "", "", i1, 0, err);
+    if (!look) xsmsg(p1, p2, "\\x", t1, "", "", i1, 0, err);
   };
   auto syntax = [&](std::string_view p1, std::string_view p2, std::string_view t1, int i1) {
+    c.fault = true;
+    if (look) return;
     fbsse2(fbsdi.line, fbsdi.pos, ctx, err);
     if (!iserr(err)) message(p1, p2, t1, i1);
   };
   auto semantic = [&](std::string_view p1, std::string_view p2, std::string_view t1) {
+    c.fault = true;
+    if (look) return;
     fbsme2(fbsdi.line, fbsdi.pos, ctx, err);
     if (!iserr(err)) message(p1, p2, t1, 0);
   };
@@ -95,15 +105,21 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
     }
   };
   auto wrong = [&]() {
-    fbsse2(fbsdi.line, fbsdi.pos, ctx, err);
+    c.fault = true;
+    if (!look) fbsse2(fbsdi.line, fbsdi.pos, ctx, err);
     if (!iserr(err)) expecting();
     if (iserr(err)) peret("FBSFL");
+    return false;
+  };
+  auto failed = [&]() {
+    peret("FBSFL");
+    return false;
   };
 
-  while (true) {
+  while (!(look && c.fault)) {
     Token tok;
     fbsnt2(tok, ctx, err);
-    if (iserr(err)) return peret("FBSFL");
+    if (iserr(err)) return failed();
     if (tok.kind == 'f') {
       eot = 1;
       return wrong();
@@ -111,7 +127,7 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
     if (tok.kind == 'e') {
       expecting();
       if (iserr(err)) peret("FBSFL");
-      return;
+      return false;
     }
     const std::string_view text = tok.text;
     switch (c.state) {
@@ -121,28 +137,30 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
           break;
         }
         if (tok.kind == 'o') {
+          if (look) return false;
           fbsse2(fbsdi.line, fbsdi.pos, ctx, err);
           if (!iserr(err))
             xsmsg(" %t is reserved as an operator.", " It cannot be used as the name of a FILE.",
                   "\\n (See section 4.2.1 of KRD-2.)", text, "", "", 0, 0, err);
           if (iserr(err)) peret("FBSFL");
-          return;
+          return false;
         }
         if (tok.kind != 'n' && tok.kind != 'd') return wrong();
-        if (kr::rtrim(t.fltyp(n)) == "und") t.fltyp(n) = "old";
-        if (t.flfm(n) == 'u') t.flfm(n) = 'h';
-        if (kr::rtrim(t.fltyp(n)) == "new" && t.flfm(n) == 't' && kr::rtrim(t.fltoo(n)).empty()) t.fltoo(n) = "row";
+        if (kr::rtrim(f.type) == "und") f.type = "old";
+        if (f.form == 'u') f.form = 'h';
+        if (kr::rtrim(f.type) == "new" && f.form == 't' && kr::rtrim(f.order).empty()) f.order = "row";
         int letter = 0;
         services::krislt(text[0], letter, err);
         if (!iserr(err) && letter == 0) syntax(" Logical file names must begin with a letter.", "\\x", "", 0);
         if (!iserr(err) && tok.len > kLogicalWidth)
           syntax(" Logical file names are restricted to %i characters.", "\\x", "", kLogicalWidth);
         int found = 0, index = 0;
-        if (!iserr(err)) services::gicfd(text, t.MMNFL, t.fllnam, 1, t.NUMFL, found, index, err);
+        if (!iserr(err) && !look) services::gicfd(text, t.MMNFL, t.fllnam, 1, t.NUMFL, found, index, err);
         if (!iserr(err) && found != 0) semantic(" This has already been used as a logical file name.", "\\x", "");
-        if (iserr(err)) return peret("FBSFL");
-        t.fllnam(n) = kr::pad(text, kLogicalWidth);
-        t.flstat(n) = 'u';
+        if (iserr(err)) return failed();
+        f.lname = kr::pad(text, kLogicalWidth);
+        f.named = true;
+        f.status = 'u';
         c.actual = c.information = false;
         c.state = 2;
         break;
@@ -151,7 +169,7 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
         if (tok.kind == 'q') {
           if (c.actual) {
             syntax(" More than one actual file name given. All but the", " first are ignored.", "", 0);
-            if (iserr(err)) return peret("FBSFL");
+            if (iserr(err)) return failed();
             break;
           }
           if (tok.len > kActualWidth)
@@ -159,26 +177,23 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
           // A name that is blank, or begins with a blank, names no file.
           if (!iserr(err) && text[0] == ' ')
             semantic(" First character cannot be part of a legal file name.", "\\x", "");
-          if (iserr(err)) return peret("FBSFL");
-          t.flanam(n) = kr::pad(text, kActualWidth);
-          t.flstat(n) = 'a';
+          if (iserr(err)) return failed();
+          f.actual = kr::pad(text, kActualWidth);
+          f.status = 'a';
           c.actual = true;
           break;
         }
         if (tok.kind == 'i') {
           if (c.information) {
             syntax(" More than one lot of information given.", "  All but the first are ignored.", "", 0);
-            if (iserr(err)) return peret("FBSFL");
+            if (iserr(err)) return failed();
             break;
           }
-          info = kr::pad(text, kInfoWidth);
+          f.info = kr::pad(text, kInfoWidth);
           c.information = true;
           break;
         }
-        if (tok.kind == 'o' && text == ";") {
-          if (fbsdl.valid) fileno = ++t.NUMFL;
-          return;
-        }
+        if (tok.kind == 'o' && text == ";") return true;
         return wrong();
       }
       case 3: {
@@ -189,7 +204,7 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
             break;
           }
         }
-        if (iserr(err)) return peret("FBSFL");
+        if (iserr(err)) return failed();
         if (q == nullptr) return wrong();
         const std::string_view word = q->word;
         switch (q->group) {
@@ -197,7 +212,7 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
             if (c.origin) {
               semantic(" File origin [OLD/NEW] has already been specified.", "\\x", "");
             } else {
-              t.fltyp(n) = q->value;
+              f.type = q->value;
               if (word == "FOR_UPDATES")
                 semantic(" File qualifier FOR_UPDATES is not allowed in %s.", "\\x", "\"extra\" statements");
             }
@@ -207,34 +222,33 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
             if (c.form) {
               semantic(" File form [HEADER/TEXT/GAMS] has already been specified.", "\\x", "");
             } else {
-              t.flfm(n) = q->value[0];
-              if (word == "GAMS" && kr::rtrim(t.fltyp(n)) != "new")
-                semantic(" This is only valid for a NEW file.", "\\x", "");
+              f.form = q->value[0];
+              if (word == "GAMS" && kr::rtrim(f.type) != "new") semantic(" This is only valid for a NEW file.", "\\x", "");
             }
             c.form = true;
             break;
           case 't':
-            if (t.flfm(n) != 't' || kr::rtrim(t.fltyp(n)) != "new") {
+            if (f.form != 't' || kr::rtrim(f.type) != "new") {
               semantic(" This is only valid for a NEW, TEXT file.", "\\x", "");
             } else if (c.order) {
               semantic("Text file output order [COL_ORDER/ROW_ORDER/SPREADSHEET/SSE]", " has already been specified.",
                        "");
             } else {
-              t.fltoo(n) = q->value;
-              if (word == "SPREADSHEET" || word == "SSE") t.flspsp(n) = ',';
+              f.order = q->value;
+              if (word == "SPREADSHEET" || word == "SSE") f.separator = ',';
               c.order = true;
             }
             break;
           default:  // SEPARATOR
-            if (kr::rtrim(t.fltoo(n)) != "sso" && kr::rtrim(t.fltoo(n)) != "sse")
+            if (kr::rtrim(f.order) != "sso" && kr::rtrim(f.order) != "sse")
               semantic(" This is only valid for a NEW, TEXT file ", "with SPREADSHEET or SSE order.", "");
             else if (c.separator)
               semantic("Spreadsheet output separator character", " has already been specified.", "");
-            if (iserr(err)) return peret("FBSFL");
+            if (iserr(err)) return failed();
             c.state = 8;
             continue;
         }
-        if (iserr(err)) return peret("FBSFL");
+        if (iserr(err)) return failed();
         ++c.count;
         c.state = 4;
         break;
@@ -257,17 +271,17 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
         if (tok.kind != 'q') return wrong();
         int eq = 0;
         if (tok.len == 3) services::iccheq(text, "TAB", eq, err);
-        if (iserr(err)) return peret("FBSFL");
+        if (iserr(err)) return failed();
         if (tok.len == 1) {
-          t.flspsp(n) = text[0];
+          f.separator = text[0];
         } else if (eq == 1) {
           int tab = 9;
           services::krbnf1("tab", tab, err);
-          if (iserr(err)) return peret("FBSFL");
-          t.flspsp(n) = char(tab);
+          if (iserr(err)) return failed();
+          f.separator = char(tab);
         } else {
           semantic(" The SEPARATOR must be one character, or TAB", " for the tabulation character.", "");
-          if (iserr(err)) return peret("FBSFL");
+          if (iserr(err)) return failed();
         }
         c.separator = true;
         ++c.count;
@@ -275,9 +289,49 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
         break;
       }
       default:
-        return xs_internal(err, "E-Unexpected state", "FBSFL");
+        xs_internal(err, "E-Unexpected state", "FBSFL");
+        return false;
     }
   }
+  return false;
+}
+
+}  // namespace
+
+void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::string& err) {
+  auto& t = tables::pvinc5;
+  eot = 0;
+  fileno = 0;
+  info = std::string(kInfoWidth, ' ');
+  services::incpar(t.NUMFL + 1, t.MMNFL, "MMNFL", err);
+  if (iserr(err)) return peret("FBSFL");
+  XfileFields f;
+  const bool read = read_xfile(f, eot, false, ctx, err);
+  // The new entry as far as the statement was read.
+  const int n = t.NUMFL + 1;
+  t.fltyp(n) = f.type;
+  t.flfm(n) = f.form;
+  t.fltoo(n) = f.order;
+  t.flspsp(n) = f.separator;
+  t.flanam(n) = f.actual;
+  if (f.named) {
+    t.fllnam(n) = f.lname;
+    t.flstat(n) = f.status;
+  }
+  info = f.info;
+  if (read && !iserr(err) && fbsdl.valid) fileno = ++t.NUMFL;
+}
+
+bool look_xfile(XfileNames& names, const RepCtx& ctx, std::string& err) {
+  RepCtx look = ctx;
+  look.look = true;
+  XfileFields f;
+  int eot = 0;
+  if (!read_xfile(f, eot, true, look, err)) return false;
+  names.lname = std::string(kr::rtrim(f.lname));
+  names.actual = f.status == 'a' ? std::string(kr::rtrim(f.actual)) : std::string();
+  names.is_new = kr::rtrim(f.type) == "new";
+  return true;
 }
 
 }  // namespace extra_statements

@@ -19,4 +19,20 @@ namespace extra_statements {
 // characters). eot is 1 when the text ended before the statement did.
 void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::string& err);
 
+// The files an xfile statement names: its logical name, its actual name as
+// written (empty when it gives none; "<cmf>" in it is no more than text)
+// and whether it is a NEW file.
+struct XfileNames {
+  std::string lname;
+  std::string actual;
+  bool is_new = false;
+};
+
+// Reads the statement in hand from just after its keyword as fbsfl does
+// (its tokeniser, its qualifiers), without a check: nothing is reported and
+// no state of the checker changes but the reading position. False when the
+// statement does not read without a fault (fbsfl says why when it checks
+// it). The logical name is not looked for among the model's files.
+bool look_xfile(XfileNames& names, const RepCtx& ctx, std::string& err);
+
 }  // namespace extra_statements

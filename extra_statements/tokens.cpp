@@ -67,13 +67,15 @@ bool is_word_operator(const std::string& upper) {
   return false;
 }
 
-// A lexical error at the reading position: the report, then the message.
+// A lexical error at the reading position: the report, then the message
+// (neither in a look).
 void lexical(Token& tok, const RepCtx& ctx, std::string_view p1, std::string_view p2, std::string_view t1, int i1,
              std::string& err) {
   tok.kind = 'e';
   tok.pos = fbsdi.pos;
   tok.text = " ";
   tok.len = 1;
+  if (ctx.look) return;
   fbsse2(fbsdi.line, fbsdi.pos, ctx, err);
   if (iserr(err)) return peret("FBSNT2");
   xsmsg(p1, p2, "\\x", t1, "", "", i1, 0, err);

@@ -14,7 +14,8 @@ namespace extra_statements {
 
 // One token. kind: "o" operator, "n" name, "d" digits, "r" real, "q" quoted
 // element, "i" information text, "$" the word $POS, "e" a token in which an
-// error was found and reported, "f" the end of the statement. text holds the
+// error was found and reported (in a look, RepCtx::look, only found), "f" the
+// end of the statement. text holds the
 // token's characters (at most 80; a blank for "e", "f" and an empty quoted
 // pair), len their number (at least 1), pos the pool index of its first
 // character (the reading position for "e" and "f").

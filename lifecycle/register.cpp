@@ -28,6 +28,7 @@ struct Entry {
   std::string name;
   bool later = false;  // named before the inputs are known, made once all are named
   bool made = false;   // made by the run (a file it writes)
+  bool provisional = false;  // one the run may not make (name_provisional)
 };
 
 struct Register {
@@ -88,16 +89,18 @@ bool writes(Role r) {
 
 bool data_file(Role r) { return r == Role::input || r == Role::data || r == Role::output; }
 
-// Whether two files of these roles may not be one file here: one of them is
-// written, and they are not two data files, nor the Display file and a data
-// file that may be written (which the naming of the data files compares
-// itself).
-bool exclusive(Role a, Role b) {
+// Whether two files of these roles, each of them provisional or not, may not
+// be one file here: one of them is written, and they are not two data files,
+// nor the Display file and a data file that may be written (which the naming
+// of the data files compares itself), nor a data file and a file the run may
+// not make.
+bool exclusive(Role a, bool a_provisional, Role b, bool b_provisional) {
   if (!writes(a) && !writes(b)) return false;
   if (data_file(a) && data_file(b)) return false;
   if ((a == Role::display && data_file(b) && b != Role::input) ||
       (b == Role::display && data_file(a) && a != Role::input))
     return false;
+  if ((a_provisional && data_file(b)) || (b_provisional && data_file(a))) return false;
   return true;
 }
 
@@ -128,14 +131,14 @@ std::vector<Entry> all_files() {
   return all;
 }
 
-// The file of the run that `name`, a file of role to be entered under key,
-// would be one file with: first among the files of the register, then among
-// the other files the run has open (for a file the run writes). nullopt
-// when there is none.
-std::optional<Entry> clash_of(std::string_view key, Role role, std::string_view name) {
+// The file of the run that `name`, a file of role to be entered under key
+// (provisional: as one the run may not make), would be one file with: first
+// among the files of the register, then among the other files the run has
+// open (for a file the run writes). nullopt when there is none.
+std::optional<Entry> clash_of(std::string_view key, Role role, std::string_view name, bool provisional) {
   const std::vector<Entry> all = all_files();
   for (const Entry& e : all)
-    if (e.key != key && exclusive(role, e.role) && one_file(name, e.name)) return e;
+    if (e.key != key && exclusive(role, provisional, e.role, e.provisional) && one_file(name, e.name)) return e;
   if (!writes(role)) return std::nullopt;
   const auto id = identity(name);
   if (!id) return std::nullopt;
@@ -160,8 +163,8 @@ std::optional<Entry> clash_of(std::string_view key, Role role, std::string_view 
 // leaves the register and is never made; a file named for later whose name
 // is refused with the new one's is not made either.
 bool passes(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
-            std::string_view routine, std::string& err) {
-  const auto other = clash_of(key, role, name);
+            bool provisional, std::string_view routine, std::string& err) {
+  const auto other = clash_of(key, role, name, provisional);
   if (!other) return true;
   const bool earlier = !other->key.empty() && !other->made &&
                        ((other->later && !later) || (!writes(role) && writes(other->role)));
@@ -248,13 +251,16 @@ void refuse_same_file(std::string_view kind, std::string_view name, std::string_
 
 void check_name(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
                 std::string_view routine, std::string& err) {
-  passes(key, role, kind, name, later, routine, err);
+  passes(key, role, kind, name, later, false, routine, err);
 }
 
-void name_file(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
-               std::string_view routine, std::string& err) {
-  if (!passes(key, role, kind, name, later, routine, err)) return;
-  Entry e{std::string(key), role, std::string(kind), std::string(kr::rtrim(name)), later, false};
+namespace {
+
+// name_file, and name_provisional for a provisional file.
+void enter(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
+           bool provisional, std::string_view routine, std::string& err) {
+  if (!passes(key, role, kind, name, later, provisional, routine, err)) return;
+  Entry e{std::string(key), role, std::string(kind), std::string(kr::rtrim(name)), later, false, provisional};
   if (Entry* old = find(key)) {
     *old = std::move(e);
     return;
@@ -267,11 +273,27 @@ void name_file(std::string_view key, Role role, std::string_view kind, std::stri
   }
 }
 
+}  // namespace
+
+void name_file(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
+               std::string_view routine, std::string& err) {
+  enter(key, role, kind, name, later, false, routine, err);
+}
+
+void name_provisional(std::string_view key, Role role, std::string_view kind, std::string_view name,
+                      std::string_view routine, std::string& err) {
+  enter(key, role, kind, name, false, true, routine, err);
+}
+
+void forget_provisional(std::string_view key) {
+  if (const Entry* e = find(key); e != nullptr && e->provisional) forget_file(key);
+}
+
 void check_before_making(std::string_view key, std::string_view routine, std::string& err) {
   const Entry* e = find(key);
   if (e == nullptr) return;
   const Entry self = *e;
-  if (const auto other = clash_of(self.key, self.role, self.name))
+  if (const auto other = clash_of(self.key, self.role, self.name, self.provisional))
     refuse_same_file(self.kind, self.name, other->name, other->role, routine, err);
 }
 

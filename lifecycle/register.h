@@ -61,6 +61,18 @@ enum class Role {
 // refused name keeps its bytes.
 void name_file(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
                std::string_view routine, std::string& err);
+// Enters, as name_file does, a file the run may make before it knows whether
+// it does (the Display file the Command file names): until name_file enters
+// it again (the run makes it), it is refused with no data file and refuses
+// none, since the naming of the data files compares the Display file with
+// them itself when the run makes one; every other file is checked against it
+// as against a file the run makes. forget_provisional takes it out once the
+// run knows it makes no such file.
+void name_provisional(std::string_view key, Role role, std::string_view kind, std::string_view name,
+                      std::string_view routine, std::string& err);
+// The file of key leaves the register if it is still entered as one the
+// run may make (name_provisional).
+void forget_provisional(std::string_view key);
 // The check of name_file alone: nothing is entered.
 void check_name(std::string_view key, Role role, std::string_view kind, std::string_view name, bool later,
                 std::string_view routine, std::string& err);

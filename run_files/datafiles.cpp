@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "command_file/stmtnames.h"
 #include "header_array/duphead.h"
 #include "header_array/ha_find.h"
 #include "run_files/filenames.h"
@@ -216,28 +217,31 @@ bool can_read(std::string_view name) {
   return ::stat(nm.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(nm.c_str(), R_OK) == 0;
 }
 
-// Takes the "file" statements of the Command file into afn(i, 1). The line
-// that a statement for a file of updated values alone is not needed is
-// written unless quiet (a look ahead at the names).
+// Takes the "file" statements of the Command file into afn(i, 1), each name
+// read as the register of the run's files learnt it when the Command file
+// was read (command_file::read_file_statement). The line that a statement
+// for a file of updated values alone is not needed is written unless quiet
+// (a look ahead at the names).
 void file_statements(int repok, std::string_view root, bool quiet, std::string& err) {
   auto& t = tables::pvinc5;
   auto& cm = tables::krcm;
+  const command_file::CmfStem stem{repok, std::string(root)};
   for (;;) {
     int n = 0, i = 0, endoff = 0;
     next_file_statement("file", 1, n, i, endoff, err);
     if (iserr(err) || n == 0) return;
-    std::string name;
     if (!blank(t.afn(i, 1)))
       return refuse_repeat(n, "original", t.fllnam(i), "E-Original file name specified twice", err);
-    command_file::cmgnwc(name, n, 1, endoff, 3, cm, err);
-    if (!iserr(err)) command_file::krreps("cmf", repok, root, name, err);
+    const command_file::GivenName given = command_file::read_file_statement(n, cm, stem, err).name;
     if (iserr(err)) return peret("FXOADF");
-    if (kr::rtrim(name).size() > kName) {
+    if (given.fault == command_file::GivenName::Fault::too_long) {
       krto1("\\n \\%\\% The file name given for logical file '%t' is too long.", t.fllnam(i), 0, err);
       if (iserr(err)) return peret("FXOADF");
       return fail_here("E-File name too long", err);
     }
-    t.afn(i, 1) = kr::pad(kr::rtrim(name), kName);
+    command_file::refuse_given_name(given, err);
+    if (iserr(err)) return peret("FXOADF");
+    t.afn(i, 1) = kr::pad(given.name, kName);
     if (kr::rtrim(t.fltyp(i)) == "wuv" && quiet) {
       t.afn(i, 1) = std::string(kName, ' ');
     } else if (kr::rtrim(t.fltyp(i)) == "wuv") {

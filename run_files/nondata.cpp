@@ -6,6 +6,7 @@
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
 #include "command_file/progopts.h"
+#include "command_file/stmtnames.h"
 #include "run_files/auxfiles.h"
 #include "run_files/eqbcv.h"
 #include "run_files/identity.h"
@@ -324,19 +325,23 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
   krsefo(1);
 }
 
-// The Display file's name on a Command file: the "display file" statement's,
-// else the Command file's root with ".dis"; blank (with specified false)
-// when neither is there.
-std::string cmf_display_name(const std::string& root, bool& specified, krcm_t& cm, std::string& err) {
-  int found = 0;
-  std::string name = statement_file_name("display file =", 4, root, "", found, cm, err);
+// The Display file's name on a Command file, read as the register of the
+// run's files learnt it when the Command file was read
+// (command_file::display_file_name): the "display file" statement's, else
+// the Command file's root with ".dis"; blank (with specified false) when
+// neither is there. The statement is taken here as every single statement
+// is: a repeat, or one without a name after "=", is refused.
+std::string cmf_display_name(bool& specified, krcm_t& cm, std::string& err) {
+  const command_file::CmfStem stem = command_file::cmf_stem();
+  const command_file::DisplayName display = command_file::display_file_name(cm, stem, err);
+  if (!iserr(err)) command_file::statement_value("display file =", 'c', 4, 512, cm, err);
+  if (!iserr(err)) command_file::refuse_given_name(display.name, err);
   if (iserr(err)) {
     back();
     return "";
   }
-  specified = found != 0 || !root.empty();
-  if (found == 0) name = root.empty() ? "" : root + ".dis";
-  return name;
+  specified = display.found || stem.has != 0;
+  return display.name.name;
 }
 
 // The Display file just opened on unit: its flags, its own name and the
@@ -358,7 +363,7 @@ void display_opened(int unit, int page_width, const std::string& progid, std::st
 // (open_display): a name that turns out to be an input's is refused before
 // that input is lost. Its Report line and
 // count are written now, in their place before the data files'.
-void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
+void display_file(int cmf, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::string& err) {
   const int unit = fxun1.w[kUnDisplay];
   int ok = 0;
   if (cmf == 0) {
@@ -387,7 +392,7 @@ void display_file(int cmf, const std::string& root, NonDataPlan& plan, krcm_t& c
     return;
   }
   bool specified = false;
-  const std::string name = cmf_display_name(root, specified, cm, err);
+  const std::string name = cmf_display_name(specified, cm, err);
   if (iserr(err)) return;
   if (!specified) {
     krtog('t', 0, "\\n \\%\\% Display file name has not been specified.", "\\n (Put a statement of the form",
@@ -633,7 +638,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     if (iserr(err)) return;
   }
   if (plan.model_has_displays != 0 && rf.usoebc == 0) {
-    display_file(cmf, root, plan, cm, rf, err);
+    display_file(cmf, plan, cm, rf, err);
     if (iserr(err)) return;
   }
   krsefo(0);
@@ -725,7 +730,7 @@ std::string display_name_ahead(int model_has_displays, krcm_t& cm, std::string& 
     return "";
   }
   bool specified = false;
-  const std::string name = cmf_display_name(cmroot(krbas1.cmffn), specified, cm, err);
+  const std::string name = cmf_display_name(specified, cm, err);
   cm.cmst = std::move(marks);
   if (iserr(err) || !specified) return "";
   name_file("display", Role::display, "Display", name, false, kName, err);

@@ -1,7 +1,8 @@
 // The names of the files a Command file gives, entered in the register of
-// the run's files as soon as it is read: what each statement names, the
-// shapes passed over, and the refusals of a name that is already a file of
-// the run.
+// the run's files as soon as it is read: what each statement names, read as
+// the run takes the statement (a quoted name is one word), the shapes passed
+// over without a word, the Display file entered as one the run may not make,
+// and the refusals of a name that is already a file of the run.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 #include "kr_test.h"
 #include "lifecycle/register.h"
 #include "services/cmdline.h"
+#include "tables/krcm.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ class CmfNames : public krtest::RunTest {
 // Each statement's file under its key: "<cmf>" replaced, quotes taken off,
 // the Display file after the Command file unless one is named, the work
 // files after the Command file; statements of other shapes enter nothing.
+// Nothing is printed, and the statements stay unprocessed.
 TEST_F(CmfNames, EachStatementNamesItsFile) {
   services::krbas1.cmffn = "run.cmf";
   // A long statement of many words among the others.
@@ -47,16 +50,14 @@ TEST_F(CmfNames, EachStatementNamesItsFile) {
       {{"file input = base.har ;"}, {{"data:INPUT", "base.har"}, {"display", "run.dis"}}},
       {{"FILE Input = \"my.har\" ;"}, {{"data:INPUT", "my.har"}}},
       {{"file input = <cmf>.har ;", xset}, {{"data:INPUT", "run.har"}}},
-      {{"file input = base.har more ;"}, {{"data:INPUT", ""}}},
-      {{"file input base.har ;"}, {{"data:INPUT", ""}}},
       {{"files input = base.har ;"}, {{"data:INPUT", ""}}},
       {{"display file = <cmf>-views.dis ;"}, {{"display", "run-views.dis"}}},
-      {{"xfile (new, text, sse, separator = \")\") XT \"<cmf>.csv\" # a label # ;"}, {{"data:XT", "run.csv"}}},
-      {{"xfile XO \"in.har\" ;"}, {{"data:XO", "in.har"}}},
-      {{"xfile (new) XN ;", "file XN = named.har ;"}, {{"data:XN", "named.har"}}},
-      {{"xfile (new, text) XQ \"unclosed ;"}, {{"data:XQ", ""}}},
       {{"log file = yes ;"}, {{"log", "run.log"}}},
       {{"log only = <cmf>-only.log ;"}, {{"log", "run-only.log"}}},
+      // Both kinds of log statement: the option statements refuse the two.
+      {{"log file = a.log ;", "log only = b.log ;"}, {{"log", ""}}},
+      // The extra statements' files are entered by their own checker.
+      {{"xfile XO \"in.har\" ;"}, {{"data:XO", ""}}},
       {{"eaa = no ;"},
        {{"work:el2", "run.el2"}, {"work:exs", "run.exs"}, {"work:inx", "run.inx"}, {"log", ""}, {"display", "run.dis"}}},
   };
@@ -66,14 +67,92 @@ TEST_F(CmfNames, EachStatementNamesItsFile) {
     err.clear();
     const std::string out = enter(c.statements);
     ASSERT_EQ(err, "") << out;
+    EXPECT_EQ(out, "");
     for (const auto& [key, name] : c.entered) EXPECT_EQ(lifecycle::registered_name(key), name) << key;
+    // Only a look: the statements stay for the run to take.
+    for (int n = 1; n <= cm.ncmst; ++n) EXPECT_GT(cm.cmst(n), 0) << n;
   }
-  // A Command file whose name does not end in ".cmf" gives no name after it.
+  // A Command file whose name does not end in ".cmf" gives no name after it,
+  // and a name with "<cmf>" is left without a word to the run, which refuses
+  // it when it takes the statement.
   services::krbas1.cmffn = "commands.txt";
   lifecycle::reset_register();
-  enter({"file input = <cmf>.har ;", "log file = yes ;"});
+  const std::string out =
+      enter({"file input = <cmf>.har ;", "log file = yes ;", "display file = <cmf>.dis ;", "log only = <cmf>.log ;"});
   EXPECT_EQ(err, "");
+  EXPECT_EQ(out, "");
   for (const char* key : {"data:INPUT", "display", "work:el2", "log"}) EXPECT_EQ(lifecycle::registered_name(key), "");
+}
+
+// A Command file as the user writes it, read by the run's reader: a quoted
+// name with blanks (the ";" right after it) is one name, the name the run
+// takes when it takes the statement.
+TEST_F(CmfNames, AQuotedNameIsOneName) {
+  services::krbas1.cmffn = "run.cmf";
+  struct Case {
+    const char* text;
+    const char* key;
+    const char* name;
+  };
+  const std::vector<Case> cases = {
+      {"file SETS = \"my sets.har\";\n", "data:SETS", "my sets.har"},
+      {"file VIEWS = \"<cmf> views.har\" ;\n", "data:VIEWS", "run views.har"},
+      {"display file = \"my run.dis\";\n", "display", "my run.dis"},
+      {"log file = \"my run.log\";\n", "log", "my run.log"},
+      {"log only = \"<cmf> only.log\" ;\n", "log", "run only.log"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const cftest::ReadResult r = cftest::read_cmf(c.text);
+    ASSERT_EQ(r.store_err, "") << r.store_out;
+    lifecycle::reset_register();
+    err.clear();
+    const std::string out = krtest::capture([&] { command_file::enter_statement_names(tables::krcm, err); });
+    ASSERT_EQ(err, "") << out;
+    EXPECT_EQ(lifecycle::registered_name(c.key), c.name);
+  }
+}
+
+// The Display file the Command file names is entered before the run knows
+// whether it makes one: a data file of its name (read or written) is not
+// refused by it, every other file is, until it leaves the register or the
+// run names it as the Display file it makes.
+TEST_F(CmfNames, TheDisplayFileRefusesNoDataFileUntilTheRunMakesIt) {
+  services::krbas1.cmffn = "run.cmf";
+  lifecycle::reset_register();
+  enter({"display file = d.dis ;"});
+  ASSERT_EQ(err, "");
+  for (const Role role : {Role::data, Role::input, Role::output}) {
+    lifecycle::name_file("data:SETS", role, "Data", "d.dis", false, "TEST", err);
+    EXPECT_EQ(err, "");
+  }
+  lifecycle::forget_file("data:SETS");
+  std::string out = krtest::capture([&] { lifecycle::name_file("log", Role::log, "Log", "d.dis", false, "TEST", err); });
+  EXPECT_EQ(err, "E-Log file is same as for another file");
+  EXPECT_TRUE(krtest::has(out, "is the same file as 'd.dis', the run's Display file.")) << out;
+
+  // The run makes no Display file: a log may take the name.
+  err.clear();
+  lifecycle::forget_provisional("display");
+  EXPECT_EQ(lifecycle::registered_name("display"), "");
+  lifecycle::name_file("log", Role::log, "Log", "d.dis", false, "TEST", err);
+  EXPECT_EQ(err, "");
+
+  // The run makes it: named again, it is refused with the input of its name,
+  // and stays when the provisional entries go.
+  lifecycle::reset_register();
+  enter({"display file = d.dis ;"});
+  lifecycle::name_file("data:SETS", Role::input, "Data", "d.dis", false, "TEST", err);
+  ASSERT_EQ(err, "");
+  out = krtest::capture([&] { lifecycle::name_file("display", Role::display, "Display", "d.dis", false, "TEST", err); });
+  EXPECT_EQ(err, "E-Display file is same as for another file");
+  EXPECT_TRUE(krtest::has(out, "is the same file as 'd.dis', which the run reads.")) << out;
+  err.clear();
+  lifecycle::reset_register();
+  enter({"display file = d.dis ;"});
+  lifecycle::name_file("display", Role::display, "Display", "d.dis", false, "TEST", err);
+  lifecycle::forget_provisional("display");
+  EXPECT_EQ(lifecycle::registered_name("display"), "d.dis");
 }
 
 // A name that is already a file of the run is refused as it is entered: a
@@ -91,8 +170,6 @@ TEST_F(CmfNames, ANameOfTheRunIsRefused) {
   const std::vector<Case> cases = {
       {"run.dis", {"file input = base.har ;"}, "E-Log file is same as for another file",
        "is the same file as 'run.dis', the run's Display file."},
-      {"./x.har", {"xfile (new) XTRA \"x.har\" ;"}, "E-Log file is same as for another file",
-       "is the same file as 'x.har', which the run writes."},
       {"run.exs", {"eaa = no ;"}, "E-Log file is same as for another file",
        "is the same file as 'run.exs', a work file of the run."},
       {"", {"file VIEWS = ./run.cmf ;"}, "E-Data file is same as for another file",

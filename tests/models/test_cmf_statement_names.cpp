@@ -1,0 +1,186 @@
+// The files a Command file names, as the register of the run's files learns
+// them when the Command file has been read: each name read as the run reads
+// it when it takes the statement (a quoted name with a blank is one name;
+// an xfile statement's name as its checker reads it, "<cmf>" no more than
+// text), and the Display file a file of the run only when the run makes one.
+// Both programs run as real processes on a copy of their example after a
+// clean run, so that the files of the earlier run are there to be lost.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clock_mask.h"
+#include "cmf_edit.h"
+#include "example_dir.h"
+#include "kr_test.h"
+#include "run_process.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+using drvtest::has_line;
+using drvtest::Outcome;
+
+// A program and an extra statement that writes to a logical file X of its
+// own ("@" stands for X).
+struct Program {
+  const char* name;
+  const char* xwrite;
+};
+const Program kPrograms[] = {{"ledora", "xwrite VKB to file @ header \"XVKB\" ;\n"},
+                             {"decomp", "xwrite WELFARE to file @ header \"XWEL\" ;\n"}};
+
+// The xfile statement and its xwrite, the logical file named lname.
+std::string extra_file(const Program& p, const std::string& xfile, const std::string& lname) {
+  std::string write = p.xwrite;
+  write.replace(write.find('@'), 1, lname);
+  return xfile + "\n" + write;
+}
+
+class CmfStatementNames : public ExampleDir {
+ protected:
+  // The program's example with "my sets.har", a copy of its sets, and its
+  // Command file changed by `edit`, after a clean run of it.
+  void after_clean_run(const Program& p, const CmfEdit& edit) {
+    example(p.name);
+    fs::copy_file("sets.har", "my sets.har");
+    krtest::write_file("run.cmf", edit(krtest::read_file("run.cmf")));
+    const Outcome clean = run(p.name, {"-cmf", "run.cmf"});
+    ASSERT_EQ(clean.code, 0) << clean.out;
+  }
+};
+
+// What a refusal of the file of kind named `name` says: the other file of
+// that name and what it is, and the error.
+void expect_refusal(const Outcome& r, const std::string& kind, const std::string& name, const std::string& what) {
+  EXPECT_TRUE(has_line(r.lines, "  %% The name of the " + kind + " file '" + name + "'")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "   is the same file as '" + name + "', " + what)) << r.out;
+  EXPECT_TRUE(has_line(r.lines, "   (E-" + kind + " file is same as for another file)")) << r.out;
+  EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+}
+
+// A quoted name with a blank in each statement that names a file: the
+// register holds the name the run uses. A log, or a Report file chosen on
+// the options screen, named as that file is refused before anything is
+// made, and every file keeps its bytes; a log named as the file the
+// statement's words would make without their quotes is no file of the run.
+TEST_F(CmfStatementNames, AQuotedNameWithABlankIsTheNameTheRunUses) {
+  struct Case {
+    const char* what;
+    CmfEdit edit;                   // the Command file of both runs
+    std::vector<std::string> args;  // the second run's
+    const char* stored;             // the Stored-input file a.sti of the second run ("" none)
+    const char* kind;               // the file refused ("" none: the run ends well)
+    const char* name;
+    const char* other;              // what the other file is
+  };
+  const CmfEdit no_log = replaced("log file", "");
+  const std::vector<std::string> cmf = {"-cmf", "run.cmf"};
+  for (const Program& p : kPrograms) {
+    const CmfEdit display = then(no_log, replaced("display file", "display file = \"my run.dis\";"));
+    const std::vector<Case> cases = {
+        {"file: -log the input",
+         then(no_log, replaced("file SETS", "file SETS = \"my sets.har\";")),
+         {"-cmf", "run.cmf", "-log", "my sets.har"},
+         "",
+         "Log",
+         "my sets.har",
+         "a data file of the run."},
+        {"display file: -log the Display file",
+         display,
+         {"-cmf", "run.cmf", "-log", "my run.dis"},
+         "",
+         "Log",
+         "my run.dis",
+         "the run's Display file."},
+        {"display file: -log the name of its first word", display, {"-cmf", "run.cmf", "-log", "run.dis"}, "", "", "",
+         ""},
+        {"log file: the Report file of the options screen",
+         replaced("log file", "log file = \"my run.log\";"),
+         {"-sti", "a.sti"},
+         "rpt\nmy run.log\ncmf\nrun.cmf\n",
+         "Report",
+         "my run.log",
+         "the run's log file."},
+        {"xfile: -log the output",
+         then(no_log, added(extra_file(p, "xfile (new) XTRA #extra views# \"my extra.har\" ;", "XTRA"))),
+         {"-cmf", "run.cmf", "-log", "my extra.har"},
+         "",
+         "Log",
+         "my extra.har",
+         "which the run writes."},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ": " + c.what);
+      ASSERT_NO_FATAL_FAILURE(after_clean_run(p, c.edit));
+      if (*c.stored) krtest::write_file("a.sti", c.stored);
+      krtest::write_file("run.dis", "an earlier file\n");
+      const auto before = files();
+      const Outcome r = run(p.name, c.args);
+      if (*c.kind) {
+        EXPECT_EQ(r.code, 1) << r.out;
+        expect_refusal(r, c.kind, c.name, c.other);
+        EXPECT_TRUE(files() == before) << r.out;
+        continue;
+      }
+      EXPECT_EQ(r.code, 0) << r.out;
+      EXPECT_TRUE(has_line(r.lines, drvtest::kOk)) << r.out;
+      EXPECT_TRUE(krtest::has(krtest::read_file("run.dis"), "This KORIMAT log file was created"));
+    }
+  }
+}
+
+// An xfile statement's name with "<cmf>" is the file of that name, as its
+// opening takes it: not the Command file. The run writes it; a log named so
+// is refused before anything is made.
+TEST_F(CmfStatementNames, AnXfileNameWithCmfIsNotTheCommandFile) {
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    ASSERT_NO_FATAL_FAILURE(
+        after_clean_run(p, then(replaced("log file", ""), added(extra_file(p, "xfile (new) X \"<cmf>.cmf\" ;", "X")))));
+    const std::string cmf = krtest::read_file("run.cmf");
+    ASSERT_TRUE(fs::is_regular_file("<cmf>.cmf"));
+    EXPECT_TRUE(krtest::read_file("<cmf>.cmf") != cmf);
+    const auto before = files();
+    const Outcome r = run(p.name, {"-cmf", "run.cmf", "-log", "<cmf>.cmf"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    expect_refusal(r, "Log", "<cmf>.cmf", "which the run writes.");
+    EXPECT_TRUE(files() == before) << r.out;
+  }
+}
+
+// A run that makes no Display file (decomp without DISPLAY statements,
+// ledora with "NDS = yes ;") reads an input named as the Display file its
+// Command file names: it runs as before, with the same outputs, and the
+// input keeps its bytes.
+TEST_F(CmfStatementNames, ARunWithoutDisplaysReadsAnInputOfTheDisplayFilesName) {
+  struct Case {
+    const Program& program;
+    CmfEdit edit;
+  };
+  const Case cases[] = {{kPrograms[1], replaced("xdisplay", "")}, {kPrograms[0], added("NDS = yes ;\n")}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program.name);
+    ASSERT_NO_FATAL_FAILURE(after_clean_run(c.program, c.edit));
+    ASSERT_FALSE(fs::exists("run.dis"));
+    const auto clean = files();
+    fs::rename("sets.har", "run.dis");
+    krtest::write_file("run.cmf", replaced("file SETS", "file SETS = run.dis;")(krtest::read_file("run.cmf")));
+    const Outcome r = run(c.program.name, {"-cmf", "run.cmf"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    const auto after = files();
+    EXPECT_TRUE(after.at("run.dis") == clean.at("sets.har"));
+    for (const auto& [file, bytes] : clean) {
+      if (file == "run.cmf" || file == "run.log" || file == "sets.har") continue;
+      ASSERT_TRUE(after.count(file)) << file;
+      EXPECT_TRUE(masked(after.at(file)) == masked(bytes)) << file << " differs";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
