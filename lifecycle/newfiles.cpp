@@ -154,6 +154,28 @@ void drop_made(int unit, const std::string& name) {
   krienm(0, name, kRetained, priv);
 }
 
+// Whether the run writes the lines of a SIF or Report file into its unit:
+// one whose choice on the options screen stopped on a failure after it was
+// named holds nothing of the run.
+bool in_use(Later which, int unit) {
+  if (which == Later::sif) return krrun.at(kRconAnswersStored) == 'y' && krruni.word(kRuniAnswersUnit) == unit;
+  if (which == Later::log) return true;
+  int rpt = 0, rptunit = -1;
+  std::string priv;
+  krrpt(rpt, rptunit, priv);
+  return rpt == 1 && rptunit == unit;
+}
+
+// A file named for later that is not in use: never made, its temporary
+// file deleted.
+void drop_unused(Later which, const Named& n) {
+  forget_file(key_of(which));
+  std::string priv;
+  clseq(n.unit, "delete", priv);
+  int u = n.unit;
+  krunit("end", u, priv);
+}
+
 // Takes a file off the files named for later and hands back what it was;
 // its entry in the register stays until it is made or refused.
 Named take(Later which) {
@@ -170,6 +192,7 @@ void create(Later which, std::string& err) {
   const Named n = take(which);
   check_before_making(key_of(which), kRoutine, err);
   if (iserr(err)) return give_up(which, n);
+  if (!in_use(which, n.unit)) return drop_unused(which, n);
   if (!state.all_named && replaces_a_file(n.name)) return stay(which);
   // The lines the temporary log holds reach its file before the file named
   // is opened (and an earlier file of its name deleted): a write the system

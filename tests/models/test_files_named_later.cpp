@@ -44,7 +44,7 @@ struct Program {
 };
 const Program kPrograms[] = {{"ledora", kLedoraAnswers, 1}, {"decomp", kDecompAnswers, 0}};
 
-class NamedLater : public ExampleDir {
+class FilesNamedLater : public ExampleDir {
  protected:
   // The program's answers after its options screen, SETS answered with a
   // file that is not there when `stop`.
@@ -69,7 +69,7 @@ class NamedLater : public ExampleDir {
 // command line, in a Stored-input file, at the terminal), or the file the
 // answers name after one that is not there. The file keeps its bytes, and
 // the run names the temporary file that holds the lines instead.
-TEST_F(NamedLater, ARunThatStopsEarlyReplacesNoFileWithAFileNamedForLater) {
+TEST_F(FilesNamedLater, ARunThatStopsEarlyReplacesNoFileWithAFileNamedForLater) {
   enum class Kind { log, sif, report };
   struct Case {
     const char* what;
@@ -148,7 +148,7 @@ TEST_F(NamedLater, ARunThatStopsEarlyReplacesNoFileWithAFileNamedForLater) {
 // end, and the run stops before its passes; a SIF or Report file that could
 // not be written whole is announced as such (a device is never removed),
 // and the inputs stay on the temporary file, which the end names.
-TEST_F(NamedLater, AFileNamedForLaterOnAFullDeviceIsNamedAsIncomplete) {
+TEST_F(FilesNamedLater, AFileNamedForLaterOnAFullDeviceIsNamedAsIncomplete) {
   struct Case {
     const char* what;
     std::vector<std::string> args;  // after "-sti a.sti"
@@ -197,7 +197,7 @@ TEST_F(NamedLater, AFileNamedForLaterOnAFullDeviceIsNamedAsIncomplete) {
 // not write into it (its lines would reach nobody) and never says that the
 // pipe received them; the log's lines were on the terminal, the SIF's stay
 // on its temporary file, which the end names. The pipe stays a pipe.
-TEST_F(NamedLater, APipeWithoutAReaderIsNotWrittenTo) {
+TEST_F(FilesNamedLater, APipeWithoutAReaderIsNotWrittenTo) {
   struct Case {
     const char* what;
     std::vector<std::string> args;  // after "-sti a.sti"
@@ -234,7 +234,7 @@ TEST_F(NamedLater, APipeWithoutAReaderIsNotWrittenTo) {
 // A pipe or a device (a link to /dev/null) named on the options screen as
 // the file to delete when the run ends well, or when it ends with an error:
 // the run says it deletes it, and the name stays what it was.
-TEST_F(NamedLater, ADeviceOrPipeNamedAsTheFileToDeleteIsKept) {
+TEST_F(FilesNamedLater, ADeviceOrPipeNamedAsTheFileToDeleteIsKept) {
   struct Case {
     const char* option;
     bool stop;  // the run ends with an error
@@ -265,9 +265,53 @@ TEST_F(NamedLater, ADeviceOrPipeNamedAsTheFileToDeleteIsKept) {
   }
 }
 
+#ifdef KR_FAULTS
+// In the fault-injection build: each flush of a run that stores its inputs
+// on y.sif and writes a Report file r.rpt (both named on the options screen)
+// failed in turn. Neither is left behind without a word: it is not there,
+// or it is whole (the inputs stored so far, named at the end; a Report file
+// with its status lines), or it is announced as possibly incomplete.
+TEST_F(FilesNamedLater, AFailedFlushLeavesNoSifOrReportFileIncompleteWithoutAWord) {
+  for (const Program& p : kPrograms) {
+    const std::string prog = std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name;
+    auto run_with = [&](const std::string& fault) {
+      example(p.name);
+      krtest::write_file("a.sti", "sif\ny.sif\nrpt\nr.rpt\n\n" + answers(p, false));
+      return drvtest::run("/usr/bin/env",
+                          {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"), prog, "-sti", "a.sti", "-log",
+                           "x.log"},
+                          dir.file("tmp"));
+    };
+    ASSERT_EQ(run_with("count").code, 0);
+    const std::string stored = krtest::read_file("y.sif");
+    int flushes = 0;
+    for (const std::string& l : krtest::lines(krtest::read_file("counts")))
+      if (l.rfind("flush ", 0) == 0) flushes = std::stoi(l.substr(6));
+    ASSERT_GT(flushes, 0);
+    for (int n = 1; n <= flushes; ++n) {
+      SCOPED_TRACE(std::string(p.name) + ": flush " + std::to_string(n));
+      const Outcome r = run_with("flush:" + std::to_string(n));
+      auto announced = [&](const char* file) {
+        return has_line(r.lines, " (%%Information. Retained (possibly incomplete) file '" + std::string(file) + "'.)");
+      };
+      if (fs::exists("y.sif")) {
+        const std::string sif = krtest::read_file("y.sif");
+        EXPECT_TRUE(announced("y.sif") ||
+                    (stored.rfind(sif, 0) == 0 && has_line(r.lines, " (Inputs are stored on file 'y.sif'.)")))
+            << sif << "\n" << r.out;
+      }
+      if (fs::exists("r.rpt")) {
+        const std::string report = krtest::read_file("r.rpt");
+        EXPECT_TRUE(announced("r.rpt") || krtest::has(report, "\nStatus = ")) << report << "\n" << r.out;
+      }
+    }
+  }
+}
+#endif
+
 // A name given as the log that is a folder: refused as it is named, with
 // the lines of an existing file that cannot be deleted, and then what it is.
-TEST_F(NamedLater, AFolderGivenAsTheLogIsExplainedAsAFileThatCannotBeDeleted) {
+TEST_F(FilesNamedLater, AFolderGivenAsTheLogIsExplainedAsAFileThatCannotBeDeleted) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.name);
     example(p.name);
