@@ -83,13 +83,14 @@ void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, 
   // A temporary log that the system refused a write to (now, or earlier
   // while the run went on) has been reported and holds what it could take:
   // that is copied, and the log's failure is the caller's.
-  int rc = 0;
-  if (which != Later::log && (rc = fio::flush(from)) != 0) return krwerr(from, rc, err);
   if (which == Later::log) {
     std::string failed;
     flush_log(from, failed);
+  } else if (const int rc = fio::flush(from); rc != 0) {
+    return krwerr(from, rc, err);
   }
-  if (rc = fio::rewind(from); rc != 0) return krrerr(from, rc, err);
+  int rc = fio::rewind(from);
+  if (rc != 0) return krrerr(from, rc, err);
   std::string line;
   for (;;) {
     std::int64_t at = then;
@@ -149,7 +150,8 @@ bool replaces_a_file(const std::string& name) {
 // stays (a device or a pipe written in place, or a removal that failed) is
 // announced as a file that may be incomplete.
 void drop_made(int unit, const std::string& name) {
-  if (fio::close(unit, true) == 0 && !fio::exists(name)) return;
+  fio::close(unit, true);
+  if (!fio::exists(name)) return;
   std::string priv;
   krienm(0, name, kRetained, priv);
 }
