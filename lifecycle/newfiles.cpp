@@ -39,7 +39,14 @@ constexpr std::size_t kMaxLogLine = 1024;
 
 struct State {
   std::array<Named, 3> files;
+  // Every file of the run is named and entered (create_named_files has
+  // been called): from now on a file named for later may replace an
+  // existing file of its name.
+  bool all_named = false;
   bool ended = false;  // the end of the run has created them
+  // A file named for later that is not made over an existing file: it
+  // stays on its temporary file, which the end of the run names.
+  std::array<bool, 3> stays{};
 };
 State state;
 
@@ -60,6 +67,10 @@ Role role_of(Later which) { return kWhat[std::size_t(which)].role; }
 
 constexpr Later kLater[] = {Later::log, Later::sif, Later::report};
 
+// The note of a file left behind that may not hold all its lines (as an
+// output left by a run that failed is announced).
+constexpr std::string_view kRetained = "%%Information. Retained (possibly incomplete) file";
+
 // Copies the lines of the temporary file on `from` (rewound first) to the
 // file on `to`: those before position `then` as krplog copies them, the
 // others as they are. A write to `to` that the system refuses ends the copy
@@ -69,16 +80,17 @@ constexpr Later kLater[] = {Later::log, Later::sif, Later::report};
 // log, and what the temporary log holds is copied all the same.
 void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, std::string& err) {
   refused = 0;
-  // A log that the system refused a write to holds what it could take.
-  const LogFailure failed = log_failure();
-  int rc = failed.open && failed.unit == from ? 0 : fio::flush(from);
-  if (rc != 0 && which == Later::log && fio::system_failure(rc)) {
-    std::string priv;
-    log_write_failed(from, rc, priv);
-    rc = 0;
+  // A temporary log that the system refused a write to (now, or earlier
+  // while the run went on) has been reported and holds what it could take:
+  // that is copied, and the log's failure is the caller's.
+  if (which == Later::log) {
+    std::string failed;
+    flush_log(from, failed);
+  } else if (const int rc = fio::flush(from); rc != 0) {
+    return krwerr(from, rc, err);
   }
-  if (rc != 0) return krwerr(from, rc, err);
-  if (rc = fio::rewind(from); rc != 0) return krrerr(from, rc, err);
+  int rc = fio::rewind(from);
+  if (rc != 0) return krrerr(from, rc, err);
   std::string line;
   for (;;) {
     std::int64_t at = then;
@@ -113,6 +125,59 @@ void give_up(Later which, const Named& n) {
   krsrpt(0, 0);
 }
 
+// A file named for later that is not made over an existing file before
+// every file of the run is named: the file of that name may be one the run
+// has not named yet (an input of a Command file whose reading stopped the
+// run), and it keeps its bytes. The file stays on its temporary file, which
+// the end of the run names: the log as the run's log (its failures name it
+// too), the SIF as the file the inputs are stored on, the Report file as
+// the file the report has been written to.
+void stay(Later which) {
+  forget_file(key_of(which));
+  state.stays[std::size_t(which)] = true;
+  if (which != Later::log) return;
+  log_known_as(0, "");
+  krtmpl.kept = 1;
+}
+
+// Whether making the file of the name would replace an existing file.
+bool replaces_a_file(const std::string& name) {
+  return fio::exists(name) && existing_kind(name) == Existing::regular;
+}
+
+// The file made for a file named for later whose lines could not all be
+// copied into it: closed and removed again, as this run made it. One that
+// stays (a device or a pipe written in place, or a removal that failed) is
+// announced as a file that may be incomplete.
+void drop_made(int unit, const std::string& name) {
+  fio::close(unit, true);
+  if (!fio::exists(name)) return;
+  std::string priv;
+  krienm(0, name, kRetained, priv);
+}
+
+// Whether the run writes the lines of a SIF or Report file into its unit:
+// one whose choice on the options screen stopped on a failure after it was
+// named holds nothing of the run.
+bool in_use(Later which, int unit) {
+  if (which == Later::sif) return krrun.at(kRconAnswersStored) == 'y' && krruni.word(kRuniAnswersUnit) == unit;
+  if (which == Later::log) return true;
+  int rpt = 0, rptunit = -1;
+  std::string priv;
+  krrpt(rpt, rptunit, priv);
+  return rpt == 1 && rptunit == unit;
+}
+
+// A file named for later that is not in use: never made, its temporary
+// file deleted.
+void drop_unused(Later which, const Named& n) {
+  forget_file(key_of(which));
+  std::string priv;
+  clseq(n.unit, "delete", priv);
+  int u = n.unit;
+  krunit("end", u, priv);
+}
+
 // Takes a file off the files named for later and hands back what it was;
 // its entry in the register stays until it is made or refused.
 Named take(Later which) {
@@ -129,6 +194,15 @@ void create(Later which, std::string& err) {
   const Named n = take(which);
   check_before_making(key_of(which), kRoutine, err);
   if (iserr(err)) return give_up(which, n);
+  if (!in_use(which, n.unit)) return drop_unused(which, n);
+  if (!state.all_named && replaces_a_file(n.name)) return stay(which);
+  // The lines the temporary log holds reach its file before the file named
+  // is opened (and an earlier file of its name deleted): a write the system
+  // refuses (a size limit) fails here, reported as the log's failure naming
+  // the log, and not on a line of the opening after the deletion. The log
+  // is then made with what the temporary log could take, and the run stops.
+  std::string log_failed;
+  if (which == Later::log) flush_log(n.unit, log_failed);
   int unit = 0, ok = 0;
   krunit("new", unit, err);
   if (iserr(err)) {
@@ -153,21 +227,17 @@ void create(Later which, std::string& err) {
     return peretm(kRoutine, err);
   }
   // Whatever the temporary file holds goes into the file made. A write the
-  // system refuses there (a full disk, a file-size limit) leaves the file
-  // as far as it went: the log is then that file, out of use, and the end
-  // of the run says it was only partly written; a SIF or a Report file
-  // fails the run.
+  // system refuses there (a full disk, a file-size limit) leaves the log as
+  // far as it went: the log is then that file, out of use, the end of the
+  // run says it was only partly written, and the run stops. A SIF or a
+  // Report file that could not be written whole, and any file whose
+  // temporary file could not be read, is removed again and fails the run:
+  // the file stays on its temporary file.
   int refused = 0;
   copy_lines(which, n.unit, unit, n.copied_as_then, refused, err);
+  if (!iserr(err) && refused != 0 && which != Later::log) krwerr(unit, refused, err);
   if (iserr(err)) {
-    fio::close(unit, false);
-    release();
-    give_up(which, n);
-    return peretm(kRoutine, err);
-  }
-  if (refused != 0 && which != Later::log) {
-    krwerr(unit, refused, err);
-    fio::close(unit, false);
+    drop_made(unit, n.name);
     release();
     give_up(which, n);
     return peretm(kRoutine, err);
@@ -187,6 +257,11 @@ void create(Later which, std::string& err) {
     log_write_failed(n.unit, refused, err);
     return peretm(kRoutine, err);
   }
+  if (which == Later::log && (iserr(log_failed) || log_failure().status != 0)) {
+    // The temporary log failed: the log made holds what it could take.
+    seterr(err, "E-WRITE ERROR");
+    return peretm(kRoutine, err);
+  }
 }
 
 }  // namespace
@@ -202,6 +277,9 @@ void name_log_later(std::string_view name, std::string& err) {
   }
   name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
   if (iserr(err)) return;
+  // From here the temporary log is the log the user named: a write the
+  // system refuses, already the one of the lines written so far, names it.
+  log_known_as(krtmpl.unit, kr::rtrim(name));
   std::int64_t then = 0;
   int rc = fio::flush(krtmpl.unit);
   if (rc == 0) rc = fio::tell(krtmpl.unit, then);
@@ -210,7 +288,6 @@ void name_log_later(std::string_view name, std::string& err) {
     return peretm("KRNLOG", err);
   }
   entry(Later::log) = Named{true, std::string(kr::rtrim(name)), krtmpl.unit, then};
-  log_known_as(krtmpl.unit, kr::rtrim(name));
 }
 
 void name_file_later(Later which, int unit, std::string_view name, std::string& err) {
@@ -227,12 +304,15 @@ void name_file_later(Later which, int unit, std::string_view name, std::string& 
 
 bool named_later(Later which) { return entry(which).on; }
 
+bool stays_on_temporary(Later which) { return state.stays[std::size_t(which)]; }
+
 void forget_named_later(Later which) {
   take(which);
   forget_file(key_of(which));
 }
 
 void create_named_files(std::string& err) {
+  state.all_named = true;
   for (Later which : kLater) {
     create(which, err);
     if (iserr(err)) return;

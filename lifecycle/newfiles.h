@@ -13,8 +13,12 @@
 // files), create_named_files checks each once more and creates the file,
 // with what the temporary file holds, on the same unit: whoever holds the
 // unit writes on without noticing. A run that ends before that point
-// creates them at its end. A name found to be a file of the run is refused
-// with the message a Command file naming it gets, and nothing is replaced.
+// creates them at its end, but none over an existing file: that file may be
+// one the run would have named later (a Command file whose reading stopped
+// the run names none), and keeps its bytes; the lines stay on the temporary
+// file, which the end of the run names. A name found to be a file of the
+// run is refused with the message a Command file naming it gets, and
+// nothing is replaced.
 #pragma once
 
 #include <string>
@@ -36,21 +40,35 @@ void name_log_later(std::string_view name, std::string& err);
 void name_file_later(Later which, int unit, std::string_view name, std::string& err);
 // Whether the file is named and not yet created.
 bool named_later(Later which);
+// Whether the file was not made over an existing file of its name, because
+// the run had not yet named every file (it stopped before): it stays on its
+// temporary file, on its unit, and the end of the run names that file.
+bool stays_on_temporary(Later which);
 // Forgets a file named for later (deselected); its unit stays as it is, the
 // caller closes or reuses it.
 void forget_named_later(Later which);
 
-// Creates the files named for later: each name checked against every file
-// of the run (refused with its message and error), opened as a new file
-// (its opening echoed as any other), filled with what its temporary file
-// holds and left on the same unit. A file refused or not opened stays on its
-// temporary file (a Report file is given up).
+// Creates the files named for later, once every file of the run is named:
+// each name checked against every file of the run (refused with its message
+// and error), opened as a new file (its opening echoed as any other),
+// filled with what its temporary file holds and left on the same unit. A
+// file refused or not opened stays on its temporary file (a Report file is
+// given up). A file that could not be written whole (a full disk, a limit
+// on the size of files) fails the run: the log keeps what fitted, and the
+// end of the run says it was only partly written; a SIF or a Report file is
+// removed again, and stays on its temporary file (a Report file is given
+// up). A temporary log that could not take every line fails the run once
+// the log is made with what it holds.
 void create_named_files(std::string& err);
 // The same at the end of a run (once; err is the run's own and is set only
-// when it is not an error already).
+// when it is not an error already). Before every file of the run is named
+// (a run that stopped before create_named_files), a file is made only when
+// no file of its name exists: else it stays on its temporary file
+// (stays_on_temporary).
 void create_named_files_at_end(std::string& err);
 // The same for the log alone, when a message is about to send the user to
-// the file on `unit` (the run's log).
+// the file on `unit` (the run's log); before every file is named, as at
+// the end.
 void create_named_log(int unit);
 
 // A file named for later that the register has refused (by its key): it is

@@ -59,25 +59,29 @@ void explain(Status st, std::string_view name, std::string& err) {
   const int code = oseq.code;
   if (st == Status::new_) {
     krto1("\\n **UNABLE TO OPEN NEW FILE \\b'%t'.", name, 0, err);
-    if (code == 2) {
+    // A folder of the name is an existing version that cannot be deleted:
+    // those lines, and then what it is.
+    if (code == 2 || code == 4) {
       krto1(" It seems that the existing version of this file\\n%s", "  may be in use in another application.", 0,
             err);
       krto1(" [If so, you will need to close the file in \\n%s.]", "  that application before proceeding here", 0,
             err);
       krto1(" Alternatively, perhaps the file is owned by another \\n%s.", "  user and you are not able to delete it",
             0, err);
+      if (code == 4) krto(" This is the name of a folder, not of a file.", err);
     } else if (code == 3) {
       krto1(" Unable to write to new file \\n%s", name, 0, err);
       krto1(" Is this file open in another application or\\n%s", " is writing not permitted in this directory?", 0,
             err);
-    } else if (code == 4) {
-      krto(" This is the name of a folder, not of a file.", err);
     } else if (code == 5) {
       krto1(" This is the name of a device, a pipe or a socket, not of a\\n%s",
             " regular file: it is kept as it is, and this file cannot be written to it.", 0, err);
     } else if (code == 6) {
       krto1(" This is the name of a pipe, which is kept as it is: a data file\\n%s",
             " is opened again for each write, which a pipe cannot take.", 0, err);
+    } else if (code == 7) {
+      krto1(" This is the name of a pipe that no program is reading: what\\n%s",
+            " is written to it would reach nobody.", 0, err);
     } else {
       krto2("\\n This may be because this is not a legal file name, or",
             "\\n an existing version of this file may be in use\\n%s\\n%s",
@@ -212,7 +216,9 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         spec.form = fm;
         spec.status = "old";
         spec.append = true;
-        if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(-1, rc);
+        // A pipe is written only while a program reads it.
+        if (const int rc = fio::open(unit, spec); rc != 0)
+          return io_fail(what == Existing::pipe && rc == ENXIO ? 7 : -1, rc);
         ok = 1;
         return;
       }

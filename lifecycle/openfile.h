@@ -15,7 +15,8 @@ namespace lifecycle {
 //   2 an existing file cannot be deleted   3 a new file cannot be written
 //   4 the name is a folder's   5 the name is a device, pipe or socket's, which
 //   this file may not be written to   6 the name is a pipe's, and a data file
-//   is opened again for each write
+//   is opened again for each write   7 the name is a pipe's that no program
+//   reads (what is written would reach nobody)
 //   21 a fixed-marker file met by a variable-marker build
 //   22 a variable-marker file met by a fixed-marker build
 struct oseq_t {

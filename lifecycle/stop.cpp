@@ -198,7 +198,11 @@ void krstop(std::string err) {
   }
   const bool tmp = (log != 'n' || broken) && logunit == krtmpl.unit && krtmpl.kept == 0;
   const bool drop_tmp = tmp && (log == 'b' || broken);
-  if (log == 'l' && (silent == 0 || tmp)) krrun.at(kRconLog) = 'b';
+  // A temporary log that stays in place of the log named (not made over an
+  // existing file) is named at the end as a temporary log is, also in a
+  // silent run: the user looks for the log under another name.
+  const bool in_place = tmp || (logunit == krtmpl.unit && logunit > 0 && stays_on_temporary(Later::log));
+  if (log == 'l' && (silent == 0 || in_place)) krrun.at(kRconLog) = 'b';
   if (drop_tmp) {
     krrun.at(kRconLog) = 'n';
     close_unit(logunit, true);
@@ -250,8 +254,11 @@ void krstop(std::string err) {
   lost_write(err, seen);
 
   int rpt = 0, rptunit = -1;
+  std::string rptname;
   priv.clear();
   krrpt(rpt, rptunit, priv);
+  if (rpt == 1 && stays_on_temporary(Later::report) && fio::name_of(rptunit, rptname))
+    rptname = std::string(kr::rtrim(rptname));
   if (rpt == 1) {
     lost_write(err, seen);
     if (iserr(err)) {
@@ -273,9 +280,11 @@ void krstop(std::string err) {
   priv.clear();
   if (!kr::rtrim(logname).empty() && logfail.status != 0 && logfail.unit == logunit && !drop_tmp) {
     krienm(0, kr::rtrim(logname), "Output has only partly been written to log file", priv);
-  } else if (to_log && log_whole && (silent == 0 || tmp) && !kr::rtrim(logname).empty()) {
+  } else if (to_log && log_whole && (silent == 0 || in_place) && !kr::rtrim(logname).empty()) {
     krienm(0, kr::rtrim(logname), "Output has also been written to log file", priv);
   }
+  // A Report file that stays on its temporary file is named there.
+  if (!rptname.empty()) krienm(0, rptname, "Report has been written to file", priv);
 
   // Converted temporary copies still open are deleted, every other file kept.
   for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {

@@ -71,6 +71,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <climits>
 #include <cstdio>
@@ -589,6 +590,39 @@ void write_out_all() {
 }  // namespace
 
 namespace {
+// Openings of a pipe written in place that find no reader, a moment apart,
+// before the opening gives up.
+constexpr int kReaderTries = 50;
+constexpr auto kReaderWait = std::chrono::milliseconds(10);
+
+// Whether the opening writes in place into an existing named pipe.
+bool pipe_written(const OpenSpec& spec) {
+  struct stat st;
+  return spec.append && !spec.read_only && ::stat(spec.name.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+}
+
+// Opens a pipe written in place for writing only, and only while a program
+// reads it: opened for reading too, the run would be the pipe's only reader,
+// its lines would go nowhere (and once the pipe was full, the run would wait
+// for ever). A reader that is just opening the pipe is waited for a moment;
+// then a pipe without one fails with ENXIO. A descriptor, or -1 and errno.
+int open_pipe_writer(const std::string& name) {
+  for (int tries = 1;; ++tries) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      // Written to as any file: a full pipe waits for its reader.
+      const int flags = fcntl(fd, F_GETFL);
+      if (flags != -1 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != -1) return fd;
+      const int e = errno;
+      ::close(fd);
+      errno = e;
+      return -1;
+    }
+    if (errno != ENXIO || tries == kReaderTries) return -1;
+    std::this_thread::sleep_for(kReaderWait);
+  }
+}
+
 // One opening of the file of spec on the unit, without its lock; made
 // tells whether the opening made or emptied the file.
 int open_once(int unit, const OpenSpec& spec, bool& made) {
@@ -608,9 +642,10 @@ int open_once(int unit, const OpenSpec& spec, bool& made) {
   } else {
     if (!exist) flags |= O_CREAT;
   }
-  int fd = ::open(spec.name.c_str(), flags | O_CLOEXEC, 0666);
-  int acc = flags & O_ACCMODE;
-  if (fd < 0 && errno == EACCES && !spec.read_only && exist && spec.status != "replace") {
+  const bool pipe = exist && spec.status == "old" && pipe_written(spec);
+  int fd = pipe ? open_pipe_writer(spec.name) : ::open(spec.name.c_str(), flags | O_CLOEXEC, 0666);
+  int acc = pipe ? O_WRONLY : flags & O_ACCMODE;
+  if (fd < 0 && !pipe && errno == EACCES && !spec.read_only && exist && spec.status != "replace") {
     fd = ::open(spec.name.c_str(), O_RDONLY | O_CLOEXEC);
     acc = O_RDONLY;
   }
@@ -621,7 +656,7 @@ int open_once(int unit, const OpenSpec& spec, bool& made) {
     ::close(fd);
     return EISDIR;
   }
-  std::FILE* f = fdopen(fd, acc == O_RDONLY ? "rb" : "r+b");
+  std::FILE* f = fdopen(fd, acc == O_RDONLY ? "rb" : (acc == O_WRONLY ? "wb" : "r+b"));
   if (!f) {
     int e = errno;
     ::close(fd);
@@ -753,11 +788,25 @@ bool still_named(const std::string& name, std::uint64_t dev, std::uint64_t ino) 
   return ::stat(name.c_str(), &st) == 0 && std::uint64_t(st.st_dev) == dev && std::uint64_t(st.st_ino) == ino;
 }
 
-// Whether a name that exists is something other than a regular file (a
-// device, a pipe, a socket, a folder): such a name is never deleted.
-bool not_regular(const std::string& name) {
+// The one removal of a file by this layer (a close that deletes, a removal
+// by name): the name is deleted only when it leads to a regular file; a
+// device, a pipe, a socket or a folder is never deleted (0, and `removed`
+// stays false). With an identity (ino nonzero), only while the name still
+// leads to that file: ENOENT otherwise, as for a name that leads nowhere.
+// A file deleted is forgotten here with its lock.
+int remove_regular(const std::string& name, std::uint64_t dev, std::uint64_t ino, bool& removed) {
+  removed = false;
   struct stat st;
-  return ::stat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  const bool known = ::stat(name.c_str(), &st) == 0;
+  if (ino != 0 && (!known || std::uint64_t(st.st_dev) != dev || std::uint64_t(st.st_ino) != ino)) return ENOENT;
+  if (known && !S_ISREG(st.st_mode)) return 0;
+  if (std::remove(name.c_str()) != 0) return errno ? errno : EIO;
+  removed = true;
+  if (known) {
+    files().erase({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
+    drop_lock(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
+  }
+  return 0;
 }
 }  // namespace
 
@@ -808,21 +857,9 @@ int close(int unit, bool del) {
   if (del) {
     hold("remove", c->name);
     for (int attempt = 1; attempt <= 2; ++attempt) {
-      int drc = 0;
-      if (hit(Op::del))
-        drc = EIO;
-      else if (!still_named(c->where, c->dev, c->ino))
-        drc = ENOENT;
-      else if (not_regular(c->where))
-        break;  // written in place, and kept
-      else if (std::remove(c->where.c_str()) != 0)
-        drc = errno ? errno : EIO;
-      if (drc == 0) {
-        files().erase({c->dev, c->ino});
-        drop_lock(c->dev, c->ino);
-        removed = true;
-        break;
-      }
+      // A device or a pipe written in place is kept (0, nothing removed).
+      const int drc = hit(Op::del) ? EIO : remove_regular(c->where, c->dev, c->ino, removed);
+      if (drc == 0) break;
       if (rc == 0) rc = drc;
       if (drc == ENOENT) break;  // nothing left to remove
     }
@@ -929,16 +966,8 @@ int inquire(std::string_view name, bool& there) {
 
 int remove_file(std::string_view name) {
   if (hit(Op::del)) return EIO;
-  const std::string path(name);
-  struct stat st;
-  const bool known = ::stat(path.c_str(), &st) == 0;
-  if (known && !S_ISREG(st.st_mode)) return 0;  // never deleted
-  if (std::remove(path.c_str()) != 0) return errno ? errno : EIO;
-  if (known) {
-    files().erase({std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)});
-    drop_lock(std::uint64_t(st.st_dev), std::uint64_t(st.st_ino));
-  }
-  return 0;
+  bool removed = false;
+  return remove_regular(std::string(name), 0, 0, removed);
 }
 
 int write_line(int unit, std::string_view line) {

@@ -43,11 +43,13 @@ class NamedLater : public lctest::LifecycleTest {
     lctest::LifecycleTest::TearDown();
   }
   // A unit of the unit table with a temporary file for a SIF or Report file
-  // named `name`.
+  // named `name`, taken into use as the options screen does.
   int name_later(Later which, const std::string& name) {
     int unit = 0;
     krunit("new", unit, err);
     name_file_later(which, unit, name, err);
+    if (which == Later::sif) krssif(1, unit);
+    if (which == Later::report) krsrpt(1, unit);
     return unit;
   }
   // The temporary files left in the temporary directory, logs counted or not.

@@ -170,13 +170,33 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
     EXPECT_FALSE(services::fio::connected(unit)) << c.what;
   }
 
-  // A folder of the name is never taken for an old version to delete.
+  // A folder of the name is never taken for an old version to delete: the
+  // opening, and the check of a name given for later, say that the
+  // existing version could not be deleted, and then that it is a folder.
   std::filesystem::create_directories("busy/inner");
-  Open o = open("busy", "new", "unformatted");
-  EXPECT_EQ(o.ok, 0);
-  EXPECT_EQ(lifecycle::oseq.code, 4);
-  EXPECT_TRUE(has(o.out, "This is the name of a folder, not of a file.")) << o.out;
-  EXPECT_TRUE(std::filesystem::exists("busy/inner"));
+  const std::vector<std::string> folder = {"  ",
+                                           "  **UNABLE TO OPEN NEW FILE 'busy'.",
+                                           "  It seems that the existing version of this file",
+                                           "   may be in use in another application.",
+                                           "  [If so, you will need to close the file in",
+                                           "   that application before proceeding here.]",
+                                           "  Alternatively, perhaps the file is owned by another",
+                                           "   user and you are not able to delete it.",
+                                           "  This is the name of a folder, not of a file."};
+  for (const char* type : {"unformatted", "formatted"}) {
+    SCOPED_TRACE(type);
+    Open o = open("busy", "new", type);
+    EXPECT_EQ(o.ok, 0);
+    EXPECT_EQ(lifecycle::oseq.code, 4);
+    EXPECT_EQ(lines(o.out), folder) << o.out;
+    EXPECT_TRUE(std::filesystem::exists("busy/inner"));
+  }
+  int ok = -1;
+  std::string err;
+  const std::string out = capture([&] { lifecycle::krtnew("busy", ok, err); });
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(lines(out), folder) << out;
 }
 
 // A new file whose name is a device, a pipe or a socket: a text file is
@@ -198,20 +218,26 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
     const char* name;
     const char* type;
     int ok;
-    int code;  // oseq.code of a refusal
+    int code;     // oseq.code of a refusal
+    bool reader;  // a reader has the pipe open
   };
+  // A pipe is written only while a program reads it: without a reader, its
+  // lines would reach nobody.
   const std::vector<Case> cases = {
-      {"pipe", "formatted", 1, 0}, {"nul", "formatted", 1, 0},  {"pipe", "header", 0, 5},
-      {"nul", "unformatted", 0, 5}, {"sock", "formatted", 0, 5},
+      {"pipe", "formatted", 1, 0, true},    {"pipe", "formatted", 0, 7, false}, {"nul", "formatted", 1, 0, false},
+      {"pipe", "header", 0, 5, true},       {"nul", "unformatted", 0, 5, false}, {"sock", "formatted", 0, 5, false},
   };
+  const char* const explanation[] = {"", "", "", "", "", "This is the name of a device, a pipe or a socket", "",
+                                     "This is the name of a pipe that no program is reading"};
   auto kind = [](const char* name) {
     struct stat st {};
     ::stat(name, &st);
     return st.st_mode & S_IFMT;
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + c.type);
+    SCOPED_TRACE(std::string(c.name) + " " + c.type + (c.reader ? ", read" : ""));
     const auto before = kind(c.name);
+    const int reader = c.reader ? ::open(c.name, O_RDONLY | O_NONBLOCK) : -1;
     Open o = open(c.name, "new", c.type);
     EXPECT_EQ(o.ok, c.ok) << o.out;
     EXPECT_EQ(o.err, "");
@@ -219,12 +245,18 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
       EXPECT_TRUE(has(o.out, "(Opened new file '" + std::string(c.name) + "'.)")) << o.out;
       EXPECT_EQ(services::fio::write_line(unit, "a line"), 0);
       EXPECT_EQ(services::fio::close(unit, true), 0);
+      if (reader >= 0) {
+        char got[16] = {};
+        EXPECT_EQ(::read(reader, got, sizeof got - 1), 7);
+        EXPECT_STREQ(got, "a line\n");
+      }
     } else {
       EXPECT_EQ(lifecycle::oseq.code, c.code);
       EXPECT_TRUE(has(o.out, " **UNABLE TO OPEN NEW FILE '" + std::string(c.name) + "'.")) << o.out;
-      EXPECT_TRUE(has(o.out, "This is the name of a device, a pipe or a socket")) << o.out;
+      EXPECT_TRUE(has(o.out, explanation[c.code])) << o.out;
       EXPECT_FALSE(services::fio::connected(unit));
     }
+    if (reader >= 0) ::close(reader);
     EXPECT_EQ(kind(c.name), before);
     EXPECT_TRUE(fs::is_symlink("nul"));
   }

@@ -1,5 +1,6 @@
 // A temporary directory that holds a copy of a program's example, and the
-// program run there as a real process; whether a run kept every file.
+// program run there as a real process (what the tests look for in such a
+// run is in run_checks.h).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "kr_test.h"
 #include "run_process.h"
+#include "run_checks.h"
 
 namespace modeltest {
 
@@ -43,22 +45,5 @@ class ExampleDir : public krtest::RunTest {
     return f;
   }
 };
-
-// Expects every file of `before` in `after` with its bytes, and no other.
-inline void expect_kept(const std::map<std::string, std::string>& before,
-                        const std::map<std::string, std::string>& after) {
-  for (const auto& [file, bytes] : before) {
-    ASSERT_TRUE(after.count(file)) << file << " is gone";
-    EXPECT_TRUE(after.at(file) == bytes) << file << " changed";
-  }
-  for (const auto& [file, bytes] : after) EXPECT_TRUE(before.count(file)) << file << " was made";
-}
-
-// The text with every "@" replaced by name.
-inline std::string with(std::string text, const std::string& name) {
-  for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + name.size()))
-    text.replace(at, 1, name);
-  return text;
-}
 
 }  // namespace modeltest

@@ -5,11 +5,13 @@
 // with an error on the terminal, also when its output went only to the log,
 // and never says that the log holds its output.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
 #include <vector>
 
+#include "answers.h"
 #include "program_run.h"
 
 namespace modeltest {
@@ -110,6 +112,110 @@ TEST_P(LogLimit, ARefusedLogWriteIsReportedAndTheRunFails) {
     }
     EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
   }
+}
+
+// The limit met on the lines the making of the log writes after it has
+// deleted the log of an earlier run ("Existing file ... has been deleted"):
+// the temporary log holds its lines in a buffer of the size of a block of
+// its file system, and they reach its file when a line no longer fits. The
+// Stored-input file's answers carry a comment long enough to bring that
+// line to the note of the deletion, found by runs without a limit (the
+// lines after the log is named are copied into it as they are). Whatever
+// the limit below the size the temporary log then reaches, the log keeps
+// what fitted under its name, both lines of its failure name it, and the
+// run stops there, before its passes.
+TEST_P(LogLimit, ALimitMetAsTheLogReplacesAnEarlierOneKeepsWhatFitted) {
+  const bool ledora = std::string(GetParam()) == "ledora";
+  const std::vector<std::string>& answers = ledora ? kLedoraAnswers : kDecompAnswers;
+  const std::string prog = std::string(KR_MODELS_DIR) + "/" + GetParam() + "/" + GetParam();
+  const std::vector<std::string> args = {"-sti", "a.sti", "-log", "x.log"};
+  // The answers, the first with a comment of n characters (in lines of at
+  // most 300, which the echo wraps as it does any long line).
+  auto stored = [&](long n) {
+    std::string text = "\n" + answers[0] + (n > 0 ? "  ! " : "");
+    for (long i = 0; i < n; ++i) text += (i > 0 && i % 300 == 0) ? "\n! " : "z";
+    text += "\n";
+    for (std::size_t i = 1; i < answers.size(); ++i) text += answers[i] + "\n";
+    krtest::write_file(dir.file("a.sti"), text);
+  };
+  // Where the note of the deletion lies in the log of a run without a limit:
+  // from the blank line before it to the end of its line, counted from the
+  // first line after the log was named.
+  struct Span {
+    long from = -1, to = -1;
+  };
+  auto measure = [&](long n) {
+    stored(n);
+    const drvtest::Outcome r = drvtest::run(prog, args, dir.file("tmp"));
+    EXPECT_EQ(r.code, 0) << r.out;
+    const std::string log = krtest::read_file(dir.file("x.log"));
+    const std::string named = "  (Opening log file 'x.log')\n";
+    const std::string note = "\n  \n   (Existing file 'x.log' has been deleted.)\n";
+    const std::size_t begin = log.find(named), at = log.find(note);
+    Span s;
+    if (begin == std::string::npos || at == std::string::npos) return s;
+    s.from = long(at + 1 - (begin + named.size()));
+    s.to = s.from + long(note.size()) - 1;
+    return s;
+  };
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.file("tmp").c_str(), &st), 0);
+  const long block = long(st.st_blksize);
+  stored(0);
+  ASSERT_EQ(drvtest::run(prog, args, dir.file("tmp")).code, 0);  // the earlier log
+  // The comment that puts the end of a block of the temporary log in the
+  // middle of the note.
+  Span s = measure(0);
+  ASSERT_GE(s.from, 0);
+  const long edge = ((s.from + s.to) / 2 / block + 1) * block;
+  long n = 0;
+  for (int tries = 0; tries < 6 && !(s.from + 4 <= edge && edge + 4 < s.to); ++tries) {
+    n = std::max(0L, n + edge - (s.from + s.to) / 2);
+    s = measure(n);
+    ASSERT_GE(s.from, 0);
+  }
+  ASSERT_TRUE(s.from + 4 <= edge && edge + 4 < s.to) << s.from << " " << s.to << " " << edge;
+
+  // Limits between the temporary log's size at the block before and at the
+  // block that ends in the note.
+  const long then = long(krtest::read_file(dir.file("x.log")).find("  (Opening log file 'x.log')\n")) + 29;
+  for (long limit : {then + edge - block + 600, then + edge - block / 2, then + edge - 100}) {
+    SCOPED_TRACE("limit " + std::to_string(limit));
+    stored(n);
+    ASSERT_TRUE(piped.start(prog, args, dir.file("tmp"), limit, SIGXFSZ));
+    const int status = piped.finish();
+    const std::string out = piped.seen;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    const std::vector<std::string> lines = krtest::lines(out);
+    EXPECT_TRUE(drvtest::has_line(lines, " (Output can no longer be written to log file 'x.log'.)")) << out;
+    EXPECT_EQ(lines.back(), " (Output has only partly been written to log file 'x.log'.)") << out;
+    EXPECT_FALSE(krtest::has(out, "--->  Beginning the preliminary pass")) << out;
+    ASSERT_TRUE(std::filesystem::exists(dir.file("x.log"))) << out;
+    const std::string log = krtest::read_file(dir.file("x.log"));
+    EXPECT_LE(long(log.size()), limit);
+    EXPECT_EQ(log.rfind(" \n This KORIMAT log file was created at ", 0), 0u);
+    EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+  }
+}
+
+// A limit below the first lines of the log, met as the log is named: the
+// failure names the log the user gave, not the temporary log that held the
+// lines meanwhile, and an earlier file of the log's name keeps its bytes.
+TEST_P(LogLimit, ALimitBelowTheFirstLinesNamesTheLog) {
+  const std::string prog = std::string(KR_MODELS_DIR) + "/" + GetParam() + "/" + GetParam();
+  const std::vector<std::string>& answers = std::string(GetParam()) == "ledora" ? kLedoraAnswers : kDecompAnswers;
+  std::string stored = "\n";
+  for (const std::string& a : answers) stored += a + "\n";
+  krtest::write_file(dir.file("a.sti"), stored);
+  krtest::write_file(dir.file("x.log"), "an earlier log\n");
+  ASSERT_TRUE(piped.start(prog, {"-sti", "a.sti", "-log", "x.log"}, dir.file("tmp"), 1, SIGXFSZ));
+  const int status = piped.finish();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << piped.seen;
+  EXPECT_TRUE(drvtest::has_line(krtest::lines(piped.seen), " (Output can no longer be written to log file 'x.log'.)"))
+      << piped.seen;
+  EXPECT_FALSE(krtest::has(piped.seen, "krxx")) << piped.seen;
+  EXPECT_EQ(krtest::read_file(dir.file("x.log")), "an earlier log\n");
+  EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LogLimit, ::testing::Values("ledora", "decomp"));

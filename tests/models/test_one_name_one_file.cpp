@@ -18,6 +18,7 @@
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
+#include "run_checks.h"
 #include "run_process.h"
 
 namespace modeltest {

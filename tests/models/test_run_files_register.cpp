@@ -25,6 +25,7 @@
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
+#include "run_checks.h"
 #include "run_process.h"
 
 namespace modeltest {
@@ -70,12 +71,6 @@ std::string stored_answers(const Program& p) { return "\n" + joined(p.answers); 
 
 // The path of the program, beside which its Auxiliary files stand.
 std::string program_path(const Program& p) { return std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name; }
-
-// A line of the output: as it stands, or, for a line long enough to wrap
-// (one that names a long path), with its blanks and line ends left out.
-bool says(const std::string& all, const std::string& line) {
-  return has_line(krtest::lines(all), line) || (line.size() > 72 && has_flat(all, line));
-}
 
 // What a refusal of the file of kind named `name` says: its name, the other
 // file (the same name) and what that one is, and the error.
@@ -579,7 +574,9 @@ TEST_F(RunFilesRegister, DevicesAndPipesAreNeverDeleted) {
 // The log copied from its temporary file under a limit on the size of
 // files: the run fails, says that its log can no longer be written and that
 // it has only partly been written, and names no temporary file; the log
-// keeps what fitted, its banner first.
+// keeps what fitted, its banner first. The run stops there, before its
+// passes: it does not go on without its log until an output meets the
+// limit too.
 TEST_F(RunFilesRegister, ALogUnderAFileSizeLimitKeepsWhatFitted) {
   for (const Program* p : kPrograms) {
     SCOPED_TRACE(p->name);
@@ -594,6 +591,8 @@ TEST_F(RunFilesRegister, ALogUnderAFileSizeLimitKeepsWhatFitted) {
     EXPECT_TRUE(has_line(lines, " (Output has only partly been written to log file 'x.log'.)")) << piped.seen;
     EXPECT_TRUE(has_line(lines, drvtest::kFail)) << piped.seen;
     EXPECT_FALSE(krtest::has(piped.seen, "krxx")) << piped.seen;
+    EXPECT_FALSE(krtest::has(piped.seen, "--->  Beginning the preliminary pass")) << piped.seen;
+    EXPECT_LE(krtest::read_file("x.log").size(), 4096u);
     const std::vector<std::string> log = krtest::lines(krtest::read_file("x.log"));
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1].rfind(" This KORIMAT log file was created at ", 0), 0u) << log[1];
