@@ -146,6 +146,12 @@ TEST_F(OneNameOneFile, AnOutputThatCannotBeMadeEndsAsItsOpeningDoes) {
   };
   const std::vector<std::string> folder = {
       "  **UNABLE TO OPEN NEW FILE 'folder'.",
+      "  It seems that the existing version of this file",
+      "   may be in use in another application.",
+      "  [If so, you will need to close the file in",
+      "   that application before proceeding here.]",
+      "  Alternatively, perhaps the file is owned by another",
+      "   user and you are not able to delete it.",
       "  This is the name of a folder, not of a file.",
   };
   const std::vector<std::string> missing = {
