@@ -335,14 +335,12 @@ Conn* find(int unit) {
 
 // The connection of an unformatted unit for an operation of this kind;
 // null with rc set when there is none, the file is of another form, or the
-// operation fails at once.
+// operation fails at once (a read of a watched input found changed).
 Conn* unformatted(int unit, Op op, int& rc) {
   Conn* c = find(unit);
-  rc = !c                                ? kNotConnected
-       : c->form != Form::unformatted    ? kWrongAccess
-       : c->gone && op == Op::read       ? kChangedMeanwhile
-       : hit(op)                         ? EIO
-                                         : 0;
+  rc = !c ? kNotConnected : c->form != Form::unformatted ? kWrongAccess : hit(op) ? EIO : 0;
+  // A watched input found changed gives nothing more.
+  if (rc == 0 && c->gone && op == Op::read) rc = kChangedMeanwhile;
   return rc ? nullptr : c;
 }
 

@@ -139,17 +139,26 @@ std::map<std::string, Array> decomposition(const ModelDesc& d, const std::vector
   return out;
 }
 
-// The units that hold the locks of the files to be written (one each).
+// The locks of the files about to be written, each held on a unit of its
+// own (from kFirstLockUnit on), given up when it goes.
 constexpr int kFirstLockUnit = 82;
+struct HeldFiles {
+  std::vector<int> units;
+  HeldFiles() = default;
+  HeldFiles(const HeldFiles&) = delete;
+  HeldFiles& operator=(const HeldFiles&) = delete;
+  ~HeldFiles() {
+    for (const int u : units) fio::close(u);
+  }
+};
 
-// Takes the exclusive lock of every existing file of paths, each on a unit
-// of its own kept open until the files are written, as a run takes the lock
-// of a file it replaces: a file another run holds (an input it reads, held
-// shared, or an output it writes) is refused with the programs' explanation
-// of a new file whose existing version is in use, and then no file is
-// written. A file that is not there, or cannot be opened to be locked, is
-// left to its opening for writing.
-bool hold_files(const std::vector<std::string>& paths, std::string& err) {
+// Takes the exclusive lock of every existing file of paths, as a run takes
+// the lock of a file it replaces: a file another run holds (an input it
+// reads, held shared, or an output it writes) is refused with the programs'
+// explanation of a new file whose existing version is in use, and then no
+// file is written. A file that is not there, or cannot be opened to be
+// locked, is left to its opening for writing.
+bool hold_files(const std::vector<std::string>& paths, HeldFiles& held, std::string& err) {
   for (std::size_t k = 0; k < paths.size(); ++k) {
     fio::OpenSpec spec;
     spec.name = paths[k];
@@ -157,19 +166,16 @@ bool hold_files(const std::vector<std::string>& paths, std::string& err) {
     spec.status = "old";
     spec.read_only = true;
     spec.lock = fio::Lock::exclusive;
-    if (fio::open(kFirstLockUnit + int(k), spec) != fio::kLockedElsewhere) continue;
+    const int unit = kFirstLockUnit + int(k);
+    const int rc = fio::open(unit, spec);
+    if (rc == 0) held.units.push_back(unit);
+    if (rc != fio::kLockedElsewhere) continue;
     lifecycle::oseq.code = 2;
     lifecycle::explain_new(paths[k], 0, err);
     if (!services::iserr(err)) services::seterr(err, "E-Unable to open new file " + paths[k]);
     return false;
   }
   return true;
-}
-
-// Gives up the locks of hold_files.
-void let_go(std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k)
-    if (fio::connected(kFirstLockUnit + int(k))) fio::close(kFirstLockUnit + int(k));
 }
 
 bool open_file(const std::string& path, std::string& err) {
@@ -251,11 +257,8 @@ void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z
     if (std::string(fd.type) == "old" && !name.empty()) paths.push_back(dir + "/" + name);
   }
   // Held from before the first is written until the last is.
-  struct Held {
-    std::size_t n;
-    ~Held() { let_go(n); }
-  } held{paths.size()};
-  if (!hold_files(paths, err)) return;
+  HeldFiles held;
+  if (!hold_files(paths, held, err)) return;
   for (int f = 1; f <= int(d.files.size()); ++f) {
     const FileDesc& fd = d.files[std::size_t(f - 1)];
     const std::string name = data_file_name(fd.name);
