@@ -541,9 +541,12 @@ int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
     c.buf.clear();
     c.at = 0;
     std::size_t r = 0;
+    // A read cut short or failed may be the change of a watched input: it
+    // is looked at first.
     if (n - got >= c.ahead) {
-      if (int rc = pread_whole(fileno(c.f), p + got, n - got, c.base, r)) return rc;
-      if (int rc = verify(c)) return rc;
+      const int rc = pread_whole(fileno(c.f), p + got, n - got, c.base, r);
+      if (int v = verify(c)) return v;
+      if (rc) return rc;
       c.base += std::int64_t(r);
       got += r;
       return 0;
@@ -552,8 +555,8 @@ int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
     const int rc = pread_whole(fileno(c.f), c.buf.data(), c.ahead, c.base, r);
     c.buf.n = rc ? 0 : r;
     c.read_at = last_change(c);
-    if (rc) return rc;
     if (int v = verify(c)) return v;
+    if (rc) return rc;
     if (r == 0) return 0;
     c.ahead = std::min(2 * c.ahead, kMaxRun);
   }
@@ -1334,8 +1337,10 @@ int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsi
   c->buf.clear();
   c->at = 0;
   c->ahead = kFirstFill;
-  if (int rc = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base, kFreeCores)) return rc;
+  // A file that ends first may be a watched input changed: looked at first.
+  const int read_st = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base, kFreeCores);
   if (int rc = verify(*c)) return rc;
+  if (read_st != 0) return read_st;
   f = 0;
   for (const PlannedRecord& r : plan) {
     const std::uint32_t len = std::uint32_t(r.head_n + r.body_n);
@@ -1417,7 +1422,9 @@ int watch(int unit, const InputNote& note) {
   c->gone = false;
   c->note = note;
   if (!c->wrote) c->size = long(note.key.stamp.size);
-  // What was read ahead before the note is read again, and looked after.
+  // What was learnt of the file before the note (what was read ahead, an
+  // index of its records made by its callers) is learnt again, looked after.
+  c->gen = next_generation();
   if (c->run == Conn::Run::reading) {
     c->base += std::int64_t(c->at);
     c->buf.clear();
@@ -1538,7 +1545,8 @@ bool marker_at(Conn& c, std::int64_t pos, std::uint32_t& v) {
     std::memcpy(m, c.buf.data() + (pos - c.base), 4);
   } else {
     std::size_t got = 0;
-    if (pread_whole(fileno(c.f), m, 4, pos, got) != 0 || verify(c) != 0 || got != 4) return false;
+    const int rc = pread_whole(fileno(c.f), m, 4, pos, got);
+    if (verify(c) != 0 || rc != 0 || got != 4) return false;
   }
   v = get32(m);
   return true;

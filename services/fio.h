@@ -220,8 +220,9 @@ int size_of(int unit, std::int64_t& size);
 int tell(int unit, std::int64_t& pos);
 int seek(int unit, std::int64_t pos);
 // A number that changes whenever the file on the unit may have changed
-// through this layer (opened, written, cut, closed): what was learnt about a
-// file holds while its unit's number is unchanged.
+// through this layer (opened, written, cut, closed), and when the unit is
+// watched (see watch): what was learnt about a file holds while its unit's
+// number is unchanged.
 std::uint64_t generation(int unit);
 // What tells the content of the file on a unit apart, also across closing
 // and opening it again, on any unit: the file (device and inode), its size
@@ -284,10 +285,13 @@ bool same_input(const InputNote& then, const InputNote& now);
 // key is followed by a look at the file (fstat). When the file is no longer
 // the input noted (same_input), the operation fails with kChangedMeanwhile,
 // what it read is dropped, and every later read of the unit fails so too:
-// nothing read after another program changed the file is given. A look that
-// finds the inode changed but the input the same takes the inode as it is
-// now. A text file's lines (read_line) are not looked after: its readers
-// ask `unchanged` once they have read what they need. 0 or kNotConnected.
+// nothing read after another program changed the file is given. What was
+// read or learnt of the file before the watch (what a run of reads holds;
+// what callers hold under the unit's generation, which changes) is read and
+// learnt again. A look that finds the inode changed but the input the same
+// takes the inode as it is now. A text file's lines (read_line) are not
+// looked after: its readers ask `unchanged` once they have read what they
+// need. 0 or kNotConnected.
 int watch(int unit, const InputNote& note);
 // The look of watch at the file on the unit now: 0 while it is the input
 // noted (also for a unit not watched), kChangedMeanwhile, or the status of

@@ -640,6 +640,21 @@ TEST_F(FioTest, AWatchedInputFailsEveryReadOnceAnotherProgramChangedIt) {
     std::filesystem::remove("link.bin");
     chmod("in.bin", 0644);
   }
+
+  // Cut short by another program before a read of the records that follow:
+  // the read that meets the end early is the change, not a damaged record.
+  krtest::write_file("in.bin", image);
+  open_file(51, "in.bin", fio::Form::unformatted, "old");
+  fio::InputNote note;
+  ASSERT_EQ(fio::content_key(51, note.key, &note.meta), 0);
+  ASSERT_EQ(fio::watch(51, note), 0);
+  ASSERT_EQ(truncate("in.bin", std::int64_t(image.size()) / 2), 0);
+  std::vector<Bytes> bodies(3, Bytes(rec.size()));
+  const std::vector<fio::PlannedRecord> plan = {
+      {0, bodies[0].data(), rec.size()}, {0, bodies[1].data(), rec.size()}, {0, bodies[2].data(), rec.size()}};
+  Bytes heads;
+  EXPECT_EQ(fio::read_planned(51, plan, heads), fio::kChangedMeanwhile);
+  EXPECT_EQ(fio::close(51), 0);
 }
 
 // A backspace over lines of a formatted file goes back to the start of the
