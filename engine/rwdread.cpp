@@ -242,6 +242,10 @@ bool do_read(Work& w, std::string& err) {
     if (w.unit == 0 && !log.start(err)) return false;
     const bool ok = s.cstp == 'r' ? read_text_real(w, err) : read_text_int(w, err);
     if (w.unit == 0) log.finish(err);
+    // A text file's lines are not looked after as they are read: the file
+    // is looked at once they are, before any value is used, and a change
+    // made meanwhile by another program is what the run reports.
+    if (w.unit != 0 && !header_array::input_unchanged(w.unit, kName, err)) return false;
     if (!ok || iserr(err)) return false;
     if (s.txoo != "row" && s.txoo != "col" && s.txoo != "sso") return internal("E-Unexpected TXOO", err);
     c.rdtxor(s.readno) = s.txoo[0];

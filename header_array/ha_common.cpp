@@ -79,7 +79,35 @@ void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& e
 
 int read_rec(int unit, std::vector<unsigned char>& rec) { return fio::read_record(unit, rec); }
 
+bool report_changed_input(std::string_view name, std::string& err) {
+  krto1("\\n \\%\\% Data file \\b'%t'\\b has been changed or replaced since", kr::rtrim(name), 0, err);
+  if (!iserr(err)) krto("  this run first opened it: another program has written it meanwhile.", err);
+  if (iserr(err)) return false;
+  seterr(err, "E-Data file changed during the run");
+  return true;
+}
+
+namespace {
+// A read that found a watched input changed: reported as such.
+bool changed_meanwhile(int unit, int status, std::string& err) {
+  if (status != fio::kChangedMeanwhile) return false;
+  std::string name;
+  fio::name_of(unit, name);
+  report_changed_input(name, err);
+  return true;
+}
+}  // namespace
+
+bool input_unchanged(int unit, std::string_view name, std::string& err) {
+  const int rc = fio::unchanged(unit);
+  if (rc == 0) return true;
+  if (!changed_meanwhile(unit, rc, err)) krrerr(unit, rc, err);
+  peretm(name, err);
+  return false;
+}
+
 void report_read_stop(int unit, int status, std::string& err) {
+  if (changed_meanwhile(unit, status, err)) return;
   if (status == -1) return kreofe(unit, err);
   std::string priv;
   krtog('t', 0, "\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "\\x",
@@ -90,6 +118,7 @@ void report_read_stop(int unit, int status, std::string& err) {
 }
 
 void report_read_plain(int unit, int status, std::string& err) {
+  if (changed_meanwhile(unit, status, err)) return;
   std::string priv;
   if (status == -1) {
     krtog('t', 0, "\\n  ** END OF FILE reached during", "\\n    a read statement from unit number %i.", "\\x", "",
@@ -104,6 +133,7 @@ void report_read_plain(int unit, int status, std::string& err) {
 }
 
 void report_read_std(int unit, int status, std::string& err) {
+  if (changed_meanwhile(unit, status, err)) return;
   if (status == -1) return kreofe(unit, err);
   krrerr(unit, status, err);
 }
@@ -334,7 +364,7 @@ std::string seven_numbers(const Dims7& d) {
 std::int64_t file_bytes(int unit, std::string& err) {
   std::int64_t n = 0;
   if (const int rc = services::fio::size_of(unit, n); rc != 0) {
-    krrerr(unit, rc, err);
+    report_read_std(unit, rc, err);
     return -1;
   }
   return n;
@@ -345,7 +375,7 @@ std::int64_t bytes_after(int unit, std::string& err) {
   if (size < 0) return -1;
   std::int64_t pos = 0;
   if (const int rc = services::fio::tell(unit, pos); rc != 0) {
-    krrerr(unit, rc, err);
+    report_read_std(unit, rc, err);
     return -1;
   }
   return std::max<std::int64_t>(size - pos, 0);

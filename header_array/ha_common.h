@@ -192,7 +192,16 @@ std::int64_t bytes_after(int unit, std::string& err);
 // (services::fio::kShortRecord).
 int read_rec(int unit, std::vector<unsigned char>& rec);
 
-// The two families of read-failure reports.
+// An input that another program has changed or replaced since the run
+// first opened it (found when it is opened again, or after a read of it):
+// the lines naming the file, then the Error text "E-Data file changed during
+// the run"; the caller writes the traceback. False when a line could not be
+// written (err then holds that failure).
+bool report_changed_input(std::string_view name, std::string& err);
+
+// The two families of read-failure reports. Each reports a read of a watched
+// input that found the file changed (services::fio::kChangedMeanwhile) as
+// report_changed_input does.
 // "stop" style: "**STOP since end of file reached during" / "**STOP since error
 // during read", errors "E--END OF FILE DURING READ" / "E--READ ERROR".
 void report_read_stop(int unit, int status, std::string& err);
@@ -201,6 +210,11 @@ void report_read_plain(int unit, int status, std::string& err);
 // The read-error report of the run services for a status (end of file or
 // read error), errors "E--END OF FILE DURING READ" / "E-Read error".
 void report_read_std(int unit, int status, std::string& err);
+// The look of the file layer at a watched input on the unit
+// (services::fio::unchanged), for what it does not look after itself (a text
+// file's lines): false, with the report of a changed input or of a failed
+// look and the traceback of `name`, when the file is no longer as noted.
+bool input_unchanged(int unit, std::string_view name, std::string& err);
 
 // Writes one record; on failure the write-error report ("E-WRITE ERROR").
 bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err);

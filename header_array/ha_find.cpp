@@ -71,11 +71,17 @@ void keep_listing(const fio::ContentKey& key, std::shared_ptr<const RecordIndex>
 }
 
 // The listing of the file on the unit: one kept for the same content, else
-// a new one (kept unless a read failure of the system stopped it). A failure
-// of the system sets failed to its status.
+// a new one (kept unless a read failure of the system stopped it, or the
+// file changed while it was listed). A failure of the system, or a watched
+// input found changed, sets failed to its status.
 std::shared_ptr<const RecordIndex> listing(int unit, int& failed) {
   fio::ContentKey key;
-  const bool keyed = fio::content_key(unit, key) == 0;
+  const int keyed_st = fio::content_key(unit, key);
+  if (keyed_st == fio::kChangedMeanwhile) {
+    failed = keyed_st;
+    return nullptr;
+  }
+  const bool keyed = keyed_st == 0;
   auto& kept = listings();
   if (keyed) {
     if (const KeptListing* e = kept.find([&](const KeptListing& k) { return k.first == key; })) return e->second;
@@ -84,9 +90,10 @@ std::shared_ptr<const RecordIndex> listing(int unit, int& failed) {
   const int st = fio::list_records(unit, kLead, ix->recs);
   ix->usable = st == -1;
   if (!ix->usable) ix->recs = {};
-  if (fio::system_failure(st)) {
+  fio::ContentKey after;
+  if (fio::system_failure(st) || st == fio::kChangedMeanwhile) {
     failed = st;
-  } else if (keyed) {
+  } else if (keyed && fio::content_key(unit, after) == 0 && after == key) {
     keep_listing(key, ix);
   }
   return ix;
@@ -602,6 +609,12 @@ std::string header_before_position(int unit) {
 
 void content_fault(int unit, std::string_view header, std::string_view text, std::string_view name,
                    std::string& err) {
+  // What a watched input's reads gave was the input as noted; a fault met
+  // after another program changed the file is that change, not the file's.
+  if (fio::unchanged(unit) == fio::kChangedMeanwhile) {
+    report_read_std(unit, fio::kChangedMeanwhile, err);
+    return peretm(name, err);
+  }
   std::string priv;
   const std::string h = kr::rtrim(header).empty() ? header_before_position(unit) : std::string(header);
   krto("\\n \\%\\% The data on this file are not as expected: the file is damaged,", priv);

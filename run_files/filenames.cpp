@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "header_array/duphead.h"
+#include "header_array/ha_common.h"
 #include "services/constants.h"
 #include "services/conversions.h"
 #include "services/errors.h"
@@ -61,34 +62,10 @@ std::map<std::pair<int, int>, Output>& outputs() {
   return m;
 }
 
-// What tells an input file apart: the file, its size, the time of its last
-// change of content and the time of the last change of its inode. A program
-// can set the first time back after writing (cp, then touch -r); the second
-// is moved by every write and no user can set it, while reading and locking
-// the file leave both as they are. The inode's change time also moves when
-// a name is linked to the file or removed, or its permissions or owner
-// change, which leaves the content as it was: a move of that time is a
-// change of the input only while what else the inode holds stayed the same.
-struct InputId {
-  std::uint64_t dev = 0, ino = 0;
-  fio::FileStamp stamp;  // size, the two times with their nanoseconds
-  fio::InodeMeta meta;   // names, permissions and owner
-};
-
-// Whether the input is as it was when the run first opened it.
-bool same_input(const InputId& then, const InputId& now) {
-  const fio::FileStamp& a = then.stamp;
-  const fio::FileStamp& b = now.stamp;
-  if (then.dev != now.dev || then.ino != now.ino || a.size != b.size || a.mtime_s != b.mtime_s ||
-      a.mtime_ns != b.mtime_ns)
-    return false;
-  return (a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns) || then.meta != now.meta;
-}
-
 // The inputs opened so far in the run, by logical file and version, as
-// their first opening found them.
-std::map<std::pair<int, int>, InputId>& inputs() {
-  static std::map<std::pair<int, int>, InputId> m;
+// their first opening found them (fio::same_input tells what is compared).
+std::map<std::pair<int, int>, fio::InputNote>& inputs() {
+  static std::map<std::pair<int, int>, fio::InputNote> m;
   return m;
 }
 
@@ -141,32 +118,28 @@ void reopen_at_end(std::string_view name, int unit, char form, int newfile, int 
 }  // namespace
 
 void check_input(std::string_view name, int unit, int file, int version, std::string& err) {
-  fio::ContentKey key;
-  fio::InodeMeta meta;
-  if (const int rc = fio::content_key(unit, key, &meta); rc != 0) {
+  fio::InputNote now;
+  if (const int rc = fio::content_key(unit, now.key, &now.meta); rc != 0) {
     krrerr(unit, rc, err);
     return peretm("FXCOFL", err);
   }
-  const InputId now{key.dev, key.ino, key.stamp, meta};
   const auto [it, first] = inputs().try_emplace({file, version}, now);
   if (first) {
     // Held for the run; where another run writes the file (or a name that
     // led elsewhere before the lock), what is read is still checked at every
-    // later opening.
+    // later opening and after each read.
     fio::lock(unit, fio::Lock::shared, true);
+    fio::watch(unit, now);
     return;
   }
-  if (same_input(it->second, now)) {
+  if (fio::same_input(it->second, now)) {
     // What the inode holds may have changed: later openings are compared
-    // with it as it is now.
+    // with it as it is now, and so are the reads of this one.
     it->second = now;
+    fio::watch(unit, now);
     return;
   }
-  krto1("\\n \\%\\% Data file \\b'%t'\\b has been changed or replaced since", kr::rtrim(name), 0, err);
-  if (!iserr(err))
-    krto("  this run first opened it: another program has written it meanwhile.", err);
-  if (iserr(err)) return peret("FXCOFL");
-  seterr(err, "E-Data file changed during the run");
+  if (!header_array::report_changed_input(name, err)) return peret("FXCOFL");
   peretm("FXCOFL", err);
 }
 

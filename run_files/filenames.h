@@ -54,11 +54,14 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
 
 // An input file (logical file, version) just opened on unit as `name`. Its
 // first opening in the run notes the file's identity (device, inode, size,
-// times of the last change of its content and of its inode) and takes a shared lock on it for the rest of the
-// run, which another run tests before it deletes or replaces the file; every
-// later opening must find the same file unchanged, else the run stops with
-// "E-Data file changed during the run" after a line naming the file. An
-// opening of the same logical file for writing forgets what was noted.
+// times of the last change of its content and of its inode) and takes a
+// shared lock on it for the rest of the run, which another run tests before
+// it deletes or replaces the file; every later opening must find the same
+// file unchanged (fio::same_input), else the run stops with "E-Data file
+// changed during the run" after a line naming the file. Each opening has the
+// file layer watch the unit (fio::watch): a read of it that finds the file
+// changed since fails so, and is reported as such. An opening of the same
+// logical file for writing forgets what was noted.
 void check_input(std::string_view name, int unit, int file, int version, std::string& err);
 // Forgets the inputs noted (start of a run).
 void forget_inputs();

@@ -10,7 +10,10 @@
 //                                 generation of the last change through this
 //                                 layer and the notes of the records written.
 //   small helpers                 abs_path, find, unformatted, file_size,
-//                                 io_errno, pwritev_all, pwrite_all.
+//                                 io_errno, key_from, meta_from, look_at and
+//                                 verify (the looks at a watched input after
+//                                 its bytes are read), pwritev_all,
+//                                 pwrite_all.
 //   runs of reads and writes      run_position, write_collected, written,
 //                                 write_out, settle, start_run, last_change,
 //                                 place, take, pass, put, put_body,
@@ -42,9 +45,9 @@
 //                                 their places by scattered reads),
 //                                 read_record_into, skip_record, read_lead.
 //   position                      tell, seek, generation.
-//   content keys                  key_from, content_key, open_for_writing,
-//                                 content_key_of: whether a file is unchanged
-//                                 since it was last seen.
+//   content keys                  content_key, same_input, watch, unchanged,
+//                                 open_for_writing, content_key_of: whether
+//                                 a file is unchanged since it was last seen.
 //   listing ahead                 list_files: several input files listed at
 //                                 once, the largest here, others on helpers.
 //   rewind, backspace, endfile    rewind, marker_at, back_over_record,
@@ -213,6 +216,10 @@ struct Conn {
   bool holding = false;
   std::vector<Held> held;
   std::size_t held_n = 0;  // their bytes in all
+  // An input watched (see watch): the note it must keep, and whether a look
+  // has found it changed (every read fails from then on).
+  bool watched = false, gone = false;
+  InputNote note;
 };
 
 // Reads ahead start small after every repositioning, so that a search that
@@ -329,10 +336,12 @@ Conn* find(int unit) {
 
 // The connection of an unformatted unit for an operation of this kind;
 // null with rc set when there is none, the file is of another form, or the
-// operation fails at once.
+// operation fails at once (a read of a watched input found changed).
 Conn* unformatted(int unit, Op op, int& rc) {
   Conn* c = find(unit);
   rc = !c ? kNotConnected : c->form != Form::unformatted ? kWrongAccess : hit(op) ? EIO : 0;
+  // A watched input found changed gives nothing more.
+  if (rc == 0 && c->gone && op == Op::read) rc = kChangedMeanwhile;
   return rc ? nullptr : c;
 }
 
@@ -343,6 +352,50 @@ long file_size(std::FILE* f) {
 }
 
 int io_errno() { return errno ? errno : EIO; }
+
+// The content key and the inode's other fields of the file the system describes.
+ContentKey key_from(const struct stat& st) {
+  ContentKey key;
+  key.dev = std::uint64_t(st.st_dev);
+  key.ino = std::uint64_t(st.st_ino);
+  key.stamp = stamp_from(st);
+  const auto it = files().find({key.dev, key.ino});
+  key.written = it == files().end() ? 0 : it->second.change;
+  return key;
+}
+InodeMeta meta_from(const struct stat& st) {
+  return {std::uint64_t(st.st_nlink), std::uint32_t(st.st_mode), std::uint32_t(st.st_uid), std::uint32_t(st.st_gid)};
+}
+
+// A look at the file of the connection (fstat) into st. On a watched
+// connection, the comparison of watch: kChangedMeanwhile, for good, once the
+// file is no longer the input noted (what a reading run holds is dropped).
+int look_at(Conn& c, struct stat& st) {
+  if (c.gone) return kChangedMeanwhile;
+  if (c.watched) hold("check", c.name);
+  if (fstat(fileno(c.f), &st) != 0) return io_errno();
+  if (!c.watched) return 0;
+  const InputNote now{key_from(st), meta_from(st)};
+  if (same_input(c.note, now)) {
+    c.note = now;
+    return 0;
+  }
+  c.gone = true;
+  if (c.run == Conn::Run::reading) {
+    c.base += std::int64_t(c.at);
+    c.buf.clear();
+    c.at = 0;
+  }
+  return kChangedMeanwhile;
+}
+
+// After a read from the system on a watched connection: the look of watch
+// (0 on any other connection).
+int verify(Conn& c) {
+  if (!c.watched) return 0;
+  struct stat st;
+  return look_at(c, st);
+}
 
 // Positioned transfers of a whole range (reads: pread_whole of
 // fio_parallel.h). A gathering write of pieces at offset at: as many pieces
@@ -489,8 +542,12 @@ int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
     c.buf.clear();
     c.at = 0;
     std::size_t r = 0;
+    // A read cut short or failed may be the change of a watched input: it
+    // is looked at first.
     if (n - got >= c.ahead) {
-      if (int rc = pread_whole(fileno(c.f), p + got, n - got, c.base, r)) return rc;
+      const int rc = pread_whole(fileno(c.f), p + got, n - got, c.base, r);
+      if (int v = verify(c)) return v;
+      if (rc) return rc;
       c.base += std::int64_t(r);
       got += r;
       return 0;
@@ -499,6 +556,7 @@ int take(Conn& c, unsigned char* p, std::size_t n, std::size_t& got) {
     const int rc = pread_whole(fileno(c.f), c.buf.data(), c.ahead, c.base, r);
     c.buf.n = rc ? 0 : r;
     c.read_at = last_change(c);
+    if (int v = verify(c)) return v;
     if (rc) return rc;
     if (r == 0) return 0;
     c.ahead = std::min(2 * c.ahead, kMaxRun);
@@ -1063,6 +1121,12 @@ int size_of(int unit, std::int64_t& size) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (hit(Op::read)) return EIO;
+  if (c->watched) {
+    // The input's size, while the file is still the input noted.
+    if (int rc = verify(*c)) return rc;
+    size = c->note.key.stamp.size;
+    return 0;
+  }
   if (int rc = write_out(*c)) return rc;
   if (c->run == Conn::Run::none && std::fflush(c->f) != 0) return io_errno();
   const long s = file_size(c->f);
@@ -1249,7 +1313,12 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   }
   RunBuffer buf;
   if (!buf.room(std::max<std::size_t>(kListWindow, 8 + n))) return ENOMEM;
-  return list_open_file(fd, size, n, buf.data(), out);
+  const int st = list_open_file(fd, size, n, buf.data(), out);
+  if (const int rc = verify(*c)) {
+    out.clear();
+    return rc;
+  }
+  return st;
 }
 
 int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads) {
@@ -1297,7 +1366,10 @@ int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsi
   c->buf.clear();
   c->at = 0;
   c->ahead = kFirstFill;
-  if (int rc = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base, kFreeCores)) return rc;
+  // A file that ends first may be a watched input changed: looked at first.
+  const int read_st = read_pieces(fileno(c->f), std::span<iovec>(pieces).subspan(i), c->base, kFreeCores);
+  if (int rc = verify(*c)) return rc;
+  if (read_st != 0) return read_st;
   f = 0;
   for (const PlannedRecord& r : plan) {
     const std::uint32_t len = std::uint32_t(r.head_n + r.body_n);
@@ -1351,30 +1423,50 @@ std::uint64_t generation(int unit) {
   return c ? c->gen : 0;
 }
 
-namespace {
-// The content key of the file the system describes.
-ContentKey key_from(const struct stat& st) {
-  ContentKey key;
-  key.dev = std::uint64_t(st.st_dev);
-  key.ino = std::uint64_t(st.st_ino);
-  key.stamp = stamp_from(st);
-  const auto it = files().find({key.dev, key.ino});
-  key.written = it == files().end() ? 0 : it->second.change;
-  return key;
-}
-}  // namespace
-
 int content_key(int unit, ContentKey& key, InodeMeta* meta) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (int rc = write_out(*c)) return rc;
   if (c->wrote && std::fflush(c->f) != 0) return io_errno();
   struct stat st;
-  if (fstat(fileno(c->f), &st) != 0) return io_errno();
+  if (int rc = look_at(*c, st)) return rc;
   key = key_from(st);
-  if (meta) *meta = {std::uint64_t(st.st_nlink), std::uint32_t(st.st_mode), std::uint32_t(st.st_uid),
-                     std::uint32_t(st.st_gid)};
+  if (meta) *meta = meta_from(st);
   return 0;
+}
+
+bool same_input(const InputNote& then, const InputNote& now) {
+  const FileStamp& a = then.key.stamp;
+  const FileStamp& b = now.key.stamp;
+  if (then.key.dev != now.key.dev || then.key.ino != now.key.ino || a.size != b.size || a.mtime_s != b.mtime_s ||
+      a.mtime_ns != b.mtime_ns)
+    return false;
+  return (a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns) || then.meta != now.meta;
+}
+
+int watch(int unit, const InputNote& note) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  c->watched = true;
+  c->gone = false;
+  c->note = note;
+  if (!c->wrote) c->size = long(note.key.stamp.size);
+  // What was learnt of the file before the note (what was read ahead, an
+  // index of its records made by its callers) is learnt again, looked after.
+  c->gen = next_generation();
+  if (c->run == Conn::Run::reading) {
+    c->base += std::int64_t(c->at);
+    c->buf.clear();
+    c->at = 0;
+    c->ahead = kFirstFill;
+  }
+  return 0;
+}
+
+int unchanged(int unit) {
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  return verify(*c);
 }
 
 namespace {
@@ -1436,6 +1528,12 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
       // Not cleared: only the windows read are touched.
       const std::unique_ptr<unsigned char[]> buf(new unsigned char[std::max<std::size_t>(kListWindow, 8 + n)]);
       f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.get(), f.records, true);
+      // A file changed while it was listed is not listed as its key says.
+      struct stat st;
+      if (f.status == -1 && (fstat(fds[k], &st) != 0 || !(stamp_from(st) == f.key.stamp))) {
+        f.status = kChangedMeanwhile;
+        f.records.clear();
+      }
     } catch (const std::bad_alloc&) {
       f.status = ENOMEM;
     }
@@ -1476,7 +1574,8 @@ bool marker_at(Conn& c, std::int64_t pos, std::uint32_t& v) {
     std::memcpy(m, c.buf.data() + (pos - c.base), 4);
   } else {
     std::size_t got = 0;
-    if (pread_whole(fileno(c.f), m, 4, pos, got) != 0 || got != 4) return false;
+    const int rc = pread_whole(fileno(c.f), m, 4, pos, got);
+    if (verify(c) != 0 || rc != 0 || got != 4) return false;
   }
   v = get32(m);
   return true;
@@ -1504,10 +1603,10 @@ int back_over_record(Conn& c) {
   if (pos <= 0) return 0;
   if (pos < 8) return kBadRecord;
   std::uint32_t len = 0, lead = 0;
-  if (!marker_at(c, pos - 4, len)) return kBadRecord;
+  if (!marker_at(c, pos - 4, len)) return c.gone ? kChangedMeanwhile : kBadRecord;
   const std::int64_t start = pos - 8 - std::int64_t(len);
   // The leading marker must agree, or this is not a record boundary.
-  if (start < 0 || !marker_at(c, start, lead) || lead != len) return kBadRecord;
+  if (start < 0 || !marker_at(c, start, lead) || lead != len) return c.gone ? kChangedMeanwhile : kBadRecord;
   return place(c, start);
 }
 }  // namespace
@@ -1632,6 +1731,7 @@ std::string message(int iostat) {
     case kShortRecord: return "Attempt to read past the end of a record";
     case kLockedElsewhere: return "File is locked by another process";
     case kMovedAway: return "File name now leads to another file";
+    case kChangedMeanwhile: return "File has been changed by another program while it was read";
     default: break;
   }
   if (iostat > 0 && iostat < 1000) return std::strerror(iostat);

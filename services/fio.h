@@ -47,6 +47,7 @@ constexpr int kRecordTooLong = 1007;  // record longer than the record length
 constexpr int kShortRecord = 1008;    // read past the end of a record
 constexpr int kLockedElsewhere = 1009;  // another process holds the file's lock
 constexpr int kMovedAway = 1010;        // the file's name now leads to another file, or none
+constexpr int kChangedMeanwhile = 1011;  // a watched input is no longer as it was noted (see watch)
 
 // A failure reported by the system itself (an errno value), as opposed to
 // the end of the file or one of this layer's findings about the data.
@@ -112,9 +113,10 @@ int lock(int unit, Lock how, bool keep);
 // out), the n-th time the process meets the point for a file of that name
 // it writes the line "KR_HOLD point name" on its standard output and stops
 // itself (SIGSTOP) until it is continued (SIGCONT); otherwise nothing
-// happens. This layer meets "lock" before it takes a file's lock and
-// "remove" before it deletes a file it closes; the data files meet "read"
-// before each opening for reading.
+// happens. This layer meets "lock" before it takes a file's lock,
+// "remove" before it deletes a file it closes and "check" before each look
+// at a watched input (see watch), after what was read; the data files meet
+// "read" before each opening for reading.
 void hold(std::string_view point, std::string_view name);
 // What happens at the hold points instead, while set (null: the above);
 // for tests in one process.
@@ -218,8 +220,9 @@ int size_of(int unit, std::int64_t& size);
 int tell(int unit, std::int64_t& pos);
 int seek(int unit, std::int64_t pos);
 // A number that changes whenever the file on the unit may have changed
-// through this layer (opened, written, cut, closed): what was learnt about a
-// file holds while its unit's number is unchanged.
+// through this layer (opened, written, cut, closed), and when the unit is
+// watched (see watch): what was learnt about a file holds while its unit's
+// number is unchanged.
 std::uint64_t generation(int unit);
 // What tells the content of the file on a unit apart, also across closing
 // and opening it again, on any unit: the file (device and inode), its size
@@ -249,6 +252,8 @@ struct InodeMeta {
   bool operator==(const InodeMeta&) const = default;
 };
 // meta, when given, receives the inode's other fields from the same look.
+// On a watched unit (see watch) a file that is no longer the input noted
+// gives kChangedMeanwhile.
 int content_key(int unit, ContentKey& key, InodeMeta* meta = nullptr);
 // The content key of the file of a name as it stands on the system, when no
 // unit of this process may have changed it without the system showing it
@@ -256,15 +261,53 @@ int content_key(int unit, ContentKey& key, InodeMeta* meta = nullptr);
 // (EBUSY for a file open for writing).
 int content_key_of(std::string_view name, ContentKey& key);
 
+// An input as a run noted it when it opened it: its content key and the
+// inode's other fields, from one look at the file (content_key with meta).
+struct InputNote {
+  ContentKey key;
+  InodeMeta meta;
+};
+// Whether the file `now` describes is still the input `then`: the same file
+// (device and inode), size and time of the last change of its content, and
+// the same time of the last change of its inode, unless what else the inode
+// holds has changed. A program can set the first time back after writing
+// (cp, then touch -r); the second is moved by every write and no user can
+// set it, while reading and locking the file leave both as they are. A link
+// made or removed, chmod and chown move it too and leave the content as it
+// was: a move of that time alone is a change of the input only while the
+// inode's names, permissions and owner stayed the same. Writes through this
+// layer (key.written) are not compared.
+bool same_input(const InputNote& then, const InputNote& now);
+// Watches the input on the unit, noted as `note` (its opening's note): from
+// now on, until the unit is closed, each read of the file's bytes from the
+// system (a read ahead or a scattered read of many records, not each
+// record), each listing of its records and each look at its size or content
+// key is followed by a look at the file (fstat). When the file is no longer
+// the input noted (same_input), the operation fails with kChangedMeanwhile,
+// what it read is dropped, and every later read of the unit fails so too:
+// nothing read after another program changed the file is given. What was
+// read or learnt of the file before the watch (what a run of reads holds;
+// what callers hold under the unit's generation, which changes) is read and
+// learnt again. A look that finds the inode changed but the input the same
+// takes the inode as it is now. A text file's lines (read_line) are not
+// looked after: its readers ask `unchanged` once they have read what they
+// need. 0 or kNotConnected.
+int watch(int unit, const InputNote& note);
+// The look of watch at the file on the unit now: 0 while it is the input
+// noted (also for a unit not watched), kChangedMeanwhile, or the status of
+// a failure of the look.
+int unchanged(int unit);
+
 // The records of each named file as list_records would list them on a unit
 // opened on it, with the file's content key when it was listed: the files
 // are listed at once, the others on helper threads while cores are free, to
 // be kept for when the run opens them. status: -1 for a whole undamaged
 // listing; else the listing's failure status, or the error that kept the
 // file from being listed (a file that cannot be opened, is not a regular
-// file (EINVAL), or is open for writing in this process (EBUSY)); EINTR
-// for a listing given up because a stop was asked for from outside. No
-// unit is opened or moved.
+// file (EINVAL), or is open for writing in this process (EBUSY));
+// kChangedMeanwhile for a file that another program changed while it was
+// listed (key is its key from before); EINTR for a listing given up because
+// a stop was asked for from outside. No unit is opened or moved.
 struct NamedListing {
   std::string name;
   ContentKey key;

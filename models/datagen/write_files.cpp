@@ -9,6 +9,7 @@
 
 #include "header_array/ha_put7.h"
 #include "header_array/ha_write2d.h"
+#include "lifecycle/openfile.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -138,6 +139,45 @@ std::map<std::string, Array> decomposition(const ModelDesc& d, const std::vector
   return out;
 }
 
+// The locks of the files about to be written, each held on a unit of its
+// own (from kFirstLockUnit on), given up when it goes.
+constexpr int kFirstLockUnit = 82;
+struct HeldFiles {
+  std::vector<int> units;
+  HeldFiles() = default;
+  HeldFiles(const HeldFiles&) = delete;
+  HeldFiles& operator=(const HeldFiles&) = delete;
+  ~HeldFiles() {
+    for (const int u : units) fio::close(u);
+  }
+};
+
+// Takes the exclusive lock of every existing file of paths, as a run takes
+// the lock of a file it replaces: a file another run holds (an input it
+// reads, held shared, or an output it writes) is refused with the programs'
+// explanation of a new file whose existing version is in use, and then no
+// file is written. A file that is not there, or cannot be opened to be
+// locked, is left to its opening for writing.
+bool hold_files(const std::vector<std::string>& paths, HeldFiles& held, std::string& err) {
+  for (std::size_t k = 0; k < paths.size(); ++k) {
+    fio::OpenSpec spec;
+    spec.name = paths[k];
+    spec.form = fio::Form::unformatted;
+    spec.status = "old";
+    spec.read_only = true;
+    spec.lock = fio::Lock::exclusive;
+    const int unit = kFirstLockUnit + int(k);
+    const int rc = fio::open(unit, spec);
+    if (rc == 0) held.units.push_back(unit);
+    if (rc != fio::kLockedElsewhere) continue;
+    lifecycle::oseq.code = 2;
+    lifecycle::explain_new(paths[k], 0, err);
+    if (!services::iserr(err)) services::seterr(err, "E-Unable to open new file " + paths[k]);
+    return false;
+  }
+  return true;
+}
+
 bool open_file(const std::string& path, std::string& err) {
   fio::OpenSpec spec;
   spec.name = path;
@@ -211,6 +251,14 @@ void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z
   } sparse;
   const DataBase base = make_database(z, seed, false), upd = make_database(z, seed, true);
   const auto dec = decomposition(d, el, base, upd, seed);
+  std::vector<std::string> paths;
+  for (const FileDesc& fd : d.files) {
+    const std::string name = data_file_name(fd.name);
+    if (std::string(fd.type) == "old" && !name.empty()) paths.push_back(dir + "/" + name);
+  }
+  // Held from before the first is written until the last is.
+  HeldFiles held;
+  if (!hold_files(paths, held, err)) return;
   for (int f = 1; f <= int(d.files.size()); ++f) {
     const FileDesc& fd = d.files[std::size_t(f - 1)];
     const std::string name = data_file_name(fd.name);

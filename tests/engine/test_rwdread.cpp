@@ -4,9 +4,14 @@
 // terminal-data file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "engine/labelread.h"
 #include "header_array/ha_blocks7.h"
 #include "header_array/ha_find.h"
+#include "other_run.h"
 #include "rwd_fixture.h"
 #include "services/settings.h"
 
@@ -23,6 +28,34 @@ const std::vector<std::string> kReg = {"north", "south"};
 class ReadTest : public RwdTest {
  protected:
   void whole_fixed_and_subset_reads(bool in_place);
+  // Runs the model's first statement, a READ, while another program
+  // rewrites its input `file` in place as `other`, its times put back (as cp
+  // then touch -r would), at the file layer's first look at the file after
+  // a read of it (the hold point "check"); the error text.
+  std::string read_while_rewritten(const std::string& file, const std::string& other) {
+    struct stat before {};
+    EXPECT_EQ(stat(file.c_str(), &before), 0);
+    krtest::OtherRunAt at("check", [&](int met, std::string_view) {
+      if (met != 1) return;
+      const int fd = ::open(file.c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::write(fd, other.data(), other.size()), ssize_t(other.size()));
+      ASSERT_EQ(::close(fd), 0);
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+    });
+    const std::string err = exec();
+    EXPECT_EQ(krtest::OtherRunAt::met >= 1, true) << "the file was never looked at";
+    return err;
+  }
+  // What a READ of an input rewritten while it was read leaves: the lines
+  // naming the file, and the coefficient as it was.
+  void expect_no_value(const std::string& err, const std::string& file, int csno, const std::vector<float>& was) {
+    EXPECT_EQ(err, "E-Data file changed during the run") << out;
+    EXPECT_TRUE(has(out, "%% Data file '" + file + "' has been changed or replaced since")) << out;
+    EXPECT_TRUE(has(out, "this run first opened it: another program has written it meanwhile.")) << out;
+    EXPECT_EQ(rwdtest::reals[csno], was);
+  }
 };
 
 // Whole, subset and fixed-element READs, through the store or (in_place)
@@ -119,6 +152,24 @@ TEST_F(ReadTest, TextReadWithTheSpreadsheetLayoutFailsAfterReading) {
   r.rwd.txoo = "sse";
   load_model(with({r}));
   EXPECT_EQ(exec(), "E-Unexpected TXOO") << out;
+}
+
+TEST_F(ReadTest, AHeaderArrayInputRewrittenWhileItIsReadGivesNoValue) {
+  const std::string input = dir.file("INPUT.har"), other = dir.file("other.har");
+  write_labelled(other, {{"VAL1", {11, 21, 31, 41, 51, 61}, {{"COM", kCom}, {"REG", kReg}}, "Base values", "V"}});
+  write_labelled(input, {{"VAL1", {10, 20, 30, 40, 50, 60}, {{"COM", kCom}, {"REG", kReg}}, "Base values", "V"}});
+  const std::string bytes = krtest::read_file(other);
+  ASSERT_EQ(bytes.size(), krtest::read_file(input).size());
+  load_model(with({stmt("rd", 1, {1, 2}, 1, "VAL1")}));
+  first_pass();
+  expect_no_value(read_while_rewritten(input, bytes), input, 1, {1, 2, 3, 4, 5, 6});
+}
+
+TEST_F(ReadTest, ATextInputRewrittenWhileItIsReadGivesNoValue) {
+  const std::string input = dir.file("TEXTIN.txt");
+  krtest::write_file(input, "3 real ;\n0.5 1.5 2.5\n");
+  load_model(with({stmt("rd", 2, {1}, 4, "    ")}));
+  expect_no_value(read_while_rewritten(input, "3 real ;\n9.5 8.5 7.5\n"), input, 2, {7, 8, 9});
 }
 
 // READ number 7 at the terminal: the values typed in the preliminary pass

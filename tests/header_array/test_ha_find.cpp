@@ -494,3 +494,28 @@ TEST_F(HaFind, SearchesOfAFileOpenedAgainSeeItAsItIsNow) {
   close();
   EXPECT_EQ(err, "");
 }
+
+// A file changed between what its opening learnt of it (the index of its
+// records, made by a search) and the note its reader takes of it to watch
+// it: the searches under the watch find the headers of the file as noted,
+// never those of the index made before.
+TEST_F(HaFind, SearchesOfAWatchedInputUseTheFileAsNoted) {
+  file_with({"ABCD", "EFGH"});
+  int found = 0;
+  ps4bfs(kUnit, "EFGH", found, err);
+  ASSERT_EQ(found, 1);
+  // Rewritten in place meanwhile, the same size: ABCD becomes WXYZ.
+  std::string bytes = krtest::read_file("f.har");
+  const std::size_t at = bytes.find("ABCD");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 4, "WXYZ");
+  krtest::write_file("f.har", bytes);
+  services::fio::InputNote note;
+  ASSERT_EQ(services::fio::content_key(kUnit, note.key, &note.meta), 0);
+  ASSERT_EQ(services::fio::watch(kUnit, note), 0);
+  ps4bfs(kUnit, "WXYZ", found, err);
+  EXPECT_EQ(found, 1);
+  ps4bfs(kUnit, "ABCD", found, err);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(err, "");
+}

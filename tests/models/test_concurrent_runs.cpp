@@ -4,7 +4,8 @@
 // (exit code 1, the explanation of a file that could not be deleted, the
 // error of the file it was opening), and the first run ends as it would have
 // ended alone. A run holds its inputs too, and stops when one is changed
-// all the same between its openings.
+// all the same between its openings or while it reads it; the data
+// generator is refused the inputs a run holds.
 //
 // A run is held at a known point without any timing: either its terminal
 // lines go into a pipe of 4 KiB that the test stops reading once the run has
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -279,6 +281,97 @@ TEST_F(ConcurrentRuns, AnInputRewrittenInPlaceStopsTheRunEvenWithItsTimesPutBack
     }
     resume_to_a_changed_input(a);
   }
+}
+
+// An input rewritten in place while the run is reading it, as cp of another
+// data base over it makes (same inode, the same size for the same sizes),
+// with its times put back (touch -r): the run is held at the file layer's
+// look at the input after a read of its bytes, which has then read what
+// stood before, and the file is rewritten there. Whether the rewrite came
+// before or after the bytes the run holds, none of them is used: the run
+// stops, naming the file, exit code 1, and what it made is announced as
+// possibly incomplete, never as a result.
+TEST_F(ConcurrentRuns, AnInputRewrittenWhileTheRunReadsItStopsTheRun) {
+  struct Case {
+    const char* what;
+    int regions;       // 0: the example's data base
+    const char* hold;  // where the run is held (the look's number for the file)
+    const char* file;  // the file rewritten there
+  };
+  const Case cases[] = {
+      {"the names of a set, at the first look", 0, "check sets.har 1", "sets.har"},
+      {"the first values read", 0, "check basedata.har 1", "basedata.har"},
+      {"values read after others", 0, "check basedata.har 10", "basedata.har"},
+      {"values of 160 regions read after others", 160, "check basedata.har 10", "basedata.har"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_example();
+    models::datagen::Sizes z;
+    if (c.regions > 0) {
+      z.regions = c.regions;
+      krtest::capture([&] { models::datagen::write_data_files(models::ledora_desc(), dir.path(), z, 1, err); });
+      ASSERT_EQ(err, "");
+    }
+    // Another data base of the same sizes.
+    std::filesystem::create_directory(dir.file("other"));
+    krtest::capture([&] { models::datagen::write_data_files(models::ledora_desc(), dir.file("other"), z, 2, err); });
+    ASSERT_EQ(err, "");
+    services::fio::close_all();
+    const std::string path = dir.file(c.file), other = krtest::read_file(dir.file(std::string("other/") + c.file));
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    drvtest::PipedRun a;
+    ASSERT_NO_FATAL_FAILURE(start_held(a, c.hold));
+    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, other.data(), other.size()), ssize_t(other.size()));
+    ASSERT_EQ(close(fd), 0);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    a.resume();
+    EXPECT_EQ(finish(a), 1) << a.seen;
+    EXPECT_TRUE(drvtest::has_flat(a.seen, std::string("%% Data file '") + c.file +
+                                              "' has been changed or replaced since this run first opened it:"
+                                              " another program has written it meanwhile."))
+        << a.seen;
+    EXPECT_TRUE(krtest::has(a.seen, "(E-Data file changed during the run)")) << a.seen;
+    EXPECT_TRUE(krtest::has(a.seen, drvtest::kFail)) << a.seen;
+    EXPECT_FALSE(krtest::has(a.seen, drvtest::kOk)) << a.seen;
+    EXPECT_FALSE(krtest::has(a.seen, "The data on this file are not as expected")) << a.seen;
+    for (const auto& [name, bytes] : outputs(dir.path()))
+      if (name != "run.log")
+        EXPECT_TRUE(krtest::has(a.seen, "(%%Information. Retained (possibly incomplete) file '" + name + "'.)"))
+            << name << "\n" << a.seen;
+    std::filesystem::remove_all(dir.file("other"));
+  }
+}
+
+// The data generator writing the data base of a run still going: like a run
+// that would replace a file another run holds, it is refused, with the
+// programs' explanation of that file, before it has written any file; the
+// run ends as alone.
+TEST_F(ConcurrentRuns, TheDataGeneratorIsRefusedTheInputsOfARunStillGoing) {
+  const std::string sets = krtest::read_file(dir.file("sets.har")), base = krtest::read_file(dir.file("basedata.har"));
+  drvtest::PipedRun a;
+  ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
+  const std::string gen = std::string(KR_MODELS_DIR) + "/kr_datagen ledora " + dir.path() + " seed=2 > " +
+                          dir.file("gen.out") + " 2> " + dir.file("gen.err");
+  const int st = std::system(gen.c_str());
+  ASSERT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), 1);
+  const std::string out = krtest::read_file(dir.file("gen.out"));
+  EXPECT_TRUE(drvtest::has_flat(out, refused(dir.file("sets.har")))) << out;
+  EXPECT_EQ(krtest::read_file(dir.file("gen.err")), "E-Unable to open new file " + dir.file("sets.har") + "\n");
+  EXPECT_EQ(krtest::read_file(dir.file("sets.har")), sets);
+  EXPECT_EQ(krtest::read_file(dir.file("basedata.har")), base);
+  std::filesystem::remove(dir.file("gen.out"));
+  std::filesystem::remove(dir.file("gen.err"));
+
+  a.resume();
+  EXPECT_EQ(finish(a), 0) << a.seen;
+  expect_results_of_a_run_alone();
 }
 
 // The inode of an input changed meanwhile but not its content: another

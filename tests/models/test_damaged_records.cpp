@@ -3,6 +3,7 @@
 // report naming the file and the header, exit code 1, where it would read
 // values or names into the wrong places and end without error. The same
 // array split into blocks that fill each place once reads as stored whole.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -21,12 +22,18 @@ class DamagedRecords : public ProgramRun {
 
 const char* const kOutputs[] = {"run-views.har", "run-checks.har", "run-summary.txt"};
 
-// The example's VXMD (5 x 3 x 3 values, one block) stored as two blocks:
-// the first two indices of the third dimension, then the third index; the
-// second block's bounds of the third dimension are `lo` .. `lo` (3 fills
-// each place once, 2 fills the first block's second index again and leaves
-// the third unfilled).
-void vxmd_in_two_blocks(const std::string& file, int lo) {
+// Bounds of a block of the example's VXMD (5 x 3 x 3): the first and last
+// index of each of its three dimensions.
+struct Box {
+  std::array<int, 3> lo, hi;
+};
+
+// The example's VXMD (5 x 3 x 3 values, one block) stored as the blocks of
+// boxes, in order, each holding the values of its places, the last `extra`
+// values more than its bounds give. A block of whole rows and columns (its
+// first two dimensions whole) lies in one piece of the array; one of some
+// rows only is spread over it, its values read a run at a time.
+void vxmd_in_blocks(const std::string& file, const std::vector<Box>& boxes, int extra = 0) {
   const std::vector<std::string> recs = axtest::records_of(file);
   std::vector<std::string> out;
   bool in_vxmd = false;
@@ -41,24 +48,45 @@ void vxmd_in_two_blocks(const std::string& file, int lo) {
       out.push_back(r);
       continue;
     }
-    if (met == 1) out.push_back(r.substr(0, 4) + krtest::le32(5) + r.substr(8));
+    const int nrec = 2 * int(boxes.size());
+    if (met == 1) out.push_back(r.substr(0, 4) + krtest::le32(std::uint32_t(nrec + 1)) + r.substr(8));
     if (met == 3) values = r.substr(8);
     ++met;
     if (met < 4) continue;
-    auto bounds = [](int nrec, int lo3, int hi3) {
-      std::string b = "    " + krtest::le32(std::uint32_t(nrec));
-      for (int x : {1, 5, 1, 3, lo3, hi3, 1, 1, 1, 1, 1, 1, 1, 1}) b += krtest::le32(std::uint32_t(x));
-      return b;
-    };
-    out.push_back(bounds(4, 1, 2));
-    out.push_back("    " + krtest::le32(3) + values.substr(0, 30 * 4));
-    out.push_back(bounds(2, lo, lo));
-    out.push_back("    " + krtest::le32(1) + values.substr(30 * 4));
+    int left = nrec;
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      const Box& b = boxes[k];
+      std::string bounds = "    " + krtest::le32(std::uint32_t(left--));
+      for (int d = 0; d < 7; ++d) {
+        bounds += krtest::le32(std::uint32_t(d < 3 ? b.lo[std::size_t(d)] : 1));
+        bounds += krtest::le32(std::uint32_t(d < 3 ? b.hi[std::size_t(d)] : 1));
+      }
+      out.push_back(bounds);
+      std::string v = "    " + krtest::le32(std::uint32_t(left--));
+      for (int i3 = b.lo[2]; i3 <= b.hi[2]; ++i3)
+        for (int i2 = b.lo[1]; i2 <= b.hi[1]; ++i2)
+          for (int i1 = b.lo[0]; i1 <= b.hi[0]; ++i1)
+            v += values.substr(std::size_t(4 * ((i1 - 1) + 5 * (i2 - 1) + 15 * (i3 - 1))), 4);
+      if (k + 1 == boxes.size())
+        for (int e = 0; e < extra; ++e) v += values.substr(0, 4);
+      out.push_back(v);
+    }
     met = 0;
     in_vxmd = false;
   }
   ASSERT_EQ(values.size(), 45u * 4);
   axtest::write_records(file, out);
+}
+
+// VXMD as two blocks of whole planes, the first two indices of the third
+// dimension, then the index `lo` (3 fills each place once, 2 fills the first
+// block's second plane again and leaves the third unfilled).
+void vxmd_in_two_planes(const std::string& file, int lo, int extra = 0) {
+  vxmd_in_blocks(file, {{{1, 1, 1}, {5, 3, 2}}, {{1, 1, lo}, {5, 3, lo}}}, extra);
+}
+// VXMD as two blocks of rows, spread over the array: rows 1 and 2, then 3 to 5.
+void vxmd_in_two_row_blocks(const std::string& file, int extra = 0) {
+  vxmd_in_blocks(file, {{{1, 1, 1}, {2, 3, 3}}, {{3, 1, 1}, {5, 3, 3}}}, extra);
 }
 
 // The length of the region names of sets.har ("H1", 12 characters) given
@@ -78,14 +106,25 @@ TEST_F(DamagedRecords, BlocksFillingEachPlaceOnceReadAsTheArrayStoredWhole) {
   ASSERT_EQ(clean.code, 0) << clean.out;
   std::vector<std::string> outputs;
   for (const char* f : kOutputs) outputs.push_back(masked(krtest::read_file(dir.file(f))));
-  copy_example();
   const Arr whole = get("basedata.har", "VXMD");
-  ASSERT_NO_FATAL_FAILURE(vxmd_in_two_blocks(dir.file("basedata.har"), 3));
-  EXPECT_EQ(get("basedata.har", "VXMD").v, whole.v);
-  const drvtest::Outcome split = run();
-  ASSERT_EQ(split.code, 0) << split.out;
-  for (std::size_t k = 0; k < outputs.size(); ++k)
-    EXPECT_TRUE(masked(krtest::read_file(dir.file(kOutputs[k]))) == outputs[k]) << kOutputs[k];
+  struct Case {
+    const char* what;
+    std::function<void()> split;
+  };
+  const std::vector<Case> cases = {
+      {"blocks of whole planes", [&] { vxmd_in_two_planes(dir.file("basedata.har"), 3); }},
+      {"blocks of rows, spread over the array", [&] { vxmd_in_two_row_blocks(dir.file("basedata.har")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_example();
+    ASSERT_NO_FATAL_FAILURE(c.split());
+    EXPECT_EQ(get("basedata.har", "VXMD").v, whole.v);
+    const drvtest::Outcome split = run();
+    ASSERT_EQ(split.code, 0) << split.out;
+    for (std::size_t k = 0; k < outputs.size(); ++k)
+      EXPECT_TRUE(masked(krtest::read_file(dir.file(kOutputs[k]))) == outputs[k]) << kOutputs[k];
+  }
 }
 
 TEST_F(DamagedRecords, ARunOnADamagedRecordEndsWithTheDamagedFileReport) {
@@ -98,8 +137,14 @@ TEST_F(DamagedRecords, ARunOnADamagedRecordEndsWithTheDamagedFileReport) {
   };
   const std::vector<Case> cases = {
       {"blocks filling a place twice, the total kept",
-       [&] { vxmd_in_two_blocks(dir.file("basedata.har"), 2); }, "basedata.har", "VXMD",
+       [&] { vxmd_in_two_planes(dir.file("basedata.har"), 2); }, "basedata.har", "VXMD",
        "E-Block bounds not as expected"},
+      {"a block of whole planes holding a value more than its bounds give",
+       [&] { vxmd_in_two_planes(dir.file("basedata.har"), 3, 1); }, "basedata.har", "VXMD",
+       "E-Record holds more than its counts give"},
+      {"a block of rows holding a value more than its bounds give",
+       [&] { vxmd_in_two_row_blocks(dir.file("basedata.har"), 1); }, "basedata.har", "VXMD",
+       "E-Record holds more than its counts give"},
       {"names of 12 declared of 11", [&] { region_names_declared_of_11(dir.file("sets.har")); }, "sets.har", "H1",
        "E-Record holds more than its counts give"},
   };

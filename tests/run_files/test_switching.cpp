@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "header_array/duphead.h"
+#include "header_array/ha_get.h"
 #include "header_array/ha_write2d.h"
 #include "lifecycle/openfile.h"
+#include "other_run.h"
 #include "rf_fixture.h"
 #include "run_files/closefiles.h"
 #include "run_files/filenames.h"
@@ -65,6 +67,24 @@ class Switching : public rftest::RunFilesTest {
   static void read_base(std::string& err) {
     auto& t = tables::pvinc5;
     run_files::fxcofl(t.afn(1, 1), dfunits.rdun, dfunits.lfnord, ' ', 'r', 'h', 1, 1, t.afs, 0, err);
+  }
+  // What another program does to base.har: one value changed in place, the
+  // size kept, its times of access and modification put back; another name
+  // linked to it; made read-only; replaced by another file of the name.
+  static void rewrite_base_in_place() {
+    struct stat before {};
+    ASSERT_EQ(stat("base.har", &before), 0);
+    std::string bytes = krtest::read_file("base.har");
+    bytes[bytes.size() - 5] ^= 1;
+    krtest::write_file("base.har", bytes);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "base.har", times, 0), 0);
+  }
+  static void link_base() { ASSERT_EQ(link("base.har", "another.har"), 0); }
+  static void base_read_only() { ASSERT_EQ(chmod("base.har", 0444), 0); }
+  static void replace_base() {
+    make_har("new.har", {"ABCD", "EFGH"});
+    std::filesystem::rename("new.har", "base.har");
   }
   static std::vector<std::string> data_headers(const std::string& name) {
     std::vector<std::string> out;
@@ -171,23 +191,6 @@ TEST_F(Switching, ReadingReopensFromTheStart) {
 // it is then.
 TEST_F(Switching, InputsAreCheckedAtEveryOpening) {
   namespace fs = std::filesystem;
-  // One value of the file changed in place, the size kept, its times of
-  // access and modification put back.
-  auto rewrite_in_place = [] {
-    struct stat before {};
-    ASSERT_EQ(stat("base.har", &before), 0);
-    std::string bytes = krtest::read_file("base.har");
-    bytes[bytes.size() - 5] ^= 1;
-    krtest::write_file("base.har", bytes);
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, "base.har", times, 0), 0);
-  };
-  auto link_name = [] { ASSERT_EQ(link("base.har", "another.har"), 0); };
-  auto read_only = [] { ASSERT_EQ(chmod("base.har", 0444), 0); };
-  auto replace = [] {
-    make_har("new.har", {"ABCD", "EFGH"});
-    fs::rename("new.har", "base.har");
-  };
   struct Case {
     const char* what;
     std::vector<std::function<void()>> before_each;  // before each opening after the first
@@ -195,12 +198,12 @@ TEST_F(Switching, InputsAreCheckedAtEveryOpening) {
   };
   const std::vector<Case> cases = {
       {"unchanged", {[] {}, [] {}}, false},
-      {"another name linked", {link_name}, false},
-      {"made read-only", {read_only}, false},
-      {"a name linked and then one removed", {link_name, [] { fs::remove("another.har"); }}, false},
-      {"rewritten in place, times put back", {rewrite_in_place}, true},
-      {"a name linked, then rewritten in place", {link_name, rewrite_in_place}, true},
-      {"replaced by another file", {replace}, true},
+      {"another name linked", {link_base}, false},
+      {"made read-only", {base_read_only}, false},
+      {"a name linked and then one removed", {link_base, [] { fs::remove("another.har"); }}, false},
+      {"rewritten in place, times put back", {rewrite_base_in_place}, true},
+      {"a name linked, then rewritten in place", {link_base, rewrite_base_in_place}, true},
+      {"replaced by another file", {replace_base}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -217,6 +220,63 @@ TEST_F(Switching, InputsAreCheckedAtEveryOpening) {
     }
     EXPECT_EQ(err, c.refused ? "E-Data file changed during the run" : "");
     services::fio::close_all();
+  }
+}
+
+// What the input on the read unit holds is looked after while it is read
+// too: the file layer looks at it after each read of its bytes (the hold
+// point "check", where another program acts here). A rewrite in place, even
+// with its times put back, fails the read that follows with the lines naming
+// the file, and no value is given. A name linked or a change of permissions
+// leave what is read as it was; so does a file renamed over the input's
+// name, since the unit still reads the file it opened: the read goes on,
+// and only the next opening meets the other file.
+TEST_F(Switching, InputsAreCheckedAfterEachRead) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* read_err;   // of the read during which the file changes
+    const char* again_err;  // of the next opening
+  };
+  const std::vector<Case> cases = {
+      {"unchanged", [] {}, "", ""},
+      {"rewritten in place, times put back", rewrite_base_in_place, "E-Data file changed during the run", ""},
+      {"another name linked", link_base, "", ""},
+      {"made read-only", base_read_only, "", ""},
+      {"replaced by another file", replace_base, "", "E-Data file changed during the run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ASSERT_NO_FATAL_FAILURE(base_input());
+    std::string err;
+    read_base(err);
+    ASSERT_EQ(err, "");
+    std::vector<int> v{0};
+    int rows = 0, cols = 0;
+    std::string lname;
+    std::string out;
+    {
+      krtest::OtherRunAt other("check", [&](int met, std::string_view) {
+        if (met == 1) c.change();
+      });
+      out = krtest::capture([&] { header_array::getivn(dfunits.rdun, "EFGH", v, 1, rows, cols, lname, err); });
+      EXPECT_GE(krtest::OtherRunAt::met, 1);
+    }
+    EXPECT_EQ(err, c.read_err) << out;
+    if (*c.read_err) {
+      EXPECT_TRUE(has(out, "%% Data file 'base.har' has been changed or replaced since")) << out;
+      EXPECT_TRUE(has(out, "this run first opened it: another program has written it meanwhile.")) << out;
+      EXPECT_EQ(v, std::vector<int>{0});
+    } else {
+      EXPECT_EQ(v, std::vector<int>{7});
+      out = krtest::capture([&] { read_base(err); });
+      EXPECT_EQ(err, c.again_err) << out;
+    }
+    services::fio::close_all();
+    fs::remove("another.har");
+    chmod("base.har", 0644);
   }
 }
 

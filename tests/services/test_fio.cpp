@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -566,6 +567,94 @@ TEST_F(FioTest, ContentKeysTellChangedFilesApart) {
   EXPECT_EQ(fio::content_key_of("k.bin", by_name), EBUSY);
   EXPECT_EQ(fio::close(53), 0);
   EXPECT_EQ(fio::content_key_of("missing.bin", by_name), ENOENT);
+}
+
+// A watched input is looked at after each read of its bytes (at the hold
+// point "check", where another program acts here, after what was read):
+// rewritten in place, even to its size and with its times put back, it
+// fails the read, and every read, look at its size or content key after it,
+// with nothing given; a name linked to it or a change of its permissions
+// leave it as it was. A unit not watched reads on whatever happens.
+TEST_F(FioTest, AWatchedInputFailsEveryReadOnceAnotherProgramChangedIt) {
+  // Records of 40 KiB: past what a run of reads takes at first.
+  const std::string rec(40 << 10, 'a');
+  const std::string image = framed(rec) + framed(rec) + framed(rec);
+  const std::string other = framed(rec) + framed(std::string(40 << 10, 'b')) + framed(rec);
+  auto rewrite = [&] {
+    struct stat before {};
+    ASSERT_EQ(stat("in.bin", &before), 0);
+    krtest::write_file("in.bin", other);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, "in.bin", times, 0), 0);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool watched;
+    bool fails;
+  };
+  const std::vector<Case> cases = {
+      {"rewritten in place, times put back", rewrite, true, true},
+      {"another name linked", [] { ASSERT_EQ(link("in.bin", "link.bin"), 0); }, true, false},
+      {"made read-only", [] { ASSERT_EQ(chmod("in.bin", 0444), 0); }, true, false},
+      {"rewritten, not watched", rewrite, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    krtest::write_file("in.bin", image);
+    open_file(51, "in.bin", fio::Form::unformatted, "old");
+    fio::InputNote note;
+    ASSERT_EQ(fio::content_key(51, note.key, &note.meta), 0);
+    if (c.watched) ASSERT_EQ(fio::watch(51, note), 0);
+    EXPECT_EQ(fio::unchanged(51), 0);
+    EXPECT_TRUE(read_rec(51) == rec);
+    {
+      OtherRunAt other_run("check", [&](int met, std::string_view name) {
+        EXPECT_EQ(name, "in.bin");
+        if (met == 1) c.change();
+      });
+      if (!c.watched) c.change();
+      Bytes b;
+      const int st = fio::read_record(51, b);
+      EXPECT_EQ(OtherRunAt::met >= 1, c.watched);
+      if (c.fails) {
+        EXPECT_EQ(st, fio::kChangedMeanwhile);
+        EXPECT_EQ(read_rec(51), "<" + std::to_string(fio::kChangedMeanwhile) + ">");
+        std::int64_t size = 0;
+        EXPECT_EQ(fio::size_of(51, size), fio::kChangedMeanwhile);
+        fio::ContentKey key;
+        EXPECT_EQ(fio::content_key(51, key), fio::kChangedMeanwhile);
+        EXPECT_EQ(fio::unchanged(51), fio::kChangedMeanwhile);
+        EXPECT_EQ(fio::message(fio::kChangedMeanwhile), "File has been changed by another program while it was read");
+      } else {
+        // (Not watched, what is read is partly of each file.)
+        EXPECT_EQ(st, 0);
+        if (c.watched) {
+          EXPECT_TRUE(text(b) == rec);
+          EXPECT_TRUE(read_rec(51) == rec);
+        }
+        EXPECT_EQ(fio::unchanged(51), 0);
+      }
+    }
+    EXPECT_EQ(fio::close(51), 0);
+    std::filesystem::remove("link.bin");
+    chmod("in.bin", 0644);
+  }
+
+  // Cut short by another program before a read of the records that follow:
+  // the read that meets the end early is the change, not a damaged record.
+  krtest::write_file("in.bin", image);
+  open_file(51, "in.bin", fio::Form::unformatted, "old");
+  fio::InputNote note;
+  ASSERT_EQ(fio::content_key(51, note.key, &note.meta), 0);
+  ASSERT_EQ(fio::watch(51, note), 0);
+  ASSERT_EQ(truncate("in.bin", std::int64_t(image.size()) / 2), 0);
+  std::vector<Bytes> bodies(3, Bytes(rec.size()));
+  const std::vector<fio::PlannedRecord> plan = {
+      {0, bodies[0].data(), rec.size()}, {0, bodies[1].data(), rec.size()}, {0, bodies[2].data(), rec.size()}};
+  Bytes heads;
+  EXPECT_EQ(fio::read_planned(51, plan, heads), fio::kChangedMeanwhile);
+  EXPECT_EQ(fio::close(51), 0);
 }
 
 // A backspace over lines of a formatted file goes back to the start of the
