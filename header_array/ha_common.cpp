@@ -79,14 +79,6 @@ void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& e
 
 int read_rec(int unit, std::vector<unsigned char>& rec) { return fio::read_record(unit, rec); }
 
-bool report_changed_input(std::string_view name, std::string& err) {
-  krto1("\\n \\%\\% Data file \\b'%t'\\b has been changed or replaced since", kr::rtrim(name), 0, err);
-  if (!iserr(err)) krto("  this run first opened it: another program has written it meanwhile.", err);
-  if (iserr(err)) return false;
-  seterr(err, "E-Data file changed during the run");
-  return true;
-}
-
 namespace {
 // A read that found a watched input changed: reported as such.
 bool changed_meanwhile(int unit, int status, std::string& err) {

@@ -192,16 +192,9 @@ std::int64_t bytes_after(int unit, std::string& err);
 // (services::fio::kShortRecord).
 int read_rec(int unit, std::vector<unsigned char>& rec);
 
-// An input that another program has changed or replaced since the run
-// first opened it (found when it is opened again, or after a read of it):
-// the lines naming the file, then the Error text "E-Data file changed during
-// the run"; the caller writes the traceback. False when a line could not be
-// written (err then holds that failure).
-bool report_changed_input(std::string_view name, std::string& err);
-
 // The two families of read-failure reports. Each reports a read of a watched
 // input that found the file changed (services::fio::kChangedMeanwhile) as
-// report_changed_input does.
+// services::report_changed_input does.
 // "stop" style: "**STOP since end of file reached during" / "**STOP since error
 // during read", errors "E--END OF FILE DURING READ" / "E--READ ERROR".
 void report_read_stop(int unit, int status, std::string& err);

@@ -139,7 +139,7 @@ void check_input(std::string_view name, int unit, int file, int version, std::st
     fio::watch(unit, now);
     return;
   }
-  if (!header_array::report_changed_input(name, err)) return peret("FXCOFL");
+  if (!report_changed_input(name, err)) return peret("FXCOFL");
   peretm("FXCOFL", err);
 }
 

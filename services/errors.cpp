@@ -88,6 +88,14 @@ void krrerr(int unit, int status, std::string& err) {
   seterr(err, "E-Read error");
 }
 
+bool report_changed_input(std::string_view name, std::string& err) {
+  krto1("\\n \\%\\% Data file \\b'%t'\\b has been changed or replaced since", kr::rtrim(name), 0, err);
+  if (!iserr(err)) krto("  this run first opened it: another program has written it meanwhile.", err);
+  if (iserr(err)) return false;
+  seterr(err, "E-Data file changed during the run");
+  return true;
+}
+
 void krwerr(int unit, int status, std::string& err) {
   report("\\n  ** ERROR during write to unit number %i.", "\\n     (IOSTAT value is %i.) \\n%s\\n",
          " Is the disk full?", unit, status);

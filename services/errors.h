@@ -34,6 +34,12 @@ void kraerr(int status, std::string& err);
 void krderr(int status, std::string& err);
 // A failed read from a unit, with the unit's description: "E-Read error".
 void krrerr(int unit, int status, std::string& err);
+// An input that another program has changed or replaced since the run
+// first opened it (found when it is opened again, or after a read of it:
+// fio::kChangedMeanwhile): the lines naming the file, then the Error text
+// "E-Data file changed during the run"; the caller writes the traceback.
+// False when a line could not be written (err then holds that failure).
+bool report_changed_input(std::string_view name, std::string& err);
 // A failed write to a unit (a full disk, most often); also marks the run as
 // having had a write error: "E-WRITE ERROR".
 void krwerr(int unit, int status, std::string& err);

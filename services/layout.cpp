@@ -38,6 +38,15 @@ std::size_t read_bytes(ByteStream& s, unsigned char* p, std::size_t n) {
   return got;
 }
 
+// The report of a failed read from unit: a read of the input that found it
+// changed by another program (fio::kChangedMeanwhile) says so and names it.
+void read_failed(int unit, int status, std::string& err) {
+  if (status != fio::kChangedMeanwhile) return krrerr(unit, status, err);
+  std::string name;
+  fio::name_of(unit, name);
+  report_changed_input(name, err);
+}
+
 bool write_bytes(ByteStream& s, const unsigned char* p, std::size_t n) {
   s.status = fio::write_bytes(s.unit, p, n);
   return s.status == 0;
@@ -167,7 +176,7 @@ void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_m
   unsigned char b[4] = {0, 0, 0, 0};
   if (read_bytes(s, b, 1) != 1) {
     if (s.status != 0) {
-      krrerr(s.unit, s.status, err);
+      read_failed(s.unit, s.status, err);
       return peretm("GET_RL", err);
     }
     eof = 1;
@@ -176,7 +185,7 @@ void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_m
   extra = b[0] % 4;
   if (read_bytes(s, b + 1, std::size_t(extra)) != std::size_t(extra)) {
     if (s.status != 0) {
-      krrerr(s.unit, s.status, err);
+      read_failed(s.unit, s.status, err);
       return peretm("GET_RL", err);
     }
     short_marker = 1;
@@ -256,6 +265,17 @@ struct Conversion {
       return false;
     }
     if (test) return true;
+    // The input is copied as the conversion first found it: a read after
+    // another program changed it fails (a copy of two files' bytes would be
+    // read as the input's values).
+    fio::InputNote note;
+    if (const int rc = fio::content_key(st.in.unit, note.key, &note.meta); rc != 0) {
+      krrerr(st.in.unit, rc, *err);
+      peretm("KRTCLF", *err);
+      failed = true;
+      return false;
+    }
+    fio::watch(st.in.unit, note);
     // The conversion never writes over its own input.
     if (same_file(in_name, st.out_name)) {
       internal_error("E-Conversion output is the input file", "KRTCLF", *err);
@@ -292,7 +312,7 @@ struct Conversion {
     }
     if (var_in) {
       if (read_bytes(st.in, &b, 1) != 1) {
-        if (st.in.status != 0) return fail_here(krrerr, st.in), false;
+        if (st.in.status != 0) return fail_here(read_failed, st.in), false;
         reason = kNotVar;
         return false;
       }
@@ -340,7 +360,7 @@ struct Conversion {
       return false;
     }
     if (got != 4) {
-      if (st.in.status != 0) return fail_here(krrerr, st.in), false;
+      if (st.in.status != 0) return fail_here(read_failed, st.in), false;
       reason = not_this;  // the file ends inside a length marker
       return false;
     }
@@ -386,7 +406,7 @@ struct Conversion {
     for (long long done_bytes = 0; done_bytes < L;) {
       const std::size_t n = std::size_t(std::min<long long>(L - done_bytes, (long long)kChunk));
       if (read_bytes(st.in, buf.data(), n) != n) {
-        if (st.in.status != 0) return fail_here(krrerr, st.in), false;
+        if (st.in.status != 0) return fail_here(read_failed, st.in), false;
         kreofe(st.in.unit, *err);
         peretm("KRTCLF", *err);
         failed = true;
@@ -405,7 +425,7 @@ struct Conversion {
       const int k = marker_extra(T) + 1;
       unsigned char t[4] = {0, 0, 0, 0};
       if (T > kMaxVarValue || read_bytes(st.in, t, std::size_t(k)) != std::size_t(k)) {
-        if (st.in.status != 0) return fail_here(krrerr, st.in), false;
+        if (st.in.status != 0) return fail_here(read_failed, st.in), false;
         return reason = not_this, false;
       }
       if (t[k - 1] % 4 + 1 != k) return reason = not_this, false;
@@ -416,7 +436,7 @@ struct Conversion {
     }
     unsigned char b4[4];
     if (read_bytes(st.in, b4, 4) != 4) {
-      if (st.in.status != 0) return fail_here(krrerr, st.in), false;
+      if (st.in.status != 0) return fail_here(read_failed, st.in), false;
       return reason = not_this, false;
     }
     if (le32_value(b4) != L) return reason = not_this, false;
@@ -435,7 +455,7 @@ struct Conversion {
     }
     // A length that the rest of the file cannot hold: not this layout.
     const long long left = bytes_left(st.in);
-    if (left < 0) return fail_here(krrerr, st.in), false;
+    if (left < 0) return fail_here(read_failed, st.in), false;
     if (L < 0 || L > left) return reason = not_this, false;
     int e_out = 0;
     return put_marker("s", L, e_out) && copy_data(L) && trailing(L, e) && put_marker("e", L, e_out);

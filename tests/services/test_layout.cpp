@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "kr_test.h"
+#include "other_run.h"
 #include "services/fio.h"
 #include "services/layout.h"
 #include "services/settings.h"
@@ -424,5 +427,43 @@ TEST_F(Layout, UnfinishedCopyLeavesNoTemporaryFile) {
   capture([&] { services::krcvbf("v.har", converted, newname, err); });
   EXPECT_EQ(converted, 1);
   EXPECT_EQ(newname, "./g0050001.tmg");
+  EXPECT_EQ(read_file(newname), fixed_file());
+}
+
+// An input of the other layout that another program rewrites while it is
+// being copied (at the file layer's look after a read, its times put back)
+// gives no copy: the conversion stops with the lines naming the changed
+// input and "E-Data file changed during the run", and claims no temporary
+// file. Left alone, the same input is copied whole.
+TEST_F(Layout, AnInputRewrittenWhileItIsCopiedGivesNoCopy) {
+  EnvVar t("TEMP", nullptr), t2("TMPDIR", nullptr);
+  write_file("v.har", variable_file());
+  int converted = -1;
+  std::string newname, err, out;
+  {
+    krtest::OtherRunAt other_run("check", [](int met, std::string_view name) {
+      if (met != 1 || name != "v.har") return;
+      struct stat before {};
+      ASSERT_EQ(stat("v.har", &before), 0);
+      std::string other = variable_file();
+      other[other.size() / 2] = char(other[other.size() / 2] ^ 1);
+      write_file("v.har", other);
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(utimensat(AT_FDCWD, "v.har", times, 0), 0);
+    });
+    out = capture([&] { services::krcvbf("v.har", converted, newname, err); });
+    EXPECT_GE(krtest::OtherRunAt::met, 1);
+  }
+  EXPECT_EQ(err, "E-Data file changed during the run");
+  EXPECT_NE(out.find("%% Data file 'v.har' has been changed or replaced since"), std::string::npos) << out;
+  EXPECT_NE(out.find("this run first opened it: another program has written it meanwhile."), std::string::npos) << out;
+  EXPECT_NE(converted, 1);
+  EXPECT_FALSE(std::filesystem::exists("g0050001.tmg"));
+
+  write_file("v.har", variable_file());
+  err.clear();
+  capture([&] { services::krcvbf("v.har", converted, newname, err); });
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(converted, 1);
   EXPECT_EQ(read_file(newname), fixed_file());
 }
