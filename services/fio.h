@@ -67,7 +67,10 @@ struct OpenSpec {
   // otherwise created.
   std::string status = "unknown";
   bool read_only = false;  // open for reading only
-  bool append = false;     // position at the end (formatted files)
+  // Position at the end (formatted files). An existing named pipe opened so
+  // is written in place: opened for writing only, and only while a program
+  // reads it (ENXIO otherwise, after a short wait for a reader).
+  bool append = false;
   int recl = 0;            // record length in bytes (direct access)
   char fill = '\0';        // fills a short direct-access record (' ' for text records)
   // The lock taken as the file is opened (see lock), and whether it is kept.
