@@ -193,7 +193,9 @@ TEST_F(CmfNames, ANameOfTheRunIsRefused) {
     const std::string out = enter(c.statements);
     EXPECT_EQ(err, c.error) << out;
     EXPECT_TRUE(krtest::has(out, c.says)) << out;
-    if (*c.log) EXPECT_EQ(lifecycle::registered_name("log"), "");
+    if (*c.log) {
+      EXPECT_EQ(lifecycle::registered_name("log"), "");
+    }
   }
 }
 

@@ -341,9 +341,10 @@ TEST_F(ConcurrentRuns, AnInputRewrittenWhileTheRunReadsItStopsTheRun) {
     EXPECT_FALSE(krtest::has(a.seen, drvtest::kOk)) << a.seen;
     EXPECT_FALSE(krtest::has(a.seen, "The data on this file are not as expected")) << a.seen;
     for (const auto& [name, bytes] : outputs(dir.path()))
-      if (name != "run.log")
+      if (name != "run.log") {
         EXPECT_TRUE(krtest::has(a.seen, "(%%Information. Retained (possibly incomplete) file '" + name + "'.)"))
             << name << "\n" << a.seen;
+      }
     std::filesystem::remove_all(dir.file("other"));
   }
 }

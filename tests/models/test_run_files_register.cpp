@@ -393,7 +393,9 @@ TEST_F(RunFilesRegister, EveryPairOfNewFilesGivenOneNameInBothOrders) {
           << r.out;
       EXPECT_EQ(krtest::read_file("x.dat"), "an earlier file\n");
       for (const auto& [file, bytes] : before)
-        if (file != "a.sti") EXPECT_TRUE(files().at(file) == bytes) << file << " changed";
+        if (file != "a.sti") {
+          EXPECT_TRUE(files().at(file) == bytes) << file << " changed";
+        }
     }
 }
 

@@ -605,7 +605,9 @@ TEST_F(FioTest, AWatchedInputFailsEveryReadOnceAnotherProgramChangedIt) {
     open_file(51, "in.bin", fio::Form::unformatted, "old");
     fio::InputNote note;
     ASSERT_EQ(fio::content_key(51, note.key, &note.meta), 0);
-    if (c.watched) ASSERT_EQ(fio::watch(51, note), 0);
+    if (c.watched) {
+      ASSERT_EQ(fio::watch(51, note), 0);
+    }
     EXPECT_EQ(fio::unchanged(51), 0);
     EXPECT_TRUE(read_rec(51) == rec);
     {
