@@ -365,15 +365,14 @@ Exit run_setup(const ProgramEntry& entry) {
   run_files::fxtem(p5.MMNST, p5.NUMST, p5.stelst, p5.elad, p5.szub, m.el2un, err);
   if (failed(err)) return Exit::callee;
   if (Exit e = plan_step(); e != Exit::none) return e;
-  // A run without displays makes no Display file: the one its Command file
-  // names is not a file of the run (an input may have that name).
-  if (!m.flags.displays) lifecycle::forget_provisional("display");
   if (!m.flags.equations) {
     if (Exit e = names_step(entry); e != Exit::none) return e;
   }
   if (Exit e = nondata_step(entry); e != Exit::none) return e;
-  // The Display file is named by now when the run makes one; a run that
-  // starts from existing Equations and BCV files makes none.
+  // The Display file is named by now when the run makes one: a run without
+  // displays, or one that starts from existing Equations and BCV files,
+  // makes none, and the one its Command file names is not a file of the run
+  // (an input may have that name).
   lifecycle::forget_provisional("display");
   if (Exit e = postsim_step(); e != Exit::none) return e;
 

@@ -67,10 +67,6 @@ Role role_of(Later which) { return kWhat[std::size_t(which)].role; }
 
 constexpr Later kLater[] = {Later::log, Later::sif, Later::report};
 
-// The note of a file left behind that may not hold all its lines (as an
-// output left by a run that failed is announced).
-constexpr std::string_view kRetained = "%%Information. Retained (possibly incomplete) file";
-
 // Copies the lines of the temporary file on `from` (rewound first) to the
 // file on `to`: those before position `then` as krplog copies them, the
 // others as they are. A write to `to` that the system refuses ends the copy

@@ -1,7 +1,5 @@
 #include "lifecycle/register.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -35,44 +33,6 @@ struct Register {
   std::vector<Entry> entries;
 };
 Register reg;
-
-struct Identity {
-  dev_t dev{};
-  ino_t ino{};
-};
-
-std::optional<Identity> identity(std::string_view name) {
-  struct stat st {};
-  const std::string n(kr::rtrim(name));
-  if (n.empty() || ::stat(n.c_str(), &st) != 0) return std::nullopt;
-  return Identity{st.st_dev, st.st_ino};
-}
-
-// The place a name leads to, for a name whose file need not exist yet: its
-// folders as the system resolves them (".", ".." and links of folders taken
-// in order, each ".." from the folder a link leads to), then its last part.
-// Where a folder cannot be reached the system resolves no further, and
-// neither does this: the rest stays as written ("nosuch/../x" is not "x",
-// which the system would refuse to make), one place only with the same
-// rest.
-std::string path_of(std::string_view name) {
-  namespace fs = std::filesystem;
-  const std::string n(kr::rtrim(name));
-  std::error_code ec;
-  const fs::path p = fs::absolute(n, ec);
-  if (ec) return n;
-  const std::vector<fs::path> parts(p.begin(), p.end());
-  if (parts.empty()) return n;
-  for (std::size_t resolved = parts.size() - 1; resolved > 0; --resolved) {
-    fs::path folder;
-    for (std::size_t i = 0; i < resolved; ++i) folder /= parts[i];
-    fs::path place = fs::canonical(folder, ec);
-    if (ec) continue;
-    for (std::size_t i = resolved; i < parts.size(); ++i) place /= parts[i];
-    return place.string();
-  }
-  return p.string();
-}
 
 bool writes(Role r) {
   switch (r) {
@@ -140,16 +100,14 @@ std::optional<Entry> clash_of(std::string_view key, Role role, std::string_view 
   for (const Entry& e : all)
     if (e.key != key && exclusive(role, provisional, e.role, e.provisional) && one_file(name, e.name)) return e;
   if (!writes(role)) return std::nullopt;
-  const auto id = identity(name);
-  if (!id) return std::nullopt;
+  // Only an existing file can be one the run has open.
+  if (!fio::exists(kr::rtrim(name))) return std::nullopt;
   for (int unit = kFirstUnit; unit <= kLastUnit; ++unit) {
     std::string open;
-    if (!fio::connected(unit) || !fio::name_of(unit, open)) continue;
-    const auto other = identity(open);
-    if (!other || other->dev != id->dev || other->ino != id->ino) continue;
+    if (!fio::connected(unit) || !fio::name_of(unit, open) || !one_file(name, open)) continue;
     // A file of the register open on a unit was judged above by its role.
     bool entered = false;
-    for (const Entry& e : all) entered = entered || same_file(open, e.name);
+    for (const Entry& e : all) entered = entered || one_file(open, e.name);
     if (!entered) return Entry{"", Role::open, "", std::string(kr::rtrim(open)), false, true};
   }
   return std::nullopt;
@@ -186,18 +144,6 @@ bool passes(std::string_view key, Role role, std::string_view kind, std::string_
 }
 
 }  // namespace
-
-bool same_file(std::string_view name, std::string_view other) {
-  const auto a = identity(name), b = identity(other);
-  return a && b && a->dev == b->dev && a->ino == b->ino;
-}
-
-bool one_file(std::string_view a, std::string_view b) {
-  const auto x = identity(a), y = identity(b);
-  if (x && y) return x->dev == y->dev && x->ino == y->ino;
-  if (kr::rtrim(a).empty() || kr::rtrim(b).empty()) return false;
-  return path_of(a) == path_of(b);
-}
 
 std::string data_key(std::string_view logical_name) {
   std::string name(kr::rtrim(logical_name));

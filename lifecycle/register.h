@@ -25,6 +25,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/names.h"
+
 namespace lifecycle {
 
 // What a file is to the run.
@@ -90,18 +92,10 @@ std::string registered_name(std::string_view key);
 // The key of a data file: "data:" and its logical name in capitals.
 std::string data_key(std::string_view logical_name);
 
-// True when name and other are the same existing file.
-bool same_file(std::string_view name, std::string_view other);
-// True when the two names are one file, existing or not: the run's one
-// answer to that question, for every file it names (the data files' naming
-// too). Both existing: the same file. Else the same place once the folders
-// of each are resolved as the system resolves them (".", "..", links of
-// folders), so "n.har", "./n.har", "sub/../n.har" and its absolute path are
-// one file before it is made. Where a folder of a name cannot be reached,
-// the rest of the name counts as written ("nosuch/../n.har" is not
-// "n.har": the system would not make it). Trailing blanks are no part of
-// a name.
-bool one_file(std::string_view a, std::string_view b);
+// Whether two names are one file, existing or not: the run's one answer to
+// that question (services/names.h), asked by the register and by every
+// check of the data files' naming.
+using services::one_file;
 
 // What a file of the role is, as the refusal says it ("which the run
 // reads", "the run's log file" ...).

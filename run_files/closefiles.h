@@ -9,10 +9,12 @@
 #include <string>
 #include <string_view>
 
+#include "lifecycle/openfile.h"
+
 namespace run_files {
 
 // The notice of an output file that a failed run keeps.
-inline constexpr std::string_view kRetained = "%%Information. Retained (possibly incomplete) file";
+using lifecycle::kRetained;
 
 // What the run driver tells the closing steps.
 struct CloseRun {

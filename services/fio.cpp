@@ -9,7 +9,7 @@
 //                                 forget_notes, changed, note_record: the
 //                                 generation of the last change through this
 //                                 layer and the notes of the records written.
-//   small helpers                 abs_path, find, unformatted, file_size,
+//   small helpers                 find, unformatted, file_size,
 //                                 io_errno, key_from, meta_from, look_at and
 //                                 verify (the looks at a watched input after
 //                                 its bytes are read), pwritev_all,
@@ -61,6 +61,7 @@
 #include "services/fio.h"
 #include "services/fio_faults.h"
 #include "services/fio_parallel.h"
+#include "services/names.h"
 #include "services/pieces.h"
 #include "services/stop_signals.h"
 
@@ -321,12 +322,6 @@ void note_record(Conn& c, std::int64_t pos, std::size_t len, const std::vector<u
   } catch (const std::bad_alloc&) {
     forget_notes(f);  // the file is listed by reading it
   }
-}
-
-std::string abs_path(std::string_view name) {
-  std::error_code ec;
-  auto p = std::filesystem::weakly_canonical(std::filesystem::absolute(std::string(name), ec), ec);
-  return p.string();
 }
 
 Conn* find(int unit) {
@@ -1003,10 +998,9 @@ Form form_of(int unit) {
 }
 
 int unit_of(std::string_view name) {
-  // Links are resolved here, not at each opening: lookups by name are rare.
-  const std::string p = abs_path(name);
+  // Names are compared here, not at each opening: lookups by name are rare.
   for (auto& [u, c] : units())
-    if (abs_path(c.where) == p) return u;
+    if (one_file(c.where, name)) return u;
   return -1;
 }
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <new>
 #include <vector>
 
@@ -112,12 +111,6 @@ bool finish(Streams& st, bool keep_output, std::string& err) {
   if (st.in_unit) krunit("end", st.in.unit, priv);
   if (st.out_unit) krunit("end", st.out.unit, priv);
   return ok;
-}
-
-bool same_file(std::string_view a, std::string_view b) {
-  std::error_code ec;
-  bool eq = std::filesystem::equivalent(std::string(a), std::string(b), ec);
-  return !ec && eq;
 }
 
 // Opens a file on the unit for its bytes as they stand: "old" (read only
@@ -277,7 +270,7 @@ struct Conversion {
     }
     fio::watch(st.in.unit, note);
     // The conversion never writes over its own input.
-    if (same_file(in_name, st.out_name)) {
+    if (one_file(in_name, st.out_name)) {
       internal_error("E-Conversion output is the input file", "KRTCLF", *err);
       failed = true;
       return false;

@@ -1,11 +1,15 @@
 #include "services/names.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "services/conversions.h"
 #include "services/errors.h"
@@ -123,6 +127,53 @@ std::string temp_directory() {
     if (!dir.empty()) return dir;
   }
   return ".";
+}
+
+namespace {
+
+struct Identity {
+  dev_t dev{};
+  ino_t ino{};
+};
+
+std::optional<Identity> identity(const std::string& name) {
+  struct stat st {};
+  if (name.empty() || ::stat(name.c_str(), &st) != 0) return std::nullopt;
+  return Identity{st.st_dev, st.st_ino};
+}
+
+// The place a name leads to, for a name whose file need not exist yet: its
+// folders as the system resolves them (".", ".." and links of folders taken
+// in order, each ".." from the folder a link leads to), then its last part.
+// Where a folder cannot be reached the system resolves no further, and
+// neither does this: the rest stays as written, one place only with the
+// same rest.
+std::string path_of(const std::string& n) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path p = fs::absolute(n, ec);
+  if (ec) return n;
+  const std::vector<fs::path> parts(p.begin(), p.end());
+  if (parts.empty()) return n;
+  for (std::size_t resolved = parts.size() - 1; resolved > 0; --resolved) {
+    fs::path folder;
+    for (std::size_t i = 0; i < resolved; ++i) folder /= parts[i];
+    fs::path place = fs::canonical(folder, ec);
+    if (ec) continue;
+    for (std::size_t i = resolved; i < parts.size(); ++i) place /= parts[i];
+    return place.string();
+  }
+  return p.string();
+}
+
+}  // namespace
+
+bool one_file(std::string_view a, std::string_view b) {
+  const std::string x(kr::rtrim(a)), y(kr::rtrim(b));
+  if (x.empty() || y.empty()) return false;
+  const auto ix = identity(x), iy = identity(y);
+  if (ix && iy) return ix->dev == iy->dev && ix->ino == iy->ino;
+  return path_of(x) == path_of(y);
 }
 
 }  // namespace services

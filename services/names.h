@@ -37,4 +37,16 @@ void krtmpn(std::string_view suffix, std::string& name, std::string& err);
 // a trailing "/" removed).
 std::string temp_directory();
 
+// Whether two names are one file, existing or not: the run's one answer to
+// that question. Both existing: the same file (device and inode, so another
+// spelling, an absolute path or a link is found too). Else the same place
+// once the folders of each are resolved as the system resolves them (".",
+// "..", links of folders, each ".." taken from where a link leads), so
+// "n.har", "./n.har", "sub/../n.har" and its absolute path are one file
+// before it is made. Where a folder of a name cannot be reached, the rest of
+// the name counts as written ("nosuch/../n.har" is not "n.har": the system
+// would not make it). Trailing blanks are no part of a name; a blank name is
+// no file.
+bool one_file(std::string_view a, std::string_view b);
+
 }  // namespace services
