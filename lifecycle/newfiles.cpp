@@ -107,6 +107,15 @@ void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, 
   refused = fio::flush(to);
 }
 
+// The temporary file of a file named for later deleted, and its unit given
+// back.
+void delete_temporary(const Named& n) {
+  std::string priv;
+  clseq(n.unit, "delete", priv);
+  int u = n.unit;
+  krunit("end", u, priv);
+}
+
 // A file that is not created after all: the log and the SIF stay on their
 // temporary files (the end of the run names them), a Report file is given
 // up.
@@ -114,10 +123,7 @@ void give_up(Later which, const Named& n) {
   forget_file(key_of(which));
   if (which == Later::log) log_known_as(0, "");
   if (which != Later::report) return;
-  std::string priv;
-  clseq(n.unit, "delete", priv);
-  int u = n.unit;
-  krunit("end", u, priv);
+  delete_temporary(n);
   krsrpt(0, 0);
 }
 
@@ -168,10 +174,7 @@ bool in_use(Later which, int unit) {
 // file deleted.
 void drop_unused(Later which, const Named& n) {
   forget_file(key_of(which));
-  std::string priv;
-  clseq(n.unit, "delete", priv);
-  int u = n.unit;
-  krunit("end", u, priv);
+  delete_temporary(n);
 }
 
 // Takes a file off the files named for later and hands back what it was;
