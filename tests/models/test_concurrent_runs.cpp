@@ -31,6 +31,7 @@
 
 #include "models/datagen/write_files.h"
 #include "models/ledora/ledora_desc.h"
+#include "services/layout.h"
 #include "program_run.h"
 
 namespace modeltest {
@@ -297,12 +298,14 @@ TEST_F(ConcurrentRuns, AnInputRewrittenWhileTheRunReadsItStopsTheRun) {
     int regions;       // 0: the example's data base
     const char* hold;  // where the run is held (the look's number for the file)
     const char* file;  // the file rewritten there
+    bool other_layout = false;  // the data base in the other record layout, read from a copy
   };
   const Case cases[] = {
       {"the names of a set, at the first look", 0, "check sets.har 1", "sets.har"},
       {"the first values read", 0, "check basedata.har 1", "basedata.har"},
       {"values read after others", 0, "check basedata.har 10", "basedata.har"},
       {"values of 160 regions read after others", 160, "check basedata.har 10", "basedata.har"},
+      {"an input of the other layout, while it is copied", 0, "check basedata.har 1", "basedata.har", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -318,7 +321,18 @@ TEST_F(ConcurrentRuns, AnInputRewrittenWhileTheRunReadsItStopsTheRun) {
     krtest::capture([&] { models::datagen::write_data_files(models::ledora_desc(), dir.file("other"), z, 2, err); });
     ASSERT_EQ(err, "");
     services::fio::close_all();
-    const std::string path = dir.file(c.file), other = krtest::read_file(dir.file(std::string("other/") + c.file));
+    const std::string path = dir.file(c.file);
+    if (c.other_layout) {
+      // Both data bases with variable-length record markers.
+      for (const std::string& f : {path, dir.file(std::string("other/") + c.file)}) {
+        int done = 0, result = 0;
+        krtest::capture([&] { services::krtclf("fuj", f, "lah", f + ".v", 1, done, result, err); });
+        ASSERT_EQ(err, "");
+        ASSERT_EQ(done, 1);
+        std::filesystem::rename(f + ".v", f);
+      }
+    }
+    const std::string other = krtest::read_file(dir.file(std::string("other/") + c.file));
     struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
 
