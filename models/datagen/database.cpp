@@ -5,6 +5,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "services/stop_signals.h"
+
 namespace models::datagen {
 
 namespace {
@@ -131,10 +133,14 @@ DataBase make_database(const Sizes& z, std::uint64_t seed, bool updated) {
   Array& EVOA = arr("EVOA", {"ENDW_COMM", "REG"});
   Array &SAVE = arr("SAVE", {"REG"}), &VKB = arr("VKB", {"REG"}), &VDEP = arr("VDEP", {"REG"});
   Array& VOM = arr("VOM", {"NSAV_COMM", "REG"});  // endowments, traded, capital goods
+  // A stop asked for from outside is looked for at each turn of the outer
+  // loops of the longer steps: the data base is then left unfinished, for
+  // the caller to drop.
+  auto stopped = [] { return services::stop_signal() != 0; };
 
   // Trade routes: market value at the exporter, export tax, margins, cif
   // value, tariff. No region trades with itself; a few routes carry nothing.
-  for (int c = 0; c < T; ++c)
+  for (int c = 0; c < T && !stopped(); ++c)
     for (int s = 0; s < R; ++s)
       for (int d = 0; d < R; ++d) {
         const long x = r.v(5, 60), none = r.v(0, 9), xtax = r.v(-5, 10), tariff = r.v(0, 15);
@@ -165,7 +171,7 @@ DataBase make_database(const Sizes& z, std::uint64_t seed, bool updated) {
   }
   // Imports of each commodity in each region go to firms, households and
   // the government (market clearing of imports).
-  for (int c = 0; c < T; ++c)
+  for (int c = 0; c < T && !stopped(); ++c)
     for (int d = 0; d < R; ++d) {
       double total = 0;
       for (int s = 0; s < R; ++s) total += VIMS.at({c, s, d});
@@ -179,14 +185,14 @@ DataBase make_database(const Sizes& z, std::uint64_t seed, bool updated) {
       VIPM.at({c, d}) = sh[std::size_t(P + 1)];
     }
   // Domestic sales; capital goods are made of traded commodities only.
-  for (int c = 0; c < T; ++c)
+  for (int c = 0; c < T && !stopped(); ++c)
     for (int q = 0; q < R; ++q) {
       for (int j = 0; j < P; ++j) VDFM.at({c, j, q}) = double(j < T ? r.v(0, 20) : r.v(5, 40));
       VDPM.at({c, q}) = double(r.v(100, 300));
       VDGM.at({c, q}) = double(r.v(10, 60));
     }
   // Purchase taxes of firms: agents' values are market values plus tax.
-  for (int c = 0; c < T; ++c)
+  for (int c = 0; c < T && !stopped(); ++c)
     for (int j = 0; j < P; ++j)
       for (int q = 0; q < R; ++q) {
         VIFA.at({c, j, q}) = VIFM.at({c, j, q}) + part(VIFM.at({c, j, q}), r.v(-2, 10));
@@ -196,7 +202,7 @@ DataBase make_database(const Sizes& z, std::uint64_t seed, bool updated) {
   // and the endowment payments that make costs equal the output value at
   // agents' prices. Where the inputs would leave too little for the
   // endowments, households buy more of the sector's output.
-  for (int q = 0; q < R; ++q)
+  for (int q = 0; q < R && !stopped(); ++q)
     for (int j = 0; j < P; ++j) {
       const long outtax = r.v(0, 8);
       std::vector<long> w(static_cast<std::size_t>(E), 0L);
@@ -244,7 +250,7 @@ DataBase make_database(const Sizes& z, std::uint64_t seed, bool updated) {
   // saves less than nothing: its depreciation exceeds what else it keeps.
   const long dsave = r.v(1, 20);
   std::vector<long> kbmult(static_cast<std::size_t>(R), 0L);
-  for (int q = 0; q < R; ++q) {
+  for (int q = 0; q < R && !stopped(); ++q) {
     double reginv = 0;
     for (int k = 0; k < K; ++k) reginv += VOM.at({E + T + k, q});
     VDEP.at({q}) = part(reginv, r.v(20, 60));

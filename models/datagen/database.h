@@ -49,7 +49,8 @@ struct DataBase {
 
 // The data base of the seed. updated: the same flows moved by a second
 // stream of growth rates (the data base after a simulation), balanced the
-// same way.
+// same way. A stop asked for from outside (services::stop_signal) ends the
+// making early, with the data base unfinished.
 DataBase make_database(const Sizes& z, std::uint64_t seed, bool updated);
 
 // The element names of the sets as the data base gives them.

@@ -4,6 +4,8 @@
 // The sizes are the numbers of regions, traded commodities (of which the
 // last `margins` are margin commodities), capital goods and endowments (the
 // last of which is "capital"). The same seed gives the same files.
+// Stopped by SIGINT, SIGTERM or SIGHUP, it leaves every data file as it was,
+// says so ("E-Interrupted by signal ..."), and ends with exit code 1.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,6 +16,7 @@
 #include "models/ledora/ledora_desc.h"
 #include "services/errors.h"
 #include "services/reset.h"
+#include "services/stop_signals.h"
 
 namespace {
 
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     else return usage(("Unknown argument " + a).c_str());
   }
   services::reset_run_services();  // the start-of-run settings the writers need
+  services::catch_stop_signals();
   std::string err;
   models::datagen::write_data_files(*d, argv[2], z, std::uint64_t(seed), err);
   if (services::iserr(err)) {

@@ -1,8 +1,13 @@
 #include "models/datagen/write_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -13,6 +18,8 @@
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
+#include "services/names.h"
+#include "services/stop_signals.h"
 
 namespace models::datagen {
 
@@ -157,7 +164,8 @@ struct HeldFiles {
 // reads, held shared, or an output it writes) is refused with the programs'
 // explanation of a new file whose existing version is in use, and then no
 // file is written. A file that is not there, or cannot be opened to be
-// locked, is left to its opening for writing.
+// locked, is left to find_target and the writing. The locks are held on the
+// files replaced until the new ones are in their places.
 bool hold_files(const std::vector<std::string>& paths, HeldFiles& held, std::string& err) {
   for (std::size_t k = 0; k < paths.size(); ++k) {
     fio::OpenSpec spec;
@@ -178,14 +186,95 @@ bool hold_files(const std::vector<std::string>& paths, HeldFiles& held, std::str
   return true;
 }
 
-bool open_file(const std::string& path, std::string& err) {
-  fio::OpenSpec spec;
-  spec.name = path;
-  spec.form = fio::Form::unformatted;
-  spec.status = "replace";
-  if (fio::open(kUnit, spec) == 0) return true;
+// A data file the generator makes: written under a temporary name beside
+// the file it replaces (where that file's links lead), and put in its place
+// whole only once every data file has been written, so that a generator
+// stopped or failed on its way leaves each file as it was.
+struct NewFile {
+  std::string given;   // the name the generator was asked for
+  std::string target;  // the file that gets the new bytes
+  std::string temp;    // the name it is written under until it is put in place ("": none)
+  // An existing file that is not a regular file (a device, a pipe) is
+  // written where it is: it can be neither replaced nor deleted.
+  bool in_place = false;
+  mode_t mode = 0;  // the permissions of the file replaced, kept
+  bool existed = false;
+};
+
+// The files made: those not put in place when this goes (a failure, a stop)
+// are deleted.
+struct NewFiles {
+  std::vector<NewFile> files;
+  NewFiles() = default;
+  NewFiles(const NewFiles&) = delete;
+  NewFiles& operator=(const NewFiles&) = delete;
+  ~NewFiles() {
+    for (const NewFile& f : files)
+      if (!f.in_place && !f.temp.empty()) fio::remove_file(f.temp);
+  }
+};
+
+// Where the new bytes of the file of path go. A file that exists but may
+// not be written is refused as the opening for writing would refuse it,
+// before any file is written.
+bool find_target(const std::string& path, NewFile& f, std::string& err) {
+  f.given = f.target = path;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return true;
+  f.existed = true;
+  std::error_code ec;
+  const std::filesystem::path real = std::filesystem::canonical(path, ec);
+  if (!ec) f.target = real.string();
+  f.in_place = !S_ISREG(st.st_mode);
+  f.mode = st.st_mode & 07777;
+  if (f.in_place || ::access(f.target.c_str(), W_OK) == 0) return true;
   services::seterr(err, "E-Unable to open new file " + path);
   return false;
+}
+
+// Opens the file to be written on kUnit: a new file under the first free
+// temporary name in the folder of the target (created exclusively, never
+// over another file), or the target itself when it is written in place.
+bool open_file(NewFile& f, std::string& err) {
+  fio::OpenSpec spec;
+  spec.form = fio::Form::unformatted;
+  if (f.in_place) {
+    spec.name = f.target;
+    spec.status = "replace";
+    if (fio::open(kUnit, spec) == 0) return true;
+  } else {
+    const std::filesystem::path target(f.target);
+    const std::string folder = target.parent_path().string();
+    spec.status = "new";
+    for (int i = 1; i <= 99; ++i) {
+      spec.name = (folder.empty() ? "" : folder + "/") + services::temp_name(i, "-" + target.filename().string());
+      const int rc = fio::open(kUnit, spec);
+      if (rc == 0) {
+        f.temp = spec.name;
+        return true;
+      }
+      // Only a file of the name sends the search on.
+      if (rc != EEXIST) break;
+    }
+  }
+  services::seterr(err, "E-Unable to open new file " + spec.name);
+  return false;
+}
+
+// Puts each file written in the place of the one it replaces, with that
+// one's permissions: one rename each, so that the name leads to the whole
+// earlier file until it leads to the whole new one.
+bool put_in_place(NewFiles& made, std::string& err) {
+  for (NewFile& f : made.files) {
+    if (f.in_place) continue;
+    if ((f.existed && ::chmod(f.temp.c_str(), f.mode) != 0) || std::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+      const int e = errno;
+      services::seterr(err, "E-Unable to put '" + f.temp + "' in place of '" + f.given + "': " + fio::message(e));
+      return false;
+    }
+    f.temp.clear();
+  }
+  return true;
 }
 
 void put_array(const std::string& header, const Array& a, const CoefDesc& c, const ModelDesc& d,
@@ -251,24 +340,40 @@ void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z
   } sparse;
   const DataBase base = make_database(z, seed, false), upd = make_database(z, seed, true);
   const auto dec = decomposition(d, el, base, upd, seed);
+  // A stop asked for while the data were made: no file has been touched.
+  services::stop_check("", err);
+  if (services::iserr(err)) return;
+  // The data files, in the order they are written.
+  struct DataFile {
+    int file;
+    std::string name;
+  };
+  std::vector<DataFile> files;
   std::vector<std::string> paths;
-  for (const FileDesc& fd : d.files) {
-    const std::string name = data_file_name(fd.name);
-    if (std::string(fd.type) == "old" && !name.empty()) paths.push_back(dir + "/" + name);
-  }
-  // Held from before the first is written until the last is.
-  HeldFiles held;
-  if (!hold_files(paths, held, err)) return;
   for (int f = 1; f <= int(d.files.size()); ++f) {
     const FileDesc& fd = d.files[std::size_t(f - 1)];
     const std::string name = data_file_name(fd.name);
     if (std::string(fd.type) != "old" || name.empty()) continue;
-    if (!open_file(dir + "/" + name, err)) return;
+    files.push_back({f, name});
+    paths.push_back(dir + "/" + name);
+  }
+  // Held from before the first is written until the last is in its place.
+  HeldFiles held;
+  if (!hold_files(paths, held, err)) return;
+  NewFiles made;
+  made.files.resize(paths.size());
+  for (std::size_t k = 0; k < paths.size(); ++k)
+    if (!find_target(paths[k], made.files[k], err)) return;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const int f = files[i].file;
+    const std::string& name = files[i].name;
+    if (!open_file(made.files[i], err)) return;
     std::set<std::string> done;
     for (int k = 1; k <= int(d.sets.size()) && !services::iserr(err); ++k) {
       const SetDesc& s = d.sets[std::size_t(k - 1)];
       if (s.how != SetHow::read || s.file != f || !done.insert(s.header).second) continue;
       const auto& v = el[std::size_t(k - 1)];
+      fio::hold("write", name);
       header_array::putcv(kUnit, kr::pad(s.header, 4), v, 12, 1, int(v.size()), 12, s.label, err);
     }
     for (const auto& s : d.statements) {
@@ -284,11 +389,17 @@ void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z
         services::seterr(err, "E-No data for header " + std::string(s.header));
         break;
       }
+      fio::hold("write", name);
       put_array(s.header, *a, d.coefficients[std::size_t(s.obj - 1)], d, el, err);
     }
-    fio::close(kUnit);
+    const int rc = fio::close(kUnit);
     if (services::iserr(err)) return;
+    if (rc != 0) return services::close_failed(kUnit, rc, err);
   }
+  // A stop asked for after the last write: the files stay as they were.
+  services::stop_check("", err);
+  if (services::iserr(err)) return;
+  put_in_place(made, err);
 }
 
 }  // namespace models::datagen

@@ -18,7 +18,14 @@ std::string data_file_name(const std::string& logical);
 
 // Writes into directory dir (which must exist) every data file of the
 // program: sets.har, basedata.har and, for a program that reads them,
-// updated.har and decomposition.har. Existing files are replaced.
+// updated.har and decomposition.har. Existing files are replaced, each
+// whole: every file is written under a temporary name beside it and all are
+// put in their places (renamed, keeping the permissions of the file
+// replaced; a link leads to the new file) once every one has been written,
+// so that a failure or a stop asked for from outside (services/stop_signals.h)
+// leaves every file as it was and no temporary file. Before each array it
+// writes, the generator meets the hold point "write" of the data file's
+// name (services::fio::hold).
 void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z, std::uint64_t seed,
                       std::string& err);
 

@@ -3,6 +3,8 @@
 // balance checks of the views program test them.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include "models/datagen/write_files.h"
 #include "models/decomp/decomp_desc.h"
 #include "models/ledora/ledora_desc.h"
+#include "run_process.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
 
@@ -284,6 +287,89 @@ TEST_F(DataGen, TheShippedExamplesAreTheGeneratorsFiles) {
       EXPECT_EQ(krtest::read_file(f.path().string()), krtest::read_file(examples + d->name + "/" + name)) << name;
     }
   }
+}
+
+
+// Every file of a directory (names and bytes).
+std::map<std::string, std::string> files_of(const std::string& dir) {
+  std::map<std::string, std::string> m;
+  for (const auto& f : std::filesystem::directory_iterator(dir))
+    m[f.path().filename().string()] = krtest::read_file(f.path().string());
+  return m;
+}
+
+// The generator stopped from outside while it writes, as a real process held
+// at its hold point before an array ("write <file> n") and sent the signal
+// there: it says that it stopped ("E-" line, exit code 1) and leaves each
+// data file as it was, whole, or absent where there was none, and no
+// temporary file: whichever file it was writing, and whichever it had
+// written before.
+TEST_F(DataGen, AStopWhileWritingLeavesEveryFileAsItWas) {
+  const std::string gen = std::string(KR_MODELS_DIR) + "/kr_datagen";
+  struct Case {
+    const char* program;
+    const char* hold;
+    int sig;
+    const char* name;
+    bool earlier;  // the directory holds the files of seed 1
+  };
+  const Case cases[] = {
+      {"ledora", "write sets.har 1", SIGTERM, "SIGTERM", true},         // the first array of the first file
+      {"ledora", "write basedata.har 5", SIGINT, "SIGINT", true},       // within the second file
+      {"decomp", "write decomposition.har 20", SIGHUP, "SIGHUP", true},  // within the last file
+      {"decomp", "write updated.har 3", SIGTERM, "SIGTERM", false},      // no file there before
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hold);
+    const std::string sub = "run" + std::to_string(++n);
+    std::filesystem::create_directories(dir.file(sub));
+    if (c.earlier) {
+      ASSERT_NO_FATAL_FAILURE(make(std::string(c.program) == "ledora" ? models::ledora_desc() : models::decomp_desc(),
+                                   sub, Sizes{}, 1));
+      services::fio::close_all();
+    }
+    const auto before = files_of(dir.file(sub));
+    drvtest::PipedRun g;
+    g.hold = c.hold;
+    ASSERT_TRUE(g.start("/bin/sh",
+                        {"-c", "exec " + gen + " " + c.program + " " + dir.file(sub) + " seed=2 2> " +
+                                   dir.file(sub + ".err")},
+                        dir.path()));
+    ASSERT_TRUE(g.wait_held()) << g.seen;
+    ASSERT_EQ(kill(g.pid, c.sig), 0);
+    g.resume();
+    const int st = g.finish();
+    ASSERT_TRUE(WIFEXITED(st)) << g.seen;
+    EXPECT_EQ(WEXITSTATUS(st), 1) << g.seen;
+    EXPECT_EQ(krtest::read_file(dir.file(sub + ".err")), std::string("E-Interrupted by signal ") + c.name + "\n");
+    EXPECT_TRUE(krtest::has(g.seen, std::string("%% This run has been interrupted by signal ") + c.name + "."))
+        << g.seen;
+    EXPECT_EQ(files_of(dir.file(sub)), before);
+  }
+}
+
+// Files replaced: each file keeps its permissions, and a name that is a link
+// stays one, leading to the file it led to, which now holds the new data.
+TEST_F(DataGen, AFileReplacedKeepsItsPermissionsAndItsLinks) {
+  make(models::ledora_desc(), "store", kSizes[0], 1);
+  make(models::ledora_desc(), "l", kSizes[0], 1);
+  make(models::ledora_desc(), "new", kSizes[0], 2);
+  services::fio::close_all();
+  const std::string sets = dir.file("l/sets.har"), base = dir.file("l/basedata.har");
+  ASSERT_EQ(chmod(sets.c_str(), 0640), 0);
+  std::filesystem::remove(base);
+  std::filesystem::create_symlink("../store/basedata.har", base);
+
+  make(models::ledora_desc(), "l", kSizes[0], 2);
+  struct stat st {};
+  ASSERT_EQ(stat(sets.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(krtest::read_file(sets), krtest::read_file(dir.file("new/sets.har")));
+  EXPECT_TRUE(std::filesystem::is_symlink(base));
+  EXPECT_EQ(std::filesystem::read_symlink(base), "../store/basedata.har");
+  EXPECT_EQ(krtest::read_file(dir.file("store/basedata.har")), krtest::read_file(dir.file("new/basedata.har")));
+  EXPECT_EQ(files_of(dir.file("l")).size(), 2u);
 }
 
 }  // namespace
