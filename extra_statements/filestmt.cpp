@@ -296,6 +296,51 @@ bool read_xfile(XfileFields& f, int& eot, bool look, const RepCtx& ctx, std::str
   return false;
 }
 
+// The pool index of the first character after pool index `at` that is not
+// a blank, when it opens a quoted text or an information text; else 0.
+int enclosed_text_at(int at, const RepCtx& ctx) {
+  for (int i = at + 1; i <= ctx.end_index(); ++i) {
+    const char c = ctx.cm->cmch(i);
+    if (c != ' ' && c != '\t') return c == '"' || c == '#' ? i : 0;
+  }
+  return 0;
+}
+
+// The names that a statement with a fault gives (XfileLook::given), read
+// token by token from the reading position to the statement's end: every
+// quoted text but the character after "SEPARATOR =" and a text that begins
+// with a blank. A quoted or information text longer than a token is read
+// whole; one that does not close is read past its opening character.
+void given_names(XfileLook& look, const RepCtx& ctx, std::string& err) {
+  Token last, before_last;
+  for (;;) {
+    const int at = fbsdi.pos;
+    Token tok;
+    fbsnt2(tok, ctx, err);
+    if (iserr(err)) return peret("FBSFL");
+    if (tok.kind == 'f') return;
+    if (const int open = tok.kind == 'e' ? enclosed_text_at(at, ctx) : 0; open != 0) {
+      fbsdi.pos = open;
+      tok.kind = ctx.cm->cmch(open) == '"' ? 'q' : 'i';
+      if (!read_enclosed(ctx.cm->cmch(open), 0, tok.text, ctx)) {
+        // What the text holds may be a name, or hold one: the run cannot
+        // know every file it names. The quoted texts after its opening
+        // character are names all the same.
+        look.unread = true;
+        fbsdi.pos = open;
+        continue;
+      }
+      if (tok.text.empty()) tok.text = " ";
+    }
+    const bool separator = last.kind == 'o' && last.text == "=" &&
+                           is_keyword(before_last.text, before_last.kind, "SEPARATOR", err);
+    if (iserr(err)) return peret("FBSFL");
+    if (tok.kind == 'q' && !separator && tok.text[0] != ' ') look.given.push_back(tok.text);
+    before_last = std::move(last);
+    last = std::move(tok);
+  }
+}
+
 }  // namespace
 
 void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::string& err) {
@@ -322,16 +367,25 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
   if (read && !iserr(err) && fbsdl.valid) fileno = ++t.NUMFL;
 }
 
-bool look_xfile(XfileNames& names, const RepCtx& ctx, std::string& err) {
-  RepCtx look = ctx;
-  look.look = true;
+void look_xfile(XfileLook& look, const RepCtx& ctx, std::string& err) {
+  look = XfileLook{};
+  RepCtx quiet = ctx;
+  quiet.look = true;
+  const int after_keyword = fbsdi.pos;
   XfileFields f;
   int eot = 0;
-  if (!read_xfile(f, eot, true, look, err)) return false;
-  names.lname = std::string(kr::rtrim(f.lname));
-  names.actual = f.status == 'a' ? std::string(kr::rtrim(f.actual)) : std::string();
-  names.is_new = kr::rtrim(f.type) == "new";
-  return true;
+  look.sound = read_xfile(f, eot, true, quiet, err);
+  if (iserr(err)) return;
+  if (look.sound) {
+    look.names.lname = std::string(kr::rtrim(f.lname));
+    look.names.actual = f.status == 'a' ? std::string(kr::rtrim(f.actual)) : std::string();
+    look.names.is_new = kr::rtrim(f.type) == "new";
+    return;
+  }
+  const std::string_view type = kr::rtrim(f.type);
+  look.origin = type == "old" ? 'o' : type == "new" ? 'n' : 'u';
+  fbsdi.pos = after_keyword;
+  given_names(look, quiet, err);
 }
 
 }  // namespace extra_statements

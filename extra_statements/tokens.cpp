@@ -27,6 +27,18 @@ void fbsgnc(int& eot, int& eol, char& ch, const RepCtx& ctx, std::string& err) {
   }
 }
 
+bool read_enclosed(char open, int width, std::string& text, const RepCtx& ctx) {
+  text.clear();
+  while (fbsdi.pos < ctx.end_index()) {
+    ++fbsdi.pos;
+    const char c = ctx.cm->cmch(fbsdi.pos);
+    if (c == open) return true;
+    if (width > 0 && int(text.size()) == width) return false;
+    text += c;
+  }
+  return false;
+}
+
 void fbssrp() {
   fbsdi.sline = fbsdi.line;
   fbsdi.spos = fbsdi.pos;
@@ -163,18 +175,8 @@ void fbsnt2(Token& tok, const RepCtx& ctx, std::string& err) {
         if (ch == '#' || ch == '"') {
           const char open = ch;
           const int at = fbsdi.pos;
-          bool closed = false;
-          while (fbsdi.pos < ctx.end_index()) {
-            ++fbsdi.pos;
-            const char c = ctx.cm->cmch(fbsdi.pos);
-            if (c == open) {
-              closed = true;
-              break;
-            }
-            if (int(text.size()) == kTokenWidth) break;
-            text += c;
-          }
-          if (!closed) return lexical(tok, ctx, " Expected '%s'.", "\\x", std::string(1, open), 0, err);
+          if (!read_enclosed(open, kTokenWidth, text, ctx))
+            return lexical(tok, ctx, " Expected '%s'.", "\\x", std::string(1, open), 0, err);
           tok.kind = open == '#' ? 'i' : 'q';
           tok.pos = at;
           tok.text = text.empty() ? " " : text;

@@ -34,6 +34,14 @@ constexpr int kTokenWidth = 80;
 // ch is a blank. eol is never set in Command-file mode.
 void fbsgnc(int& eot, int& eol, char& ch, const RepCtx& ctx, std::string& err);
 
+// A text in quotes (open '"') or an information text (open '#'), read from
+// the reading position just after its opening character: its characters in
+// text, and the reading position on its closing character. False when the
+// statement ends before it closes, or when more than width characters come
+// first (width 0: no limit); the reading position is then past the last
+// character read.
+bool read_enclosed(char open, int width, std::string& text, const RepCtx& ctx);
+
 // Next token of the statement.
 void fbsnt2(Token& tok, const RepCtx& ctx, std::string& err);
 

@@ -5,6 +5,7 @@
 #include "extra_statements/checker.h"
 #include "extra_statements/counting.h"
 #include "extra_statements/tokens.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/register.h"
 #include "services/errors.h"
 
@@ -16,8 +17,8 @@ namespace {
 constexpr const char* kRoutine = "FXNMCF";
 }  // namespace
 
-std::vector<XfileNames> xfile_names(const tables::krcm_t& cm, std::string& err) {
-  std::vector<XfileNames> all;
+std::vector<XfileStatement> xfile_names(const tables::krcm_t& cm, std::string& err) {
+  std::vector<XfileStatement> all;
   const fbsdi_t reading = fbsdi;
   RepCtx ctx;
   ctx.cm = &cm;
@@ -31,8 +32,10 @@ std::vector<XfileNames> xfile_names(const tables::krcm_t& cm, std::string& err) 
       fbsdi.pos = cm.cmst(i) - 1;
       Token keyword;
       fbsnt2(keyword, ctx, err);
-      XfileNames names;
-      if (!iserr(err) && look_xfile(names, ctx, err)) all.push_back(std::move(names));
+      XfileStatement x;
+      x.statement = i;
+      if (!iserr(err)) look_xfile(x.look, ctx, err);
+      if (!iserr(err)) all.push_back(std::move(x));
     }
   } catch (const std::bad_alloc&) {
     services::kraerr(1, err);
@@ -43,12 +46,23 @@ std::vector<XfileNames> xfile_names(const tables::krcm_t& cm, std::string& err) 
 }
 
 void enter_xfile_names(const tables::krcm_t& cm, std::string& err) {
-  const std::vector<XfileNames> all = xfile_names(cm, err);
-  for (const XfileNames& x : all) {
+  using lifecycle::Role;
+  const std::vector<XfileStatement> all = xfile_names(cm, err);
+  for (const XfileStatement& x : all) {
     if (iserr(err)) return;
-    if (x.actual.empty()) continue;
-    lifecycle::name_file(lifecycle::data_key(x.lname), x.is_new ? lifecycle::Role::output : lifecycle::Role::input,
-                         "Data", x.actual, false, kRoutine, err);
+    const XfileLook& look = x.look;
+    if (look.sound) {
+      if (look.names.actual.empty()) continue;
+      lifecycle::name_file(lifecycle::data_key(look.names.lname), look.names.is_new ? Role::output : Role::input,
+                           "Data", look.names.actual, false, kRoutine, err);
+      continue;
+    }
+    const Role role = look.origin == 'o' ? Role::input : look.origin == 'n' ? Role::output : Role::data;
+    for (std::size_t n = 0; n < look.given.size() && !iserr(err); ++n) {
+      const std::string key = "xfile:" + std::to_string(x.statement) + ":" + std::to_string(n + 1);
+      lifecycle::name_file(key, role, "Data", look.given[n], false, kRoutine, err);
+    }
+    if (look.unread) lifecycle::name_left_unread();
   }
 }
 

@@ -43,6 +43,9 @@ struct State {
   // been called): from now on a file named for later may replace an
   // existing file of its name.
   bool all_named = false;
+  // A file of the run has a name that cannot be read (name_left_unread):
+  // the run never has every file named.
+  bool unread = false;
   bool ended = false;  // the end of the run has created them
   // A file named for later that is not made over an existing file: it
   // stays on its temporary file, which the end of the run names.
@@ -310,8 +313,10 @@ void forget_named_later(Later which) {
   forget_file(key_of(which));
 }
 
+void name_left_unread() { state.unread = true; }
+
 void create_named_files(std::string& err) {
-  state.all_named = true;
+  state.all_named = !state.unread;
   for (Later which : kLater) {
     create(which, err);
     if (iserr(err)) return;

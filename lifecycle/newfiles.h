@@ -48,6 +48,13 @@ bool stays_on_temporary(Later which);
 // caller closes or reuses it.
 void forget_named_later(Later which);
 
+// A file of the run whose name cannot be read (a statement of the Command
+// file that its checker will refuse, with a text that does not close where
+// a name may stand): the run never has every file named, and
+// create_named_files makes the files named for later as a run that stops
+// before that point does, none over an existing file.
+void name_left_unread();
+
 // Creates the files named for later, once every file of the run is named:
 // each name checked against every file of the run (refused with its message
 // and error), opened as a new file (its opening echoed as any other),

@@ -17,7 +17,9 @@
 // (Role::data), and again once it knows.
 //
 // Entries are found by a key: "cmf", "sti", "program", "axs", "axt", "log",
-// "sif", "report", "display", "work:<suffix>" and "data:<logical name>". The
+// "sif", "report", "display", "work:<suffix>", "data:<logical name>" and
+// "xfile:<statement>:<n>" (the n-th name of an xfile statement that its
+// checker refuses, entered till it refuses it). The
 // Command file, the Stored-input file of the command line and the running
 // program are files of the run from the start, without an entry.
 #pragma once
@@ -37,7 +39,8 @@ enum class Role {
   auxiliary,     // an Auxiliary file of the program
   program,       // the running program
   input,         // a data file read
-  data,          // a data file named by a "file" statement, read or written
+  data,          // a data file named by a "file" statement (or by a refused
+                 // xfile statement of no known origin), read or written
   output,        // a data file written
   display,       // the Display file
   log,           // the log file

@@ -16,6 +16,7 @@
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
+#include "run_checks.h"
 #include "run_process.h"
 
 namespace modeltest {
@@ -150,6 +151,123 @@ TEST_F(CmfStatementNames, AnXfileNameWithCmfIsNotTheCommandFile) {
     EXPECT_EQ(r.code, 1) << r.out;
     expect_refusal(r, "Log", "<cmf>.cmf", "which the run writes.");
     EXPECT_TRUE(files() == before) << r.out;
+  }
+}
+
+// The roads that name the log, the SIF or the Report file data.har: the
+// command line, the Command file's log statement, the options screen of a
+// Stored-input file a.sti or of the terminal.
+struct Road {
+  const char* what;
+  std::vector<std::string> args;
+  const char* statement;  // added to the Command file
+  const char* screen;     // the options screen, then the Command file run.cmf
+  bool typed;             // the screen typed at the terminal, else a.sti
+  // A file named for later: the line that names its temporary file "@"
+  // when the run ends ("" the log statement's log).
+  const char* stays;
+};
+const std::vector<Road>& roads() {
+  static const char* log = " (Output has also been written to log file '@/krxx1.log'.)";
+  static const std::vector<Road> all = {
+      {"-log", {"-cmf", "run.cmf", "-log", "data.har"}, "", "", false, log},
+      {"-lon", {"-cmf", "run.cmf", "-lon", "data.har"}, "", "", false, log},
+      {"-los", {"-cmf", "run.cmf", "-los", "data.har"}, "", "", false, log},
+      {"log file", {"-cmf", "run.cmf"}, "log file = data.har ;\n", "", false, ""},
+      {"log only", {"-cmf", "run.cmf"}, "log only = data.har ;\n", "", false, ""},
+      {"log of a Stored-input file", {"-sti", "a.sti"}, "", "log\nb\ndata.har\ncmf\nrun.cmf\n", false, log},
+      {"sif of a Stored-input file", {"-sti", "a.sti"}, "", "sif\ndata.har\ncmf\nrun.cmf\n", false,
+       " (Inputs are stored on file '@/krxx1.sif'.)"},
+      {"rpt of a Stored-input file", {"-sti", "a.sti"}, "", "rpt\ndata.har\ncmf\nrun.cmf\n", false,
+       " (Report has been written to file '@/krxx1.rpt'.)"},
+      {"rpt at the terminal", {}, "", "rpt\ndata.har\ncmf\nrun.cmf\n", true,
+       " (Report has been written to file '@/krxx1.rpt'.)"},
+  };
+  return all;
+}
+
+// A run's lines: those of the terminal and those of its temporary log.
+std::string all_lines(const Outcome& r, const std::string& tmp) {
+  const std::string log = tmp + "/krxx1.log";
+  return r.out + (fs::exists(log) ? krtest::read_file(log) : std::string());
+}
+
+class RefusedXfile : public CmfStatementNames {
+ protected:
+  // The program's example with data.har, a copy of its sets, and its
+  // Command file without its log statement, with the xfile statement and
+  // the road's statement; the road's options screen. Returns the file the
+  // run's standard input is to be taken from.
+  std::string prepare(const Program& p, const Road& road, const std::string& xfile) {
+    example(p.name);
+    fs::copy_file("sets.har", "data.har");
+    krtest::write_file("run.cmf", then(replaced("log file", ""), added(xfile + "\n" + road.statement))(
+                                      krtest::read_file("run.cmf")));
+    std::string input = "/dev/null";
+    if (road.typed) input = dir.file("tmp") + "/typed";
+    if (*road.screen) krtest::write_file(road.typed ? input : dir.file("a.sti"), road.screen);
+    return input;
+  }
+};
+
+// An xfile statement that the checker refuses names data.har, which the run
+// never reads: on each road, a log, SIF or Report file named data.har is
+// refused before anything is made (or the run stops with the checker's
+// refusal), and every file of the folder keeps its bytes, whatever the
+// fault of the statement.
+TEST_F(RefusedXfile, ARefusedXfileStatementCostsNoFile) {
+  std::string long_name = "data.har";  // 100 characters, more than a token
+  while (long_name.size() < 100) long_name = "./" + long_name;
+  const std::vector<std::string> refused = {
+      "xfile (olld) XOLD \"data.har\" ;",
+      "xfile (old) XOLD \"./././././././././././././././././data.har\" ;",
+      "xfile (old) XOLD \"" + long_name + "\" ;",
+      "xfile (old) XOLDABCDEFGHIJKLMNOPQRSTU \"data.har\" ;",
+      "xfile (old) XOLD \"other.har\" \"data.har\" ;",
+      "xfile (old) XOLD #one# #two# \"data.har\" ;",
+      "xfile (new, row_order) XNEW \"data.har\" ;",
+      "xfile (old, gams) XOLD \"data.har\" ;",
+      "xfile (old) XOLD #old data \"data.har\" ;",
+  };
+  for (const Program& p : kPrograms) {
+    for (const Road& road : roads()) {
+      for (const std::string& xfile : refused) {
+        SCOPED_TRACE(std::string(p.name) + ", " + road.what + ": " + xfile);
+        const std::string input = prepare(p, road, xfile);
+        const auto before = files();
+        const Outcome r = run(p.name, road.args, input);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+        const std::string lines = all_lines(r, dir.file("tmp"));
+        EXPECT_TRUE(krtest::has(lines, " file is same as for another file)\n") ||
+                    krtest::has(lines, "   (E-Errors found in \"extra\" statements on Command file)\n"))
+            << lines;
+        expect_kept(before, files());
+      }
+    }
+  }
+}
+
+// An xfile statement with an information text that does not close: what
+// it holds may name a file, which the run cannot know. A log, SIF or Report
+// file named for later is not made over an existing file: it stays on its
+// temporary file, which the end of the run names, as after a Command file
+// that could not be read, and the run stops with the checker's refusal.
+TEST_F(RefusedXfile, AFileNamedForLaterStaysOnItsTemporaryFileWhenAnXfileNameCannotBeRead) {
+  for (const Program& p : kPrograms) {
+    for (const Road& road : roads()) {
+      if (!*road.stays) continue;
+      SCOPED_TRACE(std::string(p.name) + ", " + road.what);
+      const std::string input = prepare(p, road, "xfile (old) XOLD #old data ;");
+      const auto before = files();
+      const Outcome r = run(p.name, road.args, input);
+      EXPECT_EQ(r.code, 1) << r.out;
+      EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+      EXPECT_TRUE(says(r.out, with(road.stays, dir.file("tmp")))) << r.out;
+      EXPECT_TRUE(krtest::has(all_lines(r, dir.file("tmp")),
+                              "   (E-Errors found in \"extra\" statements on Command file)\n"));
+      expect_kept(before, files());
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "answers.h"
+#include "clock_mask.h"
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
@@ -131,6 +132,38 @@ TEST_F(OneNameOneFile, ANewNameSpeltTwoWaysIsOneFileOnEveryRoad) {
       EXPECT_FALSE(krtest::has(r.out, "(Opened new file '")) << r.out;
       expect_kept(before, files());
     }
+  }
+}
+
+// Names that differ only in case are two files here: a run that writes
+// Out.har and out.har, or Sets.har beside its input sets.har, runs as with
+// any other names; each output holds what the clean run's did, and the
+// input keeps its bytes.
+TEST_F(OneNameOneFile, NamesThatDifferInCaseAreTwoFiles) {
+  struct Case {
+    const char* program;
+    CmfEdit edit;
+    std::map<std::string, std::string> made;  // each output and the clean run's file of the same output
+  };
+  const std::vector<Case> cases = {
+      {"ledora",
+       then(replaced("file VIEWS", "file VIEWS = Out.har;"), replaced("file CHECKS", "file CHECKS = out.har;")),
+       {{"Out.har", "run-views.har"}, {"out.har", "run-checks.har"}}},
+      {"decomp", replaced("file WELFOUT", "file WELFOUT = Sets.har;"), {{"Sets.har", "run-welfare.har"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    after_clean_run(c.program, Road::command_file);
+    const auto clean = files();
+    krtest::write_file("run.cmf", c.edit(krtest::read_file("run.cmf")));
+    const Outcome r = run(c.program, {"-cmf", "run.cmf"});
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_TRUE(has_line(r.lines, drvtest::kOk)) << r.out;
+    const auto after = files();
+    for (const auto& [name, same] : c.made) {
+      EXPECT_TRUE(after.count(name) && masked(after.at(name)) == masked(clean.at(same))) << name << "\n" << r.out;
+    }
+    EXPECT_TRUE(after.at("sets.har") == clean.at("sets.har"));
   }
 }
 
