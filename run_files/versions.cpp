@@ -120,7 +120,8 @@ void updated_file_statements(const VersionContext& c, std::string& err) {
     command_file::cmexwd("=", 1, endoff, 3, n, cm, err);
     if (!iserr(err)) command_file::cmgnwc(name, n, 1, endoff, 4, cm, err);
     if (!iserr(err)) command_file::cmexwd(";", 1, endoff, 5, n, cm, err);
-    if (!iserr(err)) name = read_name(command_file::given_name(name, stem_of(c)), version_of("updated version", i), err);
+    if (!iserr(err))
+      name = read_name(command_file::given_name(name, stem_of(c)), version_of("updated version", i), err);
     if (iserr(err)) return peret("FXOADF");
     t.afn(i, 2) = kr::pad(name, kName);
     if (t.fludst(i) != 'y' && kr::rtrim(t.fltyp(i)) != "wuv") {

@@ -179,8 +179,8 @@ bool one_file(std::string_view a, std::string_view b) {
 
 void refuse_long_name(std::string_view what, std::size_t most, std::string_view routine, std::string& err,
                       std::string_view text) {
-  krtog('t', 0, "\\n \\%\\% The file name given for %t is too long.", "\\n  (It can have at most %i characters.)", "\\x",
-        what, "", "", int(most), 0, 0.0f, 0.0f, err);
+  krtog('t', 0, "\\n \\%\\% The file name given for %t is too long.", "\\n  (It can have at most %i characters.)",
+        "\\x", what, "", "", int(most), 0, 0.0f, 0.0f, err);
   if (iserr(err)) return peret(routine);
   seterr(err, text);
   peretm(routine, err);

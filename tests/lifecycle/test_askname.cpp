@@ -194,7 +194,8 @@ TEST_F(AskName, NameLengthsAgainstTheCallersField) {
     EXPECT_EQ(r.err, "E-File name too long");
     EXPECT_EQ(r.ok, 0);
     EXPECT_TRUE(has(r.out, "  %% The file name given for this file is too long.\n")) << r.out;
-    EXPECT_TRUE(has(r.out, "   (It can have at most " + std::string(a.suffix ? "4" : "8") + " characters.)\n")) << r.out;
+    const std::string most = a.suffix ? "4" : "8";
+    EXPECT_TRUE(has(r.out, "   (It can have at most " + most + " characters.)\n")) << r.out;
     EXPECT_FALSE(services::fio::connected(unit));
     EXPECT_EQ(krtest::read_file("abcd.txt"), "kept\n");
     EXPECT_EQ(krtest::read_file("abcdefgh"), "kept\n");

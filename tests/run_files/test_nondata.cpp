@@ -316,9 +316,9 @@ std::map<std::string, std::string> tree() {
 
 // A name of the statements that name the non-data files, longer than the
 // field it is read into (256 characters) or whose file's name would be
-// longer than a name field (512, its suffix appended, "<cmf>" replaced): refused before
-// anything is made, never cut to the name of another file. A name of
-// exactly the field's length is the file made.
+// longer than a name field (512, its suffix appended, "<cmf>" replaced):
+// refused before anything is made, never cut to the name of another file.
+// A name of exactly the field's length is the file made.
 TEST_F(NonData, ANameLongerThanItsFieldIsRefusedBeforeAnythingIsMade) {
   const std::string f(200, 'f'), g(200, 'g');
   std::filesystem::create_directories(f + "/" + g);

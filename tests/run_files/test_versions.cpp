@@ -262,7 +262,8 @@ TEST_F(Versions, ANameLongerThanItsFieldIsRefused) {
     plan.formula_initial_data = c.fid ? 1 : 0;
     plan.extra_data = plan.formula_initial_data;
     std::vector<std::string> statements = {"file a = a.har ;", c.statement};
-    if (c.statement.rfind("updated file", 0) != 0) statements.insert(statements.begin() + 1, "updated file a = upd.har ;");
+    if (c.statement.rfind("updated file", 0) != 0)
+      statements.insert(statements.begin() + 1, "updated file a = upd.har ;");
     cmf(statements);
     std::string err;
     const std::string out = oadf(plan, err);
