@@ -103,7 +103,7 @@ void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, con
 }
 
 std::string value_word(int n, int valword, const krcm_t& cm, std::string& err) {
-  std::string word(256, ' ');
+  std::string word(kValueWord, ' ');
   int endoff = 0;
   cmgnwc(word, n, 1, endoff, valword - 1, cm, err);
   return std::string(kr::rtrim(word));
@@ -172,7 +172,7 @@ void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::st
 
 void cmpsoc(std::string_view keywrd, int valword, std::string_view allowed, int& found, char& letter,
             krcm_t& cm, std::string& err) {
-  std::string word(256, ' ');
+  std::string word(kValueWord, ' ');
   int ival = 0;
   float rval = 0.0f;
   cmpsc(keywrd, 'c', valword, found, word, ival, rval, cm, err);

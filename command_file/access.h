@@ -5,6 +5,7 @@
 // receives the value at its own length.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +34,12 @@ void cmgnwc(std::string& word, int n, int start, int& endoff, int k, const table
 void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, const tables::krcm_t& cm,
             std::string& err);
 
+// The field cmpsc reads a value word into: a longer word is cut to it.
+constexpr std::size_t kValueWord = 256;
+
 // The value word of statement n as cmpsc reads it: the word that follows
-// valword - 1 words (a quoted word is one word), cut to 256 characters,
-// trailing blanks removed.
+// valword - 1 words (a quoted word is one word), cut to kValueWord
+// characters, trailing blanks removed.
 std::string value_word(int n, int valword, const tables::krcm_t& cm, std::string& err);
 
 // Processes the one statement that begins with keywrd: found 1 when present;

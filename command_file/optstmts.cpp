@@ -15,6 +15,7 @@
 #include "services/kr_types.h"
 #include "lifecycle/logfile.h"
 #include "services/message.h"
+#include "services/names.h"
 #include "lifecycle/openfile.h"
 #include "services/settings.h"
 #include "lifecycle/startup.h"
@@ -150,7 +151,7 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, const CmfStem& stem, std::s
     release();
     return back();
   }
-  refuse_given_name(log.name, err);
+  refuse_given_name(log.name, "the log file", err);
   if (iserr(err)) {
     release();
     return back();
@@ -673,20 +674,21 @@ void fxopcf(std::string_view caller, ProgramOptions& opt, krcm_t& cm, std::strin
   struct Named {
     const char* key;
     int valword;
+    const char* what;
     int& given;
     std::string& name;
   };
-  const Named named[] = {{"closure information file =", 5, ro.cif_given, ro.cif_name},
-                         {"SVI file =", 4, ro.svi_given, ro.svi_name}};
+  const Named named[] = {
+      {"closure information file =", 5, "the closure information file", ro.cif_given, ro.cif_name},
+      {"SVI file =", 4, "the SVI file", ro.svi_given, ro.svi_name}};
   for (const Named& f : named) {
-    StatementValue v = statement_value(f.key, 'c', f.valword, 512, cm, err);
+    const NameStatement v = take_name_statement(f.key, f.valword, stem, cm, err);
     if (iserr(err)) return back();
-    if (v.found == 0) continue;
-    std::string name(kr::rtrim(v.text));
-    krreps("cmf", stem.has, stem.text, name, err);
+    if (!v.found) continue;
+    refuse_given_name(v.name, f.what, err);
     if (iserr(err)) return back();
     f.given = 1;
-    f.name = kr::pad(name, 512);
+    f.name = kr::pad(v.name.name, kMaxFileName);
   }
 
   check_on_read(cm, err);

@@ -4,6 +4,7 @@
 #include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
+#include "services/names.h"
 
 namespace command_file {
 
@@ -12,10 +13,22 @@ using Fault = GivenName::Fault;
 
 namespace {
 
-// The longest name a file statement may give.
-constexpr std::size_t kMaxName = 512;
-
 GivenName faulty(Fault fault) { return GivenName{std::string(), fault}; }
+GivenName too_long(std::size_t most) { return GivenName{std::string(), Fault::too_long, most}; }
+
+// Word valword of statement n, read whole (trailing blanks removed).
+std::string whole_word(int n, int valword, const tables::krcm_t& cm, std::string& err) {
+  std::string word;
+  int endoff = 0;
+  cmgnwc(word, n, 1, endoff, valword - 1, cm, err);
+  return std::string(kr::rtrim(word));
+}
+
+// The name of a value word read whole: too long for cmpsc's field, or as
+// given_name.
+GivenName value_word_name(std::string_view word, const CmfStem& stem) {
+  return word.size() > kValueWord ? too_long(kValueWord) : given_name(word, stem);
+}
 
 }  // namespace
 
@@ -29,6 +42,7 @@ GivenName given_name(std::string_view word, const CmfStem& stem) {
   std::string name(word);
   switch (replace_in_name("cmf", stem.has, stem.text, name)) {
     case Replacement::done:
+      if (kr::rtrim(name).size() > kMaxFileName) break;
       return GivenName{std::string(kr::rtrim(name)), Fault::none};
     case Replacement::not_allowed:
       return faulty(Fault::cmf_not_allowed);
@@ -36,12 +50,33 @@ GivenName given_name(std::string_view word, const CmfStem& stem) {
     case Replacement::result_too_long:
       break;
   }
-  return faulty(Fault::too_long);
+  return too_long(kMaxFileName);
 }
 
-void refuse_given_name(const GivenName& given, std::string& err) {
+GivenName value_name(int n, int valword, const tables::krcm_t& cm, const CmfStem& stem, std::string& err) {
+  const std::string word = whole_word(n, valword, cm, err);
+  if (iserr(err)) return GivenName{};
+  return value_word_name(word, stem);
+}
+
+void refuse_given_name(const GivenName& given, std::string_view what, std::string& err) {
   if (given.fault == Fault::cmf_not_allowed) refuse_replacement(Replacement::not_allowed, "cmf", err);
-  if (given.fault == Fault::too_long) refuse_replacement(Replacement::result_too_long, "cmf", err);
+  if (given.fault == Fault::too_long) refuse_long_name(what, given.most, "KRREPS", err);
+}
+
+NameStatement take_name_statement(std::string_view key, int valword, const CmfStem& stem, tables::krcm_t& cm,
+                                  std::string& err) {
+  NameStatement s;
+  const int n = find_statement(key, cm);
+  int found = 0, ival = 0;
+  float rval = 0.0f;
+  std::string cval;
+  cmpsc(key, 'c', valword, found, cval, ival, rval, cm, err);
+  if (iserr(err) || found == 0) return s;
+  s.found = true;
+  s.word = whole_word(n, valword, cm, err);
+  if (!iserr(err)) s.name = value_word_name(s.word, stem);
+  return s;
 }
 
 FileStatement read_file_statement(int n, const tables::krcm_t& cm, const CmfStem& stem, std::string& err) {
@@ -52,7 +87,6 @@ FileStatement read_file_statement(int n, const tables::krcm_t& cm, const CmfStem
   if (!iserr(err)) cmgnwc(word, n, 1, endoff, 3, cm, err);
   if (iserr(err)) return s;
   s.name = given_name(word, stem);
-  if (s.name.name.size() > kMaxName) s.name = faulty(Fault::too_long);
   return s;
 }
 
@@ -61,8 +95,7 @@ DisplayName display_file_name(const tables::krcm_t& cm, const CmfStem& stem, std
   const int n = find_statement("display file =", cm);
   d.found = n != 0;
   if (d.found) {
-    const std::string word = value_word(n, 4, cm, err);
-    if (!iserr(err)) d.name = given_name(word, stem);
+    d.name = value_name(n, 4, cm, stem, err);
   } else if (stem.has != 0) {
     d.name.name = stem.text + ".dis";
   }
@@ -75,9 +108,8 @@ LogName log_file_name(const tables::krcm_t& cm, const CmfStem& stem, std::string
   if ((file == 0) == (only == 0)) return log;
   log.found = true;
   log.mode = only != 0 ? 'l' : 'b';
-  const std::string word = value_word(only != 0 ? only : file, 4, cm, err);
+  log.name = value_name(only != 0 ? only : file, 4, cm, stem, err);
   if (iserr(err)) return log;
-  log.name = given_name(word, stem);
   if (log.name.fault == Fault::none && kr::same_text_nocase(log.name.name, "yes"))
     log.name = stem.has != 0 ? GivenName{stem.text + ".log", Fault::none} : faulty(Fault::yes_not_allowed);
   return log;

@@ -8,6 +8,7 @@
 // (Fault), and the module that takes the statement refuses it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -29,20 +30,41 @@ struct GivenName {
   enum class Fault {
     none,
     cmf_not_allowed,  // "<cmf>" in it and no stem
-    too_long,         // longer than krreps takes, or than a file statement's name may be (512)
+    too_long,         // longer than its field: never cut to it
     yes_not_allowed,  // a log "yes" and no stem
   };
   std::string name;  // trailing blanks removed; empty with a fault
   Fault fault = Fault::none;
+  std::size_t most = 0;  // too_long: the longest the statement takes
 };
 
 // The name `word` of a statement gives: quotes removed, "<cmf>" replaced.
+// A name longer than a name field (services::kMaxFileName), or a word
+// longer than krreps takes, is too_long.
 GivenName given_name(std::string_view word, const CmfStem& stem);
 
-// The refusal krreps gives a name whose fault is cmf_not_allowed or
-// too_long; nothing for yes_not_allowed, which the log statements word
-// themselves (as a file statement words a name too long for it).
-void refuse_given_name(const GivenName& given, std::string& err);
+// The name that word valword of statement n gives, the word read as cmpsc
+// reads a value (into kValueWord characters): a longer word is too_long,
+// never cut; else as given_name.
+GivenName value_name(int n, int valword, const tables::krcm_t& cm, const CmfStem& stem, std::string& err);
+
+// Refuses a name that does not read: cmf_not_allowed as krreps refuses it,
+// too_long with the lines that say the name given for `what` (the Display
+// file, say) is too long and "E-File name too long"; nothing for
+// yes_not_allowed, which the log statements word themselves.
+void refuse_given_name(const GivenName& given, std::string_view what, std::string& err);
+
+// Takes the single statement "key = <name> ;" as cmpsc takes it (a repeat,
+// a statement without a name or without its ";" refused) and reads its
+// name (value word valword) as value_name does, the refusal of a name that
+// does not read left to the caller. found false when absent.
+struct NameStatement {
+  bool found = false;
+  std::string word;  // the value word as written, trailing blanks removed
+  GivenName name;
+};
+NameStatement take_name_statement(std::string_view key, int valword, const CmfStem& stem, tables::krcm_t& cm,
+                                  std::string& err);
 
 // "file <logical name> = <name> ;", statement n: its logical name (word 1)
 // and its name (word 3).

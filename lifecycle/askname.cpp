@@ -116,19 +116,18 @@ void ask_name(int unit, int name_given, std::string_view name, std::string_view 
     }
 
     if (asked_ok) {
-      // The name to open, within the caller's field.
+      // The name to open, within the caller's field: a given name that does
+      // not fit is the caller's fault; an answer that does not fit is
+      // refused before anything is opened, never cut to another name.
       const int N = std::max(int(cand.size()), 1);
-      std::string full;
-      if (append_suffix != 0 && name_given != 0) {
-        if (W < N + S) return arg_error("E-NAME plus SUFFIX too long", err);
-        full = cand.substr(0, std::size_t(N)) + std::string(suf);
-      } else if (append_suffix != 0) {
-        const int room = W - S;
-        full = room < 1 ? std::string(suf) : cand.substr(0, std::size_t(std::min(N, room))) + std::string(suf);
-      } else {
-        if (name_given != 0 && N > W) return arg_error("E-NAME too long", err);
-        full = cand.substr(0, std::size_t(std::min(N, W)));
+      const int room = W - (append_suffix != 0 ? S : 0);
+      if (N > room) {
+        if (name_given == 0)
+          return refuse_long_name("this file", std::size_t(std::max(room, 0)), "OPSFL ", err);
+        return arg_error(append_suffix != 0 ? "E-NAME plus SUFFIX too long" : "E-NAME too long", err);
       }
+      std::string full = cand.substr(0, std::size_t(N));
+      if (append_suffix != 0) full += suf;
       actual = kr::pad(full, std::size_t(W));
       actual_len = int(std::min<std::size_t>(full.size(), std::size_t(W)));
       if (nlfnam(actual, err) != actual_len) return arg_error("E-Unexpected NLFNAM value", err);

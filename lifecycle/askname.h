@@ -10,7 +10,9 @@
 //
 // `actual` is the caller's field for the name that was opened: its size on
 // entry is the longest name the caller can take, and it is returned
-// blank-padded to that size.
+// blank-padded to that size. An answer that would not fit in it (its suffix
+// appended) is refused with "E-File name too long" before anything is
+// opened, never cut to another name.
 #pragma once
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "command_file/stmtnames.h"
 #include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
 #include "header_array/ha_get.h"
@@ -90,14 +91,16 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
   suft.resize(std::size_t(lent));
 
   krseci(0);
-  // A name that does not fit its 512 characters is refused, never cut.
+  // A name that does not fit its field is refused, never cut.
+  auto refuse_long = [&](std::size_t most) {
+    refuse_long_name("the Auxiliary files", most, "FXOAXF", err, "E-Auxiliary file name problem");
+  };
   auto set_names = [&](const std::string& name) {
     if (name.size() <= kNameLen) {
       axsname = axtname = kr::pad(name, kNameLen);
       return true;
     }
-    seterr(err, "E-Auxiliary file name problem");
-    peretm("FXOAXF", err);
+    refuse_long(kNameLen);
     return false;
   };
   const krbas1_t& b = krbas1;
@@ -106,24 +109,22 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
   } else if (fx && b.exeknown == 1) {
     if (!set_names(program_root(b.exepath))) return;
   } else if (cmf_in_use != 0) {
-    int found = 0, ival = 0;
-    float rval = 0.0f;
-    std::string cval;
-    command_file::cmpsc("Auxiliary files =", 'c', 4, found, cval, ival, rval, cm, err);
+    int repok = 0;
+    std::string root;
+    command_file::cmf_root(b.cmffn, repok, root);
+    const command_file::NameStatement s =
+        command_file::take_name_statement("Auxiliary files =", 4, command_file::CmfStem{repok, root}, cm, err);
     if (iserr(err)) return peret("FXOAXF");
-    if (found == 1) {
-      int repok = 0;
-      std::string root;
-      command_file::cmf_root(b.cmffn, repok, root);
+    if (s.found) {
       if (root.size() > kNameLen) {
         seterr(err, "E-CMROOT not long enough ");
         krpger(0);
         return peretm("FXOAXF", err);
       }
-      std::string name(kr::rtrim(cval));
-      command_file::krreps("cmf", repok, root, name, err);
+      if (s.name.fault == command_file::GivenName::Fault::too_long) return refuse_long(s.name.most);
+      command_file::refuse_given_name(s.name, "the Auxiliary files", err);
       if (iserr(err)) return peret("FXOAXF");
-      if (!set_names(name)) return;
+      if (!set_names(s.name.name)) return;
     } else if (!fx) {
       krto("\\n \\%\\% Auxiliary file names not specified\\n", err);
       if (iserr(err)) return peret("FXOAXF");
@@ -165,8 +166,14 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
   auto open_one = [&](int unit, const std::string& name, std::string_view type, const std::string& suffix,
                       std::string_view what, bool& opened) {
     int ok = 0;
-    lifecycle::name_file(type == "header" ? "axt" : "axs", lifecycle::Role::auxiliary, "Auxiliary",
-                         std::string(kr::rtrim(name)) + suffix, false, "FXOAXF", err);
+    const std::string full = std::string(kr::rtrim(name)) + suffix;
+    if (full.size() > kMaxFileName) {
+      refuse_long(kMaxFileName);
+      refused = true;
+      return false;
+    }
+    lifecycle::name_file(type == "header" ? "axt" : "axs", lifecycle::Role::auxiliary, "Auxiliary", full, false,
+                         "FXOAXF", err);
     if (iserr(err)) {
       refused = true;  // its traceback line is written
       return false;

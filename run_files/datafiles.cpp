@@ -234,12 +234,7 @@ void file_statements(int repok, std::string_view root, bool quiet, std::string& 
       return refuse_repeat(n, "original", t.fllnam(i), "E-Original file name specified twice", err);
     const command_file::GivenName given = command_file::read_file_statement(n, cm, stem, err).name;
     if (iserr(err)) return peret("FXOADF");
-    if (given.fault == command_file::GivenName::Fault::too_long) {
-      krto1("\\n \\%\\% The file name given for logical file '%t' is too long.", t.fllnam(i), 0, err);
-      if (iserr(err)) return peret("FXOADF");
-      return fail_here("E-File name too long", err);
-    }
-    command_file::refuse_given_name(given, err);
+    command_file::refuse_given_name(given, "logical file '" + std::string(kr::rtrim(t.fllnam(i))) + "'", err);
     if (iserr(err)) return peret("FXOADF");
     t.afn(i, 1) = kr::pad(given.name, kName);
     if (kr::rtrim(t.fltyp(i)) == "wuv" && quiet) {

@@ -113,7 +113,7 @@ void ask_identification(std::string& model, int& version, std::string& identifie
 void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, RunFiles& rf, std::string& err) {
   const int equnit = fxun1.w[kUnEquations], bcvunit = fxun1.w[kUnBcv];
   int found = 0;
-  std::string name = statement_file_name("use equations file", 4, root, ".eq4", found, cm, err);
+  std::string name = statement_file_name("use equations file", 4, "the Equations file", root, ".eq4", found, cm, err);
   if (iserr(err)) return back();
   if (found != 0) {
     if (plan.can_simulate == 0) {
@@ -133,7 +133,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
     kriefn(0, equnit, "Using existing Equations file", err);
     if (iserr(err)) return back();
     int bfound = 0;
-    std::string bname = statement_file_name("use bcv file", 4, root, ".bcv", bfound, cm, err);
+    std::string bname = statement_file_name("use bcv file", 4, "the BCV file", root, ".bcv", bfound, cm, err);
     if (iserr(err)) return back();
     if (bfound == 0) bname = rf.eq.substr(0, rf.eq.size() - 4);
     if (open_with_suffix(bcvunit, "old", bname, ".bcv", rf.bcv, err) == 0 || iserr(err)) {
@@ -146,7 +146,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
     if (iserr(err)) return back();
     return;
   }
-  name = statement_file_name("equations file =", 4, root, ".eq4", found, cm, err);
+  name = statement_file_name("equations file =", 4, "the Equations file", root, ".eq4", found, cm, err);
   if (iserr(err)) return back();
   if (found != 0) {
     plan.new_equations_file = 1;
@@ -164,7 +164,7 @@ void with_command_file(NonDataPlan& plan, const std::string& root, krcm_t& cm, R
   }
   if (plan.can_simulate != 0) {
     int bfound = 0;
-    std::string bname = statement_file_name("BCV file =", 4, root, ".bcv", bfound, cm, err);
+    std::string bname = statement_file_name("BCV file =", 4, "the BCV file", root, ".bcv", bfound, cm, err);
     if (iserr(err)) return back();
     int ok = 0;
     if (bfound != 0) {

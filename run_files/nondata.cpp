@@ -118,7 +118,7 @@ void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, s
   int ok = 0;
   if (cmf != 0) {
     int found = 0;
-    std::string name = statement_file_name("solution file =", 4, root, ".sl4", found, cm, err);
+    std::string name = statement_file_name("solution file =", 4, "the Solution file", root, ".sl4", found, cm, err);
     if (iserr(err)) return back();
     if (found == 0) {
       if (root.empty()) {
@@ -171,13 +171,14 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
       return fail("E-AVC/SLC/UDC problem", err);
     }
   }
-  std::string cvlname;
+  command_file::GivenName cvlname;
   if (cmf != 0) {
-    command_file::StatementValue v = command_file::statement_value("CVL file =", 'c', 4, 512, cm, err);
+    const command_file::CmfStem stem = root_stem(root);
+    const command_file::NameStatement v = command_file::take_name_statement("CVL file =", 4, stem, cm, err);
     if (iserr(err)) return back();
-    if (v.found != 0) {
+    if (v.found) {
       rf.wrcvl = 1;
-      cvlname = v.text.size() == 3 && kr::same_text_nocase(v.text, "yes") ? "<cmf>" : v.text;
+      cvlname = kr::same_text_nocase(v.word, "yes") ? command_file::given_name("<cmf>", stem) : v.name;
       if (simulation != 0) {
         rf.wrcvl = 0;
         krto1("\\n Ignoring request to write CVL file since %t.\\n", "are doing simulation", 0, err);
@@ -200,12 +201,9 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
   if (rf.wrcvl != 0) {
     krto("\\n (Will write CVL file)", err);
     if (iserr(err)) return back();
-    command_file::krreps("cmf", root.empty() ? 0 : 1, root, cvlname, err);
+    const std::string stem = given_stem(cvlname, "the CVL file", ".cvl", err);
     if (iserr(err)) return back();
-    cvlname = std::string(kr::rtrim(cvlname));
-    kromsf(cvlname, ".cvl", err);
-    if (iserr(err)) return back();
-    rf.cvl = std::string(kr::rtrim(cvlname)) + ".cvl";
+    rf.cvl = stem + ".cvl";
     name_file("work:cvl", Role::work, "CVL", rf.cvl, false, kName, err);
     if (iserr(err)) return;
     open_named_new(fxslc1.unit, rf.cvl, "header", "E-Unable to open CVL file", ok, err);
@@ -335,7 +333,7 @@ std::string cmf_display_name(bool& specified, krcm_t& cm, std::string& err) {
   const command_file::CmfStem stem = command_file::cmf_stem();
   const command_file::DisplayName display = command_file::display_file_name(cm, stem, err);
   if (!iserr(err)) command_file::statement_value("display file =", 'c', 4, 512, cm, err);
-  if (!iserr(err)) command_file::refuse_given_name(display.name, err);
+  if (!iserr(err)) command_file::refuse_given_name(display.name, "the Display file", err);
   if (iserr(err)) {
     back();
     return "";

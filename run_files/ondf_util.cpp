@@ -2,8 +2,7 @@
 
 #include <cerrno>
 
-#include "command_file/access.h"
-#include "command_file/optstmts.h"
+#include "command_file/stmtnames.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/names.h"
@@ -29,17 +28,28 @@ void ondf_internal(std::string_view text, std::string& err) {
   peretm(kName, err);
 }
 
-std::string statement_file_name(std::string_view key, int valword, std::string_view root, std::string_view suffix,
-                                int& found, tables::krcm_t& cm, std::string& err) {
-  command_file::StatementValue v = command_file::statement_value(key, 'c', valword, 512, cm, err);
-  found = v.found;
-  if (iserr(err) || found == 0) return "";
-  std::string name = v.text;
-  command_file::krreps("cmf", root.empty() ? 0 : 1, root, name, err);
+command_file::CmfStem root_stem(std::string_view root) { return {root.empty() ? 0 : 1, std::string(root)}; }
+
+std::string given_stem(const command_file::GivenName& given, std::string_view what, std::string_view suffix,
+                       std::string& err) {
+  command_file::refuse_given_name(given, what, err);
+  if (iserr(err)) return "";
+  std::string name = given.name;
+  if (!suffix.empty()) kromsf(name, suffix, err);
   if (iserr(err)) return "";
   name = std::string(kr::rtrim(name));
-  if (!suffix.empty()) kromsf(name, suffix, err);
-  return std::string(kr::rtrim(name));
+  // Refused as refuse_given_name refuses a name too long, the caller's
+  // traceback line to follow.
+  if (name.size() + suffix.size() > kMaxFileName) refuse_long_name(what, kMaxFileName, "KRREPS", err);
+  return name;
+}
+
+std::string statement_file_name(std::string_view key, int valword, std::string_view what, std::string_view root,
+                                std::string_view suffix, int& found, tables::krcm_t& cm, std::string& err) {
+  const command_file::NameStatement s = command_file::take_name_statement(key, valword, root_stem(root), cm, err);
+  found = s.found ? 1 : 0;
+  if (iserr(err) || found == 0) return "";
+  return given_stem(s.name, what, suffix, err);
 }
 
 int open_temporary(int unit, std::string_view suffix, fio::Form form, std::string& name) {

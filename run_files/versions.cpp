@@ -1,6 +1,7 @@
 #include "run_files/versions.h"
 
 #include "command_file/access.h"
+#include "command_file/stmtnames.h"
 #include "run_files/filenames.h"
 #include "lifecycle/askname.h"
 #include "services/debugopt.h"
@@ -59,17 +60,30 @@ void not_an_original(int k, std::string_view name, int cs, std::string& err) {
   }
 }
 
-// Takes a name statement "keywrd = name ;" (value word valword) through
-// krreps into name; found 0 when the statement is absent.
-void name_statement(std::string_view keywrd, int valword, const VersionContext& c, int& found, std::string& name,
-                    std::string& err) {
-  std::string cval;
-  int ival = 0;
-  float rval = 0.0f;
-  command_file::cmpsc(keywrd, 'c', valword, found, cval, ival, rval, tables::krcm, err);
-  if (!iserr(err) && found != 0) command_file::krreps("cmf", c.repok, c.cmroot, cval, err);
+command_file::CmfStem stem_of(const VersionContext& c) { return command_file::CmfStem{c.repok, c.cmroot}; }
+
+// The name a statement gives for `what` (the updated version of a logical
+// file, say), as the run reads it, or refused.
+std::string read_name(const command_file::GivenName& given, std::string_view what, std::string& err) {
+  command_file::refuse_given_name(given, what, err);
+  return given.name;
+}
+
+// What a statement names for logical file i: `which` version of it.
+std::string version_of(std::string_view which, int i) {
+  return "the " + std::string(which) + " of logical file '" + std::string(kr::rtrim(tables::pvinc5.fllnam(i))) + "'";
+}
+
+// Takes a name statement "keywrd = name ;" (value word valword) that names
+// the file `what` into name; found 0 when the statement is absent.
+void name_statement(std::string_view keywrd, int valword, std::string_view what, const VersionContext& c, int& found,
+                    std::string& name, std::string& err) {
+  const command_file::NameStatement s =
+      command_file::take_name_statement(keywrd, valword, stem_of(c), tables::krcm, err);
+  found = s.found ? 1 : 0;
+  name.clear();
+  if (!iserr(err) && s.found) name = read_name(s.name, what, err);
   if (iserr(err)) return peret("FXOADF");
-  name = std::string(kr::rtrim(cval));
 }
 
 void not_needed(std::string_view p1, std::string_view p2, std::string_view what, std::string_view statement,
@@ -106,9 +120,10 @@ void updated_file_statements(const VersionContext& c, std::string& err) {
     command_file::cmexwd("=", 1, endoff, 3, n, cm, err);
     if (!iserr(err)) command_file::cmgnwc(name, n, 1, endoff, 4, cm, err);
     if (!iserr(err)) command_file::cmexwd(";", 1, endoff, 5, n, cm, err);
-    if (!iserr(err)) command_file::krreps("cmf", c.repok, c.cmroot, name, err);
+    if (!iserr(err))
+      name = read_name(command_file::given_name(name, stem_of(c)), version_of("updated version", i), err);
     if (iserr(err)) return peret("FXOADF");
-    t.afn(i, 2) = kr::pad(kr::rtrim(name), kName);
+    t.afn(i, 2) = kr::pad(name, kName);
     if (t.fludst(i) != 'y' && kr::rtrim(t.fltyp(i)) != "wuv") {
       not_needed("\\n \\%\\% For information only. Nothing read from logical file",
                  " '%t' is\\n  updated so an updated version of %s.", "this file will not be produced",
@@ -151,7 +166,7 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
     }
     if (c.from_cmf != 0) {
       int found = 0;
-      name_statement("updated terminal data =", 5, c, found, name, err);
+      name_statement("updated terminal data =", 5, "the updated terminal data", c, found, name, err);
       if (iserr(err)) return;
       if (found != 0 && !upd) {
         krto2("\\n \\%\\% For information only. Nothing read from the terminal",
@@ -177,7 +192,7 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
     if (iserr(err)) return peret("FXOADF");
     if (c.from_cmf != 0) {
       int found = 0;
-      name_statement("updated formula initial data =", 6, c, found, name, err);
+      name_statement("updated formula initial data =", 6, "the updated formula initial data", c, found, name, err);
       if (iserr(err)) return;
       if (found == 0) {
         if (tables::psimmod1.postsim_values_needed) {
@@ -279,9 +294,10 @@ void intermediate_statements(const VersionContext& c, std::string& err) {
     if (!blank(t.afn(i, 3)))
       return refuse_repeat(n, "intermediate", t.fllnam(i), "E-Intermediate file name specified twice", err);
     command_file::cmgnwc(stem, n, 1, endoff, 4, cm, err);
-    if (!iserr(err)) command_file::krreps("cmf", c.repok, c.cmroot, stem, err);
+    if (!iserr(err))
+      stem = read_name(command_file::given_name(stem, stem_of(c)), version_of("intermediate versions", i), err);
     if (iserr(err)) return peret("FXOADF");
-    t.afn(i, 3) = kr::pad(kr::rtrim(stem), kName);
+    t.afn(i, 3) = kr::pad(stem, kName);
   }
 }
 
@@ -324,7 +340,7 @@ void intermediate_row(int k, bool extra, int first_text, DataFilePlan& plan, con
     from_statement = kr::rtrim(t.afn(k, 3));
   } else if (c.from_cmf != 0) {
     int found = 0;
-    name_statement("intermediate extra data =", 5, c, found, from_statement, err);
+    name_statement("intermediate extra data =", 5, "the intermediate extra data", c, found, from_statement, err);
     if (iserr(err)) return;
   }
   for (;;) {

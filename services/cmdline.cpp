@@ -202,9 +202,16 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
                   "E-File name missing on command line", err);
     }
     const std::string name = unquoted(line.substr(nfirst, nlast - nfirst + 1));
+    // A name longer than the field that holds it is refused, never cut.
+    auto fits = [&](std::string_view n, std::string_view what) {
+      if (n.size() <= kMaxFileName) return true;
+      refuse_long_name(what, kMaxFileName, "KRPCML", err);
+      return false;
+    };
     if (key == "sti") {
       if (b.clsti) return repeated_key(key, err);
       if (b.clcmf) return both_keys("sti", "cmf", err);
+      if (!fits(name, "the Stored-input file")) return;
       b.clsti = 1;
       b.stifn = name;
     } else if (key == "cmf") {
@@ -214,6 +221,7 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
       if (prog != "PALVIN" && prog != "DORIX" && prog != "FXPROG")
         return fail("\\n \\%\\% \"-cmf\" cannot appear on the command line %s.", "\\x", "with this program", "",
                     "E-\"-cmf\" not allowed here on command line", err);
+      if (!fits(name, "the Command file")) return;
       b.clcmf = 1;
       b.cmffn = name;
     } else {
@@ -228,9 +236,10 @@ void krpcmlt(std::string_view line, std::string_view progname, std::string& err)
         b.cllon = 1;
         if (key == "los") los = 1;
       }
+      if (!fits(name, "the log file")) return;
       b.logfn = name;
       derived_log_name(err);
-      if (iserr(err)) return;
+      if (iserr(err) || !fits(b.logfn, "the log file")) return;
     }
   }
 

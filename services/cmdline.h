@@ -17,7 +17,8 @@ struct krbas1_t {
   std::string cmline;  // the command line as typed (at most 1024 characters)
   // Key flags, 0 or 1. The key "los" also sets lon.
   int clsti = 0, cllog = 0, cllon = 0, clcmf = 0;
-  // Names given after the keys, as typed with quotes removed (blank: none).
+  // Names given after the keys, as typed with quotes removed (blank: none);
+  // a name longer than services::kMaxFileName is refused, never cut.
   std::string logfn, stifn, cmffn;
   // Names given with "-in=" and "-out=", and extra words, in lower case, with
   // the largest number of each that the program accepts (set before start-up).

@@ -14,6 +14,7 @@
 #include "services/conversions.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
+#include "services/message.h"
 #include "services/strings.h"
 
 namespace services {
@@ -174,6 +175,15 @@ bool one_file(std::string_view a, std::string_view b) {
   const auto ix = identity(x), iy = identity(y);
   if (ix && iy) return ix->dev == iy->dev && ix->ino == iy->ino;
   return path_of(x) == path_of(y);
+}
+
+void refuse_long_name(std::string_view what, std::size_t most, std::string_view routine, std::string& err,
+                      std::string_view text) {
+  krtog('t', 0, "\\n \\%\\% The file name given for %t is too long.", "\\n  (It can have at most %i characters.)",
+        "\\x", what, "", "", int(most), 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return peret(routine);
+  seterr(err, text);
+  peretm(routine, err);
 }
 
 }  // namespace services

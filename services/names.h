@@ -2,10 +2,23 @@
 // suffix off a name or giving it a new ending, and names for temporary files.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace services {
+
+// The longest file name the run's name fields hold.
+constexpr std::size_t kMaxFileName = 512;
+
+// Refuses a file name longer than the field that would hold it, before
+// anything is made or opened under it (a name cut to its field would lead
+// to another file): " %% The file name given for <what> is too long.",
+// the longest name allowed there (most), and the error text ("E-File name
+// too long" unless the file has a refusal of its own) with the traceback
+// line of routine.
+void refuse_long_name(std::string_view what, std::size_t most, std::string_view routine, std::string& err,
+                      std::string_view text = "E-File name too long");
 
 // The 4-character suffix of a file codeword (case significant); suffix
 // length is always 4.

@@ -223,6 +223,13 @@ TEST_F(OptionStatements, ValueStatements) {
     return s;
   };
   const std::string nonrec = "E-Unexpected input in non-recovery mode";
+  auto cif = [](const State& s) { return std::to_string(s.ro.cif_given) + std::string(kr::rtrim(s.ro.cif_name)); };
+  auto svi = [](const State& s) { return std::to_string(s.ro.svi_given) + std::string(kr::rtrim(s.ro.svi_name)); };
+  // Names of the length of the field a statement's name is read into, and
+  // one longer: refused, never cut.
+  const std::string name256(256, 'c'), given256 = "1" + name256;
+  const std::vector<std::string> too_long = {" %% The file name given for the SVI file is too long.",
+                                             "  (It can have at most 256 characters.)"};
   const std::vector<ValueCase> cases = {
       {{"display width = 200 ;"}, "", {" (Display file width set to 200.)"}, width, "200"},
       {{"display width = 70 ;"}, "", {" (Display file width set to 70.)"}, width, "70"},
@@ -266,12 +273,10 @@ TEST_F(OptionStatements, ValueStatements) {
       {{"report Newton errors = none ;"}, "", {"(Do not report Newton errors)"},
        [](const State&) { return std::to_string(newtrptlog.w[1]); }, "0"},
       {{"report Newton errors = x ;"}, "E-Unexpected option x in Command file statement", {}, none, ""},
-      {{"closure information file = <cmf>-c.cls ;"}, "", {},
-       [](const State& s) { return std::to_string(s.ro.cif_given) + std::string(kr::rtrim(s.ro.cif_name)); },
-       "1run-c.cls"},
-      {{"SVI file = \"a b.svi\" ;"}, "", {},
-       [](const State& s) { return std::to_string(s.ro.svi_given) + std::string(kr::rtrim(s.ro.svi_name)); },
-       "1a b.svi"},
+      {{"closure information file = <cmf>-c.cls ;"}, "", {}, cif, "1run-c.cls"},
+      {{"SVI file = \"a b.svi\" ;"}, "", {}, svi, "1a b.svi"},
+      {{"closure information file = " + name256 + " ;"}, "", {}, cif, given256.c_str()},
+      {{"SVI file = " + name256 + "s ;"}, "E-File name too long", too_long, svi, "0"},
       {{"duplicate headers = keep ;"}, "", {"(Duplicate headers on any file are a fatal error.", " A new file with them will be KEPT.)"},
        [](const State&) {
          char p = ' ', o = ' ';
@@ -580,6 +585,10 @@ TEST_F(LogStatements, Refusals) {
        {" %% LOG file command invalid since a log file is already open..",
         "  \"Log Only = b.log ;\" is refused: the log from the options screen is in use."}},
       {{"log file = <cmf>.log ;"}, "run.txt", kNone, "E-<cmf> replacement not allowed here", {}},
+      // A name longer than the field it is read into, never cut to the
+      // name of another file.
+      {{"log only = " + std::string(247, 'f') + "/keep.txt.log ;"}, "run.cmf", kNone, "E-File name too long",
+       {" %% The file name given for the log file is too long.", "  (It can have at most 256 characters.)"}},
       {{"log file = nodir/a.log ;"}, "run.cmf", kNone, "E-Unable to open log file", {}},
   };
   for (const auto& c : cases) {

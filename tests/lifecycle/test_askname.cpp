@@ -163,14 +163,43 @@ TEST_F(AskName, NonRecoveryAndEssentialFiles) {
 }
 
 TEST_F(AskName, NameLengthsAgainstTheCallersField) {
-  // An asked name longer than the field is cut before the suffix.
-  answers("abcdefghij\n");
-  Result r;
-  r.actual = std::string(8, ' ');
-  r.out = capture([&] { lifecycle::opapps(unit, "new", "formatted", ".txt", r.actual, r.ok, r.err); });
-  EXPECT_EQ(r.ok, 1) << r.out;
-  EXPECT_EQ(r.actual, "abcd.txt");
-  services::fio::close(unit);
+  // An answer that fills the field (its suffix appended) names the file; a
+  // longer one is refused before anything is opened, in recovery mode too,
+  // never cut to another name (here a file that is there).
+  write_file("abcd.txt", "kept\n");
+  write_file("abcdefgh", "kept\n");
+  struct Asked {
+    const char* answer;
+    bool suffix;
+    const char* opened;  // "" refused
+  };
+  for (const Asked& a : {Asked{"wxyz\n", true, "wxyz.txt"}, Asked{"abcde\n", true, ""},
+                         Asked{"stuvwxyz\n", false, "stuvwxyz"}, Asked{"abcdefghi\n", false, ""}}) {
+    SCOPED_TRACE(a.answer);
+    answers(a.answer);
+    Result r;
+    r.actual = std::string(8, ' ');
+    r.out = capture([&] {
+      if (a.suffix)
+        lifecycle::opapps(unit, "new", "formatted", ".txt", r.actual, r.ok, r.err);
+      else
+        lifecycle::opfile(unit, "new", "formatted", r.actual, r.ok, r.err);
+    });
+    if (*a.opened) {
+      EXPECT_EQ(r.ok, 1) << r.out;
+      EXPECT_EQ(r.actual, a.opened);
+      services::fio::close(unit);
+      continue;
+    }
+    EXPECT_EQ(r.err, "E-File name too long");
+    EXPECT_EQ(r.ok, 0);
+    EXPECT_TRUE(has(r.out, "  %% The file name given for this file is too long.\n")) << r.out;
+    const std::string most = a.suffix ? "4" : "8";
+    EXPECT_TRUE(has(r.out, "   (It can have at most " + most + " characters.)\n")) << r.out;
+    EXPECT_FALSE(services::fio::connected(unit));
+    EXPECT_EQ(krtest::read_file("abcd.txt"), "kept\n");
+    EXPECT_EQ(krtest::read_file("abcdefgh"), "kept\n");
+  }
 
   struct Case {
     const char* what;

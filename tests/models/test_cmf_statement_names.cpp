@@ -300,5 +300,60 @@ TEST_F(CmfStatementNames, ARunWithoutDisplaysReadsAnInputOfTheDisplayFilesName) 
   }
 }
 
+// The Display file's and the log's statements read the name into 256
+// characters: a longer name is refused before anything is made, never cut
+// to the name of another file (a folder of 247 letters and "keep.txt" are
+// the first 256 characters of each name here), and every file keeps its
+// bytes; a name of exactly 256 characters names the file the run makes.
+TEST_F(CmfStatementNames, ANameLongerThanItsFieldIsRefusedBeforeAnythingIsMade) {
+  const std::string folder(247, 'f'), keep = folder + "/keep.txt";
+  const std::string name256 = folder + "/" + std::string(8, 'n');
+  struct Case {
+    const char* what;
+    const char* statement;  // "@" standing for the name
+    std::string name;
+    bool made;  // else refused
+  };
+  const std::vector<Case> cases = {
+      {"display file", "display file = @;", keep + ".dis", false},
+      {"log file", "log file = @;", keep + ".log", false},
+      {"log only", "log only = @;", keep + ".log", false},
+      {"display file of 256", "display file = @;", name256, true},
+      {"log file of 256", "log file = @;", name256, true},
+  };
+  for (const Program& p : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ": " + c.what);
+      example(p.name);
+      ASSERT_EQ(run(p.name, {"-cmf", "run.cmf"}).code, 0);
+      fs::create_directory(folder);
+      krtest::write_file(keep, "keep\n");
+      std::string statement = c.statement;
+      statement.replace(statement.find('@'), 1, c.name);
+      const bool display = statement.rfind("display", 0) == 0;
+      // The statement in place of the Display file's (which then is
+      // run.dis), the example's log left out.
+      const CmfEdit edit = then(replaced("log file", ""), replaced("display file", statement));
+      krtest::write_file("run.cmf", edit(krtest::read_file("run.cmf")));
+      const auto before = files();
+      const Outcome r = run(p.name, {"-cmf", "run.cmf"});
+      EXPECT_EQ(krtest::read_file(keep), "keep\n") << r.out;
+      if (c.made) {
+        EXPECT_EQ(r.code, 0) << r.out;
+        EXPECT_TRUE(fs::is_regular_file(c.name)) << r.out;
+        continue;
+      }
+      EXPECT_EQ(r.code, 1) << r.out;
+      const std::string whose = display ? "the Display file" : "the log file";
+      EXPECT_TRUE(has_line(r.lines, "  %% The file name given for " + whose + " is too long.")) << r.out;
+      EXPECT_TRUE(has_line(r.lines, "   (It can have at most 256 characters.)")) << r.out;
+      EXPECT_TRUE(has_line(r.lines, "   (E-File name too long)")) << r.out;
+      EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+      EXPECT_TRUE(files() == before) << r.out;
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1) << r.out;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace modeltest

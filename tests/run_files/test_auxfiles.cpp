@@ -2,6 +2,7 @@
 // statement file, and the checks that both files belong together.
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "ax_fixture.h"
 #include "run_files/ax_writer.h"
@@ -352,6 +353,60 @@ TEST_F(AxTest, ANameTooLongForItsFieldIsRefused) {
     bool os = false, ot = false;
     const std::string out = krtest::capture([&] { fxoaxf("fx", s, t, 0, us, ut, os, ot, 1, cm, err); });
     EXPECT_EQ(err, "E-Auxiliary file name problem") << out;
+  }
+}
+
+// The statement's name is read into 256 characters, and each file is
+// opened under the name with its suffix (at most 512 characters), whatever
+// gives the name (the statement, or the user's answer to NAX): a longer
+// name is refused with the lines that say so before anything is opened,
+// never cut to another name; a name of exactly the field's length names
+// the files.
+TEST_F(AxTest, AStatementsNameLongerThanItsFieldIsRefused) {
+  const std::string f(200, 'f'), g(200, 'g');
+  std::filesystem::create_directories(f + "/" + g);
+  const std::string name256 = f + "/" + std::string(55, 'a');
+  std::string err;
+  write_aux_files(small_model(), name256, err);
+  ASSERT_EQ(err, "");
+  // "<cmf>" stands for a stem of 403 characters.
+  const std::string deep = f + "/" + g + "/r.cmf";
+  struct Case {
+    const char* what;
+    std::string cmf;
+    std::string stmt;
+    std::size_t most;   // 0: the files open under name256
+    std::string given;  // the names the user gave ("": none)
+  };
+  const std::vector<Case> cases = {
+      {"256", "run.cmf", "Auxiliary files = " + name256 + " ;", 0, ""},
+      {"257", "run.cmf", "Auxiliary files = " + name256 + "a ;", 256, ""},
+      {"513 with its suffix", deep, "Auxiliary files = <cmf>" + std::string(106, 'a') + " ;", 512, ""},
+      {"given, 513 with its suffix", "run.cmf", "", 512, deep.substr(0, 403) + std::string(106, 'a')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    restart_run();
+    services::krbas1.exeknown = 0;
+    services::krbas1.cmffn = c.cmf;
+    tables::krcm_t cm;
+    fill_cmf(cm, c.stmt.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.stmt});
+    err.clear();
+    std::string s = kr::pad(c.given, 512), t = s;
+    int us = 0, ut = 0;
+    bool os = false, ot = false;
+    const int nax = c.given.empty() ? 0 : 1;
+    const std::string out = krtest::capture([&] { fxoaxf("fx", s, t, nax, us, ut, os, ot, 1, cm, err); });
+    if (c.most == 0) {
+      EXPECT_EQ(err, "") << out;
+      EXPECT_EQ(trimmed(s), name256);
+      EXPECT_TRUE(os && ot);
+      continue;
+    }
+    EXPECT_EQ(err, "E-Auxiliary file name problem") << out;
+    EXPECT_TRUE(krtest::has(out, "%% The file name given for the Auxiliary files is too long.")) << out;
+    EXPECT_TRUE(krtest::has(out, "(It can have at most " + std::to_string(c.most) + " characters.)")) << out;
+    EXPECT_FALSE(os || ot);
   }
 }
 

@@ -60,6 +60,9 @@ TEST_F(DataFiles, StatementErrors) {
        "E-Original file name specified twice",
        "has been specified twice on the Command file."},
       {{}, "E-One data file not named", "\"file BASEDATA = <file_name> ;\""},
+      // Longer than the 512 characters of a data file's name.
+      {{"file BASEDATA = " + std::string(513, 'b') + " ;"}, "E-File name too long",
+       "The file name given for logical file 'BASEDATA' is too long.\n   (It can have at most 512 characters.)"},
   };
   for (const auto& c : cases) {
     SetUp();

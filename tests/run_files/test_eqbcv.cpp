@@ -68,15 +68,21 @@ TEST_F(EquationsFiles, NewEquationsFileWithTheModelIdentification) {
 
 TEST_F(EquationsFiles, StatementRefusalsAndDefaults) {
   struct Case {
-    const char* cmf;
+    std::string cmf;
     const char* name;
     int can_simulate;
     const char* err;
   };
+  // A name longer than the 256 characters the statement's name is read
+  // into: refused, never cut.
+  const std::string name257(257, 'x');
   const std::vector<Case> cases = {
       {"use equations file base ;", "run.cmf", 0, "E-Cannot do sim so cannot use Eq file"},
       {"use equations file missing ;", "run.cmf", 1, "E-Could not open Equations file"},
       {"equations file = <cmf> ;", "run.txt", 1, "E-<cmf> replacement not allowed here"},
+      {"use equations file " + name257 + " ;", "run.cmf", 1, "E-File name too long"},
+      {"equations file = " + name257 + " ;", "run.cmf", 1, "E-File name too long"},
+      {"BCV file = " + name257 + " ;", "run.cmf", 1, "E-File name too long"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.cmf);

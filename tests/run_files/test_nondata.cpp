@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -299,6 +300,80 @@ TEST_F(NonData, ExtrapolationAccuracyFileNamesTheSolutions) {
   EXPECT_EQ(lines[1], "  2-step,  4-step,  6-step  and extrapolated results.");
   EXPECT_EQ(lines[2], " ! (This Extrapolation Accuracy file is 'run.xac'.)");
   EXPECT_TRUE(shown(out, "(Extrapolation Accuracy file is 'run.xac'.)")) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Every file under the directory and its bytes.
+std::map<std::string, std::string> tree() {
+  std::map<std::string, std::string> files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator("."))
+    if (e.is_regular_file()) files[e.path().string()] = krtest::read_file(e.path().string());
+  return files;
+}
+
+// A name of the statements that name the non-data files, longer than the
+// field it is read into (256 characters) or whose file's name would be
+// longer than a name field (512, its suffix appended, "<cmf>" replaced):
+// refused before anything is made, never cut to the name of another file.
+// A name of exactly the field's length is the file made.
+TEST_F(NonData, ANameLongerThanItsFieldIsRefusedBeforeAnythingIsMade) {
+  const std::string f(200, 'f'), g(200, 'g');
+  std::filesystem::create_directories(f + "/" + g);
+  // A name of n characters in folder f, ending in tail.
+  auto in_f = [&](std::size_t n, const std::string& tail) {
+    return f + "/" + std::string(n - f.size() - 1 - tail.size(), 'x') + tail;
+  };
+  // A Command file whose stem "<cmf>" stands for has 403 characters.
+  const std::string deep = f + "/" + g + "/r.cmf";
+  struct Case {
+    std::string what;
+    std::string cmf;
+    std::string cmf_name;
+    int simulation;
+    const char* err;
+    std::string made;  // with no error: the file made under the name
+  };
+  const std::vector<Case> cases = {
+      {"display: 256", "display file = " + in_f(256, ".dis") + " ;", "run.cmf", 0, "", in_f(256, ".dis")},
+      {"display: 257", "display file = " + in_f(257, ".dis") + " ;", "run.cmf", 0, "E-File name too long", ""},
+      {"solution: 256", "solution file = " + in_f(256, ".sl4") + " ;", "run.cmf", 1, "", in_f(256, ".sl4")},
+      {"solution: 257", "solution file = " + in_f(257, ".sl4") + " ;", "run.cmf", 1, "E-File name too long", ""},
+      {"solution: 512 with its suffix", "solution file = <cmf>" + std::string(105, 's') + " ;", deep, 1, "",
+       deep.substr(0, deep.size() - 4) + std::string(105, 's') + ".sl4"},
+      {"solution: 513 with its suffix", "solution file = <cmf>" + std::string(106, 's') + " ;", deep, 1,
+       "E-File name too long", ""},
+      {"CVL: 256", "CVL file = " + in_f(256, ".cvl") + " ;", "run.cmf", 0, "", in_f(256, ".cvl")},
+      {"CVL: 257", "CVL file = " + in_f(257, ".cvl") + " ;", "run.cmf", 0, "E-File name too long", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fresh_run();
+    plan = NonDataPlan{};
+    plan.model_has_displays = 1;
+    plan.simulation_requested = c.simulation;
+    sm = SolutionMethod{};
+    err.clear();
+    // The file the name would lead to if it were cut to 256 characters.
+    if (*c.err && c.cmf_name == "run.cmf") {
+      const std::string word = c.cmf.substr(c.cmf.find('=') + 2, 257);
+      ASSERT_EQ(word.size(), 257u);
+      krtest::write_file(word.substr(0, 256), "keep\n");
+    }
+    const std::string text = (c.simulation != 0 ? "steps = 2 ;\n" : "") + c.cmf;
+    krtest::write_file(c.cmf_name, text);
+    const auto before = tree();
+    run(text, c.cmf_name);
+    EXPECT_EQ(err, c.err) << out;
+    if (*c.err) {
+      EXPECT_TRUE(krtest::has(out, " is too long.")) << out;
+      EXPECT_TRUE(tree() == before) << out;
+      continue;
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(c.made)) << out;
+  }
 }
 
 }  // namespace

@@ -224,6 +224,63 @@ TEST_F(Versions, StemTypedAtTheTerminal) {
   EXPECT_EQ(tables::pvinc5.afs(1, 6), 'n');
 }
 
+// A name of the statements that name the versions longer than the field it
+// is read into (256 characters for a statement read as one value, 512 for
+// an updated file or intermediate file statement) is refused before
+// anything is made, never cut to another name; a name of exactly the
+// field's length names the version.
+TEST_F(Versions, ANameLongerThanItsFieldIsRefused) {
+  const std::string f(200, 'f'), g(200, 'g');
+  // A name of n characters under f/g (n above 402) or f.
+  auto name = [&](std::size_t n) {
+    return n > 402 ? f + "/" + g + "/" + std::string(n - 402, 'n') : f + "/" + std::string(n - 201, 'n');
+  };
+  struct Case {
+    const char* what;
+    bool fid;  // the formula-initial-data row, else the model row A
+    std::string statement;
+    const char* message;  // "" the name is taken
+    std::string name;
+  };
+  const std::vector<Case> cases = {
+      {"updated file: 512", false, "updated file a = " + name(512) + " ;", "", name(512)},
+      {"updated file: 513", false, "updated file a = " + name(513) + " ;",
+       "The file name given for the updated version of logical file 'A'", ""},
+      {"intermediate file: 513", false, "intermediate file a = " + name(513) + " ;",
+       "The file name given for the intermediate versions of logical file 'A'", ""},
+      {"formula initial data: 256", true, "updated formula initial data = " + name(256) + " ;", "", name(256)},
+      {"formula initial data: 257", true, "updated formula initial data = " + name(257) + " ;",
+       "The file name given for the updated formula initial data is too long.", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::filesystem::create_directories(f + "/" + g);
+    make_har("a.har", {"ABCD"});
+    files({{"A", "old", 'h', 1, 'y'}});
+    plan.simulation_requested = 1;
+    plan.formula_initial_data = c.fid ? 1 : 0;
+    plan.extra_data = plan.formula_initial_data;
+    std::vector<std::string> statements = {"file a = a.har ;", c.statement};
+    if (c.statement.rfind("updated file", 0) != 0)
+      statements.insert(statements.begin() + 1, "updated file a = upd.har ;");
+    cmf(statements);
+    std::string err;
+    const std::string out = oadf(plan, err);
+    if (*c.message) {
+      EXPECT_EQ(err, "E-File name too long") << out;
+      EXPECT_TRUE(has(out, c.message)) << out;
+      EXPECT_TRUE(has(out, " is too long.\n   (It can have at most ")) << out;
+      for (const auto& e : std::filesystem::recursive_directory_iterator(f))
+        EXPECT_FALSE(e.is_regular_file()) << e.path();
+    } else {
+      EXPECT_EQ(err, "") << out;
+      EXPECT_EQ(c.fid ? std::string(kr::rtrim(plan.fid_name)) : afn(1, 2), c.name);
+    }
+    TearDown();
+  }
+}
+
 TEST_F(Versions, FormulaInitialDataGetsADefaultName) {
   files({});
   tables::pvinc5.NUMFL = 0;

@@ -65,6 +65,44 @@ TEST_F(CommandLine, KeysRecordTheirFileNames) {
   EXPECT_EQ(krbas1.cmline, "-cmf \"my run.cmf\"");
 }
 
+// A name longer than the 512 characters of its field, given or made from
+// the Command file's name, is refused before any file is named; one of 512
+// is the name.
+TEST_F(CommandLine, ANameLongerThanItsFieldIsRefused) {
+  const std::string n508(508, 'n'), n509(509, 'n');
+  struct Case {
+    std::string line;
+    const char* what;  // "" the line is taken
+  };
+  const std::vector<Case> cases = {
+      {"-cmf " + n508 + ".cmf -log " + n508 + ".log", ""},
+      {"-sti " + n508 + ".sti", ""},
+      {"-cmf " + n508 + ".cmf -log %cmf", ""},
+      {"-cmf " + n509 + ".cmf", "the Command file"},
+      {"-sti \"" + n509 + ".sti\"", "the Stored-input file"},
+      {"-log " + n509 + ".log", "the log file"},
+      {"-lon " + n509 + ".log", "the log file"},
+      // "-log #cmf<ending>": the Command file's name less its suffix, then the ending.
+      {"-cmf " + n508 + ".cmf -log #cmf.logs", "the log file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line.substr(0, 20) + "... " + c.what);
+    krbas1.reset();
+    std::string out;
+    const std::string err = parse(c.line, &out);
+    if (!*c.what) {
+      EXPECT_EQ(err, "") << out;
+      for (const std::string* name : {&krbas1.cmffn, &krbas1.stifn, &krbas1.logfn})
+        if (!name->empty()) EXPECT_EQ(name->size(), 512u);
+      continue;
+    }
+    EXPECT_EQ(err, "E-File name too long");
+    EXPECT_TRUE(krtest::has(out, std::string("  %% The file name given for ") + c.what + " is too long.\n")) << out;
+    EXPECT_TRUE(krtest::has(out, "   (It can have at most 512 characters.)\n")) << out;
+    EXPECT_TRUE(krtest::has(out, "   (ERROR RETURN FROM ROUTINE: KRPCML)\n")) << out;
+  }
+}
+
 TEST_F(CommandLine, RefusedLinesGiveTheirErrorAndMessage) {
   std::string sixteen = "-cmf a.cmf";
   for (int i = 1; i <= 16; ++i) sixteen += " -w" + std::to_string(i);
