@@ -156,7 +156,9 @@ void drop_made(int unit, const std::string& name) {
   fio::close(unit, true);
   if (!fio::exists(name)) return;
   std::string priv;
+  begin_fate_lines();
   krienm(0, name, kRetained, priv);
+  end_fate_lines("", priv);
 }
 
 // Whether the run writes the lines of a SIF or Report file into its unit:

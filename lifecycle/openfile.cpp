@@ -15,6 +15,7 @@
 #include "services/kr_types.h"
 #include "services/layout.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "services/settings.h"
 #include "services/strings.h"
 #include "services/units.h"
@@ -248,8 +249,8 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
       }
     }
     if (deleted && !told_deleted) {
-      krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", nm, 0, err);
-      if (iserr(err)) return peret("OPSEQ2");
+      tell_deleted(nm, "OPSEQ2", err);
+      if (iserr(err)) return;
       told_deleted = true;
     }
     // The file is made locked: the test-write file while it is tried, the

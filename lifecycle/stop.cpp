@@ -112,9 +112,12 @@ void delete_on_end(bool ok, bool failed) {
   krdfro(ok ? "?o" : "?e", flag, unit, name, priv);
   if (flag == 0) return;
   if (failed != ok) {
+    begin_fate_lines();
     krtowe('t', 0, 'x', "");
     krtowe('t', 0, 'x', ok ? "(Ran ok so deleting specified file)" : "(Ran with error so deleting specified file)");
     krtowe('t', 0, 'x', "(Specified file is " + name);
+    // A log that refuses them fails the end below.
+    end_fate_lines("", priv);
     close_unit(unit, true);
   } else {
     close_unit(unit, false);

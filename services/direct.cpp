@@ -6,6 +6,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -52,8 +53,8 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
     int rc = fio::open(unit, spec);
     if (rc == 0) rc = fio::close(unit, true);
     if (rc == 0) {
-      krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", spec.name, 0, err);
-      if (iserr(err)) return peret("OPDIR");
+      tell_deleted(spec.name, "OPDIR", err);
+      if (iserr(err)) return;
     } else if (rc != ENOENT) {
       return failed(rc);
     }
