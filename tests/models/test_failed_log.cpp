@@ -242,6 +242,8 @@ TEST_F(FailedLog, AFailedWriteFlushOrCloseOfTheLogFailsTheRunOnEveryRoad) {
         for (const std::string& s : args(r)) a.push_back(s);
         return drvtest::run("/usr/bin/env", a, dir.file("tmp"));
       };
+      // Counted on a run after a clean one, as each run with a fault is.
+      ASSERT_EQ(run_with("count").code, 0);
       ASSERT_EQ(run_with("count").code, 0);
       std::map<std::string, int> counts;
       for (const std::string& l : krtest::lines(krtest::read_file("counts")))
