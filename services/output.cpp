@@ -264,8 +264,10 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
       }
     }
     if (log == 'l' || log == 'b') {
-      std::string room;
-      keep_fate_line(log, shaped(kind, line, room));
+      if (fate.depth > 0) {
+        std::string room;
+        keep_fate_line(log, shaped(kind, line, room));
+      }
       if (!to_unit(logunit, kind, line, err)) return;
     }
   }
