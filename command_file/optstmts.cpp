@@ -14,6 +14,7 @@
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "services/message.h"
 #include "services/names.h"
 #include "lifecycle/openfile.h"
@@ -135,32 +136,16 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, const CmfStem& stem, std::s
     if (iserr(err)) return back();
     return fail("E-Log command invalid", err);
   }
-  int unit = 0;
-  std::string desc = "LOGUN ";
-  kruni2("new", unit, desc, err);
-  if (iserr(err)) return back();
-  // The unit goes back to the table unless the log ends up on it.
-  auto release = [&] {
-    std::string priv;
-    krunit("end", unit, priv);
-  };
   krto(mode == 'b' ? "\\n (Writing output to log file, and also to the terminal.)"
                    : "\\n (Writing output to log file only.)",
        err);
-  if (iserr(err)) {
-    release();
-    return back();
-  }
+  if (iserr(err)) return back();
   refuse_given_name(log.name, "the log file", err);
-  if (iserr(err)) {
-    release();
-    return back();
-  }
+  if (iserr(err)) return back();
   if (log.name.fault == GivenName::Fault::yes_not_allowed) {
     say(mode == 'b' ? "\\n \\%\\% \"log file = yes ;\" statement not allowed\\n%s"
                     : "\\n \\%\\% \"log only = yes ;\" statement not allowed\\n%s",
         "\\x", "\\x", "    because Command file name does not end with \".CMF\".", "", "", 0, 0.0f, err);
-    release();
     if (iserr(err)) return back();
     return fail("E-\"Log=yes\" problem", err);
   }
@@ -168,35 +153,22 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, const CmfStem& stem, std::s
   krbas1.logfn = name;
   // The log must not replace a file of the run.
   lifecycle::name_file("log", lifecycle::Role::log, "Log", name, false, "FXOPCF", err);
-  if (iserr(err)) return release();
-  int ok = 0;
-  opflpn(unit, name, "nwk", "formatted", ok, err);
-  if (iserr(err)) {
-    release();
-    return back();
-  }
-  if (ok == 0) {
-    release();
-    return fail("E-Unable to open log file", err);
-  }
-  lifecycle::file_made("log");
-  if (opt.templog != 0) {
-    krplog(unit, err);
-    if (iserr(err)) return back();
-    krslog(1, unit, mode, err);
-    if (iserr(err)) return back();
-  } else {
-    krslog(1, unit, mode, err);
-    if (iserr(err)) return back();
-    std::string when(40, ' '), release_text;
-    krtdc(when, err);
-    if (iserr(err)) return back();
-    relinf(release_text);
-    krtog('f', unit, "\\n This KORIMAT log file was created %t by the program",
-          "\\n  %t\\n which accesses some of the routines in", " the KORIMAT software release\\n  %t\\n", when, progid,
-          release_text, 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return;
+  // The log is made from the temporary log, as one named on the command
+  // line is: written out first, so that a refused write names the log and
+  // leaves an earlier file of its name as it was, or the log keeps what
+  // fitted. A temporary log given up on the options screen is begun again,
+  // with the log's banner.
+  if (opt.templog == 0) {
+    open_temporary_log(err);
+    if (!iserr(err)) log_banner(krtmpl.unit, progid, true, err);
     if (iserr(err)) return back();
   }
+  const int unit = krtmpl.unit;
+  lifecycle::make_log_now(name, err);
+  if (iserr(err)) return back();
+  krslog(1, unit, mode, err);
+  if (iserr(err)) return back();
   opt.templog = 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/openfile.h"
@@ -30,8 +31,8 @@ struct Named {
   std::string name;
   int unit = 0;
   // The log's lines up to here, those written before it was named, are
-  // copied as a log chosen then would have received them (krplog): each up
-  // to its last non-blank character and at most kMaxLogLine long.
+  // copied as a log file receives the temporary log's lines: each up to its
+  // last non-blank character and at most kMaxLogLine long.
   std::int64_t copied_as_then = 0;
 };
 
@@ -71,8 +72,8 @@ Role role_of(Later which) { return kWhat[std::size_t(which)].role; }
 constexpr Later kLater[] = {Later::log, Later::sif, Later::report};
 
 // Copies the lines of the temporary file on `from` (rewound first) to the
-// file on `to`: those before position `then` as krplog copies them, the
-// others as they are. A write to `to` that the system refuses ends the copy
+// file on `to`: those before position `then` cut as copied_as_then says,
+// the others as they are. A write to `to` that the system refuses ends the copy
 // and is handed back in `refused` (err unchanged): the caller reports it.
 // The temporary log's own lines that the system could not take (a size
 // limit met there first) are the log's failure, reported as such naming the
@@ -158,7 +159,9 @@ void drop_made(int unit, const std::string& name) {
   fio::close(unit, true);
   if (!fio::exists(name)) return;
   std::string priv;
+  begin_fate_lines();
   krienm(0, name, kRetained, priv);
+  end_fate_lines("", priv);
 }
 
 // Whether the run writes the lines of a SIF or Report file into its unit:
@@ -273,23 +276,42 @@ void give_up_named(std::string_view key) {
     if (key == key_of(which) && entry(which).on) give_up(which, take(which));
 }
 
-void name_log_later(std::string_view name, std::string& err) {
+namespace {
+
+// The temporary log becomes the log of the name, entered in the register
+// already: from here a write the system refuses, already the one of the
+// lines written so far, names it. A temporary log that could not take its
+// lines (now, or earlier) makes no log: the run stops, and an earlier file
+// of the name keeps its bytes.
+void take_temporary_log(std::string_view name, std::string& err) {
   if (krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) {
     return internal_error("E-No temporary log for the log file", "KRNLOG", err);
   }
-  name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
-  if (iserr(err)) return;
-  // From here the temporary log is the log the user named: a write the
-  // system refuses, already the one of the lines written so far, names it.
   log_known_as(krtmpl.unit, kr::rtrim(name));
   std::int64_t then = 0;
-  int rc = fio::flush(krtmpl.unit);
-  if (rc == 0) rc = fio::tell(krtmpl.unit, then);
-  if (rc != 0) {
+  if (!flush_log(krtmpl.unit, err)) return peretm("KRNLOG", err);
+  if (const int rc = fio::tell(krtmpl.unit, then); rc != 0) {
     log_write_failed(krtmpl.unit, rc, err);
     return peretm("KRNLOG", err);
   }
   entry(Later::log) = Named{true, std::string(kr::rtrim(name)), krtmpl.unit, then};
+}
+
+}  // namespace
+
+void name_log_later(std::string_view name, std::string& err) {
+  name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
+  if (iserr(err)) return;
+  take_temporary_log(name, err);
+}
+
+void make_log_now(std::string_view name, std::string& err) {
+  take_temporary_log(name, err);
+  if (iserr(err)) return;
+  // Named and made at one point: every line the temporary log then holds,
+  // the opening's too, reaches the log as the lines before the naming do.
+  entry(Later::log).copied_as_then = std::numeric_limits<std::int64_t>::max();
+  create(Later::log, err);
 }
 
 void name_file_later(Later which, int unit, std::string_view name, std::string& err) {

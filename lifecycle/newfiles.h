@@ -34,6 +34,14 @@ enum class Later { log, sif, report };
 // the log mode the caller sets. The name is entered in the register
 // ("log"), refused there when it is a file of the run.
 void name_log_later(std::string_view name, std::string& err);
+// Makes the log of the name, entered in the register by the caller, at
+// once, every file of the run being named (a log a statement of the Command
+// file names): the temporary log becomes that log as one named for later
+// does when it is made (create_named_files), on the same unit and with its
+// failures; the caller sets the log mode after. A temporary log that cannot
+// be written out first makes none: an earlier file of the name keeps its
+// bytes.
+void make_log_now(std::string_view name, std::string& err);
 // Names the SIF or the Report file for later: a temporary file is opened on
 // unit (taken by the caller, its record width set) and receives the file's
 // lines meanwhile. The name is entered in the register ("sif", "report").

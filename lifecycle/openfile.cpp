@@ -15,6 +15,7 @@
 #include "services/kr_types.h"
 #include "services/layout.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "services/settings.h"
 #include "services/strings.h"
 #include "services/units.h"
@@ -242,14 +243,20 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
       if (rc != 0 && rc != ENOENT) return io_fail(2, rc);
       if (rc == 0) {
         if (!fio::connected(unit)) return fail(2);
-        if (rc = fio::close(unit, true); rc != 0) return io_fail(2, rc);
-        if (fio::exists(nm)) return fail(2);
-        deleted = true;
+        rc = fio::close(unit, true);
+        deleted = !fio::exists(nm);
+        if (rc != 0 || !deleted) {
+          // A close that failed may have deleted the file all the same:
+          // the user is told, whatever the opening does then.
+          std::string priv;
+          if (deleted) tell_deleted(nm, "OPSEQ2", priv);
+          return rc != 0 ? io_fail(2, rc) : fail(2);
+        }
       }
     }
     if (deleted && !told_deleted) {
-      krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", nm, 0, err);
-      if (iserr(err)) return peret("OPSEQ2");
+      tell_deleted(nm, "OPSEQ2", err);
+      if (iserr(err)) return;
       told_deleted = true;
     }
     // The file is made locked: the test-write file while it is tried, the

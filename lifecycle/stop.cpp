@@ -112,9 +112,12 @@ void delete_on_end(bool ok, bool failed) {
   krdfro(ok ? "?o" : "?e", flag, unit, name, priv);
   if (flag == 0) return;
   if (failed != ok) {
+    begin_fate_lines();
     krtowe('t', 0, 'x', "");
     krtowe('t', 0, 'x', ok ? "(Ran ok so deleting specified file)" : "(Ran with error so deleting specified file)");
     krtowe('t', 0, 'x', "(Specified file is " + name);
+    // A log that refuses them fails the end below.
+    end_fate_lines("", priv);
     close_unit(unit, true);
   } else {
     close_unit(unit, false);
@@ -278,7 +281,9 @@ void krstop(std::string err) {
     for (const std::string& line : verdict(err)) krtowe('t', 0, 'x', line);
   }
   priv.clear();
-  if (!kr::rtrim(logname).empty() && logfail.status != 0 && logfail.unit == logunit && !drop_tmp) {
+  // A log whose close failed may lack its last lines as one whose write did.
+  const bool log_failed = (logfail.status != 0 && logfail.unit == logunit) || (to_log && !log_whole);
+  if (!kr::rtrim(logname).empty() && log_failed && !drop_tmp) {
     krienm(0, kr::rtrim(logname), "Output has only partly been written to log file", priv);
   } else if (to_log && log_whole && (silent == 0 || in_place) && !kr::rtrim(logname).empty()) {
     krienm(0, kr::rtrim(logname), "Output has also been written to log file", priv);

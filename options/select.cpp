@@ -333,13 +333,7 @@ void select_log(Selection& x) {
   x.keep.logmode = letter;
   krslog(1, unit, letter, err);
   if (x.failed() || !fresh) return;
-  std::string when(40, ' '), release;
-  krtdc(when, err);
-  if (x.failed()) return;
-  relinf(release);
-  krtog('f', unit, "\\n This KORIMAT log file was created %t by the program",
-        "\\n  %t\\n which accesses some of the routines in", " the KORIMAT software release\\n  %t\\n", when, x.title,
-        kr::pad(release, 70), 0, 0, 0.0f, 0.0f, err);
+  log_banner(unit, x.title, true, err);
   x.failed();
 }
 

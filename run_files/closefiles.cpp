@@ -195,8 +195,10 @@ void fxcdfe(const CloseRun& run, std::string& err) {
   // The error run: every version the run wrote for the user (a new file, a
   // final updated version) that is left is kept and announced, whether it
   // was being written, closed complete or switched away from; original files
-  // are never deleted; intermediate versions are removed.
+  // are never deleted; intermediate versions are removed. Those lines reach
+  // the user even when the log can no longer take them.
   std::string x;
+  begin_fate_lines();
   krsefo(0);
   const int rows = std::min(t.NUMFL + 1, t.MMNFL);
   if (run.extrapolate == 0 && u.lfnord > 0) {
@@ -257,6 +259,8 @@ void fxcdfe(const CloseRun& run, std::string& err) {
       settle_completed(u.rdun, i, j, form, x);
     }
   }
+  x.clear();
+  end_fate_lines("FXCDFE", x);
   err = saved;
 }
 

@@ -35,11 +35,20 @@ struct Closer {
       clseq(unit, status, err);
     if (iserr(err)) trouble = true;
   }
+  // The notes and lines that say what became of a file reach the user
+  // even when the log can no longer take them.
   void note(int unit, std::string_view text) {
+    begin_fate_lines();
     kriefn(0, unit, text, err);
+    end_fate_lines("FXCMF", err);
     if (iserr(err)) trouble = true;
   }
-  void line(std::string_view text) { krtowe('t', 0, 'a', text); }
+  void line(std::string_view text) {
+    begin_fate_lines();
+    krtowe('t', 0, 'a', text);
+    end_fate_lines("FXCMF", err);
+    if (iserr(err)) trouble = true;
+  }
   void internal(std::string_view text) {
     if (trouble) return;
     seterr(err, text);

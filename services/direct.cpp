@@ -6,6 +6,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -50,11 +51,15 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
     // status.
     spec.lock = fio::Lock::exclusive;
     int rc = fio::open(unit, spec);
-    if (rc == 0) rc = fio::close(unit, true);
+    const bool opened = rc == 0;
+    if (opened) rc = fio::close(unit, true);
     if (rc == 0) {
-      krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", spec.name, 0, err);
-      if (iserr(err)) return peret("OPDIR");
+      tell_deleted(spec.name, "OPDIR", err);
+      if (iserr(err)) return;
     } else if (rc != ENOENT) {
+      // A close that failed may have deleted the file all the same.
+      std::string priv;
+      if (opened && !fio::exists(spec.name)) tell_deleted(spec.name, "OPDIR", priv);
       return failed(rc);
     }
     // The new file is held as the run's outputs are, until it is deleted

@@ -33,6 +33,32 @@ struct KnownAs {
   std::string name;
 } known_as;
 
+// The lines that say what became of a file, kept while they are written
+// to the log alone and not yet written out (begin_fate_lines).
+struct FateLines {
+  int depth = 0;                   // nesting of begin_fate_lines
+  int unit = 0;                    // the log they went to
+  std::vector<std::string> lines;  // as written
+  int status = 0;                  // the status of a failed log at the outermost begin
+} fate;
+
+// Keeps a line of the terminal that goes to the log alone (`log` is the
+// log setting), while lines that say what became of a file are written.
+void keep_fate_line(char log, std::string_view s) {
+  if (fate.depth == 0 || log != 'l') return;
+  fate.unit = krruni.word(kRuniLogUnit);
+  fate.lines.emplace_back(s);
+}
+
+// The log on `unit` has refused a write and its failure has been reported:
+// the lines kept that say what became of a file go to the terminal, in
+// their place before every line after them.
+void tell_kept_fate(int unit) {
+  if (fate.lines.empty() || unit != fate.unit) return;
+  for (const std::string& line : fate.lines) fio::write_line(0, line);
+  fate.lines.clear();
+}
+
 // Whether the unit is the log in use.
 bool is_log(int unit) {
   const char log = krrun.at(kRconLog);
@@ -99,6 +125,7 @@ void unit_write_failed(int unit, int status, std::string& err) {
   krtun(unit);
   krtios(status);
   if (log) name_failed_log(unit);
+  tell_kept_fate(unit);
   seterr(err, "E-WRITE ERROR in KRTOW");
   peretm("KRTOW ", err);
 }
@@ -140,6 +167,7 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
   if (dest == 't' || (dest == 'u' && unit == 0)) {
     const char log = log_setting();
     if (log != 'l') fio::write_line(0, s);
+    keep_fate_line(log, s);
     if (log == 'l' || log == 'b') write_remembered(krruni.word(kRuniLogUnit), s);
   } else {
     write_remembered(unit, s);
@@ -152,6 +180,7 @@ void reset_krtowe_lost() {
   lost = {};
   broken = {};
   known_as = {};
+  fate = {};
 }
 
 void log_known_as(int unit, std::string_view name) { known_as = {name.empty() ? 0 : unit, std::string(name)}; }
@@ -166,6 +195,7 @@ void log_write_failed(int unit, int status, std::string& err) {
   if (is_log(unit)) take_log_out(unit, status);
   krwerr(unit, status, err);
   name_failed_log(unit);
+  tell_kept_fate(unit);
 }
 
 bool flush_log(int unit, std::string& err) {
@@ -173,6 +203,28 @@ bool flush_log(int unit, std::string& err) {
   if (rc == 0) return true;
   log_write_failed(unit, rc, err);
   return false;
+}
+
+void begin_fate_lines() {
+  if (fate.depth++ == 0) fate.status = broken.status;
+}
+
+void end_fate_lines(std::string_view routine, std::string& err) {
+  if (fate.depth == 0 || --fate.depth > 0) return;
+  std::string refused;
+  if (!fate.lines.empty()) flush_log(fate.unit, refused);
+  fate.lines.clear();
+  // A log that failed meanwhile, here or on a line of theirs.
+  if (broken.status == 0 || fate.status != 0 || iserr(err)) return;
+  seterr(err, "E-WRITE ERROR");
+  if (!routine.empty()) peretm(routine, err);
+}
+
+void tell_deleted(std::string_view name, std::string_view routine, std::string& err) {
+  begin_fate_lines();
+  krto1("\\n  (Existing file \\b'%s'\\b has been deleted.)", name, 0, err);
+  if (iserr(err)) peret(routine);
+  end_fate_lines(routine, err);
 }
 
 void log_closed(int unit) {
@@ -212,6 +264,10 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
       }
     }
     if (log == 'l' || log == 'b') {
+      if (fate.depth > 0) {
+        std::string room;
+        keep_fate_line(log, shaped(kind, line, room));
+      }
       if (!to_unit(logunit, kind, line, err)) return;
     }
   }

@@ -52,6 +52,21 @@ void log_closed(int unit);
 // is named): the report of a refused write names it. An empty name (or
 // another unit) forgets it.
 void log_known_as(int unit, std::string_view name);
+// Lines that say what became of a file (an existing file deleted, a file
+// kept possibly incomplete) reach the user even when the log cannot take
+// them. Between begin_fate_lines and end_fate_lines, the terminal's lines
+// that go to the log alone are kept as well; end_fate_lines writes the log
+// out, and when the log refuses that (or a write of those lines) it is
+// reported as the log's failure, the lines go to the terminal after the
+// report, and err gets "E-WRITE ERROR", with the traceback line of
+// `routine` (none when it is empty), unless it is an error already. Only
+// the outermost pair of nested ones does so.
+void begin_fate_lines();
+void end_fate_lines(std::string_view routine, std::string& err);
+// Tells that the existing file of the name has been deleted (" (Existing
+// file '...' has been deleted.)"), as a line that says what became of a
+// file; an error has the traceback line of `routine`.
+void tell_deleted(std::string_view name, std::string_view routine, std::string& err);
 // Checking writer used by the message formatter (dest "t", "f", "u", "b").
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err);
 // Record width of a unit from the unit table.

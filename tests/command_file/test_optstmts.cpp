@@ -527,6 +527,7 @@ class LogStatements : public OptionStatements {
 TEST_F(LogStatements, YesNamesTheLogAfterTheCommandFileAndTakesTheTemporaryLog) {
   start_temporary_log();
   const std::string tmpname = lifecycle::krtmpl.name;
+  const int tmpunit = lifecycle::krtmpl.unit;
   run_with_templog({"log file = yes ;", "CPU = yes ;"}, "run.cmf");
   ASSERT_EQ(err, "") << out;
   EXPECT_TRUE(shown(out, " (Writing output to log file, and also to the terminal.)")) << out;
@@ -536,9 +537,8 @@ TEST_F(LogStatements, YesNamesTheLogAfterTheCommandFileAndTakesTheTemporaryLog) 
   int unit = -1;
   services::krlog(letter, unit, err);
   EXPECT_EQ(letter, 'b');
-  std::string desc;
-  services::kruni2("desc", unit, desc, err);
-  EXPECT_EQ(desc, "LOGUN ");
+  // The log goes on on the unit of the temporary log.
+  EXPECT_EQ(unit, tmpunit);
   services::fio::flush(unit);
   const std::string log = krtest::read_file("run.log");
   EXPECT_TRUE(krtest::has(log, " This KORIMAT log file was created ")) << log;

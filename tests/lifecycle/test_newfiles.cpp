@@ -61,8 +61,8 @@ class NamedLater : public lctest::LifecycleTest {
 };
 
 // The log goes on, on the temporary log's unit, into the file named; the
-// lines written before it was named come as the temporary log's copy gives
-// them (krplog), the others as written.
+// lines written before it was named come as a log file receives the
+// temporary log's lines, the others as written.
 TEST_F(NamedLater, TheLogIsMadeOnTheSameUnitWithTheLinesSoFar) {
   const int unit = krtmpl.unit;
   krto("  before", err);
@@ -84,6 +84,36 @@ TEST_F(NamedLater, TheLogIsMadeOnTheSameUnitWithTheLinesSoFar) {
   EXPECT_TRUE(krtest::has(log, "<a title>")) << log;
   EXPECT_TRUE(krtest::has(log, "\n   before\n \n  \n after\n (Opened new file 'run.log'.)\n on the log itself\n"))
       << log;
+}
+
+// The log a statement names, made at once: the temporary log's lines so
+// far, each up to its last non-blank character and at most 1024 long, then
+// the opening of the log, which goes on on the same unit.
+TEST_F(NamedLater, TheLogMadeAtOnceTakesTheTemporaryLogsLines) {
+  const int unit = krtmpl.unit;
+  const std::string tmpname = krtmpl.name;
+  krto(" A line before the log file was chosen.", err);
+  fio::write_line(unit, std::string(1100, 'y') + "  ");
+  krtest::write_file("run.log", "an earlier log\n");
+  // Every file of the run is named by then.
+  create_named_files(err);
+  const std::string out = krtest::capture([&] { make_log_now("run.log", err); });
+  ASSERT_EQ(err, "") << out;
+  krto("on the log itself", err);
+  EXPECT_EQ(krruni.word(kRuniLogUnit), unit);
+  EXPECT_EQ(krtmpl.unit, -1);
+  EXPECT_FALSE(fs::exists(tmpname));
+  fio::close(unit);
+  const std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
+  ASSERT_EQ(log.size(), 12u);
+  EXPECT_EQ(log[1].substr(0, 35), " This KORIMAT log file was created ");
+  EXPECT_EQ(log[2], "  <a title>");
+  EXPECT_EQ(log[6], "  A line before the log file was chosen.");
+  EXPECT_EQ(log[7], std::string(1024, 'y'));
+  EXPECT_EQ(log[8], " ");
+  EXPECT_EQ(log[9], "   (Existing file 'run.log' has been deleted.)");
+  EXPECT_EQ(log[10], " (Opened new file 'run.log'.)");
+  EXPECT_EQ(log[11], " on the log itself");
 }
 
 // A file named later whose name has become a file of the run is refused

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 
@@ -199,5 +200,70 @@ TEST_F(Output, ARefusedLogWriteTakesTheLogOutOfUse) {
     // Its last lines cannot be written out: an error, not reported again.
     EXPECT_EQ(capture([&] { services::flush_log(full, err); }), "");
     EXPECT_EQ(err, "E-WRITE ERROR");
+  }
+}
+
+// Lines that say what became of a file, written between begin_fate_lines
+// and end_fate_lines: to the log alone, they are written out at the end; a
+// log that refuses them (at that point, or on a line of theirs) has them
+// follow the report of its failure on the screen, once, and the end gives
+// the error with the traceback line of the routine named. A log that failed
+// before they began is not the failure of these lines.
+TEST_F(Output, LinesThatSayWhatBecameOfAFileReachTheScreenWhenTheLogFails) {
+  const std::string big(1 << 16, 'x');
+  struct Case {
+    const char* what;
+    const char* log_file;
+    char log;
+    bool big_line;       // a line of theirs meets the refusal
+    bool failed_before;  // the log failed before they began
+    bool on_screen;      // the lines reach the screen
+    const char* err;
+  };
+  const Case cases[] = {
+      {"log only, refused at the end", "/dev/full", 'l', false, false, true, "E-WRITE ERROR"},
+      {"log only, refused on a line", "/dev/full", 'l', true, false, true, "E-WRITE ERROR"},
+      {"log only, taken", "fine.log", 'l', false, false, false, ""},
+      {"log and screen", "fine.log", 'b', false, false, true, ""},
+      {"log failed before", "/dev/full", 'l', false, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    krtest::reset_run_state();
+    int unit = 0;
+    krtest::open_on_new_unit(unit, c.log_file, std::string(c.log_file) == "/dev/full" ? "old" : "replace");
+    std::string err;
+    services::krslog(1, unit, c.log, err);
+    if (c.failed_before) capture([&] { services::log_write_failed(unit, ENOSPC, err); });
+    err.clear();
+    const std::string out = capture([&] {
+      services::begin_fate_lines();
+      services::krtowe('t', 0, 'x', "(Existing file 'a.har' has been deleted.)");
+      services::begin_fate_lines();
+      services::krto("(Retained file 'b.har'.)", err);
+      if (c.big_line) services::krtowe('t', 0, 'a', big);
+      services::end_fate_lines("INNER", err);
+      services::end_fate_lines("TEST", err);
+    });
+    EXPECT_EQ(err, c.err) << out;
+    const std::vector<std::string> l = lines(out);
+    const auto first = std::find(l.begin(), l.end(), " (Existing file 'a.har' has been deleted.)");
+    EXPECT_EQ(first != l.end(), c.on_screen) << out;
+    if (c.on_screen) {
+      ASSERT_LT(first + 1, l.end()) << out;
+      EXPECT_EQ(first[1], " (Retained file 'b.har'.)") << out;
+      EXPECT_EQ(std::count(l.begin(), l.end(), first[0]), 1) << out;
+    }
+    if (*c.err) {
+      const auto report = std::find(l.begin(), l.end(), " (Output can no longer be written to log file '/dev/full'.)");
+      EXPECT_LT(report, first) << out;
+      EXPECT_TRUE(krtest::has(out, "(ERROR RETURN FROM ROUTINE: TEST)")) << out;
+      EXPECT_FALSE(krtest::has(out, "INNER")) << out;
+    }
+    if (!c.on_screen) {
+      // Written out at once.
+      EXPECT_EQ(krtest::read_file(c.log_file),
+                " (Existing file 'a.har' has been deleted.)\n (Retained file 'b.har'.)\n");
+    }
   }
 }

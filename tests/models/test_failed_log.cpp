@@ -1,0 +1,265 @@
+// The log on each road it can take (-log, -lon, -los, the "log file" and
+// "log only" statements, "log file = yes", the options screen's log in a
+// Stored-input file) when the system refuses its writes, both programs run
+// as real processes on a copy of their example after a clean run:
+// - a log that cannot be made or written keeps what fitted under the name
+//   the user gave, and both lines of its failure name it, or an earlier
+//   file of its name keeps its bytes; a run whose log cannot be made stops
+//   before it makes an output; a failed write never ends with exit code 0;
+// - once the log can no longer be written, every line that says what
+//   became of a file (deleted, retained possibly incomplete) and the
+//   verdict reach the terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "answers.h"
+#include "cmf_edit.h"
+#include "example_dir.h"
+#include "kr_test.h"
+#include "run_checks.h"
+#include "run_process.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+using drvtest::has_flat;
+using drvtest::has_line;
+using drvtest::Outcome;
+
+struct Program {
+  const char* name;
+  const std::vector<std::string>& answers;
+};
+const Program kPrograms[] = {{"ledora", kLedoraAnswers}, {"decomp", kDecompAnswers}};
+
+// A road of the log. "@" stands for the log's name in the arguments, the
+// statement and the options screen.
+struct Road {
+  const char* what;
+  std::vector<std::string> args;
+  const char* statement;  // the Command file's log statement ("" none)
+  const char* screen;     // the options screen of a.sti ("" no a.sti)
+  bool answers;           // a.sti goes on with the program's answers
+  const char* log;        // the log's name
+};
+
+// Every road, with a Command file: the log is made before any output.
+const Road kRoads[] = {
+    {"-log", {"-cmf", "run.cmf", "-log", "@"}, "", "", false, "x.log"},
+    {"-lon", {"-cmf", "run.cmf", "-lon", "@"}, "", "", false, "x.log"},
+    {"-los", {"-cmf", "run.cmf", "-los", "@"}, "", "", false, "x.log"},
+    {"log file =", {"-cmf", "run.cmf"}, "log file = @ ;", "", false, "x.log"},
+    {"log only =", {"-cmf", "run.cmf"}, "log only = @ ;", "", false, "x.log"},
+    {"log file = yes", {"-cmf", "run.cmf"}, "log file = yes ;", "", false, "run.log"},
+    {"the options screen's log, b", {"-sti", "a.sti"}, "", "log\nb\n@\ncmf\nrun.cmf\n", false, "x.log"},
+    {"the options screen's log, l", {"-sti", "a.sti"}, "", "log\nl\n@\ncmf\nrun.cmf\n", false, "x.log"},
+};
+
+// The roads on which the run's lines go to the log alone; the program's
+// answers follow the options screen on two of them.
+const Road kLogOnly[] = {
+    {"-lon, answers", {"-sti", "a.sti", "-lon", "@"}, "", "\n", true, "x.log"},
+    {"-los", {"-cmf", "run.cmf", "-los", "@"}, "", "", false, "x.log"},
+    {"log only =", {"-cmf", "run.cmf"}, "log only = @ ;", "", false, "x.log"},
+    {"the options screen's log, l, answers", {"-sti", "a.sti"}, "", "log\nl\n@\n\n", true, "x.log"},
+};
+
+const std::string kPass = "--->  Beginning the preliminary pass";
+
+class FailedLog : public ExampleDir {
+ protected:
+  // The example with the road's Command file and Stored-input file.
+  void prepare(const Program& p, const Road& r) {
+    example(p.name);
+    krtest::write_file("run.cmf", replaced("log file", with(r.statement, r.log))(krtest::read_file("run.cmf")));
+    if (*r.screen) krtest::write_file("a.sti", with(r.screen, r.log) + (r.answers ? joined(p.answers) : ""));
+  }
+  static std::vector<std::string> args(const Road& r) {
+    std::vector<std::string> a;
+    for (const std::string& s : r.args) a.push_back(with(s, r.log));
+    return a;
+  }
+  // The run of the road under a limit on the size of files (SIGXFSZ
+  // ignored, as a shell does): its exit code and terminal lines.
+  int run_limited(const Program& p, const Road& r, long limit, std::string& out) {
+    drvtest::PipedRun piped;
+    EXPECT_TRUE(piped.start(std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name, args(r), dir.file("tmp"),
+                            limit, SIGXFSZ));
+    const int status = piped.finish();
+    out = piped.seen;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // What the user can read after the run: its terminal lines and the logs
+  // it leaves (the log, and a temporary log it names instead).
+  std::string readable(const std::string& out, const Road& r) const {
+    std::string all = out;
+    if (fs::is_regular_file(r.log)) all += krtest::read_file(r.log);
+    for (const auto& e : fs::directory_iterator(dir.file("tmp"))) all += krtest::read_file(e.path().string());
+    return all;
+  }
+};
+
+// The log a link to a device that refuses every write: the run stops when
+// it makes the log, before any output, with both lines naming the log, and
+// every file of the folder keeps its bytes.
+TEST_F(FailedLog, ALogOnAFullDeviceStopsTheRunWithEveryFileKept) {
+  for (const Program& p : kPrograms) {
+    for (const Road& r : kRoads) {
+      SCOPED_TRACE(std::string(p.name) + ": " + r.what);
+      prepare(p, r);
+      ASSERT_EQ(run(p.name, args(r)).code, 0);
+      fs::remove(r.log);
+      fs::create_symlink("/dev/full", r.log);
+      const auto before = files();
+      const Outcome o = run(p.name, args(r));
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(says(o.out, with(" (Output can no longer be written to log file '@'.)", r.log))) << o.out;
+      EXPECT_TRUE(says(o.out, with(" (Output has only partly been written to log file '@'.)", r.log))) << o.out;
+      EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, kPass)) << o.out;
+      expect_kept(before, files());
+      EXPECT_TRUE(fs::is_symlink(fs::symlink_status(r.log)));
+      EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+    }
+  }
+}
+
+// A limit on the size of files met as a log a statement names is made,
+// after two clean runs: below the lines the temporary log holds by then,
+// the earlier log keeps its bytes; met on the lines of the log's own
+// opening, the log keeps what fitted. Either way the failure names the log,
+// and the run stops before it makes an output.
+TEST_F(FailedLog, ALimitMetAsAStatementsLogIsMadeStopsTheRunBeforeItsOutputs) {
+  const Road statements[] = {kRoads[3], kRoads[4], kRoads[5]};
+  for (const Program& p : kPrograms) {
+    for (const Road& r : statements) {
+      prepare(p, r);
+      ASSERT_EQ(run(p.name, args(r)).code, 0);
+      ASSERT_EQ(run(p.name, args(r)).code, 0);
+      const auto clean = files();
+      // Where the note of the earlier log's deletion lies in the log.
+      const std::string log = clean.at(r.log);
+      const std::size_t note = log.find(with("   (Existing file '@' has been deleted.)", r.log));
+      ASSERT_NE(note, std::string::npos) << log;
+      for (long limit : {3L, long(note) / 3, long(note) + 8}) {
+        SCOPED_TRACE(std::string(p.name) + ": " + r.what + ", limit " + std::to_string(limit));
+        for (const auto& [file, bytes] : clean) krtest::write_file(file, bytes);
+        std::string out;
+        EXPECT_EQ(run_limited(p, r, limit, out), 1) << out;
+        const auto after = files();
+        EXPECT_TRUE(says(out, with(" (Output can no longer be written to log file '@'.)", r.log))) << out;
+        EXPECT_TRUE(has_line(krtest::lines(out), drvtest::kFail)) << out;
+        EXPECT_FALSE(krtest::has(out, kPass)) << out;
+        EXPECT_FALSE(krtest::has(out, "krxx")) << out;
+        ASSERT_TRUE(after.count(r.log)) << out;
+        if (after.at(r.log) != log) {
+          EXPECT_EQ(after.at(r.log).rfind(" \n This KORIMAT log file was created at ", 0), 0u);
+          EXPECT_LE(long(after.at(r.log).size()), limit);
+          EXPECT_TRUE(says(out, with(" (Output has only partly been written to log file '@'.)", r.log))) << out;
+        }
+        std::map<std::string, std::string> others = clean, left = after;
+        others.erase(r.log);
+        left.erase(r.log);
+        expect_kept(others, left);
+        EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+      }
+    }
+  }
+}
+
+// On the roads whose lines go to the log alone, a limit met by the log and
+// by the outputs: where the log meets it at the note of an earlier output's
+// deletion, and where an output meets it first. Whatever the log could no
+// longer take, every file of the folder that is gone or changed is
+// accounted for in what the user can read (the terminal and the log), and
+// the verdict is on the terminal once the log has failed.
+TEST_F(FailedLog, WhatBecameOfEachFileReachesTheUserWhenTheLogFails) {
+  for (const Program& p : kPrograms) {
+    for (const Road& r : kLogOnly) {
+      prepare(p, r);
+      ASSERT_EQ(run(p.name, args(r)).code, 0);
+      ASSERT_EQ(run(p.name, args(r)).code, 0);
+      const auto clean = files();
+      // The limits: within each note of a deletion in the clean log, and
+      // parts of the largest output.
+      std::vector<long> limits;
+      const std::string& log = clean.at(r.log);
+      for (std::size_t at = log.find("(Existing file '"); at != std::string::npos;
+           at = log.find("(Existing file '", at + 1))
+        limits.push_back(long(at) + 8);
+      std::size_t largest = 0;
+      for (const auto& [file, bytes] : clean)
+        if (file != r.log) largest = std::max(largest, bytes.size());
+      limits.push_back(long(largest) * 2 / 5);
+      limits.push_back(long(largest) * 3 / 5);
+      for (long limit : limits) {
+        SCOPED_TRACE(std::string(p.name) + ": " + r.what + ", limit " + std::to_string(limit));
+        for (const auto& e : fs::directory_iterator(dir.file("tmp"))) fs::remove(e.path());
+        for (const auto& [file, bytes] : clean) krtest::write_file(file, bytes);
+        std::string out;
+        EXPECT_EQ(run_limited(p, r, limit, out), 1) << out;
+        const std::string all = readable(out, r);
+        // The verdict: on the terminal once the log failed, else in the log.
+        const bool log_failed = says(out, with(" (Output can no longer be written to log file '@'.)", r.log));
+        EXPECT_TRUE(has_line(krtest::lines(log_failed ? out : all), drvtest::kFail)) << out;
+        const auto after = files();
+        for (const auto& [file, bytes] : clean) {
+          if (file == r.log) continue;
+          if (!after.count(file)) {
+            EXPECT_TRUE(has_flat(all, "(Existing file '" + file + "' has been deleted.)")) << file << "\n" << out;
+          } else if (after.at(file) != bytes) {
+            EXPECT_TRUE(has_flat(all, "Retained (possibly incomplete) file '" + file + "'.)") ||
+                        has_flat(all, "(Display file is '" + file + "'.)"))
+                << file << "\n" << out;
+          }
+        }
+      }
+    }
+  }
+}
+
+#ifdef KR_FAULTS
+// In the fault-injection build, after a clean run: the last write of the
+// run (the log's last line), the flush of the log at its close and the
+// close of the log failed in turn, on every road. The run ends with exit
+// code 1, its verdict on the terminal, and says that the log was only
+// partly written, never that it holds the output.
+TEST_F(FailedLog, AFailedWriteFlushOrCloseOfTheLogFailsTheRunOnEveryRoad) {
+  for (const Program& p : kPrograms) {
+    const std::string prog = std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name;
+    for (const Road& r : kRoads) {
+      prepare(p, r);
+      auto run_with = [&](const std::string& fault) {
+        std::vector<std::string> a = {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"), prog};
+        for (const std::string& s : args(r)) a.push_back(s);
+        return drvtest::run("/usr/bin/env", a, dir.file("tmp"));
+      };
+      // Counted on a run after a clean one, as each run with a fault is.
+      ASSERT_EQ(run_with("count").code, 0);
+      ASSERT_EQ(run_with("count").code, 0);
+      std::map<std::string, int> counts;
+      for (const std::string& l : krtest::lines(krtest::read_file("counts")))
+        counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
+      for (const char* kind : {"write", "flush", "close"}) {
+        SCOPED_TRACE(std::string(p.name) + ": " + r.what + ", the last " + kind);
+        const Outcome o = run_with(std::string(kind) + ":" + std::to_string(counts[kind]));
+        EXPECT_EQ(o.code, 1) << o.out;
+        EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+        EXPECT_TRUE(says(o.out, with(" (Output has only partly been written to log file '@'.)", r.log))) << o.out;
+        EXPECT_FALSE(krtest::has(o.out, "Output has also been written")) << o.out;
+      }
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace modeltest
