@@ -27,6 +27,8 @@ krtmpl_t krtmpl;
 namespace {
 
 constexpr int kTries = 200;
+constexpr std::string_view kEndMarker = "$$$XYXYXY$$$";
+constexpr std::size_t kMaxLogLine = 1024;
 
 // Closes the temporary log with "delete" and hands its unit back. One that
 // could not be written has been reported: its close is quiet.
@@ -118,6 +120,66 @@ void log_banner(int unit, std::string_view title, bool again, std::string& err) 
         again ? "\\n  %t\\n which accesses some of the routines in" : "\\n  %t\\n which accesses some of the routines in ",
         " the KORIMAT software release\\n  %t\\n", when, title, release, 0, 0, 0.0f, 0.0f, err);
   if (iserr(err)) return peret("KRLGBN");
+}
+
+void krplog(int unit, std::string& err) {
+  int silent = 0, logunit = -1;
+  char letter = 'n';
+  krsil(silent, err);
+  if (iserr(err)) return peret("KRPLOG");
+  // A temporary log that the system refused a write to has been reported
+  // and taken out of use: it cannot be copied whole.
+  const LogFailure failed = log_failure();
+  if (failed.open && failed.unit == krtmpl.unit) {
+    seterr(err, "E-WRITE ERROR");
+    return peretm("KRPLOG", err);
+  }
+  krlog(letter, logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
+  if (letter != (silent ? 'l' : 'b')) {
+    return internal_error("E-Unexpected TLOGCH", "KRPLOG", err);
+  }
+  // The last lines of the temporary log wait in its buffer until now: a
+  // write the system refuses (a full disk, the limit on the size of files)
+  // fails here, and is reported as the failed write it is, not later as a
+  // log that ends before its marker.
+  int rc = fio::write_line(logunit, kEndMarker);
+  if (rc != 0) {
+    log_write_failed(logunit, rc, err);
+  } else {
+    flush_log(logunit, err);
+  }
+  if (iserr(err)) return peretm("KRPLOG", err);
+  krrew(logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
+  std::string line;
+  for (;;) {
+    rc = fio::read_line(logunit, line);
+    if (rc == -1) {
+      std::string priv;
+      krto2("\\n  **STOP since end of file reached during", "\\n    a read statement from unit number %i.", "",
+            "", logunit, 0, priv);
+      seterr(err, "E--END OF FILE DURING READ");
+      return peretm("KRPLOG", err);
+    }
+    if (rc != 0) {
+      std::string priv;
+      krto2("\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "", "",
+            logunit, rc, priv);
+      seterr(err, "E--READ ERROR");
+      return peretm("KRPLOG", err);
+    }
+    if (line.size() > kMaxLogLine) line.resize(kMaxLogLine);
+    if (kr::same_text(line, kEndMarker)) break;
+    rc = fio::write_line(unit, kr::trimmed1(line.empty() ? std::string_view(" ") : std::string_view(line)));
+    if (rc != 0) {
+      log_write_failed(unit, rc, err);
+      return peretm("KRPLOG", err);
+    }
+  }
+  // The copy is complete: the temporary log goes.
+  drop_temporary_log(logunit, err);
+  if (iserr(err)) return peret("KRPLOG");
 }
 
 void krtlg(int& state, int keep, std::string& err) {

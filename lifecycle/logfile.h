@@ -26,6 +26,11 @@ bool open_temporary(int unit, std::string_view suffix, std::string_view what, st
 void open_temporary_log(std::string& err);
 // Opens the temporary log and writes the log banner.
 void krtlog(std::string_view title, std::string& err);
+// Copies the temporary log up to its end marker to the file open on `unit`,
+// then closes and deletes the temporary log. The run's own roads make a log
+// from the temporary log through the files named for later (newfiles.h),
+// which copy its lines the same way.
+void krplog(int unit, std::string& err);
 // Writes the log banner (the time, the program's title, the release) to the
 // log on `unit`; `again` for a log begun after the temporary log of the
 // start was given up (a log chosen again on the options screen, or named by

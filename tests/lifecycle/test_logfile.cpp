@@ -88,10 +88,58 @@ TEST_F(TemporaryLog, FailureNamesTheFileAndTheDirectory) {
   EXPECT_TRUE(krtest::has(out, "(IOSTAT value is")) << out;
 }
 
+TEST_F(TemporaryLog, CopyIntoTheLogFileStopsAtTheMarker) {
+  std::string err;
+  open_log(err);
+  ASSERT_EQ(err, "");
+  krtest::capture([&] { krto(" A line before the log file was chosen.", err); });
+  // A line longer than the copy takes.
+  fio::write_line(krtmpl.unit, std::string(1100, 'y'));
+  int unit = 0;
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.log", "new"));
+  const std::string tmpname = krtmpl.name;
+  krplog(unit, err);
+  ASSERT_EQ(err, "");
+  EXPECT_FALSE(std::filesystem::exists(tmpname));
+  EXPECT_EQ(krtmpl.unit, -1);
+  fio::flush(unit);
+  std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
+  ASSERT_EQ(log.size(), 8u);
+  EXPECT_EQ(log[0], " ");
+  EXPECT_EQ(log[1].substr(0, 35), " This KORIMAT log file was created ");
+  EXPECT_EQ(log[2], "  <a title>");
+  EXPECT_EQ(log[3], " which accesses some of the routines in  the KORIMAT software release");
+  EXPECT_EQ(log[4], "  <KORIMAT  Release 9.0-002  November 2005>");
+  EXPECT_EQ(log[5], " ");
+  EXPECT_EQ(log[6], "  A line before the log file was chosen.");
+  EXPECT_EQ(log[7], std::string(1024, 'y'));
+}
+
+// A temporary log that the system refused a write to cannot be copied
+// whole: krplog reports the write error, not an internal one.
+TEST_F(TemporaryLog, AFailedTemporaryLogIsNotCopiedByKrplog) {
+  std::string err;
+  open_log(err);
+  ASSERT_EQ(err, "");
+  krtest::capture([&] { log_write_failed(krtmpl.unit, ENOSPC, err); });
+  ASSERT_EQ(err, "E-WRITE ERROR");
+  err.clear();
+  int unit = 0;
+  ASSERT_NO_FATAL_FAILURE(krtest::open_on_new_unit(unit, "run.log", "new"));
+  const std::string out = krtest::capture([&] { krplog(unit, err); });
+  EXPECT_EQ(err, "E-WRITE ERROR");
+  EXPECT_FALSE(krtest::has(out, "internal program error")) << out;
+}
+
 TEST_F(TemporaryLog, SettingMustMatchTheSilentChoice) {
   std::string err;
+  std::string out = krtest::capture([&] { krplog(70, err); });
+  EXPECT_EQ(err, "E-Unexpected TLOGCH");
+  EXPECT_NE(out.find("internal program error"), std::string::npos);
+
+  err.clear();
   int state = 1;
-  const std::string out = krtest::capture([&] { krtlg(state, 0, err); });
+  out = krtest::capture([&] { krtlg(state, 0, err); });
   EXPECT_EQ(err, "E-Unexpected TLOGCH");
   EXPECT_NE(out.find("internal program error"), std::string::npos);
 }

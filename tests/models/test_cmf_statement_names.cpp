@@ -164,7 +164,8 @@ struct Road {
   const char* screen;     // the options screen, then the Command file run.cmf
   bool typed;             // the screen typed at the terminal, else a.sti
   // A file named for later: the line that names its temporary file "@"
-  // when the run ends ("" the log statement's log).
+  // when the run ends (a log statement's log too: it is made from the
+  // temporary log as one named on the command line).
   const char* stays;
 };
 const std::vector<Road>& roads() {
@@ -173,8 +174,8 @@ const std::vector<Road>& roads() {
       {"-log", {"-cmf", "run.cmf", "-log", "data.har"}, "", "", false, log},
       {"-lon", {"-cmf", "run.cmf", "-lon", "data.har"}, "", "", false, log},
       {"-los", {"-cmf", "run.cmf", "-los", "data.har"}, "", "", false, log},
-      {"log file", {"-cmf", "run.cmf"}, "log file = data.har ;\n", "", false, ""},
-      {"log only", {"-cmf", "run.cmf"}, "log only = data.har ;\n", "", false, ""},
+      {"log file", {"-cmf", "run.cmf"}, "log file = data.har ;\n", "", false, log},
+      {"log only", {"-cmf", "run.cmf"}, "log only = data.har ;\n", "", false, log},
       {"log of a Stored-input file", {"-sti", "a.sti"}, "", "log\nb\ndata.har\ncmf\nrun.cmf\n", false, log},
       {"sif of a Stored-input file", {"-sti", "a.sti"}, "", "sif\ndata.har\ncmf\nrun.cmf\n", false,
        " (Inputs are stored on file '@/krxx1.sif'.)"},
@@ -256,7 +257,6 @@ TEST_F(RefusedXfile, ARefusedXfileStatementCostsNoFile) {
 TEST_F(RefusedXfile, AFileNamedForLaterStaysOnItsTemporaryFileWhenAnXfileNameCannotBeRead) {
   for (const Program& p : kPrograms) {
     for (const Road& road : roads()) {
-      if (!*road.stays) continue;
       SCOPED_TRACE(std::string(p.name) + ", " + road.what);
       const std::string input = prepare(p, road, "xfile (old) XOLD #old data ;");
       const auto before = files();
