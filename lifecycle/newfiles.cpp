@@ -276,17 +276,14 @@ void give_up_named(std::string_view key) {
     if (key == key_of(which) && entry(which).on) give_up(which, take(which));
 }
 
-namespace {
-
-// The temporary log becomes the log of the name, entered in the register
-// already: from here a write the system refuses, already the one of the
-// lines written so far, names it. A temporary log that could not take its
-// lines (now, or earlier) makes no log: the run stops, and an earlier file
-// of the name keeps its bytes.
-void take_temporary_log(std::string_view name, std::string& err) {
+void name_log_later(std::string_view name, std::string& err) {
   if (krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) {
     return internal_error("E-No temporary log for the log file", "KRNLOG", err);
   }
+  name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
+  if (iserr(err)) return;
+  // From here the temporary log is the log the user named: a write the
+  // system refuses, already the one of the lines written so far, names it.
   log_known_as(krtmpl.unit, kr::rtrim(name));
   std::int64_t then = 0;
   if (!flush_log(krtmpl.unit, err)) return peretm("KRNLOG", err);
@@ -297,20 +294,28 @@ void take_temporary_log(std::string_view name, std::string& err) {
   entry(Later::log) = Named{true, std::string(kr::rtrim(name)), krtmpl.unit, then};
 }
 
-}  // namespace
-
-void name_log_later(std::string_view name, std::string& err) {
-  name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
-  if (iserr(err)) return;
-  take_temporary_log(name, err);
-}
-
 void make_log_now(std::string_view name, std::string& err) {
-  take_temporary_log(name, err);
-  if (iserr(err)) return;
-  // Named and made at one point: every line the temporary log then holds,
+  if (krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) {
+    return internal_error("E-No temporary log for the log file", "KRNLOG", err);
+  }
+  // The lines the temporary log holds in memory are written out before the
+  // log takes its name. A temporary log that the system refused a write to,
+  // now or before, has been reported under its own name and holds what it
+  // could take: it stays the run's log, kept and named at the end, and an
+  // earlier file of the log's name keeps its bytes.
+  std::string failed;
+  flush_log(krtmpl.unit, failed);
+  if (const LogFailure f = log_failure(); f.status != 0 && f.unit == krtmpl.unit) {
+    stay(Later::log);
+    seterr(err, "E-WRITE ERROR");
+    return peretm("KRNLOG", err);
+  }
+  // From here a write the system refuses names the log: it is made as one
+  // named on the command line is, with what the temporary log could take.
+  // Named and made at one point, every line the temporary log then holds,
   // the opening's too, reaches the log as the lines before the naming do.
-  entry(Later::log).copied_as_then = std::numeric_limits<std::int64_t>::max();
+  log_known_as(krtmpl.unit, kr::rtrim(name));
+  entry(Later::log) = Named{true, std::string(kr::rtrim(name)), krtmpl.unit, std::numeric_limits<std::int64_t>::max()};
   create(Later::log, err);
 }
 

@@ -38,9 +38,12 @@ void name_log_later(std::string_view name, std::string& err);
 // once, every file of the run being named (a log a statement of the Command
 // file names): the temporary log becomes that log as one named for later
 // does when it is made (create_named_files), on the same unit and with its
-// failures; the caller sets the log mode after. A temporary log that cannot
-// be written out first makes none: an earlier file of the name keeps its
-// bytes.
+// failures: a write refused while its lines are written out names the log,
+// which keeps what fitted. A temporary log refused a write before the log
+// was named (reported under its own name) stays the run's log, named at the
+// end, and an earlier file of the log's name keeps its bytes; so does one
+// made while a name of the run cannot be read (name_left_unread). The
+// caller sets the log mode after.
 void make_log_now(std::string_view name, std::string& err);
 // Names the SIF or the Report file for later: a temporary file is opened on
 // unit (taken by the caller, its record width set) and receives the file's

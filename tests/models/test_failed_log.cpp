@@ -134,9 +134,10 @@ TEST_F(FailedLog, ALogOnAFullDeviceStopsTheRunWithEveryFileKept) {
 
 // A limit on the size of files met as a log a statement names is made,
 // after two clean runs: below the lines the temporary log holds by then,
-// the earlier log keeps its bytes; met on the lines of the log's own
-// opening, the log keeps what fitted. Either way the failure names the log,
-// and the run stops before it makes an output.
+// the earlier log keeps its bytes and the temporary log, which the failure
+// names, is kept as the run's log; met on the lines of the log's own
+// opening, the log keeps what fitted and the failure names it. Either way
+// the run stops before it makes an output.
 TEST_F(FailedLog, ALimitMetAsAStatementsLogIsMadeStopsTheRunBeforeItsOutputs) {
   const Road statements[] = {kRoads[3], kRoads[4], kRoads[5]};
   for (const Program& p : kPrograms) {
@@ -155,21 +156,31 @@ TEST_F(FailedLog, ALimitMetAsAStatementsLogIsMadeStopsTheRunBeforeItsOutputs) {
         std::string out;
         EXPECT_EQ(run_limited(p, r, limit, out), 1) << out;
         const auto after = files();
-        EXPECT_TRUE(says(out, with(" (Output can no longer be written to log file '@'.)", r.log))) << out;
         EXPECT_TRUE(has_line(krtest::lines(out), drvtest::kFail)) << out;
         EXPECT_FALSE(krtest::has(out, kPass)) << out;
-        EXPECT_FALSE(krtest::has(out, "krxx")) << out;
         ASSERT_TRUE(after.count(r.log)) << out;
-        if (after.at(r.log) != log) {
+        // Both lines name the file that holds what fitted: the log, or the
+        // temporary log when the limit was met before the log took its name
+        // (the earlier log then keeps its bytes, the temporary one is kept).
+        const std::string tmplog = dir.file("tmp") + "/krxx1.log";
+        const bool made = after.at(r.log) != log;
+        const std::string holder = made ? r.log : tmplog;
+        EXPECT_TRUE(says(out, with(" (Output can no longer be written to log file '@'.)", holder))) << out;
+        EXPECT_TRUE(says(out, with(" (Output has only partly been written to log file '@'.)", holder))) << out;
+        if (made) {
           EXPECT_EQ(after.at(r.log).rfind(" \n This KORIMAT log file was created at ", 0), 0u);
           EXPECT_LE(long(after.at(r.log).size()), limit);
-          EXPECT_TRUE(says(out, with(" (Output has only partly been written to log file '@'.)", r.log))) << out;
+          EXPECT_FALSE(krtest::has(out, "krxx")) << out;
+          EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+        } else {
+          ASSERT_TRUE(fs::exists(tmplog)) << out;
+          EXPECT_LE(long(fs::file_size(tmplog)), limit);
+          fs::remove(tmplog);
         }
         std::map<std::string, std::string> others = clean, left = after;
         others.erase(r.log);
         left.erase(r.log);
         expect_kept(others, left);
-        EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
       }
     }
   }
