@@ -7,6 +7,7 @@
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/newfiles.h"
+#include "lifecycle/openfile.h"
 #include "lifecycle/report.h"
 #include "services/arith.h"
 #include "services/clock.h"
@@ -41,21 +42,30 @@ void close_unit(int unit, bool del) {
   krunit("end", u, priv);
 }
 
-// Closes a unit the run still needs well closed (an input it read, a file
-// it wrote) and hands it back. A failed close is reported on the terminal
-// and makes the end an error: an input may not have been read as it stands,
-// an output not written whole. False when the close failed.
-bool close_checked(int unit, std::string& err) {
-  if (unit == 0 || !fio::connected(unit)) return true;
-  const int rc = fio::close(unit, false);
-  std::string priv;
-  int u = unit;
-  krunit("end", u, priv);
-  if (rc == 0) return true;
-  priv.clear();
-  close_failed(unit, rc, priv);
+// A failure of the end of the run, reported with its Error text in priv:
+// its traceback line, and the end becomes an error unless it is one already.
+void end_failed(const std::string& priv, std::string& err) {
   peretm("KRSTOP", priv);
   if (!iserr(err)) err = priv;
+}
+
+// Closes a unit the run still needs well closed (an input it read, a file
+// it wrote) and hands it back. What the unit holds is written out first, so
+// that a write the system refuses is reported as a failed write; a failed
+// close is reported as such. Either is reported on the terminal and makes
+// the end an error: an input may not have been read as it stands, an
+// output not written whole. False on such a failure.
+bool close_checked(int unit, std::string& err) {
+  if (unit == 0 || !fio::connected(unit)) return true;
+  std::string priv;
+  const bool written = write_held(unit, priv);
+  const int rc = fio::close(unit, false);
+  std::string released;
+  int u = unit;
+  krunit("end", u, released);
+  if (written && rc == 0) return true;
+  if (written) close_failed(unit, rc, priv);
+  end_failed(priv, err);
   return false;
 }
 
@@ -64,8 +74,7 @@ bool close_checked(int unit, std::string& err) {
 void end_error(std::string_view text, std::string& err) {
   std::string priv;
   seterr(priv, text);
-  peretm("KRSTOP", priv);
-  if (!iserr(err)) err = priv;
+  end_failed(priv, err);
 }
 
 // A write of the plain line writer that failed since the last look: its
@@ -264,6 +273,19 @@ void krstop(std::string err) {
     rptname = std::string(kr::rtrim(rptname));
   if (rpt == 1) {
     lost_write(err, seen);
+    // The report's lines reach the file before its status: a write refused
+    // there makes the status an error, and one refused at the status or at
+    // the close leaves the file without "Status = ok" (the run fails). A
+    // file that lost a line is kept as one that may be incomplete, closed
+    // without a second report of its failure.
+    std::string rptfile;
+    fio::name_of(rptunit, rptfile);
+    bool whole = krtowe_lost().unit != rptunit;
+    priv.clear();
+    if (whole && !write_held(rptunit, priv)) {
+      end_failed(priv, err);
+      whole = false;
+    }
     if (iserr(err)) {
       krtowe('f', rptunit, 'a', "Status = error");
       krtowe('f', rptunit, 'a', "Error = " + std::string(kr::rtrim(std::string_view(err).substr(0, kReportError))));
@@ -271,7 +293,15 @@ void krstop(std::string err) {
       krtowe('f', rptunit, 'a', "Status = ok");
     }
     lost_write(err, seen);
-    close_checked(rptunit, err);
+    if (whole)
+      whole = close_checked(rptunit, err) && krtowe_lost().unit != rptunit;
+    else
+      close_unit(rptunit, false);
+    if (!whole && !kr::rtrim(rptfile).empty()) {
+      priv.clear();
+      krienm(0, kr::rtrim(rptfile), kRetained, priv);
+      rptname.clear();
+    }
   }
   lost_write(err, seen);
 

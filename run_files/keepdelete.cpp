@@ -184,6 +184,12 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   }
 
   if (lg[kLgDisplay] != 0) {
+    // Its last lines are written out before it is announced: a write
+    // refused there is the run's error, and the file may be incomplete.
+    if (!write_held(un[kUnDisplay], err)) {
+      peretm("FXCMF", err);
+      c.trouble = true;
+    }
     // After a failure the Display file may stop part-way, as any output; so
     // it does when one of its lines was lost on the way (the end of the run
     // reports that write as the run's error).

@@ -56,6 +56,10 @@ void clfile(int unit, std::string_view status, std::string& err) {
     if (mark == "y") del = true;
   }
 
+  if (!del && !situation && !write_held(unit, err)) {
+    peretm("CLFILE", err);
+    situation = true;
+  }
   int rc = fio::close(unit, del);
   if (rc != 0 && !situation) {
     close_failed(unit, rc, err);
@@ -84,16 +88,26 @@ void clseq(int unit, std::string_view status, std::string& err) {
     return;
   }
   // Error situation: the steps run with a private copy of the Error text, so
-  // that their failures are ignored and every file still gets closed.
+  // that their failures are ignored and every file still gets closed; the
+  // rewind, whose report would stand alone, is made silently.
   std::string priv = err;
   int conn = 0;
   krflatun(unit, 1, "internal", conn, priv);
   if (conn == 0) return;
-  krrew(unit, priv);
+  fio::rewind(unit);
   clfile(unit, status, priv);
 }
 
+bool write_held(int unit, std::string& err) {
+  if (!fio::unwritten(unit)) return true;
+  const int rc = fio::flush(unit);
+  if (rc == 0 || iserr(err)) return true;
+  krwerr(unit, rc, err);
+  return false;
+}
+
 void krrew(int unit, std::string& err) {
+  if (!write_held(unit, err)) return peretm("KRREW", err);
   int rc = fio::rewind(unit);
   if (rc == 0 || iserr(err)) return;
   krtowe('t', 0, 'x', "");

@@ -51,7 +51,7 @@
 //   listing ahead                 list_files: several input files listed at
 //                                 once, the largest here, others on helpers.
 //   rewind, backspace, endfile    rewind, marker_at, back_over_record,
-//                                 backspace, endfile, flush.
+//                                 backspace, endfile, unwritten, flush.
 //   direct access                 write_direct, read_direct, recl_of.
 //   status texts                  message.
 //   record fields                 RecWriter, RecReader: values of 4 bytes
@@ -67,6 +67,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <stdio_ext.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -221,6 +222,11 @@ struct Conn {
   // has found it changed (every read fails from then on).
   bool watched = false, gone = false;
   InputNote note;
+  // A write the system refused when an operation other than a write, a
+  // flush or a close wrote out what the unit held (a read, a repositioning,
+  // a look at the file): its status, until the next flush or close reports
+  // it (see kept_refusal).
+  int refused = 0;
 };
 
 // Reads ahead start small after every repositioning, so that a search that
@@ -469,6 +475,19 @@ int write_out(Conn& c) {
   return written(c, write_collected(c));
 }
 
+// The status rc of an operation other than a write, a flush or a close,
+// which wrote out what the unit held first. A failure of the system there
+// is a write refused, whose bytes are lost: it is kept for the next flush or
+// close of the unit, which report it as the failed write it is (its caller
+// may have taken it for a failed read or look, or passed over it).
+int kept_refusal(Conn& c, int rc) {
+  if (system_failure(rc) && c.refused == 0) c.refused = rc;
+  return rc;
+}
+
+// The refusal kept (0: none), handed over once.
+int take_refusal(Conn& c) { return std::exchange(c.refused, 0); }
+
 // Ends a run: what is collected is written, the stream is moved to the
 // run's position (unless it is closing) and the buffer is given back.
 int settle(Conn& c, bool closing = false) {
@@ -518,7 +537,7 @@ int place(Conn& c, std::int64_t pos) {
   c.buf.clear();
   c.at = 0;
   c.ahead = kFirstFill;
-  return rc;
+  return kept_refusal(c, rc);
 }
 
 // Reading run: copies the next n bytes of the file to p (fewer only at the
@@ -606,7 +625,7 @@ int truncate_here(Conn& c) {
   if (!c.maybe_tail) return 0;
   long pos = std::ftell(c.f);
   if (pos < 0) return errno ? errno : EIO;
-  std::fflush(c.f);
+  if (std::fflush(c.f) != 0) return io_errno();
   long size = file_size(c.f);
   if (size > pos && ftruncate(fileno(c.f), pos) != 0) return errno ? errno : EIO;
   // A positioning call between reading and writing, as stdio requires.
@@ -898,6 +917,7 @@ int close(int unit, bool del) {
   Conn* c = find(unit);
   if (!c) return unit == 0 ? 0 : kNotConnected;
   int rc = settle(*c, true);
+  if (const int kept = take_refusal(*c); rc == 0) rc = kept;
   const int held = del ? fcntl(fileno(c->f), F_DUPFD_CLOEXEC, 0) : -1;
   bool removed = false;
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
@@ -1047,8 +1067,9 @@ int read_line(int unit, std::string& line) {
     if (c->form != Form::formatted) return kWrongAccess;
     if (hit(Op::read)) return EIO;
     f = c->f;
-    // A stream that wrote must be positioned before it reads.
-    if (c->wrote) std::fseek(f, 0, SEEK_CUR);
+    // A stream that wrote must be positioned before it reads (which writes
+    // out what it holds).
+    if (c->wrote && std::fseek(f, 0, SEEK_CUR) != 0) return kept_refusal(*c, io_errno());
     c->wrote = false;
     c->maybe_tail = true;
   }
@@ -1084,7 +1105,7 @@ int writing(Conn& c) {
 // A read at the unit's position: a reading run.
 int reading(Conn& c) {
   if (c.run != Conn::Run::reading) {
-    if (int rc = settle(c)) return rc;
+    if (int rc = settle(c)) return kept_refusal(c, rc);
     if (int rc = start_run(c, Conn::Run::reading)) return rc;
   }
   c.wrote = false;
@@ -1121,8 +1142,8 @@ int size_of(int unit, std::int64_t& size) {
     size = c->note.key.stamp.size;
     return 0;
   }
-  if (int rc = write_out(*c)) return rc;
-  if (c->run == Conn::Run::none && std::fflush(c->f) != 0) return io_errno();
+  if (int rc = write_out(*c)) return kept_refusal(*c, rc);
+  if (c->run == Conn::Run::none && std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
   const long s = file_size(c->f);
   if (s < 0) return io_errno();
   size = s;
@@ -1285,8 +1306,8 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   int fail = 0;
   Conn* c = unformatted(unit, Op::read, fail);
   if (!c) return fail;
-  if (int rc = write_out(*c)) return rc;
-  if (c->wrote && std::fflush(c->f) != 0) return errno ? errno : EIO;
+  if (int rc = write_out(*c)) return kept_refusal(*c, rc);
+  if (c->wrote && std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
   const int fd = fileno(c->f);
   const long size = c->size >= 0 && !c->wrote ? c->size : file_size(c->f);
   if (size < 0) return errno ? errno : EIO;
@@ -1404,7 +1425,7 @@ int seek(int unit, std::int64_t pos) {
     if (int rc = place(*c, pos)) return rc;
   } else {
     if (int rc = settle(*c)) return rc;
-    std::fflush(c->f);
+    if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
     if (pos < 0 || std::fseek(c->f, long(pos), SEEK_SET) != 0) return errno ? errno : EIO;
   }
   c->maybe_tail = true;
@@ -1420,8 +1441,8 @@ std::uint64_t generation(int unit) {
 int content_key(int unit, ContentKey& key, InodeMeta* meta) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
-  if (int rc = write_out(*c)) return rc;
-  if (c->wrote && std::fflush(c->f) != 0) return io_errno();
+  if (int rc = write_out(*c)) return kept_refusal(*c, rc);
+  if (c->wrote && std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
   struct stat st;
   if (int rc = look_at(*c, st)) return rc;
   key = key_from(st);
@@ -1552,7 +1573,7 @@ int rewind(int unit) {
   if (!c) return kNotConnected;
   if (c->form == Form::unformatted) return seek(unit, 0);
   if (int rc = settle(*c)) return rc;
-  std::fflush(c->f);
+  if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
   std::rewind(c->f);
   c->maybe_tail = true;
   c->after_eof = false;
@@ -1580,7 +1601,7 @@ bool marker_at(Conn& c, std::int64_t pos, std::uint32_t& v) {
 // moving the stream (place keeps what a reading run read ahead).
 int back_over_record(Conn& c) {
   if (c.run == Conn::Run::writing)
-    if (int rc = write_out(c)) return rc;
+    if (int rc = write_out(c)) return kept_refusal(c, rc);
   c.maybe_tail = true;
   if (c.after_eof) {
     c.after_eof = false;
@@ -1611,7 +1632,7 @@ int backspace(int unit) {
   if (c->form == Form::direct) return kWrongAccess;
   if (c->form == Form::unformatted) return back_over_record(*c);
   if (int rc = settle(*c)) return rc;
-  std::fflush(c->f);
+  if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
   c->maybe_tail = true;
   if (c->after_eof) {
     c->after_eof = false;
@@ -1660,13 +1681,33 @@ int endfile(int unit) {
   return rc;
 }
 
+bool unwritten(int unit) {
+  Conn* c = find(unit);
+  if (!c) return false;
+  return __fpending(c->f) > 0 || (c->run == Conn::Run::writing && (!c->buf.empty() || !c->held.empty())) ||
+         c->refused != 0;
+}
+
 int flush(int unit) {
   if (unit == 0) return std::fflush(stdout) == 0 ? 0 : EIO;
   Conn* c = find(unit);
   if (!c) return kNotConnected;
-  if (hit(Op::flush)) return EIO;
-  if (int rc = write_out(*c)) return rc;
-  return std::fflush(c->f) == 0 ? 0 : (errno ? errno : EIO);
+  if (hit(Op::flush)) {
+    // What is held is lost, as it is when the system refuses the write (a
+    // run of writes moves on past it, as write_collected does).
+    if (c->run == Conn::Run::writing) {
+      c->base += std::int64_t(c->buf.size() + c->held_n);
+      c->buf.clear();
+      c->held.clear();
+      c->held_n = 0;
+    }
+    __fpurge(c->f);
+    return EIO;
+  }
+  int rc = write_out(*c);
+  if (rc == 0 && std::fflush(c->f) != 0) rc = io_errno();
+  if (const int kept = take_refusal(*c); rc == 0) rc = kept;
+  return rc;
 }
 
 int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
@@ -1695,7 +1736,7 @@ int read_direct(int unit, long rec, std::vector<unsigned char>& bytes) {
   if (hit(Op::read)) return EIO;
   // Records written are in the stream's buffer until flushed; the read
   // itself is positioned, so it leaves the stream where it is.
-  std::fflush(c->f);
+  if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
   long off = direct_offset(rec, c->recl);
   if (off < 0) return kNoSuchRecord;
   bytes.resize(std::size_t(c->recl));

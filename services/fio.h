@@ -17,7 +17,10 @@
 // a run of reads at the new position, with no other system call (a backspace
 // reads the two length markers it passes, from what a run of reads holds
 // when it can); every other operation (endfile, flush, close) ends the run,
-// so a write failure is reported at the latest by the flush or close. A sequential write cuts off what followed it; after
+// so a write failure is reported at the latest by the flush or close, which
+// also report one that an earlier operation other than a write met (a
+// read, a repositioning, a look at the file), whatever that operation told
+// its caller: the bytes are lost. A sequential write cuts off what followed it; after
 // a read meets the end of the file (or after endfile) a backspace stays at
 // the end, so read-to-end, backspace, write appends. A close that deletes its
 // file tries a failed removal once more and still reports the failure.
@@ -90,10 +93,13 @@ int open(int unit, const OpenSpec& spec);
 // for it) to unit `to`, which must be free: the file stays open throughout.
 // 0, or kNotConnected / kAlreadyConnected.
 int move_unit(int from, int to);
-// Closes the unit; with del the file is deleted, but only while its name
-// still leads to the file the unit had open (else ENOENT: that file is gone,
-// and another under its name is not this unit's to delete), and only when
-// it is a regular file: a device or a pipe written in place is kept.
+// Closes the unit, after writing out what it holds; a write the system
+// refused then, or kept from an earlier operation (see flush), is the
+// close's failure. With del
+// the file is deleted, but only while its name still leads to the file the
+// unit had open (else ENOENT: that file is gone, and another under its
+// name is not this unit's to delete), and only when it is a regular file:
+// a device or a pipe written in place is kept.
 int close(int unit, bool del = false);
 // Closes every unit (end of the process), keeping every file, and gives up
 // every lock taken with keep.
@@ -326,7 +332,16 @@ void list_files(std::vector<NamedListing>& files, std::size_t n);
 int rewind(int unit);
 int backspace(int unit);
 int endfile(int unit);
+// Whether bytes written to the unit have not reached its file: held in
+// memory still, or lost to a refused write that the unit keeps (see flush).
+bool unwritten(int unit);
 // Writes out what is held in memory for the unit (unit 0: the terminal).
+// A failure loses what was held, as the stream's own buffer does when the
+// system refuses its write. A write refused when an operation other than a
+// write, a flush or a close wrote out what the unit held (a read, a
+// repositioning, a look at the file) is kept by the unit and reported here
+// or by the close, once, as that operation's caller may have taken it for
+// another failure or passed over it.
 int flush(int unit);
 
 // Direct-access files: record k lies at byte (k - 1) * recl.

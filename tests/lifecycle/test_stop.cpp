@@ -250,8 +250,8 @@ TEST_F(EndOfRun, FilesThatCannotBeFinishedEndWithAnError) {
       {"log of a silent run", 'l', 's', false, false, false, "** ERROR during write to unit number"},
       {"log failed earlier", 'b', 'n', false, false, true, "(E-WRITE ERROR)"},
       {"log of a silent run failed earlier", 'l', 's', false, false, true, "(E-WRITE ERROR)"},
-      {"Report file", 'n', 'n', true, false, false, "** ERROR closing file attached to unit number"},
-      {"stored answers", 'n', 'n', false, true, false, "** ERROR closing file attached to unit number"},
+      {"Report file", 'n', 'n', true, false, false, "** ERROR during write to unit number"},
+      {"stored answers", 'n', 'n', false, true, false, "** ERROR during write to unit number"},
       {"line lost earlier", 'n', 'n', true, false, true, "** ERROR during write to unit number"},
   };
   for (const Case& c : cases) {

@@ -313,6 +313,67 @@ TEST_F(FioTest, FormattedLines) {
   EXPECT_EQ(krtest::read_file("in.txt"), "first\r\nsecond\n\nnew end\nappended\n");
 }
 
+// Bytes written that the system refuses (/dev/full takes none): whatever
+// writes them out from the buffer fails with the refusal. An operation that
+// is not a write (a read, a repositioning, a look at the content key) has
+// the unit keep it: the next flush, or the close, reports it once, so that
+// the end of the file is not taken for whole. A unit whose bytes all
+// reached its file has nothing unwritten.
+TEST_F(FioTest, RefusedBytesAreReportedByWhatWritesThemOutAndByTheEnd) {
+  struct Case {
+    const char* what;
+    fio::Form form;
+    std::function<int(int)> op;
+    bool kept;      // the refusal is kept for the flush or the close
+    bool by_close;  // reported by the close (else by a flush)
+  };
+  const auto rewind = [](int u) { return fio::rewind(u); };
+  const auto flush = [](int u) { return fio::flush(u); };
+  const std::vector<Case> cases = {
+      {"rewind", fio::Form::formatted, rewind, true, false},
+      {"rewind, then the close", fio::Form::formatted, rewind, true, true},
+      {"backspace", fio::Form::formatted, [](int u) { return fio::backspace(u); }, true, false},
+      {"seek", fio::Form::formatted, [](int u) { return fio::seek(u, 0); }, true, false},
+      {"read", fio::Form::formatted, [](int u) {
+         std::string line;
+         return fio::read_line(u, line);
+       }, true, false},
+      {"content key", fio::Form::unformatted, [](int u) {
+         fio::ContentKey key;
+         return fio::content_key(u, key);
+       }, true, true},
+      {"unformatted rewind", fio::Form::unformatted, rewind, true, false},
+      {"endfile", fio::Form::formatted, [](int u) { return fio::endfile(u); }, false, false},
+      {"flush", fio::Form::formatted, flush, false, false},
+      {"unformatted flush", fio::Form::unformatted, flush, false, false},
+      {"close", fio::Form::formatted, [](int u) { return fio::close(u); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fio::OpenSpec spec;
+    spec.name = "/dev/full";
+    spec.form = c.form;
+    spec.status = "old";
+    if (fio::open(51, spec) != 0) GTEST_SKIP() << "no /dev/full";
+    ASSERT_EQ(c.form == fio::Form::formatted ? fio::write_line(51, "held") : fio::write_record(51, bytes("held")), 0);
+    EXPECT_TRUE(fio::unwritten(51));
+    EXPECT_EQ(c.op(51), ENOSPC);
+    if (!fio::connected(51)) continue;
+    EXPECT_EQ(fio::unwritten(51), c.kept);
+    const int later = c.by_close ? fio::close(51) : fio::flush(51);
+    EXPECT_EQ(later, c.kept ? ENOSPC : 0);
+    if (!fio::connected(51)) continue;
+    EXPECT_FALSE(fio::unwritten(51));
+    EXPECT_EQ(fio::close(51), 0);
+  }
+  open_file(51, "out.txt", fio::Form::formatted, "new");
+  ASSERT_EQ(fio::write_line(51, "line"), 0);
+  EXPECT_TRUE(fio::unwritten(51));
+  ASSERT_EQ(fio::flush(51), 0);
+  EXPECT_FALSE(fio::unwritten(51));
+  EXPECT_EQ(fio::close(51), 0);
+}
+
 TEST_F(FioTest, OpeningStatusesAndConnections) {
   fio::OpenSpec spec;
   spec.name = "missing.txt";
