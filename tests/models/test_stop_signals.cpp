@@ -137,8 +137,9 @@ TEST_P(StopRun, AClosedOutputPipeEndsTheRunLikeAFailedRun) {
 
 // A limit on the size of files: the write beyond it fails with its error.
 // At 12 KiB the limit may be met by an output file or by the log; at 1 KiB
-// it is met by the temporary log, whose lines reach its file only when they
-// are copied into the log file: that write fails, not a later read.
+// it is met by the temporary log, whose lines reach its file only when the
+// log the Command file names is made from it: that write fails, not a later
+// read, and the temporary log stays the run's log, named at the end.
 TEST_P(StopRun, AFileSizeLimitEndsTheRunLikeAFailedRun) {
   for (long limit : {12 * 1024L, 1024L}) {
     SCOPED_TRACE(limit);
@@ -150,6 +151,13 @@ TEST_P(StopRun, AFileSizeLimitEndsTheRunLikeAFailedRun) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_TRUE(krtest::has(seen, "File too large")) << seen;
     EXPECT_FALSE(krtest::has(seen, "END OF FILE")) << seen;
+    if (limit == 1024L) {
+      const std::string tmplog = dir.file("tmp") + "/krxx1.log";
+      // The line wraps before a long name.
+      EXPECT_TRUE(krtest::has(seen, " (Output has only partly been written to log file")) << seen;
+      EXPECT_TRUE(krtest::has(seen, "'" + tmplog + "'.)")) << seen;
+      std::filesystem::remove(tmplog);
+    }
     ended_as_failed(seen, "(E-WRITE ERROR");
   }
 }
