@@ -235,6 +235,7 @@ def check(prog, fault, files, refs, trace=False):
             elif open(path, "rb").read() != b:
                 found.append("input %s changed" % n)
         left = [n for n in os.listdir(os.path.join(work, "tmp")) if n != "fault-counts"]
+        left = [n for n in left if not named_at_end(out, os.path.join(work, "tmp", n))]
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
@@ -244,6 +245,14 @@ def check(prog, fault, files, refs, trace=False):
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return found
+
+
+def named_at_end(out, path):
+    """Whether the run named a temporary file at its end as the file that
+    holds its log or its stored inputs (a temporary log kept as the run's log
+    after the log failed before it took its name): such a file is the run's
+    record, not a file left behind."""
+    return "'%s'.)" % path in out
 
 
 def clean_runs(prog, start, inputs, look=None):
@@ -455,7 +464,7 @@ def check_stopped(prog, kind, at, inputs, stats, refs, work):
                 found.append("input %s deleted" % n)
             elif (os.stat(b).st_size, os.stat(b).st_mtime_ns) != (a.st_size, a.st_mtime_ns):
                 found.append("input %s changed" % n)
-        left = os.listdir(os.path.join(work, "tmp"))
+        left = [n for n in os.listdir(os.path.join(work, "tmp")) if not named_at_end(text, os.path.join(work, "tmp", n))]
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
