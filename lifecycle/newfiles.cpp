@@ -252,7 +252,7 @@ void create(Later which, std::string& err) {
   // write took out of use stays out of use, now as the file that holds the
   // part written (the end of the run says so).
   file_made(key_of(which));
-  fio::close(n.unit, true);
+  const int closed = fio::close(n.unit, true);
   if (which == Later::log) krtmpl.reset();
   const int moved = fio::move_unit(unit, n.unit);
   release();
@@ -265,6 +265,12 @@ void create(Later which, std::string& err) {
   if (which == Later::log && (iserr(log_failed) || log_failure().status != 0)) {
     // The temporary log failed: the log made holds what it could take.
     seterr(err, "E-WRITE ERROR");
+    return peretm(kRoutine, err);
+  }
+  // The file is made whole; the close of its temporary file (now its unit's
+  // number is the file's) failed: reported, and the run stops.
+  if (closed != 0) {
+    close_failed(n.unit, closed, err);
     return peretm(kRoutine, err);
   }
 }
