@@ -10,7 +10,7 @@
 //                                 generation of the last change through this
 //                                 layer and the notes of the records written.
 //   small helpers                 find, unformatted, file_size,
-//                                 io_errno, key_from, meta_from, look_at and
+//                                 io_errno, key_from, look_at and
 //                                 verify (the looks at a watched input after
 //                                 its bytes are read), pwritev_all,
 //                                 pwrite_all.
@@ -348,7 +348,7 @@ long file_size(std::FILE* f) {
 
 int io_errno() { return errno ? errno : EIO; }
 
-// The content key and the inode's other fields of the file the system describes.
+// The content key of the file the system describes.
 ContentKey key_from(const struct stat& st) {
   ContentKey key;
   key.dev = std::uint64_t(st.st_dev);
@@ -357,9 +357,6 @@ ContentKey key_from(const struct stat& st) {
   const auto it = files().find({key.dev, key.ino});
   key.written = it == files().end() ? 0 : it->second.change;
   return key;
-}
-InodeMeta meta_from(const struct stat& st) {
-  return {std::uint64_t(st.st_nlink), std::uint32_t(st.st_mode), std::uint32_t(st.st_uid), std::uint32_t(st.st_gid)};
 }
 
 // A look at the file of the connection (fstat) into st. On a watched
@@ -370,11 +367,7 @@ int look_at(Conn& c, struct stat& st) {
   if (c.watched) hold("check", c.name);
   if (fstat(fileno(c.f), &st) != 0) return io_errno();
   if (!c.watched) return 0;
-  const InputNote now{key_from(st), meta_from(st)};
-  if (same_input(c.note, now)) {
-    c.note = now;
-    return 0;
-  }
+  if (same_input(c.note, InputNote{key_from(st)})) return 0;
   c.gone = true;
   if (c.run == Conn::Run::reading) {
     c.base += std::int64_t(c.at);
@@ -1417,7 +1410,7 @@ std::uint64_t generation(int unit) {
   return c ? c->gen : 0;
 }
 
-int content_key(int unit, ContentKey& key, InodeMeta* meta) {
+int content_key(int unit, ContentKey& key) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (int rc = write_out(*c)) return rc;
@@ -1425,17 +1418,11 @@ int content_key(int unit, ContentKey& key, InodeMeta* meta) {
   struct stat st;
   if (int rc = look_at(*c, st)) return rc;
   key = key_from(st);
-  if (meta) *meta = meta_from(st);
   return 0;
 }
 
 bool same_input(const InputNote& then, const InputNote& now) {
-  const FileStamp& a = then.key.stamp;
-  const FileStamp& b = now.key.stamp;
-  if (then.key.dev != now.key.dev || then.key.ino != now.key.ino || a.size != b.size || a.mtime_s != b.mtime_s ||
-      a.mtime_ns != b.mtime_ns)
-    return false;
-  return (a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns) || then.meta != now.meta;
+  return then.key.dev == now.key.dev && then.key.ino == now.key.ino && then.key.stamp == now.key.stamp;
 }
 
 int watch(int unit, const InputNote& note) {

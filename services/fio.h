@@ -245,41 +245,28 @@ struct ContentKey {
   std::uint64_t written = 0;
   bool operator==(const ContentKey&) const = default;
 };
-// What the inode holds beside the content: the number of the file's names,
-// its permissions and its owner. Changing any of these (a link made or
-// removed, chmod, chown) moves the file's change time as a write does, but
-// leaves its content as it was.
-struct InodeMeta {
-  std::uint64_t nlink = 0;
-  std::uint32_t mode = 0, uid = 0, gid = 0;
-  bool operator==(const InodeMeta&) const = default;
-};
-// meta, when given, receives the inode's other fields from the same look.
 // On a watched unit (see watch) a file that is no longer the input noted
 // gives kChangedMeanwhile.
-int content_key(int unit, ContentKey& key, InodeMeta* meta = nullptr);
+int content_key(int unit, ContentKey& key);
 // The content key of the file of a name as it stands on the system, when no
 // unit of this process may have changed it without the system showing it
 // yet (no unit has it open for writing): 0, or the status of a failure
 // (EBUSY for a file open for writing).
 int content_key_of(std::string_view name, ContentKey& key);
 
-// An input as a run noted it when it opened it: its content key and the
-// inode's other fields, from one look at the file (content_key with meta).
+// An input as a run noted it when it opened it: its content key.
 struct InputNote {
   ContentKey key;
-  InodeMeta meta;
 };
 // Whether the file `now` describes is still the input `then`: the same file
-// (device and inode), size and time of the last change of its content, and
-// the same time of the last change of its inode, unless what else the inode
-// holds has changed. A program can set the first time back after writing
-// (cp, then touch -r); the second is moved by every write and no user can
-// set it, while reading and locking the file leave both as they are. A link
-// made or removed, chmod and chown move it too and leave the content as it
-// was: a move of that time alone is a change of the input only while the
-// inode's names, permissions and owner stayed the same. Writes through this
-// layer (key.written) are not compared.
+// (device and inode), size, time of the last change of its content and time
+// of the last change of its inode. A program can set the first time back
+// after writing (cp, then touch -r); the second is moved by every write and
+// no user can set it, while reading and locking the file leave both as they
+// are. A link made or removed, chmod and chown move it too: they cannot be
+// told from a write made in the same moment, so they are a change of the
+// input as any other. Writes through this layer (key.written) are not
+// compared.
 bool same_input(const InputNote& then, const InputNote& now);
 // Watches the input on the unit, noted as `note` (its opening's note): from
 // now on, until the unit is closed, each read of the file's bytes from the
@@ -291,10 +278,9 @@ bool same_input(const InputNote& then, const InputNote& now);
 // nothing read after another program changed the file is given. What was
 // read or learnt of the file before the watch (what a run of reads holds;
 // what callers hold under the unit's generation, which changes) is read and
-// learnt again. A look that finds the inode changed but the input the same
-// takes the inode as it is now. A text file's lines (read_line) are not
-// looked after: its readers ask `unchanged` once they have read what they
-// need. 0 or kNotConnected.
+// learnt again. A text file's lines (read_line) are not looked after: its
+// readers ask `unchanged` once they have read what they need. 0 or
+// kNotConnected.
 int watch(int unit, const InputNote& note);
 // The look of watch at the file on the unit now: 0 while it is the input
 // noted (also for a unit not watched), kChangedMeanwhile, or the status of

@@ -262,7 +262,7 @@ struct Conversion {
     // another program changed it fails (a copy of two files' bytes would be
     // read as the input's values).
     fio::InputNote note;
-    if (const int rc = fio::content_key(st.in.unit, note.key, &note.meta); rc != 0) {
+    if (const int rc = fio::content_key(st.in.unit, note.key); rc != 0) {
       krrerr(st.in.unit, rc, *err);
       peretm("KRTCLF", *err);
       failed = true;

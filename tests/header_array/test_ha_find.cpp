@@ -511,7 +511,7 @@ TEST_F(HaFind, SearchesOfAWatchedInputUseTheFileAsNoted) {
   bytes.replace(at, 4, "WXYZ");
   krtest::write_file("f.har", bytes);
   services::fio::InputNote note;
-  ASSERT_EQ(services::fio::content_key(kUnit, note.key, &note.meta), 0);
+  ASSERT_EQ(services::fio::content_key(kUnit, note.key), 0);
   ASSERT_EQ(services::fio::watch(kUnit, note), 0);
   ps4bfs(kUnit, "WXYZ", found, err);
   EXPECT_EQ(found, 1);
