@@ -1221,8 +1221,8 @@ constexpr std::size_t kListStopEvery = 512;
 // files can be listed at once. With stoppable set the listing is given up
 // with EINTR once a stop has been asked for (a listing made ahead of need,
 // which a run that is stopping does not need).
-int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf, std::vector<RecordStart>& out,
-                   bool stoppable = false) {
+int list_open_file(int fd, std::int64_t size, std::size_t n, std::size_t least, unsigned char* buf,
+                   std::vector<RecordStart>& out, bool stoppable = false) {
   // For each record: the trailing marker of the record before (none for the
   // first), this record's leading marker and first bytes. They are taken
   // from a window of the file read by one positioned read. A system call
@@ -1259,6 +1259,7 @@ int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf,
     if (got < tail + 4) return kBadRecord;
     const std::uint32_t len = get32(p + tail);
     if (len > 0x7fffffffu || std::int64_t(len) + 8 > size - at) return kBadRecord;
+    if (len < least) return kUndersizedRecord;
     RecordStart e;
     e.at = at;
     e.next = at + 8 + std::int64_t(len);
@@ -1273,7 +1274,7 @@ int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf,
 
 }  // namespace
 
-int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
+int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::size_t least) {
   out.clear();
   int fail = 0;
   Conn* c = unformatted(unit, Op::read, fail);
@@ -1291,7 +1292,10 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     if (stamp_of(fd, now) && now == f.stamp && now.size == (f.notes.empty() ? 0 : f.notes.back().next)) {
       try {
         out.reserve(f.notes.size());
-        for (const RecordStart& e : f.notes) out.push_back({e.at, e.next, e.lead.substr(0, n)});
+        for (const RecordStart& e : f.notes) {
+          if (e.next - e.at - 8 < std::int64_t(least)) return kUndersizedRecord;
+          out.push_back({e.at, e.next, e.lead.substr(0, n)});
+        }
         return -1;
       } catch (const std::bad_alloc&) {
         out = {};  // listed by reading the file instead
@@ -1300,7 +1304,7 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   }
   RunBuffer buf;
   if (!buf.room(std::max<std::size_t>(kListWindow, 8 + n))) return ENOMEM;
-  const int st = list_open_file(fd, size, n, buf.data(), out);
+  const int st = list_open_file(fd, size, n, least, buf.data(), out);
   if (const int rc = verify(*c)) {
     out.clear();
     return rc;
@@ -1467,7 +1471,7 @@ int content_key_of(std::string_view name, ContentKey& key) {
   return open_for_writing(key) ? EBUSY : 0;
 }
 
-void list_files(std::vector<NamedListing>& files, std::size_t n) {
+void list_files(std::vector<NamedListing>& files, std::size_t n, std::size_t least) {
   // Each file is opened and its key taken here; the listings themselves
   // touch nothing shared and run at once, the first here and the others on
   // helper threads while cores are free.
@@ -1508,7 +1512,7 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
     try {
       // Not cleared: only the windows read are touched.
       const std::unique_ptr<unsigned char[]> buf(new unsigned char[std::max<std::size_t>(kListWindow, 8 + n)]);
-      f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.get(), f.records, true);
+      f.status = list_open_file(fds[k], f.key.stamp.size, n, least, buf.get(), f.records, true);
       // A file changed while it was listed is not listed as its key says.
       struct stat st;
       if (f.status == -1 && (fstat(fds[k], &st) != 0 || !(stamp_from(st) == f.key.stamp))) {
@@ -1713,6 +1717,7 @@ std::string message(int iostat) {
     case kLockedElsewhere: return "File is locked by another process";
     case kMovedAway: return "File name now leads to another file";
     case kChangedMeanwhile: return "File has been changed by another program while it was read";
+    case kUndersizedRecord: return "Damaged record: shorter than any its file's format holds";
     default: break;
   }
   if (iostat > 0 && iostat < 1000) return std::strerror(iostat);

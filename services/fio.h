@@ -48,6 +48,7 @@ constexpr int kShortRecord = 1008;    // read past the end of a record
 constexpr int kLockedElsewhere = 1009;  // another process holds the file's lock
 constexpr int kMovedAway = 1010;        // the file's name now leads to another file, or none
 constexpr int kChangedMeanwhile = 1011;  // a watched input is no longer as it was noted (see watch)
+constexpr int kUndersizedRecord = 1012;  // a record shorter than any its file's format holds
 
 // A failure reported by the system itself (an errno value), as opposed to
 // the end of the file or one of this layer's findings about the data.
@@ -186,12 +187,21 @@ int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
 // each begins, where the next one begins and its first n bytes (all of it
 // when shorter). The unit's position and buffered data are left as they were.
 // Returns -1 when the whole file was listed undamaged, else a failure status
-// (the entries then end before the damaged record).
+// (the entries then end before the damaged record). A record shorter than
+// `least` bytes, the shortest the file's format holds, is damage too
+// (kUndersizedRecord): the listing ends at the first one, whatever the
+// file's length (a file of zero bytes would otherwise list as one record of
+// length 0 every 8 bytes).
 struct RecordStart {
   std::int64_t at = 0, next = 0;
   std::string lead;
 };
-int list_records(int unit, std::size_t n, std::vector<RecordStart>& out);
+int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::size_t least = 0);
+// The shortest record of a Header Array file: its header record of four
+// characters (every other record begins with four blanks, or with a count
+// of four bytes, and holds more). A shorter one is damage wherever such a
+// file's records are listed, read or converted from the other layout.
+constexpr std::size_t kLeastHeaderArrayRecord = 4;
 // Reads the next record's first head_n bytes into head and the following
 // body_n bytes straight into body, skipping any rest; a record shorter than
 // head_n + body_n is kShortRecord (body may then be partly filled).
@@ -287,10 +297,10 @@ int watch(int unit, const InputNote& note);
 // a failure of the look.
 int unchanged(int unit);
 
-// The records of each named file as list_records would list them on a unit
-// opened on it, with the file's content key when it was listed: the files
-// are listed at once, the others on helper threads while cores are free, to
-// be kept for when the run opens them. status: -1 for a whole undamaged
+// The records of each named file as list_records (with least) would list
+// them on a unit opened on it, with the file's content key when it was
+// listed: the files are listed at once, the others on helper threads while
+// cores are free, to be kept for when the run opens them. status: -1 for a whole undamaged
 // listing; else the listing's failure status, or the error that kept the
 // file from being listed (a file that cannot be opened, is not a regular
 // file (EINVAL), or is open for writing in this process (EBUSY));
@@ -303,7 +313,7 @@ struct NamedListing {
   int status = 0;
   std::vector<RecordStart> records;
 };
-void list_files(std::vector<NamedListing>& files, std::size_t n);
+void list_files(std::vector<NamedListing>& files, std::size_t n, std::size_t least = 0);
 
 // Positioning of sequential files. A read that meets the end of the file
 // leaves the unit after the end; a backspace then moves back to the end of
