@@ -165,14 +165,14 @@ TEST_F(DamagedRecords, ARunOnADamagedRecordEndsWithTheDamagedFileReport) {
   }
 }
 
-// A data base of zero bytes, of the length of the (2 GiB and 5
-// bytes, made as a hole, as a file made ahead of its writing is); the
-// example's followed by such a hole, as a crash leaves a file written in
-// place; the example's in the other record layout followed by records of
-// length 0. Each is refused at its first record shorter than any of the
-// format, with the damaged-file lines and exit code 1, within a bound on the
-// run's memory far below what a record listed for every 8 bytes would take
-// (the seconds given only guard against a run that would not end).
+// A data base of zero bytes, 2 GiB and 5 bytes long (made as a hole, as a
+// file made ahead of its writing is); the example's followed by such a hole,
+// as a crash leaves a file written in place; the example's in the other
+// record layout followed by records of length 0. Each is refused at its
+// first record shorter than any of the format, with the damaged-file lines
+// and exit code 1, within a bound on the run's memory far below what a
+// record listed for every 8 bytes would take (the seconds given only guard
+// against a run that would not end).
 TEST_F(DamagedRecords, ADataBaseOfZeroBytesIsRefusedAtItsFirstRecord) {
   namespace fs = std::filesystem;
   constexpr std::uintmax_t kLength = 2147483653u;
@@ -200,13 +200,18 @@ TEST_F(DamagedRecords, ADataBaseOfZeroBytesIsRefusedAtItsFirstRecord) {
          fs::remove(base + ".v");
        }},
   };
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory takes more address space than any bound.
+  const drvtest::Limits limits{.seconds = 60};
+#else
+  const drvtest::Limits limits{.address_space = 1L << 30, .seconds = 60};
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     copy_example();
     ASSERT_NO_FATAL_FAILURE(c.spoil());
-    const drvtest::Outcome o =
-        drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp"),
-                     "/dev/null", {.address_space = 1L << 30, .seconds = 300});
+    const drvtest::Outcome o = drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"},
+                                            dir.file("tmp"), "/dev/null", limits);
     EXPECT_EQ(o.code, 1) << o.out;
     for (const std::string& line :
          {std::string("  %% The data on this file are not as expected: the file is damaged,"),
