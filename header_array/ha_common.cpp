@@ -77,11 +77,20 @@ void report_no_room(int start, const Dims7& d, std::int64_t size, std::string& e
   if (!iserr(err)) krto1(" Array size is %i.", "", int(std::min<std::int64_t>(size, INT_MAX)), err);
 }
 
-int read_rec(int unit, std::vector<unsigned char>& rec) { return fio::read_record(unit, rec); }
+int read_rec(int unit, std::vector<unsigned char>& rec) {
+  const int st = fio::read_record(unit, rec);
+  return st == 0 && rec.size() < fio::kLeastHeaderArrayRecord ? fio::kUndersizedRecord : st;
+}
 
 namespace {
-// A read that found a watched input changed: reported as such.
-bool changed_meanwhile(int unit, int status, std::string& err) {
+// A read that found a watched input changed, or a record shorter than any
+// the format holds: reported as such, with the lines naming the file, not as
+// a failed read. False for any other status.
+bool file_report(int unit, int status, std::string& err) {
+  if (status == fio::kUndersizedRecord) {
+    report_content_fault(unit, {}, kUndersizedRecordText, err);
+    return true;
+  }
   if (status != fio::kChangedMeanwhile) return false;
   std::string name;
   fio::name_of(unit, name);
@@ -93,13 +102,13 @@ bool changed_meanwhile(int unit, int status, std::string& err) {
 bool input_unchanged(int unit, std::string_view name, std::string& err) {
   const int rc = fio::unchanged(unit);
   if (rc == 0) return true;
-  if (!changed_meanwhile(unit, rc, err)) krrerr(unit, rc, err);
+  if (!file_report(unit, rc, err)) krrerr(unit, rc, err);
   peretm(name, err);
   return false;
 }
 
 void report_read_stop(int unit, int status, std::string& err) {
-  if (changed_meanwhile(unit, status, err)) return;
+  if (file_report(unit, status, err)) return;
   if (status == -1) return kreofe(unit, err);
   std::string priv;
   krtog('t', 0, "\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "\\x",
@@ -110,7 +119,7 @@ void report_read_stop(int unit, int status, std::string& err) {
 }
 
 void report_read_plain(int unit, int status, std::string& err) {
-  if (changed_meanwhile(unit, status, err)) return;
+  if (file_report(unit, status, err)) return;
   std::string priv;
   if (status == -1) {
     krtog('t', 0, "\\n  ** END OF FILE reached during", "\\n    a read statement from unit number %i.", "\\x", "",
@@ -125,7 +134,7 @@ void report_read_plain(int unit, int status, std::string& err) {
 }
 
 void report_read_std(int unit, int status, std::string& err) {
-  if (changed_meanwhile(unit, status, err)) return;
+  if (file_report(unit, status, err)) return;
   if (status == -1) return kreofe(unit, err);
   krrerr(unit, status, err);
 }

@@ -189,12 +189,16 @@ std::int64_t bytes_after(int unit, std::string& err);
 
 // Record-level reads: status 0, -1 end of file, > 0 failure. A record too
 // short for the fields asked of it counts as a read failure
-// (services::fio::kShortRecord).
+// (services::fio::kShortRecord); read_rec gives a record shorter than any of
+// a Header Array file (services::fio::kLeastHeaderArrayRecord) as
+// services::fio::kUndersizedRecord.
 int read_rec(int unit, std::vector<unsigned char>& rec);
 
 // The two families of read-failure reports. Each reports a read of a watched
 // input that found the file changed (services::fio::kChangedMeanwhile) as
-// services::report_changed_input does.
+// services::report_changed_input does, and a record shorter than any of the
+// format (services::fio::kUndersizedRecord) as a damaged file, with the
+// lines of report_content_fault and services::kUndersizedRecordText.
 // "stop" style: "**STOP since end of file reached during" / "**STOP since error
 // during read", errors "E--END OF FILE DURING READ" / "E--READ ERROR".
 void report_read_stop(int unit, int status, std::string& err);

@@ -25,11 +25,13 @@ using namespace services;
 namespace {
 
 // Reads the first n characters of the next record: 0, -1 end of file, or a
-// failure status (a record shorter than n is a failure).
+// failure status (a record shorter than n is a failure; one shorter than any
+// of the format is kUndersizedRecord).
 int lead_chars(int unit, std::size_t n, std::string& out) {
   std::vector<unsigned char> rec;
   int st = fio::read_lead(unit, n, rec);
   if (st != 0) return st;
+  if (rec.size() < fio::kLeastHeaderArrayRecord) return fio::kUndersizedRecord;
   if (rec.size() < n) return fio::kShortRecord;
   out.assign(rec.begin(), rec.begin() + long(n));
   return 0;
@@ -87,7 +89,7 @@ std::shared_ptr<const RecordIndex> listing(int unit, int& failed) {
     if (const KeptListing* e = kept.find([&](const KeptListing& k) { return k.first == key; })) return e->second;
   }
   auto ix = std::make_shared<RecordIndex>();
-  const int st = fio::list_records(unit, kLead, ix->recs);
+  const int st = fio::list_records(unit, kLead, ix->recs, fio::kLeastHeaderArrayRecord);
   ix->usable = st == -1;
   if (!ix->usable) ix->recs = {};
   fio::ContentKey after;
@@ -147,7 +149,7 @@ void list_ahead(const std::vector<std::string>& names) {
   } catch (const std::bad_alloc&) {
     return;  // each file is listed when a search first needs it
   }
-  fio::list_files(files, kLead);
+  fio::list_files(files, kLead, fio::kLeastHeaderArrayRecord);
   // Only whole listings are kept: a damaged or unreadable file is listed
   // again when it is searched, which reports what it meets as before.
   for (fio::NamedListing& f : files) {
@@ -607,24 +609,14 @@ std::string header_before_position(int unit) {
 
 }  // namespace
 
+void report_content_fault(int unit, std::string_view header, std::string_view text, std::string& err) {
+  report_damaged_file(unit, kr::rtrim(header).empty() ? header_before_position(unit) : std::string(header), text,
+                      err);
+}
+
 void content_fault(int unit, std::string_view header, std::string_view text, std::string_view name,
                    std::string& err) {
-  // What a watched input's reads gave was the input as noted; a fault met
-  // after another program changed the file is that change, not the file's.
-  if (fio::unchanged(unit) == fio::kChangedMeanwhile) {
-    report_read_std(unit, fio::kChangedMeanwhile, err);
-    return peretm(name, err);
-  }
-  std::string priv;
-  const std::string h = kr::rtrim(header).empty() ? header_before_position(unit) : std::string(header);
-  krto("\\n \\%\\% The data on this file are not as expected: the file is damaged,", priv);
-  priv.clear();
-  krto("   or it is not the file this program needs.", priv);
-  priv.clear();
-  kriefn(0, unit, "File at fault is", priv);
-  priv.clear();
-  if (!kr::rtrim(h).empty()) krto1("(Header at fault is '%t'.)", h, 0, priv);
-  seterr(err, text);
+  report_content_fault(unit, header, text, err);
   peretm(name, err);
 }
 

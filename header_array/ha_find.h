@@ -89,6 +89,8 @@ bool find_at_header(int unit, std::string_view header, int notice, std::string_v
 // `name`.
 void content_fault(int unit, std::string_view header, std::string_view text, std::string_view name,
                    std::string& err);
+// The same without the traceback, for a reporter whose caller writes it.
+void report_content_fault(int unit, std::string_view header, std::string_view text, std::string& err);
 // Checks a header and a long name before an array is written; out_name gets
 // the long name blank-padded or cut to 70 characters (then "W-Long name
 // truncated").

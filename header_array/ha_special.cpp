@@ -57,7 +57,6 @@ void krflwt(std::string_view action, int unit, std::string& style, std::string& 
   for (int headers = 0; headers < 6;) {
     int st = read_rec(unit, rec);
     if (st == -1) break;
-    if (st == 0 && rec.size() < 4) st = fio::kShortRecord;
     if (st != 0) {
       report_read_std(unit, st, err);
       return peretm("KRFLWT", err);

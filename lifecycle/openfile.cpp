@@ -91,9 +91,12 @@ void explain(Status st, std::string_view name, std::string& err) {
     }
     return;
   }
-  if (code == 1 || code == 21 || code == 22) {
+  if (code == 1 || code == 8 || code == 21 || code == 22) {
     krto1("\\n **UNABLE TO OPEN EXISTING FILE \\b'%t'.", name, 0, err);
-    if (code == 1) {
+    if (code == 8) {
+      krto1(" This is the name of a device, a pipe or a socket, not of a\\n%s",
+            " regular file: an input is opened more than once, which only a file can take.", 0, err);
+    } else if (code == 1) {
       krto1(" It seems that the file may be in use in %s.", "another application", 0, err);
       krto1(" If so, you will need to close the file in \\n%s.", "  that application before proceeding here", 0, err);
     } else {
@@ -122,6 +125,15 @@ Existing existing_kind(std::string_view name) {
   if (S_ISCHR(st.st_mode)) return Existing::device;
   if (S_ISFIFO(st.st_mode)) return Existing::pipe;
   return Existing::other;
+}
+
+bool readable_as_input(std::string_view name) {
+  const Existing kind = existing_kind(name);
+  if (kind == Existing::regular || kind == Existing::folder) return true;
+  if (kind != Existing::device) return false;
+  struct stat st {}, null {};
+  return ::stat(std::string(kr::rtrim(name)).c_str(), &st) == 0 && ::stat("/dev/null", &null) == 0 &&
+         S_ISCHR(null.st_mode) && st.st_rdev == null.st_rdev;
 }
 
 void opnofh(std::string_view /*name*/, int /*length*/, int /*status*/, std::string& /*err*/) {}
@@ -323,6 +335,14 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     return internal_error("E-CONVNM not long enough", "OPSFPN", err);
   }
   const bool binary = header || unf;
+
+  // An input that no opening could read as a file (a pipe would wait here
+  // for a program to write it) is refused before any is tried.
+  if (st == Status::old_ && !readable_as_input(given)) {
+    oseq.code = 8;
+    explain(st, given, err);
+    return;
+  }
 
   // An existing file of the foreign record layout is opened as a converted copy.
   int converted = 0;

@@ -21,7 +21,9 @@ inline constexpr std::string_view kRetained = "%%Information. Retained (possibly
 //   4 the name is a folder's   5 the name is a device, pipe or socket's, which
 //   this file may not be written to   6 the name is a pipe's, and a data file
 //   is opened again for each write   7 the name is a pipe's that no program
-//   reads (what is written would reach nobody)
+//   reads (what is written would reach nobody)   8 an input's name is a
+//   device, pipe or socket's, which cannot be read as a file (see
+//   readable_as_input)
 //   21 a fixed-marker file met by a variable-marker build
 //   22 a variable-marker file met by a fixed-marker build
 struct oseq_t {
@@ -56,6 +58,14 @@ enum class NewFile { stream, text, binary };
 // device, a named pipe, or something else (a socket, a block device).
 enum class Existing { regular, folder, device, pipe, other };
 Existing existing_kind(std::string_view name);
+// Whether an existing name can be read as an input: a regular file, or the
+// null device (read as an empty file). A run opens an input more than once
+// and must find it the same each time: a pipe gives its bytes once, and its
+// opening for reading waits for a program to write it; a socket cannot be
+// opened; any other device gives other bytes at each reading, without end
+// for some (/dev/zero). A name that leads nowhere, or to a folder, is left
+// to the opening, which says what it finds.
+bool readable_as_input(std::string_view name);
 // Whether a new file of this name could be made (ok 1), without touching an
 // existing file of the name: a name that does not exist is made and removed
 // again, an existing file must be a file whose directory lets it be made

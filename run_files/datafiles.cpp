@@ -210,11 +210,12 @@ void open_named(int k, int unit, const char* status, int width, int& recl, std::
 }
 
 // Whether an input can be opened for reading at all: it is there, is no
-// directory, and may be read.
+// directory, may be read, and can be read as a file.
 bool can_read(std::string_view name) {
   const std::string nm(kr::rtrim(name));
   struct stat st {};
-  return ::stat(nm.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(nm.c_str(), R_OK) == 0;
+  return ::stat(nm.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::access(nm.c_str(), R_OK) == 0 &&
+         lifecycle::readable_as_input(nm);
 }
 
 // Takes the "file" statements of the Command file into afn(i, 1), each name

@@ -119,7 +119,7 @@ void reopen_at_end(std::string_view name, int unit, char form, int newfile, int 
 
 void check_input(std::string_view name, int unit, int file, int version, std::string& err) {
   fio::InputNote now;
-  if (const int rc = fio::content_key(unit, now.key, &now.meta); rc != 0) {
+  if (const int rc = fio::content_key(unit, now.key); rc != 0) {
     krrerr(unit, rc, err);
     return peretm("FXCOFL", err);
   }
@@ -133,9 +133,6 @@ void check_input(std::string_view name, int unit, int file, int version, std::st
     return;
   }
   if (fio::same_input(it->second, now)) {
-    // What the inode holds may have changed: later openings are compared
-    // with it as it is now, and so are the reads of this one.
-    it->second = now;
     fio::watch(unit, now);
     return;
   }

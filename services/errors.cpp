@@ -96,6 +96,24 @@ bool report_changed_input(std::string_view name, std::string& err) {
   return true;
 }
 
+void report_damaged_file(int unit, std::string_view header, std::string_view text, std::string& err) {
+  if (fio::unchanged(unit) == fio::kChangedMeanwhile) {
+    std::string name;
+    fio::name_of(unit, name);
+    report_changed_input(name, err);
+    return;
+  }
+  std::string priv;
+  krto("\\n \\%\\% The data on this file are not as expected: the file is damaged,", priv);
+  priv.clear();
+  krto("   or it is not the file this program needs.", priv);
+  priv.clear();
+  kriefn(0, unit, "File at fault is", priv);
+  priv.clear();
+  if (!kr::rtrim(header).empty()) krto1("(Header at fault is '%t'.)", header, 0, priv);
+  seterr(err, text);
+}
+
 void krwerr(int unit, int status, std::string& err) {
   report("\\n  ** ERROR during write to unit number %i.", "\\n     (IOSTAT value is %i.) \\n%s\\n",
          " Is the disk full?", unit, status);

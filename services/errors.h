@@ -40,6 +40,17 @@ void krrerr(int unit, int status, std::string& err);
 // "E-Data file changed during the run"; the caller writes the traceback.
 // False when a line could not be written (err then holds that failure).
 bool report_changed_input(std::string_view name, std::string& err);
+// A file whose content breaks its format (a record, a count or a type that
+// the file's own description or the format does not allow), on a unit: the
+// lines saying that the file is damaged or not the file the program needs,
+// the line naming it, and the line naming the header at fault when one is
+// given (not blank); then the Error text `text`. A watched input found
+// changed meanwhile is reported as changed instead (what was read of it was
+// that change, not the file's fault). The caller writes the traceback.
+void report_damaged_file(int unit, std::string_view header, std::string_view text, std::string& err);
+// The Error text of a record shorter than any its file's format holds
+// (fio::kUndersizedRecord).
+inline constexpr std::string_view kUndersizedRecordText = "E-Record shorter than the format allows";
 // A failed write to a unit (a full disk, most often); also marks the run as
 // having had a write error: "E-WRITE ERROR".
 void krwerr(int unit, int status, std::string& err);

@@ -10,7 +10,7 @@
 //                                 generation of the last change through this
 //                                 layer and the notes of the records written.
 //   small helpers                 find, unformatted, file_size,
-//                                 io_errno, key_from, meta_from, look_at and
+//                                 io_errno, key_from, look_at and
 //                                 verify (the looks at a watched input after
 //                                 its bytes are read), pwritev_all,
 //                                 pwrite_all.
@@ -354,7 +354,7 @@ long file_size(std::FILE* f) {
 
 int io_errno() { return errno ? errno : EIO; }
 
-// The content key and the inode's other fields of the file the system describes.
+// The content key of the file the system describes.
 ContentKey key_from(const struct stat& st) {
   ContentKey key;
   key.dev = std::uint64_t(st.st_dev);
@@ -363,9 +363,6 @@ ContentKey key_from(const struct stat& st) {
   const auto it = files().find({key.dev, key.ino});
   key.written = it == files().end() ? 0 : it->second.change;
   return key;
-}
-InodeMeta meta_from(const struct stat& st) {
-  return {std::uint64_t(st.st_nlink), std::uint32_t(st.st_mode), std::uint32_t(st.st_uid), std::uint32_t(st.st_gid)};
 }
 
 // A look at the file of the connection (fstat) into st. On a watched
@@ -376,11 +373,7 @@ int look_at(Conn& c, struct stat& st) {
   if (c.watched) hold("check", c.name);
   if (fstat(fileno(c.f), &st) != 0) return io_errno();
   if (!c.watched) return 0;
-  const InputNote now{key_from(st), meta_from(st)};
-  if (same_input(c.note, now)) {
-    c.note = now;
-    return 0;
-  }
+  if (same_input(c.note, InputNote{key_from(st)})) return 0;
   c.gone = true;
   if (c.run == Conn::Run::reading) {
     c.base += std::int64_t(c.at);
@@ -1249,8 +1242,8 @@ constexpr std::size_t kListStopEvery = 512;
 // files can be listed at once. With stoppable set the listing is given up
 // with EINTR once a stop has been asked for (a listing made ahead of need,
 // which a run that is stopping does not need).
-int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf, std::vector<RecordStart>& out,
-                   bool stoppable = false) {
+int list_open_file(int fd, std::int64_t size, std::size_t n, std::size_t least, unsigned char* buf,
+                   std::vector<RecordStart>& out, bool stoppable = false) {
   // For each record: the trailing marker of the record before (none for the
   // first), this record's leading marker and first bytes. They are taken
   // from a window of the file read by one positioned read. A system call
@@ -1287,6 +1280,7 @@ int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf,
     if (got < tail + 4) return kBadRecord;
     const std::uint32_t len = get32(p + tail);
     if (len > 0x7fffffffu || std::int64_t(len) + 8 > size - at) return kBadRecord;
+    if (len < least) return kUndersizedRecord;
     RecordStart e;
     e.at = at;
     e.next = at + 8 + std::int64_t(len);
@@ -1301,7 +1295,7 @@ int list_open_file(int fd, std::int64_t size, std::size_t n, unsigned char* buf,
 
 }  // namespace
 
-int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
+int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::size_t least) {
   out.clear();
   int fail = 0;
   Conn* c = unformatted(unit, Op::read, fail);
@@ -1319,7 +1313,10 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
     if (stamp_of(fd, now) && now == f.stamp && now.size == (f.notes.empty() ? 0 : f.notes.back().next)) {
       try {
         out.reserve(f.notes.size());
-        for (const RecordStart& e : f.notes) out.push_back({e.at, e.next, e.lead.substr(0, n)});
+        for (const RecordStart& e : f.notes) {
+          if (e.next - e.at - 8 < std::int64_t(least)) return kUndersizedRecord;
+          out.push_back({e.at, e.next, e.lead.substr(0, n)});
+        }
         return -1;
       } catch (const std::bad_alloc&) {
         out = {};  // listed by reading the file instead
@@ -1328,7 +1325,7 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out) {
   }
   RunBuffer buf;
   if (!buf.room(std::max<std::size_t>(kListWindow, 8 + n))) return ENOMEM;
-  const int st = list_open_file(fd, size, n, buf.data(), out);
+  const int st = list_open_file(fd, size, n, least, buf.data(), out);
   if (const int rc = verify(*c)) {
     out.clear();
     return rc;
@@ -1438,7 +1435,7 @@ std::uint64_t generation(int unit) {
   return c ? c->gen : 0;
 }
 
-int content_key(int unit, ContentKey& key, InodeMeta* meta) {
+int content_key(int unit, ContentKey& key) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (int rc = write_out(*c)) return kept_refusal(*c, rc);
@@ -1446,17 +1443,11 @@ int content_key(int unit, ContentKey& key, InodeMeta* meta) {
   struct stat st;
   if (int rc = look_at(*c, st)) return rc;
   key = key_from(st);
-  if (meta) *meta = meta_from(st);
   return 0;
 }
 
 bool same_input(const InputNote& then, const InputNote& now) {
-  const FileStamp& a = then.key.stamp;
-  const FileStamp& b = now.key.stamp;
-  if (then.key.dev != now.key.dev || then.key.ino != now.key.ino || a.size != b.size || a.mtime_s != b.mtime_s ||
-      a.mtime_ns != b.mtime_ns)
-    return false;
-  return (a.ctime_s == b.ctime_s && a.ctime_ns == b.ctime_ns) || then.meta != now.meta;
+  return then.key.dev == now.key.dev && then.key.ino == now.key.ino && then.key.stamp == now.key.stamp;
 }
 
 int watch(int unit, const InputNote& note) {
@@ -1501,7 +1492,7 @@ int content_key_of(std::string_view name, ContentKey& key) {
   return open_for_writing(key) ? EBUSY : 0;
 }
 
-void list_files(std::vector<NamedListing>& files, std::size_t n) {
+void list_files(std::vector<NamedListing>& files, std::size_t n, std::size_t least) {
   // Each file is opened and its key taken here; the listings themselves
   // touch nothing shared and run at once, the first here and the others on
   // helper threads while cores are free.
@@ -1542,7 +1533,7 @@ void list_files(std::vector<NamedListing>& files, std::size_t n) {
     try {
       // Not cleared: only the windows read are touched.
       const std::unique_ptr<unsigned char[]> buf(new unsigned char[std::max<std::size_t>(kListWindow, 8 + n)]);
-      f.status = list_open_file(fds[k], f.key.stamp.size, n, buf.get(), f.records, true);
+      f.status = list_open_file(fds[k], f.key.stamp.size, n, least, buf.get(), f.records, true);
       // A file changed while it was listed is not listed as its key says.
       struct stat st;
       if (f.status == -1 && (fstat(fds[k], &st) != 0 || !(stamp_from(st) == f.key.stamp))) {
@@ -1767,6 +1758,7 @@ std::string message(int iostat) {
     case kLockedElsewhere: return "File is locked by another process";
     case kMovedAway: return "File name now leads to another file";
     case kChangedMeanwhile: return "File has been changed by another program while it was read";
+    case kUndersizedRecord: return "Damaged record: shorter than any its file's format holds";
     default: break;
   }
   if (iostat > 0 && iostat < 1000) return std::strerror(iostat);

@@ -51,6 +51,7 @@ constexpr int kShortRecord = 1008;    // read past the end of a record
 constexpr int kLockedElsewhere = 1009;  // another process holds the file's lock
 constexpr int kMovedAway = 1010;        // the file's name now leads to another file, or none
 constexpr int kChangedMeanwhile = 1011;  // a watched input is no longer as it was noted (see watch)
+constexpr int kUndersizedRecord = 1012;  // a record shorter than any its file's format holds
 
 // A failure reported by the system itself (an errno value), as opposed to
 // the end of the file or one of this layer's findings about the data.
@@ -192,12 +193,21 @@ int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
 // each begins, where the next one begins and its first n bytes (all of it
 // when shorter). The unit's position and buffered data are left as they were.
 // Returns -1 when the whole file was listed undamaged, else a failure status
-// (the entries then end before the damaged record).
+// (the entries then end before the damaged record). A record shorter than
+// `least` bytes, the shortest the file's format holds, is damage too
+// (kUndersizedRecord): the listing ends at the first one, whatever the
+// file's length (a file of zero bytes would otherwise list as one record of
+// length 0 every 8 bytes).
 struct RecordStart {
   std::int64_t at = 0, next = 0;
   std::string lead;
 };
-int list_records(int unit, std::size_t n, std::vector<RecordStart>& out);
+int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::size_t least = 0);
+// The shortest record of a Header Array file: its header record of four
+// characters (every other record begins with four blanks, or with a count
+// of four bytes, and holds more). A shorter one is damage wherever such a
+// file's records are listed, read or converted from the other layout.
+constexpr std::size_t kLeastHeaderArrayRecord = 4;
 // Reads the next record's first head_n bytes into head and the following
 // body_n bytes straight into body, skipping any rest; a record shorter than
 // head_n + body_n is kShortRecord (body may then be partly filled).
@@ -251,41 +261,28 @@ struct ContentKey {
   std::uint64_t written = 0;
   bool operator==(const ContentKey&) const = default;
 };
-// What the inode holds beside the content: the number of the file's names,
-// its permissions and its owner. Changing any of these (a link made or
-// removed, chmod, chown) moves the file's change time as a write does, but
-// leaves its content as it was.
-struct InodeMeta {
-  std::uint64_t nlink = 0;
-  std::uint32_t mode = 0, uid = 0, gid = 0;
-  bool operator==(const InodeMeta&) const = default;
-};
-// meta, when given, receives the inode's other fields from the same look.
 // On a watched unit (see watch) a file that is no longer the input noted
 // gives kChangedMeanwhile.
-int content_key(int unit, ContentKey& key, InodeMeta* meta = nullptr);
+int content_key(int unit, ContentKey& key);
 // The content key of the file of a name as it stands on the system, when no
 // unit of this process may have changed it without the system showing it
 // yet (no unit has it open for writing): 0, or the status of a failure
 // (EBUSY for a file open for writing).
 int content_key_of(std::string_view name, ContentKey& key);
 
-// An input as a run noted it when it opened it: its content key and the
-// inode's other fields, from one look at the file (content_key with meta).
+// An input as a run noted it when it opened it: its content key.
 struct InputNote {
   ContentKey key;
-  InodeMeta meta;
 };
 // Whether the file `now` describes is still the input `then`: the same file
-// (device and inode), size and time of the last change of its content, and
-// the same time of the last change of its inode, unless what else the inode
-// holds has changed. A program can set the first time back after writing
-// (cp, then touch -r); the second is moved by every write and no user can
-// set it, while reading and locking the file leave both as they are. A link
-// made or removed, chmod and chown move it too and leave the content as it
-// was: a move of that time alone is a change of the input only while the
-// inode's names, permissions and owner stayed the same. Writes through this
-// layer (key.written) are not compared.
+// (device and inode), size, time of the last change of its content and time
+// of the last change of its inode. A program can set the first time back
+// after writing (cp, then touch -r); the second is moved by every write and
+// no user can set it, while reading and locking the file leave both as they
+// are. A link made or removed, chmod and chown move it too: they cannot be
+// told from a write made in the same moment, so they are a change of the
+// input as any other. Writes through this layer (key.written) are not
+// compared.
 bool same_input(const InputNote& then, const InputNote& now);
 // Watches the input on the unit, noted as `note` (its opening's note): from
 // now on, until the unit is closed, each read of the file's bytes from the
@@ -297,20 +294,19 @@ bool same_input(const InputNote& then, const InputNote& now);
 // nothing read after another program changed the file is given. What was
 // read or learnt of the file before the watch (what a run of reads holds;
 // what callers hold under the unit's generation, which changes) is read and
-// learnt again. A look that finds the inode changed but the input the same
-// takes the inode as it is now. A text file's lines (read_line) are not
-// looked after: its readers ask `unchanged` once they have read what they
-// need. 0 or kNotConnected.
+// learnt again. A text file's lines (read_line) are not looked after: its
+// readers ask `unchanged` once they have read what they need. 0 or
+// kNotConnected.
 int watch(int unit, const InputNote& note);
 // The look of watch at the file on the unit now: 0 while it is the input
 // noted (also for a unit not watched), kChangedMeanwhile, or the status of
 // a failure of the look.
 int unchanged(int unit);
 
-// The records of each named file as list_records would list them on a unit
-// opened on it, with the file's content key when it was listed: the files
-// are listed at once, the others on helper threads while cores are free, to
-// be kept for when the run opens them. status: -1 for a whole undamaged
+// The records of each named file as list_records (with least) would list
+// them on a unit opened on it, with the file's content key when it was
+// listed: the files are listed at once, the others on helper threads while
+// cores are free, to be kept for when the run opens them. status: -1 for a whole undamaged
 // listing; else the listing's failure status, or the error that kept the
 // file from being listed (a file that cannot be opened, is not a regular
 // file (EINVAL), or is open for writing in this process (EBUSY));
@@ -323,7 +319,7 @@ struct NamedListing {
   int status = 0;
   std::vector<RecordStart> records;
 };
-void list_files(std::vector<NamedListing>& files, std::size_t n);
+void list_files(std::vector<NamedListing>& files, std::size_t n, std::size_t least = 0);
 
 // Positioning of sequential files. A read that meets the end of the file
 // leaves the unit after the end; a backspace then moves back to the end of

@@ -207,6 +207,7 @@ int open_owned(int unit, const std::string& name) {
 struct Conversion {
   bool test = false, var_in = false, var_out = false, owned_output = false;
   int quiet = 0;
+  std::size_t least = 0;  // the shortest record the input's format holds
   const char* not_this = nullptr;
   std::string in_name;
   Streams st;
@@ -262,7 +263,7 @@ struct Conversion {
     // another program changed it fails (a copy of two files' bytes would be
     // read as the input's values).
     fio::InputNote note;
-    if (const int rc = fio::content_key(st.in.unit, note.key, &note.meta); rc != 0) {
+    if (const int rc = fio::content_key(st.in.unit, note.key); rc != 0) {
       krrerr(st.in.unit, rc, *err);
       peretm("KRTCLF", *err);
       failed = true;
@@ -450,6 +451,15 @@ struct Conversion {
     const long long left = bytes_left(st.in);
     if (left < 0) return fail_here(read_failed, st.in), false;
     if (L < 0 || L > left) return reason = not_this, false;
+    // A record shorter than any of the input's format: the file is damaged,
+    // refused at its first such record (a copy would go on to its end, and
+    // its records would be refused when listed).
+    if (L < (long long)least) {
+      report_damaged_file(st.in.unit, {}, kUndersizedRecordText, *err);
+      peretm("KRTCLF", *err);
+      failed = true;
+      return false;
+    }
     int e_out = 0;
     return put_marker("s", L, e_out) && copy_data(L) && trailing(L, e) && put_marker("e", L, e_out);
   }
@@ -489,9 +499,11 @@ Recent<TestSeen, 16>& tests_seen() {
 
 // The converter. With owned_output the output is a file this run created
 // exclusively: it is written in place instead of being deleted and created
-// again, so the name never becomes free for another run in between.
+// again, so the name never becomes free for another run in between. A record
+// shorter than least bytes is damage (see krlahcvb).
 void convert(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
-             int quiet, bool owned_output, int& done, int& result, std::string& err, int* open_status = nullptr) {
+             int quiet, bool owned_output, int& done, int& result, std::string& err, int* open_status = nullptr,
+             std::size_t least = 0) {
   done = 0;
   result = 0;
   if (open_status) *open_status = 0;
@@ -510,6 +522,7 @@ void convert(std::string_view incode, std::string_view inname, std::string_view 
   c.in_name = std::string(kr::rtrim(inname));
   c.quiet = quiet;
   c.owned_output = owned_output;
+  c.least = least;
   c.err = &err;
   c.st.out_name = std::string(kr::rtrim(outname));
   fio::ContentKey key;
@@ -656,7 +669,7 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
   std::string tmp;
   temp_name(".tmg", true, tmp, err);
   if (iserr(err)) return peret("KRLAHCVB");
-  convert("lah", given, "fuj", tmp, 1, true, done, result, err);
+  convert("lah", given, "fuj", tmp, 1, true, done, result, err, nullptr, fio::kLeastHeaderArrayRecord);
   if (done != 1 || result != 1 || iserr(err)) fio::remove_file(tmp);
   if (iserr(err)) return peret("KRLAHCVB");
   if (done != 1 || result != 1) return;

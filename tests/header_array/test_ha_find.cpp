@@ -1,5 +1,7 @@
 // Finding headers, listing them, descriptors, passing over record groups,
 // the file style and the header and long-name checks.
+#include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,78 @@ TEST_F(HaFind, DamagedRecordStopsTheSearchesThatReachIt) {
   krtest::capture([&] { lsthd2(kUnit, 0, 3, "MMHEAD", list, count, err); });
   EXPECT_EQ(err, first);
   EXPECT_EQ(count, 2);
+}
+
+// A record shorter than any of the format (a header record has four
+// characters, every other record more) is damage wherever it is met: by the
+// search for a header, the listing of the headers, the reading of the
+// descriptor after a header, or the look for the file's style. The first one
+// ends the read with the damaged-file lines naming the file, however many
+// such records follow: a good file followed by zero bytes (as a crash leaves
+// a file made ahead of its writing), or a file of zero bytes alone.
+TEST_F(HaFind, ARecordShorterThanAnyOfTheFormatIsDamage) {
+  const std::string zeros(std::size_t(1) << 20, '\0');
+  std::string aaaa;
+  {
+    file_with({"AAAA"});
+    close();
+    aaaa = krtest::read_file("f.har");
+  }
+  struct Read {
+    const char* what;
+    std::function<void()> call;
+  };
+  const std::vector<Read> reads = {
+      {"search", [&] {
+         int found = 0;
+         ps4bfs(kUnit, "BBBB", found, err);
+       }},
+      {"listing", [&] {
+         std::vector<std::string> list(3);
+         int count = 0;
+         lsthd2(kUnit, 0, 3, "MMHEAD", list, count, err);
+       }},
+      {"descriptor", [&] {
+         int found = 0;
+         ps4bfs(kUnit, "CCCC", found, err);
+         ASSERT_EQ(found, 1);
+         std::string type, storage, name;
+         int ndim = 0;
+         std::array<int, 7> d{};
+         rdr2ha(kUnit, type, storage, 7, ndim, d, name, err);
+       }},
+      {"style", [&] {
+         std::string style;
+         krflwt("rd", kUnit, style, err);
+       }},
+  };
+  struct File {
+    const char* what;
+    bool good_first;  // a file of an array comes first
+    std::string bad;  // then these bytes
+  };
+  const std::vector<File> files = {
+      {"zero bytes", false, zeros},
+      {"a file, then zero bytes", true, zeros},
+      {"a record of 3 bytes", true, krtest::framed("abc") + krtest::framed("BBBB")},
+  };
+  for (const File& f : files) {
+    for (const Read& r : reads) {
+      SCOPED_TRACE(std::string(f.what) + ", " + r.what);
+      // The descriptor read is that of a header just before the bad bytes.
+      const bool descriptor = std::string(r.what) == "descriptor";
+      krtest::write_file("f.har", (f.good_first || descriptor ? aaaa : "") +
+                                      (descriptor ? krtest::framed("CCCC") : "") + f.bad);
+      open_old("f.har");
+      err.clear();
+      const std::string out = krtest::capture(r.call);
+      EXPECT_EQ(err, "E-Record shorter than the format allows") << out;
+      EXPECT_NE(out.find(" %% The data on this file are not as expected: the file is damaged,"), std::string::npos)
+          << out;
+      EXPECT_NE(out.find("(File at fault is 'f.har'.)"), std::string::npos) << out;
+      close();
+    }
+  }
 }
 
 TEST_F(HaFind, DescriptorSizes) {
@@ -511,7 +585,7 @@ TEST_F(HaFind, SearchesOfAWatchedInputUseTheFileAsNoted) {
   bytes.replace(at, 4, "WXYZ");
   krtest::write_file("f.har", bytes);
   services::fio::InputNote note;
-  ASSERT_EQ(services::fio::content_key(kUnit, note.key, &note.meta), 0);
+  ASSERT_EQ(services::fio::content_key(kUnit, note.key), 0);
   ASSERT_EQ(services::fio::watch(kUnit, note), 0);
   ps4bfs(kUnit, "WXYZ", found, err);
   EXPECT_EQ(found, 1);

@@ -36,6 +36,17 @@ namespace {
 
 using krtest::has;
 
+// A socket of the file system under the name, bound; its descriptor, or -1.
+int bound_socket(const char* name) {
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", name);
+  if (sock < 0 || ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return sock;
+  ::close(sock);
+  return -1;
+}
+
 class OpenFile : public lctest::LifecycleTest {
  protected:
   void SetUp() override {
@@ -209,11 +220,8 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
   namespace fs = std::filesystem;
   ASSERT_EQ(::mkfifo("pipe", 0644), 0);
   fs::create_symlink("/dev/null", "nul");
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", "sock");
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int sock = bound_socket("sock");
+  ASSERT_GE(sock, 0);
   struct Case {
     const char* name;
     const char* type;
@@ -287,6 +295,45 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
       EXPECT_EQ(lifecycle::oseq.code, p.code);
     }
   }
+  ::close(sock);
+}
+
+// An existing file opened for reading whose name is a pipe, a socket or a
+// device other than the null device is refused at once, as each type of
+// file, with the reason (failure code 8): no opening is tried, so a pipe
+// without a writer is not waited for. The null device opens as an empty
+// file; a folder or a missing name fails as the opening finds it.
+TEST_F(OpenFile, AnInputThatCannotBeReadAsAFileIsRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  ASSERT_EQ(::mkfifo("pipe", 0644), 0);
+  fs::create_symlink("/dev/zero", "zero");
+  fs::create_symlink("/dev/null", "nul");
+  fs::create_directory("folder");
+  const int sock = bound_socket("sock");
+  ASSERT_GE(sock, 0);
+  struct Case {
+    const char* name;
+    int ok;
+    int code;
+  };
+  const Case cases[] = {{"pipe", 0, 8}, {"sock", 0, 8}, {"zero", 0, 8}, {"nul", 1, 0}, {"folder", 0, 0},
+                        {"missing", 0, 0}};
+  for (const char* type : {"header", "unformatted", "formatted"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + " " + type);
+      EXPECT_EQ(lifecycle::readable_as_input(c.name), c.code != 8);
+      lifecycle::oseq.code = 0;
+      const Open o = open(c.name, "old", type);
+      EXPECT_EQ(o.ok, c.ok) << o.out;
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(lifecycle::oseq.code, c.code);
+      EXPECT_EQ(has(o.out, " **UNABLE TO OPEN EXISTING FILE '" + std::string(c.name) + "'."), c.code == 8) << o.out;
+      EXPECT_EQ(has(o.out, " This is the name of a device, a pipe or a socket, not of a"), c.code == 8) << o.out;
+      EXPECT_EQ(services::fio::connected(unit), c.ok == 1);
+      services::fio::close(unit);
+    }
+  }
+  EXPECT_TRUE(fs::is_fifo("pipe"));
   ::close(sock);
 }
 

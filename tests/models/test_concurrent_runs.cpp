@@ -68,6 +68,19 @@ std::string refused(const std::string& name) {
          " Alternatively, perhaps the file is owned by another user and you are not able to delete it.";
 }
 
+// Writes bytes over the file in place, as cp over it does (the same inode),
+// and with times_of puts back its times of access and modification from
+// that look at it, as touch -r does.
+void write_over(const std::string& path, const std::string& bytes, const struct stat* times_of) {
+  const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+  ASSERT_EQ(close(fd), 0);
+  if (!times_of) return;
+  const struct timespec times[2] = {times_of->st_atim, times_of->st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 class ConcurrentRuns : public ProgramRun {
  protected:
   ConcurrentRuns() : ProgramRun("ledora") {}
@@ -264,14 +277,7 @@ TEST_F(ConcurrentRuns, AnInputRewrittenInPlaceStopsTheRunEvenWithItsTimesPutBack
 
     drvtest::PipedRun a;
     ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size()));
-    ASSERT_EQ(close(fd), 0);
-    if (times_back) {
-      const struct timespec times[2] = {before.st_atim, before.st_mtim};
-      ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    }
+    ASSERT_NO_FATAL_FAILURE(write_over(path, bytes, times_back ? &before : nullptr));
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
     ASSERT_EQ(after.st_ino, before.st_ino);
@@ -338,12 +344,7 @@ TEST_F(ConcurrentRuns, AnInputRewrittenWhileTheRunReadsItStopsTheRun) {
 
     drvtest::PipedRun a;
     ASSERT_NO_FATAL_FAILURE(start_held(a, c.hold));
-    const int fd = open(path.c_str(), O_WRONLY | O_TRUNC);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, other.data(), other.size()), ssize_t(other.size()));
-    ASSERT_EQ(close(fd), 0);
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    ASSERT_NO_FATAL_FAILURE(write_over(path, other, &before));
     a.resume();
     EXPECT_EQ(finish(a), 1) << a.seen;
     EXPECT_TRUE(drvtest::has_flat(a.seen, std::string("%% Data file '") + c.file +
@@ -389,43 +390,80 @@ TEST_F(ConcurrentRuns, TheDataGeneratorIsRefusedTheInputsOfARunStillGoing) {
   expect_results_of_a_run_alone();
 }
 
-// The inode of an input changed meanwhile but not its content: another
-// name linked to it (as a backup by hard links makes, or a second run's
-// directory of links), its permissions changed, or that name removed
-// again. Each moves the file's change time as a write does, but leaves
-// what the run reads as it was: the run ends as alone.
-TEST_F(ConcurrentRuns, AnInputLinkedOrGivenOtherPermissionsMeanwhileIsReadOn) {
+// The inode of an input changed meanwhile, between the run's openings of it
+// or while the run reads it: another name linked to it (as a backup by hard
+// links makes), its permissions changed, or that name removed again; or one
+// of these in the same moment as a rewrite in place with its times put back
+// (cp of another data base of the same size over it and touch -r, then
+// chmod or ln; or cp -p of a data base of the same size and modification
+// time and another mode). Each moves the file's change time, and the run
+// cannot tell which of them did: it stops, naming the file, as for any
+// other change.
+TEST_F(ConcurrentRuns, AnInputWhoseInodeChangedMeanwhileStopsTheRun) {
   const std::string path = dir.file("basedata.har");
   const std::string link = dir.file("basedata-link.har");
+  const std::string other = dir.file("other/basedata.har");
+  std::filesystem::create_directory(dir.file("other"));
+  krtest::capture([&] { models::datagen::write_data_files(models::ledora_desc(), dir.file("other"), {}, 2, err); });
+  ASSERT_EQ(err, "");
+  services::fio::close_all();
+  struct stat before {};
+  auto rewrite = [&] { write_over(path, krtest::read_file(other), &before); };
+  auto linked = [&] { ASSERT_EQ(::link(path.c_str(), link.c_str()), 0); };
+  auto read_only = [&] { ASSERT_EQ(chmod(path.c_str(), 0444), 0); };
+  // The other data base given the time of the input and another mode, and
+  // copied over the input with both.
+  auto copied_keeping_both = [&] {
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, other.c_str(), times, 0), 0);
+    ASSERT_EQ(chmod(other.c_str(), 0444), 0);
+    const std::string cp = "cp -p " + other + " " + path;
+    ASSERT_EQ(std::system(cp.c_str()), 0);
+    ASSERT_EQ(chmod(other.c_str(), 0644), 0);
+  };
   struct Case {
     const char* what;
-    std::function<void()> change;
+    const char* hold;  // where the run is held while the inode changes
+    std::function<void()> change;  // leaves the size and the modification time as they were
   };
   const std::vector<Case> cases = {
-      {"another name linked", [&] { ASSERT_EQ(::link(path.c_str(), link.c_str()), 0); }},
-      {"its permissions changed", [&] { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }},
-      {"another name linked and removed again", [&] {
-         ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
-         ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+      {"another name linked", "read basedata.har 1", linked},
+      {"its permissions changed", "read basedata.har 1", read_only},
+      {"another name linked and removed again", "read basedata.har 1",
+       [&] {
+         linked();
+         read_only();
          ASSERT_EQ(unlink(link.c_str()), 0);
        }},
+      {"rewritten, times put back, made read-only, while it is read", "check basedata.har 1",
+       [&] {
+         rewrite();
+         read_only();
+       }},
+      {"rewritten, times put back, another name linked, while it is read", "check basedata.har 1",
+       [&] {
+         rewrite();
+         linked();
+       }},
+      {"cp -p of a data base of the same size and time, another mode", "check basedata.har 1", copied_keeping_both},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     copy_example();
-    struct stat before {};
     ASSERT_EQ(stat(path.c_str(), &before), 0);
     drvtest::PipedRun a;
-    ASSERT_NO_FATAL_FAILURE(start_held(a, "read basedata.har 1"));
+    ASSERT_NO_FATAL_FAILURE(start_held(a, c.hold));
     ASSERT_NO_FATAL_FAILURE(c.change());
     struct stat after {};
     ASSERT_EQ(stat(path.c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(after.st_size, before.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     ASSERT_FALSE(after.st_ctim.tv_sec == before.st_ctim.tv_sec && after.st_ctim.tv_nsec == before.st_ctim.tv_nsec);
-    a.resume();
-    EXPECT_EQ(finish(a), 0) << a.seen;
+    resume_to_a_changed_input(a);
     std::filesystem::remove(link);
     chmod(path.c_str(), 0644);
-    expect_results_of_a_run_alone();
   }
 }
 

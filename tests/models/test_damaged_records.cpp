@@ -5,12 +5,14 @@
 // array split into blocks that fill each place once reads as stored whole.
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "clock_mask.h"
 #include "program_run.h"
+#include "services/layout.h"
 
 namespace modeltest {
 namespace {
@@ -160,6 +162,63 @@ TEST_F(DamagedRecords, ARunOnADamagedRecordEndsWithTheDamagedFileReport) {
           std::string("   (") + c.err + ")", std::string(drvtest::kFail)})
       EXPECT_TRUE(drvtest::has_line(o.lines, line)) << line << "\n" << o.out;
     EXPECT_FALSE(krtest::has(o.out, "internal program error")) << o.out;
+  }
+}
+
+// A data base of zero bytes, 2 GiB and 5 bytes long (made as a hole, as a
+// file made ahead of its writing is); the example's followed by such a hole,
+// as a crash leaves a file written in place; the example's in the other
+// record layout followed by records of length 0. Each is refused at its
+// first record shorter than any of the format, with the damaged-file lines
+// and exit code 1, within a bound on the run's memory far below what a
+// record listed for every 8 bytes would take (the seconds given only guard
+// against a run that would not end).
+TEST_F(DamagedRecords, ADataBaseOfZeroBytesIsRefusedAtItsFirstRecord) {
+  namespace fs = std::filesystem;
+  constexpr std::uintmax_t kLength = 2147483653u;
+  const std::string base = dir.file("basedata.har");
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+  };
+  const std::vector<Case> cases = {
+      {"zero bytes",
+       [&] {
+         fs::resize_file(base, 0);
+         fs::resize_file(base, kLength);
+       }},
+      {"the example's, then zero bytes", [&] { fs::resize_file(base, kLength); }},
+      {"the example's in the other layout, then records of length 0",
+       [&] {
+         int done = 0, result = 0;
+         krtest::capture([&] { services::krtclf("fuj", base, "lah", base + ".v", 1, done, result, err); });
+         ASSERT_EQ(err, "");
+         ASSERT_EQ(result, 1);
+         std::string zero_records;
+         for (int k = 0; k < (1 << 19); ++k) zero_records += std::string("\x00\x04", 2);
+         krtest::write_file(base, krtest::read_file(base + ".v") + zero_records);
+         fs::remove(base + ".v");
+       }},
+  };
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizer's shadow memory takes more address space than any bound.
+  const drvtest::Limits limits{.seconds = 60};
+#else
+  const drvtest::Limits limits{.address_space = 1L << 30, .seconds = 60};
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    copy_example();
+    ASSERT_NO_FATAL_FAILURE(c.spoil());
+    const drvtest::Outcome o = drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"},
+                                            dir.file("tmp"), "/dev/null", limits);
+    EXPECT_EQ(o.code, 1) << o.out;
+    for (const std::string& line :
+         {std::string("  %% The data on this file are not as expected: the file is damaged,"),
+          std::string(" (File at fault is 'basedata.har'.)"), std::string("   (E-Record shorter than the format allows)"),
+          std::string(drvtest::kFail)})
+      EXPECT_TRUE(drvtest::has_line(o.lines, line)) << line << "\n" << o.out;
+    EXPECT_TRUE(drvtest::files_in(dir.file("tmp")) == 0) << "no copy is left";
   }
 }
 

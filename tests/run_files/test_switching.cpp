@@ -186,9 +186,8 @@ TEST_F(Switching, ReadingReopensFromTheStart) {
 // stops. A write shows in the file's size or times; put back its
 // modification time after writing in place, and the change time of its
 // inode still moved. That time also moves when a name is linked to the file
-// or its permissions change, which leave what is read as it was: such an
-// opening goes on, and the openings after it are compared with the file as
-// it is then.
+// or its permissions change, alone or in the same moment as a write: the
+// run cannot tell them apart, and stops all the same.
 TEST_F(Switching, InputsAreCheckedAtEveryOpening) {
   namespace fs = std::filesystem;
   struct Case {
@@ -198,11 +197,27 @@ TEST_F(Switching, InputsAreCheckedAtEveryOpening) {
   };
   const std::vector<Case> cases = {
       {"unchanged", {[] {}, [] {}}, false},
-      {"another name linked", {link_base}, false},
-      {"made read-only", {base_read_only}, false},
-      {"a name linked and then one removed", {link_base, [] { fs::remove("another.har"); }}, false},
+      {"another name linked", {link_base}, true},
+      {"made read-only", {base_read_only}, true},
+      {"a name linked and removed again",
+       {[] {
+         link_base();
+         fs::remove("another.har");
+       }},
+       true},
       {"rewritten in place, times put back", {rewrite_base_in_place}, true},
-      {"a name linked, then rewritten in place", {link_base, rewrite_base_in_place}, true},
+      {"rewritten in place, times put back, made read-only",
+       {[] {
+         rewrite_base_in_place();
+         base_read_only();
+       }},
+       true},
+      {"rewritten in place, times put back, a name linked",
+       {[] {
+         rewrite_base_in_place();
+         link_base();
+       }},
+       true},
       {"replaced by another file", {replace_base}, true},
   };
   for (const Case& c : cases) {
@@ -227,24 +242,23 @@ TEST_F(Switching, InputsAreCheckedAtEveryOpening) {
 // too: the file layer looks at it after each read of its bytes (the hold
 // point "check", where another program acts here). A rewrite in place, even
 // with its times put back, fails the read that follows with the lines naming
-// the file, and no value is given. A name linked or a change of permissions
-// leave what is read as it was; so does a file renamed over the input's
-// name, since the unit still reads the file it opened: the read goes on,
-// and only the next opening meets the other file.
+// the file, and no value is given; so does a name linked or a change of
+// permissions, which the run cannot tell from a write made in the same
+// moment, and a file renamed over the input's name, which takes that name
+// from the file the unit reads.
 TEST_F(Switching, InputsAreCheckedAfterEachRead) {
   namespace fs = std::filesystem;
   struct Case {
     const char* what;
     std::function<void()> change;
-    const char* read_err;   // of the read during which the file changes
-    const char* again_err;  // of the next opening
+    const char* read_err;  // of the read during which the file changes
   };
   const std::vector<Case> cases = {
-      {"unchanged", [] {}, "", ""},
-      {"rewritten in place, times put back", rewrite_base_in_place, "E-Data file changed during the run", ""},
-      {"another name linked", link_base, "", ""},
-      {"made read-only", base_read_only, "", ""},
-      {"replaced by another file", replace_base, "", "E-Data file changed during the run"},
+      {"unchanged", [] {}, ""},
+      {"rewritten in place, times put back", rewrite_base_in_place, "E-Data file changed during the run"},
+      {"another name linked", link_base, "E-Data file changed during the run"},
+      {"made read-only", base_read_only, "E-Data file changed during the run"},
+      {"replaced by another file", replace_base, "E-Data file changed during the run"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -272,7 +286,7 @@ TEST_F(Switching, InputsAreCheckedAfterEachRead) {
     } else {
       EXPECT_EQ(v, std::vector<int>{7});
       out = krtest::capture([&] { read_base(err); });
-      EXPECT_EQ(err, c.again_err) << out;
+      EXPECT_EQ(err, "") << out;
     }
     services::fio::close_all();
     fs::remove("another.har");

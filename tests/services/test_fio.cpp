@@ -634,8 +634,10 @@ TEST_F(FioTest, ContentKeysTellChangedFilesApart) {
 // point "check", where another program acts here, after what was read):
 // rewritten in place, even to its size and with its times put back, it
 // fails the read, and every read, look at its size or content key after it,
-// with nothing given; a name linked to it or a change of its permissions
-// leave it as it was. A unit not watched reads on whatever happens.
+// with nothing given; so does a name linked to it or a change of its
+// permissions, alone or in the same moment as such a rewrite (what moved
+// the time of its inode's last change cannot be told). A unit not watched
+// reads on whatever happens.
 TEST_F(FioTest, AWatchedInputFailsEveryReadOnceAnotherProgramChangedIt) {
   // Records of 40 KiB: past what a run of reads takes at first.
   const std::string rec(40 << 10, 'a');
@@ -656,8 +658,14 @@ TEST_F(FioTest, AWatchedInputFailsEveryReadOnceAnotherProgramChangedIt) {
   };
   const std::vector<Case> cases = {
       {"rewritten in place, times put back", rewrite, true, true},
-      {"another name linked", [] { ASSERT_EQ(link("in.bin", "link.bin"), 0); }, true, false},
-      {"made read-only", [] { ASSERT_EQ(chmod("in.bin", 0444), 0); }, true, false},
+      {"another name linked", [] { ASSERT_EQ(link("in.bin", "link.bin"), 0); }, true, true},
+      {"made read-only", [] { ASSERT_EQ(chmod("in.bin", 0444), 0); }, true, true},
+      {"rewritten in place, times put back, made read-only",
+       [&] {
+         rewrite();
+         ASSERT_EQ(chmod("in.bin", 0444), 0);
+       },
+       true, true},
       {"rewritten, not watched", rewrite, false, false},
   };
   for (const Case& c : cases) {
@@ -665,7 +673,7 @@ TEST_F(FioTest, AWatchedInputFailsEveryReadOnceAnotherProgramChangedIt) {
     krtest::write_file("in.bin", image);
     open_file(51, "in.bin", fio::Form::unformatted, "old");
     fio::InputNote note;
-    ASSERT_EQ(fio::content_key(51, note.key, &note.meta), 0);
+    ASSERT_EQ(fio::content_key(51, note.key), 0);
     if (c.watched) {
       ASSERT_EQ(fio::watch(51, note), 0);
     }
@@ -709,7 +717,7 @@ TEST_F(FioTest, AWatchedInputFailsEveryReadOnceAnotherProgramChangedIt) {
   krtest::write_file("in.bin", image);
   open_file(51, "in.bin", fio::Form::unformatted, "old");
   fio::InputNote note;
-  ASSERT_EQ(fio::content_key(51, note.key, &note.meta), 0);
+  ASSERT_EQ(fio::content_key(51, note.key), 0);
   ASSERT_EQ(fio::watch(51, note), 0);
   ASSERT_EQ(truncate("in.bin", std::int64_t(image.size()) / 2), 0);
   std::vector<Bytes> bodies(3, Bytes(rec.size()));

@@ -535,3 +535,47 @@ TEST_F(FioRunTest, FilesListedAtOnceAreListedAsOnAUnit) {
   for (std::size_t k = bytes.size(); k < files.size(); ++k) EXPECT_TRUE(files[k].records.empty()) << k;
   ASSERT_EQ(fio::close(52), 0);
 }
+
+// A record shorter than the least a listing is given ends it as damage, at
+// the first one, whether the file is listed on a unit, from the notes of
+// its writing, or ahead with others: a file of zero bytes (a hole, a file
+// made ahead of its writing) is not listed as a record of length 0 every 8
+// bytes, however long it is.
+TEST_F(FioRunTest, ARecordShorterThanTheLeastEndsTheListing) {
+  const std::string zeros(std::size_t(1) << 20, '\0');
+  struct Case {
+    const char* what;
+    std::vector<std::string> records;  // written through the layer, then...
+    std::string after;                 // ...these bytes after them, from outside
+    int status;
+    std::size_t listed;
+  };
+  const std::vector<Case> cases = {
+      {"zero bytes", {}, zeros, fio::kUndersizedRecord, 0},
+      {"a record, then zero bytes", {"HEAD"}, zeros, fio::kUndersizedRecord, 1},
+      {"a record of 3 bytes", {"HEAD", "abc", "NEXT"}, "", fio::kUndersizedRecord, 1},
+      {"a record of 0 bytes", {"HEAD", ""}, "", fio::kUndersizedRecord, 1},
+      {"records of the least and more", {"HEAD", "abcd", "longer"}, "", -1, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_file(51, "z.bin", "replace");
+    for (const std::string& r : c.records) ASSERT_EQ(fio::write_record(51, Bytes(r.begin(), r.end())), 0);
+    std::vector<fio::RecordStart> list;
+    if (c.after.empty()) {
+      // Listed from the notes of the writing.
+      EXPECT_EQ(fio::list_records(51, 4, list, 4), c.status);
+      EXPECT_EQ(list.size(), c.listed);
+    }
+    ASSERT_EQ(fio::close(51), 0);
+    krtest::write_file("z.bin", krtest::read_file("z.bin") + c.after);
+    open_file(51, "z.bin", "old");
+    EXPECT_EQ(fio::list_records(51, 4, list, 4), c.status);
+    EXPECT_EQ(list.size(), c.listed);
+    ASSERT_EQ(fio::close(51), 0);
+    std::vector<fio::NamedListing> files = {{"z.bin", {}, 0, {}}};
+    fio::list_files(files, 4, 4);
+    EXPECT_EQ(files[0].status, c.status);
+    EXPECT_EQ(files[0].records.size(), c.listed);
+  }
+}

@@ -430,6 +430,42 @@ TEST_F(Layout, UnfinishedCopyLeavesNoTemporaryFile) {
   EXPECT_EQ(read_file(newname), fixed_file());
 }
 
+// A data file of the other layout whose records go on shorter than any of a
+// Header Array file (records of length 0, as a hole after a file in that
+// layout reads, or records of 3 bytes) is refused at the first one with the
+// damaged-file lines, claiming no temporary file, however many follow; the
+// converter of any unformatted file copies such records as they are.
+TEST_F(Layout, ADataFileOfRecordsShorterThanAnyOfTheFormatIsDamaged) {
+  EnvVar t("TEMP", nullptr), t2("TMPDIR", nullptr);
+  std::string zero_records;
+  for (int k = 0; k < 100000; ++k) zero_records += bytes({0x00, 0x04});
+  struct Case {
+    const char* what;
+    std::string after;  // after the records of variable_file()
+  };
+  const Case cases[] = {
+      {"records of length 0", zero_records},
+      {"a record of 3 bytes", bytes({0x0c}) + "abc" + bytes({0x10}) + bytes({0x10}) + "XXCR" + bytes({0x14})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file("v.har", variable_file() + c.after);
+    int converted = -1;
+    std::string newname, err;
+    const std::string out = capture([&] { services::krcvbf("v.har", converted, newname, err); });
+    EXPECT_EQ(err, "E-Record shorter than the format allows");
+    EXPECT_NE(out.find(" %% The data on this file are not as expected: the file is damaged,"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("(File at fault is 'v.har'.)"), std::string::npos) << out;
+    EXPECT_NE(converted, 1);
+    EXPECT_FALSE(std::filesystem::exists("g0050001.tmg"));
+    const Outcome o = run("lah", "v.har", "fuj", "copy.har");
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.result, 1);
+    std::filesystem::remove("copy.har");
+  }
+}
+
 // An input of the other layout that another program rewrites while it is
 // being copied (at the file layer's look after a read, its times put back)
 // gives no copy: the conversion stops with the lines naming the changed

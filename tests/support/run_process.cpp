@@ -14,7 +14,7 @@
 namespace drvtest {
 
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
-            const std::string& input) {
+            const std::string& input, const Limits& limits) {
   const std::string outfile = "stdout.txt";
   pid_t pid = fork();
   if (pid == 0) {
@@ -24,6 +24,12 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
     dup2(in, 0);
     dup2(out, 1);
     setenv("TEMP", temp.c_str(), 1);
+    if (limits.address_space > 0) {
+      struct rlimit r {};
+      r.rlim_cur = r.rlim_max = rlim_t(limits.address_space);
+      setrlimit(RLIMIT_AS, &r);
+    }
+    if (limits.seconds > 0) alarm(limits.seconds);
     std::vector<char*> argv;
     std::string p = prog;
     argv.push_back(p.data());

@@ -21,10 +21,18 @@ struct Outcome {
   long max_rss_kb = 0;  // the program's peak resident memory (its own ru_maxrss)
 };
 
+// Bounds set on the program's process, 0 for none: the bytes of its address
+// space (RLIMIT_AS), and the seconds after which it is ended (SIGALRM), a
+// guard against a run that would never end, never a measure of its speed.
+struct Limits {
+  long address_space = 0;
+  unsigned seconds = 0;
+};
+
 // Runs prog with the arguments in the current directory; standard input
 // from the file `input` (answers typed at the terminal), else /dev/null.
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
-            const std::string& input = "/dev/null");
+            const std::string& input = "/dev/null", const Limits& limits = {});
 
 // A program run as a process whose terminal lines go into a pipe of 4 KiB
 // that the test reads as it goes: once the test stops reading, the program
