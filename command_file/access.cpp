@@ -102,8 +102,8 @@ void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, con
   peretm("CMEXWD", err);
 }
 
-std::string value_word(int n, int valword, const krcm_t& cm, std::string& err) {
-  std::string word(kValueWord, ' ');
+std::string value_word(int n, int valword, const krcm_t& cm, std::string& err, std::size_t field) {
+  std::string word(field, ' ');
   int endoff = 0;
   cmgnwc(word, n, 1, endoff, valword - 1, cm, err);
   return std::string(kr::rtrim(word));

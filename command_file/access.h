@@ -38,9 +38,10 @@ void cmexwd(std::string_view expected, int start, int& endoff, int k, int n, con
 constexpr std::size_t kValueWord = 256;
 
 // The value word of statement n as cmpsc reads it: the word that follows
-// valword - 1 words (a quoted word is one word), cut to kValueWord
-// characters, trailing blanks removed.
-std::string value_word(int n, int valword, const tables::krcm_t& cm, std::string& err);
+// valword - 1 words (a quoted word is one word), cut to `field` characters
+// (0: read whole), trailing blanks removed.
+std::string value_word(int n, int valword, const tables::krcm_t& cm, std::string& err,
+                       std::size_t field = kValueWord);
 
 // Processes the one statement that begins with keywrd: found 1 when present;
 // the value is word number valword, read as a word ("c"), an integer ("i")

@@ -16,14 +16,6 @@ namespace {
 GivenName faulty(Fault fault) { return GivenName{std::string(), fault}; }
 GivenName too_long(std::size_t most) { return GivenName{std::string(), Fault::too_long, most}; }
 
-// Word valword of statement n, read whole (trailing blanks removed).
-std::string whole_word(int n, int valword, const tables::krcm_t& cm, std::string& err) {
-  std::string word;
-  int endoff = 0;
-  cmgnwc(word, n, 1, endoff, valword - 1, cm, err);
-  return std::string(kr::rtrim(word));
-}
-
 // The name of a value word read whole: too long for cmpsc's field, or as
 // given_name.
 GivenName value_word_name(std::string_view word, const CmfStem& stem) {
@@ -54,7 +46,7 @@ GivenName given_name(std::string_view word, const CmfStem& stem) {
 }
 
 GivenName value_name(int n, int valword, const tables::krcm_t& cm, const CmfStem& stem, std::string& err) {
-  const std::string word = whole_word(n, valword, cm, err);
+  const std::string word = value_word(n, valword, cm, err, 0);
   if (iserr(err)) return GivenName{};
   return value_word_name(word, stem);
 }
@@ -74,7 +66,7 @@ NameStatement take_name_statement(std::string_view key, int valword, const CmfSt
   cmpsc(key, 'c', valword, found, cval, ival, rval, cm, err);
   if (iserr(err) || found == 0) return s;
   s.found = true;
-  s.word = whole_word(n, valword, cm, err);
+  s.word = value_word(n, valword, cm, err, 0);
   if (!iserr(err)) s.name = value_word_name(s.word, stem);
   return s;
 }
