@@ -151,14 +151,16 @@ bool check_strings(std::size_t declared, int elen, int first, int n, int len, in
   return !iserr(err);
 }
 
-// Header, long-name check and header and descriptor records.
+// Header, long-name check and header and descriptor records; a failure
+// ends with the traceback line of the writer `name` (with the Error text
+// of a write the system refused).
 bool write_head(int unit, std::string_view header, std::string_view type, std::string_view long_name,
-                std::span<const int> dims, std::string& err) {
+                std::span<const int> dims, std::string_view name, std::string& err) {
   std::string name70;
   ckhln(header, long_name, name70, err);
-  if (iserr(err)) return false;
-  if (!write_header_record(unit, header, err)) return false;
-  return write_descriptor(unit, type, "FULL", name70, dims, err);
+  if (iserr(err)) return peret(name), false;
+  if (write_header_record(unit, header, err) && write_descriptor(unit, type, "FULL", name70, dims, err)) return true;
+  return peretm(name, err), false;
 }
 
 // The echo line of the plain writers, unless the header is special.
@@ -181,7 +183,7 @@ void put_vector(int unit, std::string_view header, std::string_view type, std::s
       !plan_matrix(rows, cols, mr, "E 1 150", plan, err))
     return check_failed(name, err);
   const int dims[2] = {rows, cols};
-  if (!write_head(unit, header, type, long_name, dims, err)) return peret(name);
+  if (!write_head(unit, header, type, long_name, dims, name, err)) return;
   xw1_2b<T>(unit, v, start, rows, cols, mr, type == "2I" ? "XW1I2B" : "XW1R2B", err);
   if (iserr(err)) return peret(name);
   echo(type == "2I" ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
@@ -200,7 +202,7 @@ void put_block(int unit, std::string_view header, std::string_view type, std::sp
       !plan_matrix(rows, cols, mr, "E 1 190", plan, err))
     return check_failed(name, err);
   const int dims[2] = {rows, cols};
-  if (!write_head(unit, header, type, long_name, dims, err)) return peret(name);
+  if (!write_head(unit, header, type, long_name, dims, name, err)) return;
   xw2_2b<T>(unit, m, drows, dcols, frow, fcol, rows, cols, mr, type == "2I" ? "XW2I2B" : "XW2R2B", err);
   if (iserr(err)) return peret(name);
   echo(type == "2I" ? "  (Integer matrix with %i rows and %i columns" : "  (Real matrix with %i rows and %i columns",
@@ -250,7 +252,7 @@ void putcv(int unit, std::string_view header, std::span<const std::string> arr, 
   int per_rec = 0;
   if (!check_strings(arr.size(), elen, first, n, len, mr, per_rec, err)) return check_failed("PUTCV ", err);
   const int dims[2] = {n, len};
-  if (!write_head(unit, header, "1C", long_name, dims, err)) return peret("PUTCV ");
+  if (!write_head(unit, header, "1C", long_name, dims, "PUTCV ", err)) return;
   xmpwcb(unit, arr, elen, first, n, len, mr, kBlanks4, err);
   if (iserr(err)) return peret("PUTCV ");
   echo("  (%i character strings, each of length %i", n, len, header, err);

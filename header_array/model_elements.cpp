@@ -66,7 +66,9 @@ void wrstel(int unit, std::string_view wtype, int numst, std::span<const int> ss
   if (wtype == "ha") {
     putcv(unit, "ELST", letters, 1, 1, nl, 1, "STELST(NUMST) - whether sets have known elements (k means known)",
           err);
-  } else if (write_4b_header(unit, "ELST", err)) {
+  } else if (!write_4b_header(unit, "ELST", err)) {
+    return services::peretm(kName, err);
+  } else {
     wr1c1b(unit, letters, 1, 1, nl, mmrlch, kLead, err);
   }
   if (iserr(err)) return peret(kName);
@@ -80,7 +82,8 @@ void wrstel(int unit, std::string_view wtype, int numst, std::span<const int> ss
     if (wtype != "4b") continue;
     std::string header;
     if (!set_header(kName, i + 1, header, err)) return;
-    if (write_4b_header(unit, header, err)) wr1c1b(unit, stel, 12, pos, n, mmrlch, kLead, err);
+    if (!write_4b_header(unit, header, err)) return services::peretm(kName, err);
+    wr1c1b(unit, stel, 12, pos, n, mmrlch, kLead, err);
     if (iserr(err)) return peret(kName);
     pos += n;
   }

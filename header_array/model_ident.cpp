@@ -95,14 +95,15 @@ void wmodel(int unit, std::string_view wtype, std::string_view name, int version
                                            padded(vtext, 60), padded(ident, 60)};
     putcv(unit, "MODL", list, 60, 1, 3, 60, "Model name, version number and model identifier", err);
   } else if (wtype == "4b") {
-    if (write_4b_header(unit, "MODL", err)) {
-      fio::RecWriter w;
-      w.text("    ");
-      w.text(name, 8);
-      w.i32(version);
-      w.text(ident, 60);
-      const int st = fio::write_record(unit, w.b);
-      if (st != 0) services::krwerr(unit, st, err);
+    if (!write_4b_header(unit, "MODL", err)) return services::peretm(kName, err);
+    fio::RecWriter w;
+    w.text("    ");
+    w.text(name, 8);
+    w.i32(version);
+    w.text(ident, 60);
+    if (const int st = fio::write_record(unit, w.b); st != 0) {
+      services::krwerr(unit, st, err);
+      return services::peretm(kName, err);
     }
   }
   if (iserr(err)) return peret(kName);

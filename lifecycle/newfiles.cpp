@@ -89,15 +89,24 @@ void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, 
   } else if (const int rc = fio::flush(from); rc != 0) {
     return krwerr(from, rc, err);
   }
-  int rc = fio::rewind(from);
-  if (rc != 0) return krrerr(from, rc, err);
+  // A copy that fails leaves the temporary file at its end again before
+  // anything is reported: the file may stay the run's log, whose next line
+  // would otherwise cut off what follows the place the copy stopped reading.
+  std::int64_t end = 0;
+  int rc = fio::size_of(from, end);
+  auto read_failed = [&](int status) {
+    fio::seek(from, end);
+    krrerr(from, status, err);
+  };
+  if (rc == 0) rc = fio::rewind(from);
+  if (rc != 0) return read_failed(rc);
   std::string line;
   for (;;) {
     std::int64_t at = then;
-    if (then > 0 && (rc = fio::tell(from, at)) != 0) return krrerr(from, rc, err);
+    if (then > 0 && (rc = fio::tell(from, at)) != 0) return read_failed(rc);
     rc = fio::read_line(from, line);
     if (rc == -1) break;
-    if (rc != 0) return krrerr(from, rc, err);
+    if (rc != 0) return read_failed(rc);
     std::string_view out = line;
     if (at < then) {
       if (out.size() > kMaxLogLine) out = out.substr(0, kMaxLogLine);
@@ -105,6 +114,7 @@ void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, 
     }
     if (rc = fio::write_line(to, out); rc != 0) {
       refused = rc;
+      fio::seek(from, end);
       return;
     }
   }
@@ -219,6 +229,14 @@ void create(Later which, std::string& err) {
     krunit("end", unit, priv);
   };
   opflpn(unit, n.name, "nwk", "formatted", ok, err);
+  if (which == Later::log && iserr(err) && log_failure().status != 0 && !fio::exists(n.name)) {
+    // The log failed at the note of its earlier file's deletion (the note
+    // has reached the terminal), which cut its opening short: the log is
+    // made all the same, to hold what the temporary log could take, as the
+    // report of its failure says; the run stops once it is made.
+    err.clear();
+    opflpn(unit, n.name, "nwk", "formatted", ok, err);
+  }
   if (iserr(err) || ok == 0) {
     release();
     give_up(which, n);

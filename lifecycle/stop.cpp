@@ -209,7 +209,17 @@ void krstop(std::string err) {
     logunit = log_failure().unit;
   }
   const bool tmp = (log != 'n' || broken) && logunit == krtmpl.unit && krtmpl.kept == 0;
-  const bool drop_tmp = tmp && (log == 'b' || broken);
+  // A temporary log goes when it only doubled the terminal, or when the
+  // system refused it a write reported under the name of the log it was to
+  // become while a file of that name is there (an earlier log, kept). Any
+  // other that failed holds all that is left of the run's log: it is kept
+  // as far as it went and named again below, as any log that failed.
+  const LogFailure failure = log_failure();
+  std::string tmpname;
+  if (broken) fio::name_of(logunit, tmpname);
+  const bool named_elsewhere = broken && !failure.named.empty() && failure.named != kr::rtrim(tmpname) &&
+                               fio::exists(failure.named);
+  const bool drop_tmp = tmp && (log == 'b' || named_elsewhere);
   // A temporary log that stays in place of the log named (not made over an
   // existing file) is named at the end as a temporary log is, also in a
   // silent run: the user looks for the log under another name.

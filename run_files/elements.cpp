@@ -39,18 +39,20 @@ std::string name_after_cmf() {
   return c;
 }
 
-// One 12-character record of the element file.
-bool put_record(int unit, long rec, const std::string& text, std::string& err) {
+// One 12-character record of the element file. A failure is reported with
+// its Error text and the traceback line of `routine`, the caller's.
+bool put_record(int unit, long rec, const std::string& text, std::string_view routine, std::string& err) {
   const std::string t = kr::pad(text, kElLen);
   const std::vector<unsigned char> b(t.begin(), t.end());
   const int st = fio::write_direct(unit, rec, b);
   if (st == 0) return true;
   krto1("\\n Error writing record %i of the element file.", "", int(rec), err);
-  if (!iserr(err)) krwerr(unit, st, err);
-  return false;
+  if (iserr(err)) return peret(routine), false;
+  krwerr(unit, st, err);
+  return peretm(routine, err), false;
 }
 
-bool get_record(int unit, long rec, std::string& text, std::string& err) {
+bool get_record(int unit, long rec, std::string& text, std::string_view routine, std::string& err) {
   std::vector<unsigned char> b(kElLen);
   const int st = fio::read_direct(unit, rec, b);
   if (st == 0) {
@@ -59,13 +61,12 @@ bool get_record(int unit, long rec, std::string& text, std::string& err) {
     return true;
   }
   krto1("\\n Error reading record %i of the element file.", "", int(rec), err);
-  if (!iserr(err)) {
-    if (st == -1)
-      kreofe(unit, err);
-    else
-      krrerr(unit, st, err);
-  }
-  return false;
+  if (iserr(err)) return peret(routine), false;
+  if (st == -1)
+    kreofe(unit, err);
+  else
+    krrerr(unit, st, err);
+  return peretm(routine, err), false;
 }
 
 // Opens the element file. A name after the Command file replaces a file of
@@ -158,7 +159,7 @@ void fxrfe(int axtun, int mmnst, int numst, const kr::Vec1<char>& stelst, kr::Ve
     if (elad(i) < 1) continue;
     for (int u = 1; u <= szub(i); ++u) {
       const long rec = long(elad(i)) + u - 1;
-      if (!put_record(el2un, rec, names[std::size_t(rec - 1)], err)) return peret("FXRFE");
+      if (!put_record(el2un, rec, names[std::size_t(rec - 1)], "FXRFE", err)) return;
     }
   }
 }
@@ -177,7 +178,7 @@ void fxtem(int mmnst, int numst, const kr::Vec1<char>& stelst, const kr::Vec1<in
   std::string t;
   if (tables::fxprei.word1 != 0 && tables::fxtpei.runtel) {
     for (int r = 1; r <= mmel; ++r) {
-      if (!get_record(el2un, r, t, err)) return peret("FXTEM");
+      if (!get_record(el2un, r, t, "FXTEM", err)) return;
       stel(r) = t;
     }
   } else {
@@ -187,7 +188,7 @@ void fxtem(int mmnst, int numst, const kr::Vec1<char>& stelst, const kr::Vec1<in
       if (iserr(err)) return peret("FXTEM");
       for (int r = elad(i); r <= elad(i) + szub(i) - 1; ++r) {
         if (r < 1) continue;
-        if (!get_record(el2un, r, t, err)) return peret("FXTEM");
+        if (!get_record(el2un, r, t, "FXTEM", err)) return;
         stel(r) = t;
       }
     }

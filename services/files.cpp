@@ -82,7 +82,13 @@ void clseq(int unit, std::string_view status, std::string& err) {
     krflatun(unit, 1, "internal", conn, err);
     if (iserr(err)) return peret("CLSEQ");
     krrew(unit, err);
-    if (iserr(err)) return peret("CLSEQ");
+    if (iserr(err)) {
+      // The file is closed all the same, kept or deleted as asked: one to be
+      // deleted does not stay behind because its last bytes were refused.
+      std::string priv = err;
+      clfile(unit, status, priv);
+      return peret("CLSEQ");
+    }
     clfile(unit, status, err);
     if (iserr(err)) return peret("CLSEQ");
     return;

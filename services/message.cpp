@@ -32,7 +32,7 @@ struct Pass {
 
   bool emit(std::string_view l) {
     krtow(dest, unit, kind, l, *err);
-    return !iserr(*err);
+    return !iserr(*err) || fate_goes_on(*err);
   }
   bool write_line(std::string_view l) {
     if (!emit(l)) return false;

@@ -92,6 +92,7 @@ void name_failed_log(int unit) {
     return;
   }
   if (kr::rtrim(name).empty()) return;
+  if (is_broken(unit)) broken.named = kr::rtrim(name);
   std::string priv;
   krienm(0, kr::rtrim(name), "Output can no longer be written to log file", priv);
 }
@@ -218,6 +219,12 @@ void end_fate_lines(std::string_view routine, std::string& err) {
   if (broken.status == 0 || fate.status != 0 || iserr(err)) return;
   seterr(err, "E-WRITE ERROR");
   if (!routine.empty()) peretm(routine, err);
+}
+
+bool fate_goes_on(std::string& err) {
+  if (fate.depth == 0 || fate.status != 0 || broken.status == 0 || err != "E-WRITE ERROR in KRTOW") return false;
+  err.clear();
+  return true;
 }
 
 void tell_deleted(std::string_view name, std::string_view routine, std::string& err) {

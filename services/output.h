@@ -35,6 +35,9 @@ struct LogFailure {
   int unit = 0;       // its unit
   int status = 0;     // the I/O status of the refused write (0: none)
   bool open = false;  // still open on that unit
+  // The name its report gave: the file's own, or the name of the log it was
+  // to become (log_known_as), which may hold no line of this run.
+  std::string named;
 };
 LogFailure log_failure();
 // A write of a log file (the log, or the file a log is being copied into)
@@ -63,6 +66,11 @@ void log_known_as(int unit, std::string_view name);
 // the outermost pair of nested ones does so.
 void begin_fate_lines();
 void end_fate_lines(std::string_view routine, std::string& err);
+// Within such a pair, a write of the message formatter that the log refused
+// (its failure reported, err "E-WRITE ERROR in KRTOW") does not cut the
+// message short: err is cleared and true returned, so that its other lines
+// reach the terminal; end_fate_lines gives the error.
+bool fate_goes_on(std::string& err);
 // Tells that the existing file of the name has been deleted (" (Existing
 // file '...' has been deleted.)"), as a line that says what became of a
 // file; an error has the traceback line of `routine`.

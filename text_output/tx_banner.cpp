@@ -26,7 +26,7 @@ void txtbgf(std::string_view action, int unit, std::string& err) {
     const int rc = fio::write_line(unit, line);
     if (rc != 0) {
       krwerr(unit, rc, err);
-      return peret("TXTBGF");
+      return peretm("TXTBGF", err);
     }
   }
 }

@@ -138,8 +138,10 @@ void write_run(std::string_view name, char dest, int unit, int count, bool reals
         // that large arrays are written at the speed of number formatting.
         const std::string fl = " " + line.substr(0, 79);
         if (int(kr::rtrim(fl).size()) <= file_width) {
-          const int st = fio::write_line(unit, kr::rtrim(fl));
-          if (st != 0) krwerr(unit, st, err);
+          if (const int st = fio::write_line(unit, kr::rtrim(fl)); st != 0) {
+            krwerr(unit, st, err);
+            return peretm(name, err);
+          }
         } else {
           krtog('f', unit, "%t", "\\x", "\\x", fl, "", "", 0, 0, 0.0f, 0.0f, err);
         }

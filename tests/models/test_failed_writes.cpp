@@ -137,12 +137,21 @@ TEST_F(FailedWrites, NoRunWithAFailedFlushOrLastWriteEndsWithoutAnError) {
     for (long n = 1; n <= counts["flush"]; ++n) faults.push_back("flush:" + std::to_string(n));
     for (long n = counts["write"] - kLastWrites + 1; n <= counts["write"]; ++n)
       faults.push_back("write:" + std::to_string(n));
+    // Writes spread over the run: the element file, the creation records,
+    // the arrays of the Header Array and text outputs, the Display file.
+    for (long n = 1; n < counts["write"] - kLastWrites; n += counts["write"] / 20 + 1)
+      faults.push_back("write:" + std::to_string(n));
     for (const std::string& fault : faults) {
       SCOPED_TRACE(std::string(road.program) + ", " + road.what + ": " + fault);
       const Outcome r = run_with(fault);
       EXPECT_EQ(r.code, 1) << r.out;
       EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
       const auto after = files();
+      // The Error text of the failure, on the terminal or in the log.
+      std::string said = r.out;
+      for (const char* log : {"run.log", "x.log"})
+        if (after.count(log)) said += after.at(log);
+      EXPECT_TRUE(krtest::has(said, "  (E-")) << r.out;
       for (const auto& [file, bytes] : inputs) EXPECT_TRUE(after.count(file) && after.at(file) == bytes) << file;
       // Every output left is whole (as large as the clean run's; a Report
       // file with the status of the failed run) or announced as possibly

@@ -105,7 +105,12 @@ TEST_P(LogLimit, ARefusedLogWriteIsReportedAndTheRunFails) {
     EXPECT_LT(refused, out.find(drvtest::kFail)) << out;
     EXPECT_FALSE(krtest::has(out, kClaim)) << out;
     if (c.temporary) {
-      EXPECT_FALSE(krtest::has(out, "only partly")) << out;
+      // The temporary log that the report named holds what fitted: it is
+      // kept, and named again at the end.
+      EXPECT_TRUE(drvtest::has_flat(out, "(Output has only partly been written to log file '" + name + "'.)")) << out;
+      EXPECT_TRUE(std::filesystem::exists(name));
+      EXPECT_LE(std::filesystem::file_size(name), std::uintmax_t(kLimit));
+      std::filesystem::remove(name);
     } else {
       EXPECT_EQ(lines.back(), kPartly) << out;
       EXPECT_TRUE(std::filesystem::exists(dir.file("run.log")));
