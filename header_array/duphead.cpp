@@ -108,11 +108,10 @@ void clnwhf(int unit, std::string_view status, std::string& err) {
   if (perr == "E-Duplicate headers") {
     err = perr;
     const bool keep = policy == 'k';
-    services::begin_fate_lines();
-    services::krtowe('t', 0, 'x',
-                     keep ? "This new Header Array file kept despite the above errors."
-                          : "This new Header Array file deleted because of the above errors.");
-    services::end_fate_lines("CLNWHF", err);
+    services::tell_fate('x',
+                        {keep ? "This new Header Array file kept despite the above errors."
+                              : "This new Header Array file deleted because of the above errors."},
+                        "CLNWHF", err);
     services::clfile(unit, keep ? "keep" : "delete", err);
     return services::peret("CLNWHF");
   }

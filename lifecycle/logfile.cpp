@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 
 #include "lifecycle/newfiles.h"
 #include "lifecycle/report.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr int kTries = 200;
 constexpr std::string_view kEndMarker = "$$$XYXYXY$$$";
-constexpr std::size_t kMaxLogLine = 1024;
 
 // Closes the temporary log with "delete" and hands its unit back. One that
 // could not be written has been reported: its close is quiet.
@@ -122,6 +122,30 @@ void log_banner(int unit, std::string_view title, bool again, std::string& err) 
   if (iserr(err)) return peret("KRLGBN");
 }
 
+CopiedLines copy_log_lines(int from, int to, std::int64_t verbatim, std::string_view marker) {
+  CopiedLines st;
+  std::string line;
+  for (;;) {
+    // Where the line begins, asked only when it decides.
+    std::int64_t at = 0;
+    if (verbatim != std::numeric_limits<std::int64_t>::max() && verbatim > 0 && (st.read = fio::tell(from, at)) != 0)
+      return st;
+    st.read = fio::read_line(from, line);
+    if (st.read == -1 && marker.empty()) {
+      st.read = 0;
+      return st;
+    }
+    if (st.read != 0) return st;
+    std::string_view out = line;
+    if (at < verbatim) {
+      if (out.size() > kMaxLogLine) out = out.substr(0, kMaxLogLine);
+      if (!marker.empty() && kr::same_text(out, marker)) return st;
+      out = kr::trimmed1(out.empty() ? std::string_view(" ") : out);
+    }
+    if ((st.refused = fio::write_line(to, out)) != 0) return st;
+  }
+}
+
 void krplog(int unit, std::string& err) {
   int silent = 0, logunit = -1;
   char letter = 'n';
@@ -152,30 +176,24 @@ void krplog(int unit, std::string& err) {
   if (iserr(err)) return peretm("KRPLOG", err);
   krrew(logunit, err);
   if (iserr(err)) return peret("KRPLOG");
-  std::string line;
-  for (;;) {
-    rc = fio::read_line(logunit, line);
-    if (rc == -1) {
-      std::string priv;
-      krto2("\\n  **STOP since end of file reached during", "\\n    a read statement from unit number %i.", "",
-            "", logunit, 0, priv);
-      seterr(err, "E--END OF FILE DURING READ");
-      return peretm("KRPLOG", err);
-    }
-    if (rc != 0) {
-      std::string priv;
-      krto2("\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "", "",
-            logunit, rc, priv);
-      seterr(err, "E--READ ERROR");
-      return peretm("KRPLOG", err);
-    }
-    if (line.size() > kMaxLogLine) line.resize(kMaxLogLine);
-    if (kr::same_text(line, kEndMarker)) break;
-    rc = fio::write_line(unit, kr::trimmed1(line.empty() ? std::string_view(" ") : std::string_view(line)));
-    if (rc != 0) {
-      log_write_failed(unit, rc, err);
-      return peretm("KRPLOG", err);
-    }
+  const CopiedLines copied = copy_log_lines(logunit, unit, std::numeric_limits<std::int64_t>::max(), kEndMarker);
+  if (copied.read == -1) {
+    std::string priv;
+    krto2("\\n  **STOP since end of file reached during", "\\n    a read statement from unit number %i.", "", "",
+          logunit, 0, priv);
+    seterr(err, "E--END OF FILE DURING READ");
+    return peretm("KRPLOG", err);
+  }
+  if (copied.read != 0) {
+    std::string priv;
+    krto2("\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)", "", "",
+          logunit, copied.read, priv);
+    seterr(err, "E--READ ERROR");
+    return peretm("KRPLOG", err);
+  }
+  if (copied.refused != 0) {
+    log_write_failed(unit, copied.refused, err);
+    return peretm("KRPLOG", err);
   }
   // The copy is complete: the temporary log goes.
   drop_temporary_log(logunit, err);

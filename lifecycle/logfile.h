@@ -3,6 +3,7 @@
 // log file only later; the chosen log file then receives a copy of it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -26,10 +27,25 @@ bool open_temporary(int unit, std::string_view suffix, std::string_view what, st
 void open_temporary_log(std::string& err);
 // Opens the temporary log and writes the log banner.
 void krtlog(std::string_view title, std::string& err);
+// The longest line a log file receives from the temporary log.
+constexpr std::size_t kMaxLogLine = 1024;
+// Copies the lines of the temporary file on `from`, from its position on,
+// to the file on `to`: each line that begins before position `verbatim` as
+// a log file receives the temporary log's lines (up to its last non-blank
+// character, at least one, at most kMaxLogLine long), every later one as
+// it stands; up to the line `marker` (not copied) when it is not empty,
+// else to the end of the file. The status of the first failure: `read` of
+// a read of `from` (-1 when the end came before the marker), `refused` of a
+// write to `to`; the copy stops there.
+struct CopiedLines {
+  int read = 0;
+  int refused = 0;
+};
+CopiedLines copy_log_lines(int from, int to, std::int64_t verbatim, std::string_view marker);
 // Copies the temporary log up to its end marker to the file open on `unit`,
 // then closes and deletes the temporary log. The run's own roads make a log
 // from the temporary log through the files named for later (newfiles.h),
-// which copy its lines the same way.
+// which copy its lines by copy_log_lines too.
 void krplog(int unit, std::string& err);
 // Writes the log banner (the time, the program's title, the release) to the
 // log on `unit`; `again` for a log begun after the temporary log of the

@@ -36,8 +36,6 @@ struct Named {
   std::int64_t copied_as_then = 0;
 };
 
-constexpr std::size_t kMaxLogLine = 1024;
-
 struct State {
   std::array<Named, 3> files;
   // Every file of the run is named and entered (create_named_files has
@@ -100,23 +98,11 @@ void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, 
   };
   if (rc == 0) rc = fio::rewind(from);
   if (rc != 0) return read_failed(rc);
-  std::string line;
-  for (;;) {
-    std::int64_t at = then;
-    if (then > 0 && (rc = fio::tell(from, at)) != 0) return read_failed(rc);
-    rc = fio::read_line(from, line);
-    if (rc == -1) break;
-    if (rc != 0) return read_failed(rc);
-    std::string_view out = line;
-    if (at < then) {
-      if (out.size() > kMaxLogLine) out = out.substr(0, kMaxLogLine);
-      out = kr::trimmed1(out.empty() ? std::string_view(" ") : out);
-    }
-    if (rc = fio::write_line(to, out); rc != 0) {
-      refused = rc;
-      fio::seek(from, end);
-      return;
-    }
+  const CopiedLines copied = copy_log_lines(from, to, then, "");
+  if (copied.read != 0) return read_failed(copied.read);
+  if ((refused = copied.refused) != 0) {
+    fio::seek(from, end);
+    return;
   }
   refused = fio::flush(to);
 }
@@ -162,17 +148,10 @@ bool replaces_a_file(const std::string& name) {
 }
 
 // The file made for a file named for later whose lines could not all be
-// copied into it: closed and removed again, as this run made it. One that
-// stays (a device or a pipe written in place, or a removal that failed) is
-// announced as a file that may be incomplete.
-void drop_made(int unit, const std::string& name) {
-  fio::close(unit, true);
-  if (!fio::exists(name)) return;
-  std::string priv;
-  begin_fate_lines();
-  krienm(0, name, kRetained, priv);
-  end_fate_lines("", priv);
-}
+// copied into it (err holds the failure): closed and removed again, as this
+// run made it. One that stays (a device or a pipe written in place, or a
+// removal that failed) is announced as a file that may be incomplete.
+void drop_made(int unit, std::string& err) { finish_output(unit, true, Told{"", kRetained}, "", err); }
 
 // Whether the run writes the lines of a SIF or Report file into its unit:
 // one whose choice on the options screen stopped on a failure after it was
@@ -260,7 +239,7 @@ void create(Later which, std::string& err) {
   copy_lines(which, n.unit, unit, n.copied_as_then, refused, err);
   if (!iserr(err) && refused != 0 && which != Later::log) krwerr(unit, refused, err);
   if (iserr(err)) {
-    drop_made(unit, n.name);
+    drop_made(unit, err);
     release();
     give_up(which, n);
     return peretm(kRoutine, err);

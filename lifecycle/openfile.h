@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "services/files.h"
+
 namespace lifecycle {
 
 // The notice of a file the run made that a failure leaves behind, which may
 // not hold all it should (an output of a failed run, a file named for later
 // not written whole).
-inline constexpr std::string_view kRetained = "%%Information. Retained (possibly incomplete) file";
+using services::kRetained;
 
 // /oseq/: why the last opening failed.
 //   0 none of the known causes     1 an existing file cannot be opened,

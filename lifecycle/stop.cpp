@@ -55,19 +55,19 @@ void end_failed(const std::string& priv, std::string& err) {
 // close is reported as such. Either is reported on the terminal and makes
 // the end an error: an input may not have been read as it stands, an
 // output not written whole. False on such a failure.
-bool close_checked(int unit, std::string& err) {
+bool close_checked(int unit, const Told& told, std::string& err) {
   if (unit == 0 || !fio::connected(unit)) return true;
   std::string priv;
-  const bool written = write_held(unit, priv);
-  const int rc = fio::close(unit, false);
+  const bool whole = finish_output(unit, false, told, "", priv);
   std::string released;
   int u = unit;
   krunit("end", u, released);
-  if (written && rc == 0) return true;
-  if (written) close_failed(unit, rc, priv);
-  end_failed(priv, err);
+  if (whole) return true;
+  // A failure already reported (the run's error) leaves priv empty.
+  if (iserr(priv)) end_failed(priv, err);
   return false;
 }
+bool close_checked(int unit, std::string& err) { return close_checked(unit, Told{}, err); }
 
 // An error of the end of the run: its traceback line, and the end becomes
 // an error unless it is one already.
@@ -121,12 +121,12 @@ void delete_on_end(bool ok, bool failed) {
   krdfro(ok ? "?o" : "?e", flag, unit, name, priv);
   if (flag == 0) return;
   if (failed != ok) {
-    begin_fate_lines();
-    krtowe('t', 0, 'x', "");
-    krtowe('t', 0, 'x', ok ? "(Ran ok so deleting specified file)" : "(Ran with error so deleting specified file)");
-    krtowe('t', 0, 'x', "(Specified file is " + name);
+    const std::string specified = "(Specified file is " + name;
     // A log that refuses them fails the end below.
-    end_fate_lines("", priv);
+    tell_fate('x',
+              {"", ok ? "(Ran ok so deleting specified file)" : "(Ran with error so deleting specified file)",
+               specified},
+              "", priv);
     close_unit(unit, true);
   } else {
     close_unit(unit, false);
@@ -288,30 +288,15 @@ void krstop(std::string err) {
     // the close leaves the file without "Status = ok" (the run fails). A
     // file that lost a line is kept as one that may be incomplete, closed
     // without a second report of its failure.
-    std::string rptfile;
-    fio::name_of(rptunit, rptfile);
-    bool whole = krtowe_lost().unit != rptunit;
     priv.clear();
-    if (whole && !write_held(rptunit, priv)) {
-      end_failed(priv, err);
-      whole = false;
-    }
+    if (!all_written(rptunit, priv) && iserr(priv)) end_failed(priv, err);
     if (iserr(err)) {
       krtowe('f', rptunit, 'a', "Status = error");
       krtowe('f', rptunit, 'a', "Error = " + std::string(kr::rtrim(std::string_view(err).substr(0, kReportError))));
     } else {
       krtowe('f', rptunit, 'a', "Status = ok");
     }
-    lost_write(err, seen);
-    if (whole)
-      whole = close_checked(rptunit, err) && krtowe_lost().unit != rptunit;
-    else
-      close_unit(rptunit, false);
-    if (!whole && !kr::rtrim(rptfile).empty()) {
-      priv.clear();
-      krienm(0, kr::rtrim(rptfile), kRetained, priv);
-      rptname.clear();
-    }
+    if (!close_checked(rptunit, Told{"", kRetained}, err)) rptname.clear();
   }
   lost_write(err, seen);
 

@@ -70,8 +70,7 @@ void settle_completed(int unit, int i, int j, char form, std::string& e) {
   opseq(unit, kr::rtrim(t.afn(i, j)), "wro", form == 'h' ? "unformatted" : "formatted", 0, recl, ok, e);
   if (iserr(e) || ok != 1) return;
   if (j == 1 || j == 2) {
-    kriefn(0, unit, kRetained, e);
-    clseq(unit, "keep", e);
+    clseq(unit, "keep", Told{kRetained, kRetained}, e);
   } else {
     clseq(unit, "delete", e);
   }
@@ -195,10 +194,9 @@ void fxcdfe(const CloseRun& run, std::string& err) {
   // The error run: every version the run wrote for the user (a new file, a
   // final updated version) that is left is kept and announced, whether it
   // was being written, closed complete or switched away from; original files
-  // are never deleted; intermediate versions are removed. Those lines reach
-  // the user even when the log can no longer take them.
+  // are never deleted; intermediate versions are removed. The ending of each
+  // file says what became of it (finish_output).
   std::string x;
-  begin_fate_lines();
   krsefo(0);
   const int rows = std::min(t.NUMFL + 1, t.MMNFL);
   if (run.extrapolate == 0 && u.lfnord > 0) {
@@ -218,8 +216,7 @@ void fxcdfe(const CloseRun& run, std::string& err) {
       wj = u.wrfsno;
       x.clear();
       if (wj == 1 || wj == 2) {
-        kriefn(0, u.wrun, kRetained, x);
-        clseq(u.wrun, "keep", x);
+        clseq(u.wrun, "keep", Told{kRetained, kRetained}, x);
       } else {
         clseq(u.wrun, "delete", x);
       }
@@ -259,8 +256,6 @@ void fxcdfe(const CloseRun& run, std::string& err) {
       settle_completed(u.rdun, i, j, form, x);
     }
   }
-  x.clear();
-  end_fate_lines("FXCDFE", x);
   err = saved;
 }
 

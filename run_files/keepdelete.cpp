@@ -8,6 +8,7 @@
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/fio.h"
 #include "services/message.h"
 #include "lifecycle/openfile.h"
 #include "services/output.h"
@@ -28,25 +29,26 @@ struct Closer {
   std::string& err;
   bool trouble;
 
-  void close(int unit, const char* status, bool by_clfile = false) {
+  void close(int unit, const char* status, bool by_clfile = false, const Told& told = {}) {
     if (by_clfile)
-      clfile(unit, status, err);
+      clfile(unit, status, told, err);
     else
-      clseq(unit, status, err);
+      clseq(unit, status, told, err);
     if (iserr(err)) trouble = true;
   }
   // The notes and lines that say what became of a file reach the user
   // even when the log can no longer take them.
   void note(int unit, std::string_view text) {
-    begin_fate_lines();
-    kriefn(0, unit, text, err);
-    end_fate_lines("FXCMF", err);
+    std::string name;
+    if (!fio::name_of(unit, name)) {
+      kriefn(0, unit, text, err);
+    } else {
+      tell_fate_note(kr::rtrim(name), text, "FXCMF", err);
+    }
     if (iserr(err)) trouble = true;
   }
   void line(std::string_view text) {
-    begin_fate_lines();
-    krtowe('t', 0, 'a', text);
-    end_fate_lines("FXCMF", err);
+    tell_fate('a', {text}, "FXCMF", err);
     if (iserr(err)) trouble = true;
   }
   void internal(std::string_view text) {
@@ -184,19 +186,9 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   }
 
   if (lg[kLgDisplay] != 0) {
-    // Its last lines are written out before it is announced: a write
-    // refused there is the run's error, and the file may be incomplete.
-    if (!write_held(un[kUnDisplay], err)) {
-      peretm("FXCMF", err);
-      c.trouble = true;
-    }
-    // After a failure the Display file may stop part-way, as any output; so
-    // it does when one of its lines was lost on the way (the end of the run
-    // reports that write as the run's error).
-    const LostWrite lost = krtowe_lost();
-    const bool incomplete = c.trouble || (lost.status != 0 && lost.unit == un[kUnDisplay]);
-    c.note(un[kUnDisplay], incomplete ? kRetained : "Display file is");
-    c.close(un[kUnDisplay], "keep");
+    // Announced once it is finished: as complete when every line reached
+    // it; after a failure of the run it may stop part-way, as any output.
+    c.close(un[kUnDisplay], "keep", false, Told{c.trouble ? kRetained : "Display file is", kRetained});
     lg[kLgDisplay] = 0;
   }
 

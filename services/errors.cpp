@@ -120,6 +120,7 @@ void krwerr(int unit, int status, std::string& err) {
   krtun(unit);
   krtios(status);
   krswer(1);
+  fio::tell_lost(unit);
   seterr(err, "E-WRITE ERROR");
 }
 

@@ -18,8 +18,52 @@ namespace {
 bool error_situation(const std::string& err) { return iserr(err) || kristp() == 1; }
 }  // namespace
 
-void clfile(int unit, std::string_view status, std::string& err) {
-  bool situation = error_situation(err);
+bool all_written(int unit, std::string& err) {
+  int refused = fio::lost(unit);
+  if (refused == 0 && fio::unwritten(unit)) refused = fio::flush(unit);
+  if (refused == 0) return true;
+  // Reported once: when it failed (a writer's own report), or now.
+  if (iserr(err) || fio::lost_told(unit)) return false;
+  krwerr(unit, refused, err);
+  lost_reported(unit);
+  return false;
+}
+
+bool finish_output(int unit, bool del, const Told& told, std::string_view routine, std::string& err) {
+  const bool quiet = iserr(err);
+  std::string name;
+  fio::name_of(unit, name);
+  name = std::string(kr::rtrim(name));
+  // A log that a refused write took out of use was reported then.
+  const LogFailure log = log_failure();
+  const bool failed_log = log.open && log.unit == unit;
+  bool whole = !failed_log;
+  // What the unit holds, and a write refused on the way: reported while the
+  // unit still names its file. A file deleted needs none of its bytes.
+  if (whole && !del && !all_written(unit, err)) {
+    whole = false;
+    if (!quiet && !routine.empty()) peretm(routine, err);
+  }
+  const int closed = fio::close(unit, del);
+  if (failed_log) log_closed(unit);
+  if (closed != 0 && whole) {
+    whole = false;
+    if (!quiet) {
+      close_failed(unit, closed, err);
+      if (!routine.empty()) peretm(routine, err);
+    }
+  }
+  // What became of the file.
+  std::string_view note = whole ? told.whole : told.partial;
+  if (del) note = fio::exists(name) ? told.partial : std::string_view();
+  if (!note.empty() && !name.empty()) tell_fate_note(name, note, routine, err);
+  return whole;
+}
+
+void clfile(int unit, std::string_view status, std::string& err) { clfile(unit, status, Told{}, err); }
+
+void clfile(int unit, std::string_view status, const Told& told, std::string& err) {
+  const bool situation = error_situation(err);
 
   int conn = 0;
   krflatun(unit, 1, "internal", conn, err);
@@ -56,27 +100,22 @@ void clfile(int unit, std::string_view status, std::string& err) {
     if (mark == "y") del = true;
   }
 
-  if (!del && !situation && !write_held(unit, err)) {
-    peretm("CLFILE", err);
-    situation = true;
-  }
-  int rc = fio::close(unit, del);
-  if (rc != 0 && !situation) {
-    close_failed(unit, rc, err);
-    peretm("CLFILE", err);
-    situation = true;
-  }
+  // Once the run is ending, failures are not reported (a private error).
+  std::string ending = "E-";
+  finish_output(unit, del, told, "CLFILE", situation && !iserr(err) ? ending : err);
 
   std::string priv, desc(6, ' ');
   int u = unit;
   kruni2("nottempc", u, desc, priv);
-  if (iserr(priv) && !situation) {
+  if (iserr(priv) && !situation && !iserr(err)) {
     seterr(err, priv);
     return peret("CLFILE");
   }
 }
 
-void clseq(int unit, std::string_view status, std::string& err) {
+void clseq(int unit, std::string_view status, std::string& err) { clseq(unit, status, Told{}, err); }
+
+void clseq(int unit, std::string_view status, const Told& told, std::string& err) {
   if (!error_situation(err)) {
     int conn = 0;
     krflatun(unit, 1, "internal", conn, err);
@@ -86,10 +125,10 @@ void clseq(int unit, std::string_view status, std::string& err) {
       // The file is closed all the same, kept or deleted as asked: one to be
       // deleted does not stay behind because its last bytes were refused.
       std::string priv = err;
-      clfile(unit, status, priv);
+      clfile(unit, status, told, priv);
       return peret("CLSEQ");
     }
-    clfile(unit, status, err);
+    clfile(unit, status, told, err);
     if (iserr(err)) return peret("CLSEQ");
     return;
   }
@@ -101,7 +140,7 @@ void clseq(int unit, std::string_view status, std::string& err) {
   krflatun(unit, 1, "internal", conn, priv);
   if (conn == 0) return;
   fio::rewind(unit);
-  clfile(unit, status, priv);
+  clfile(unit, status, told, priv);
 }
 
 bool write_held(int unit, std::string& err) {

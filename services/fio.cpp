@@ -227,6 +227,11 @@ struct Conn {
   // a look at the file): its status, until the next flush or close reports
   // it (see kept_refusal).
   int refused = 0;
+  // The first write the system refused on this unit since it was opened,
+  // whatever operation met it and whether or not its caller reported it:
+  // bytes the run wrote to the file that never reached it (see lost).
+  int lost = 0;
+  bool lost_told = false;  // a failed write of the unit has been reported
 };
 
 // Reads ahead start small after every repositioning, so that a search that
@@ -473,9 +478,26 @@ int write_out(Conn& c) {
 // is a write refused, whose bytes are lost: it is kept for the next flush or
 // close of the unit, which report it as the failed write it is (its caller
 // may have taken it for a failed read or look, or passed over it).
+// The status rc of a write (or of the writing out of what the unit held): a
+// failure of the system is remembered as the unit's lost write (see lost).
+int lose(Conn& c, int rc) {
+  if (system_failure(rc) && c.lost == 0) c.lost = rc;
+  return rc;
+}
+
 int kept_refusal(Conn& c, int rc) {
   if (system_failure(rc) && c.refused == 0) c.refused = rc;
-  return rc;
+  return lose(c, rc);
+}
+
+// What the unit holds, written out before an operation that is not a
+// write: the records a run of writes collected, and with `stream` what the
+// stream's buffer holds of the lines or records written through it. A
+// refusal is kept (kept_refusal).
+int write_out_kept(Conn& c, bool stream) {
+  if (int rc = write_out(c)) return kept_refusal(c, rc);
+  if (stream && std::fflush(c.f) != 0) return kept_refusal(c, io_errno());
+  return 0;
 }
 
 // The refusal kept (0: none), handed over once.
@@ -524,13 +546,13 @@ int place(Conn& c, std::int64_t pos) {
     c.at = std::size_t(pos - c.base);
     return 0;
   }
-  const int rc = write_out(c);
+  const int rc = write_out_kept(c, false);
   c.run = Conn::Run::reading;
   c.base = pos;
   c.buf.clear();
   c.at = 0;
   c.ahead = kFirstFill;
-  return kept_refusal(c, rc);
+  return rc;
 }
 
 // Reading run: copies the next n bytes of the file to p (fewer only at the
@@ -1044,11 +1066,11 @@ int write_line(int unit, std::string_view line) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (c->form != Form::formatted) return kWrongAccess;
-  if (hit(Op::write)) return EIO;
-  if (int rc = truncate_here(*c)) return rc;
+  if (hit(Op::write)) return lose(*c, EIO);
+  if (int rc = truncate_here(*c)) return lose(*c, rc);
   forget_notes(state_of(*c));
   if (std::fwrite(line.data(), 1, line.size(), c->f) != line.size() || std::fputc('\n', c->f) == EOF)
-    return errno ? errno : EIO;
+    return lose(*c, errno ? errno : EIO);
   return 0;
 }
 
@@ -1062,7 +1084,8 @@ int read_line(int unit, std::string& line) {
     f = c->f;
     // A stream that wrote must be positioned before it reads (which writes
     // out what it holds).
-    if (c->wrote && std::fseek(f, 0, SEEK_CUR) != 0) return kept_refusal(*c, io_errno());
+    if (c->wrote)
+      if (int rc = write_out_kept(*c, true)) return rc;
     c->wrote = false;
     c->maybe_tail = true;
   }
@@ -1120,9 +1143,9 @@ int write_bytes(int unit, const unsigned char* p, std::size_t n) {
   int fail = 0;
   Conn* c = unformatted(unit, Op::write, fail);
   if (!c) return fail;
-  if (int rc = writing(*c)) return rc;
+  if (int rc = writing(*c)) return lose(*c, rc);
   forget_notes(state_of(*c));
-  return put(*c, p, n);
+  return lose(*c, put(*c, p, n));
 }
 
 int size_of(int unit, std::int64_t& size) {
@@ -1135,8 +1158,7 @@ int size_of(int unit, std::int64_t& size) {
     size = c->note.key.stamp.size;
     return 0;
   }
-  if (int rc = write_out(*c)) return kept_refusal(*c, rc);
-  if (c->run == Conn::Run::none && std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
+  if (int rc = write_out_kept(*c, c->run == Conn::Run::none)) return rc;
   const long s = file_size(c->f);
   if (s < 0) return io_errno();
   size = s;
@@ -1159,8 +1181,8 @@ int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::s
     if (b.n > 0x7fffffffu - len) return kRecordTooLong;
     len += b.n;
   }
-  if (hit(Op::write)) return EIO;
-  if (int rc = writing(*c)) return rc;
+  if (hit(Op::write)) return lose(*c, EIO);
+  if (int rc = writing(*c)) return lose(*c, rc);
   const std::int64_t pos = run_position(*c);
   unsigned char m[4];
   put32(m, std::uint32_t(len));
@@ -1170,7 +1192,7 @@ int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::s
   if (rc == 0) rc = put(*c, m, 4);
   if (rc != 0) {
     forget_notes(state_of(*c));
-    return rc;
+    return lose(*c, rc);
   }
   note_record(*c, pos, len, head, body);
   return 0;
@@ -1179,7 +1201,7 @@ int write_record_pieces(int unit, const std::vector<unsigned char>& head, std::s
 int hold_bodies(int unit, bool on) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
-  const int rc = on ? 0 : write_out(*c);
+  const int rc = on ? 0 : lose(*c, write_out(*c));
   c->holding = on;
   return rc;
 }
@@ -1300,8 +1322,7 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::si
   int fail = 0;
   Conn* c = unformatted(unit, Op::read, fail);
   if (!c) return fail;
-  if (int rc = write_out(*c)) return kept_refusal(*c, rc);
-  if (c->wrote && std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
+  if (int rc = write_out_kept(*c, c->wrote)) return rc;
   const int fd = fileno(c->f);
   const long size = c->size >= 0 && !c->wrote ? c->size : file_size(c->f);
   if (size < 0) return errno ? errno : EIO;
@@ -1422,7 +1443,7 @@ int seek(int unit, std::int64_t pos) {
     if (int rc = place(*c, pos)) return rc;
   } else {
     if (int rc = settle(*c)) return rc;
-    if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
+    if (int rc = write_out_kept(*c, true)) return rc;
     if (pos < 0 || std::fseek(c->f, long(pos), SEEK_SET) != 0) return errno ? errno : EIO;
   }
   c->maybe_tail = true;
@@ -1438,8 +1459,7 @@ std::uint64_t generation(int unit) {
 int content_key(int unit, ContentKey& key) {
   Conn* c = find(unit);
   if (!c) return kNotConnected;
-  if (int rc = write_out(*c)) return kept_refusal(*c, rc);
-  if (c->wrote && std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
+  if (int rc = write_out_kept(*c, c->wrote)) return rc;
   struct stat st;
   if (int rc = look_at(*c, st)) return rc;
   key = key_from(st);
@@ -1564,7 +1584,7 @@ int rewind(int unit) {
   if (!c) return kNotConnected;
   if (c->form == Form::unformatted) return seek(unit, 0);
   if (int rc = settle(*c)) return rc;
-  if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
+  if (int rc = write_out_kept(*c, true)) return rc;
   std::rewind(c->f);
   c->maybe_tail = true;
   c->after_eof = false;
@@ -1592,7 +1612,7 @@ bool marker_at(Conn& c, std::int64_t pos, std::uint32_t& v) {
 // moving the stream (place keeps what a reading run read ahead).
 int back_over_record(Conn& c) {
   if (c.run == Conn::Run::writing)
-    if (int rc = write_out(c)) return kept_refusal(c, rc);
+    if (int rc = write_out_kept(c, false)) return rc;
   c.maybe_tail = true;
   if (c.after_eof) {
     c.after_eof = false;
@@ -1623,7 +1643,7 @@ int backspace(int unit) {
   if (c->form == Form::direct) return kWrongAccess;
   if (c->form == Form::unformatted) return back_over_record(*c);
   if (int rc = settle(*c)) return rc;
-  if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
+  if (int rc = write_out_kept(*c, true)) return rc;
   c->maybe_tail = true;
   if (c->after_eof) {
     c->after_eof = false;
@@ -1672,6 +1692,20 @@ int endfile(int unit) {
   return rc;
 }
 
+int lost(int unit) {
+  const Conn* c = find(unit);
+  return c ? c->lost : 0;
+}
+
+bool lost_told(int unit) {
+  const Conn* c = find(unit);
+  return c && c->lost_told;
+}
+
+void tell_lost(int unit) {
+  if (Conn* c = find(unit)) c->lost_told = true;
+}
+
 bool unwritten(int unit) {
   Conn* c = find(unit);
   if (!c) return false;
@@ -1693,12 +1727,12 @@ int flush(int unit) {
       c->held_n = 0;
     }
     __fpurge(c->f);
-    return EIO;
+    return lose(*c, EIO);
   }
   int rc = write_out(*c);
   if (rc == 0 && std::fflush(c->f) != 0) rc = io_errno();
   if (const int kept = take_refusal(*c); rc == 0) rc = kept;
-  return rc;
+  return lose(*c, rc);
 }
 
 int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
@@ -1708,7 +1742,7 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   long off = direct_offset(rec, c->recl);
   if (off < 0) return kNoSuchRecord;
   if (long(bytes.size()) > c->recl) return kRecordTooLong;
-  if (hit(Op::write)) return EIO;
+  if (hit(Op::write)) return lose(*c, EIO);
   changed(*c);
   forget_notes(state_of(*c));
   c->size = -1;
@@ -1716,7 +1750,7 @@ int write_direct(int unit, long rec, const std::vector<unsigned char>& bytes) {
   std::vector<unsigned char> full(bytes);
   full.resize(std::size_t(c->recl), (unsigned char)c->fill);
   if (std::fseek(c->f, off, SEEK_SET) != 0) return errno ? errno : EIO;
-  if (std::fwrite(full.data(), 1, full.size(), c->f) != full.size()) return errno ? errno : EIO;
+  if (std::fwrite(full.data(), 1, full.size(), c->f) != full.size()) return lose(*c, errno ? errno : EIO);
   return 0;
 }
 
@@ -1727,7 +1761,7 @@ int read_direct(int unit, long rec, std::vector<unsigned char>& bytes) {
   if (hit(Op::read)) return EIO;
   // Records written are in the stream's buffer until flushed; the read
   // itself is positioned, so it leaves the stream where it is.
-  if (std::fflush(c->f) != 0) return kept_refusal(*c, io_errno());
+  if (int rc = write_out_kept(*c, true)) return rc;
   long off = direct_offset(rec, c->recl);
   if (off < 0) return kNoSuchRecord;
   bytes.resize(std::size_t(c->recl));

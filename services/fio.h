@@ -331,6 +331,15 @@ int endfile(int unit);
 // Whether bytes written to the unit have not reached its file: held in
 // memory still, or lost to a refused write that the unit keeps (see flush).
 bool unwritten(int unit);
+// The status of the first write the system refused on the unit since it was
+// opened (0: none): a write, a flush, or the writing out of what the unit
+// held under another operation, whether or not its caller reported it. Its
+// bytes never reached the file, which lacks them whatever comes after.
+int lost(int unit);
+// Whether a write to the unit that failed has been reported to the user
+// (tell_lost, by the reporter of failed writes): the file's lack is known.
+bool lost_told(int unit);
+void tell_lost(int unit);
 // Writes out what is held in memory for the unit (unit 0: the terminal).
 // A failure loses what was held, as the stream's own buffer does when the
 // system refuses its write. A write refused when an operation other than a

@@ -80,7 +80,7 @@ char log_setting() {
 // Takes the log on `unit` out of use after a refused write.
 void take_log_out(int unit, int status) {
   krrun.at(kRconLog) = 'n';
-  broken = {unit, status, true};
+  broken = {unit, status, true, {}};
 }
 
 // The note that names a log file that cannot be written.
@@ -177,6 +177,10 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
 
 LostWrite krtowe_lost() { return lost; }
 
+void lost_reported(int unit) {
+  if (lost.unit == unit) lost = {};
+}
+
 void reset_krtowe_lost() {
   lost = {};
   broken = {};
@@ -225,6 +229,20 @@ bool fate_goes_on(std::string& err) {
   if (fate.depth == 0 || fate.status != 0 || broken.status == 0 || err != "E-WRITE ERROR in KRTOW") return false;
   err.clear();
   return true;
+}
+
+void tell_fate(char kind, std::initializer_list<std::string_view> lines, std::string_view routine,
+               std::string& err) {
+  begin_fate_lines();
+  for (std::string_view line : lines) krtowe('t', 0, kind, line);
+  end_fate_lines(routine, err);
+}
+
+void tell_fate_note(std::string_view name, std::string_view text, std::string_view routine, std::string& err) {
+  begin_fate_lines();
+  krienm(0, name, text, err);
+  if (iserr(err) && !routine.empty()) peret(routine);
+  end_fate_lines(routine, err);
 }
 
 void tell_deleted(std::string_view name, std::string_view routine, std::string& err) {

@@ -2,6 +2,7 @@
 // leaves through one of the two line writers here.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ struct LostWrite {
 // clearing (which also forgets a failed log, below).
 LostWrite krtowe_lost();
 void reset_krtowe_lost();
+// The lost write of the unit has been reported (by the ending of its file):
+// krtowe_lost no longer gives it.
+void lost_reported(int unit);
 
 // The log that the system refused a write to. Both line writers, and the
 // flush of the log, take the log out of use at the first such write: the log
@@ -71,6 +75,14 @@ void end_fate_lines(std::string_view routine, std::string& err);
 // message short: err is cleared and true returned, so that its other lines
 // reach the terminal; end_fate_lines gives the error.
 bool fate_goes_on(std::string& err);
+// Lines that say what became of a file, each in its own pair of the above
+// (the callers outside this layer write none by hand): `lines` as the plain
+// writer writes terminal lines of `kind` ("x", "a"); a note of the form
+// " (<text> '<name>'.)" about the named file. An error has the traceback
+// line of `routine` (none when it is empty).
+void tell_fate(char kind, std::initializer_list<std::string_view> lines, std::string_view routine,
+               std::string& err);
+void tell_fate_note(std::string_view name, std::string_view text, std::string_view routine, std::string& err);
 // Tells that the existing file of the name has been deleted (" (Existing
 // file '...' has been deleted.)"), as a line that says what became of a
 // file; an error has the traceback line of `routine`.
