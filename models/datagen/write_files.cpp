@@ -324,9 +324,12 @@ void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z
                       std::string& err) {
   err = check_sizes(z);
   if (services::iserr(err)) return;
+  // The folder is not made: a name mistyped would otherwise be given data
+  // files of its own.
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) {
-    err = "E-Directory '" + dir + "' does not exist";
+    err = std::filesystem::exists(dir, ec) ? "E-'" + dir + "' is not a directory"
+                                           : "E-Directory '" + dir + "' does not exist";
     return;
   }
   const auto el = all_elements(d, z, err);

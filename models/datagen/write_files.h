@@ -16,16 +16,17 @@ namespace models::datagen {
 // the generator does not make).
 std::string data_file_name(const std::string& logical);
 
-// Writes into directory dir (which must exist) every data file of the
-// program: sets.har, basedata.har and, for a program that reads them,
-// updated.har and decomposition.har. Existing files are replaced, each
-// whole: every file is written under a temporary name beside it and all are
-// put in their places (renamed, keeping the permissions of the file
-// replaced; a link leads to the new file) once every one has been written,
-// so that a failure or a stop asked for from outside (services/stop_signals.h)
-// leaves every file as it was and no temporary file. Before each array it
-// writes, the generator meets the hold point "write" of the data file's
-// name (services::fio::hold).
+// Writes into directory dir every data file of the program: sets.har,
+// basedata.har and, for a program that reads them, updated.har and
+// decomposition.har. dir must exist: no directory is made, and a name that
+// is no directory is refused before anything is written. Existing files are
+// replaced, each whole: every file is written under a temporary name beside
+// it and all are put in their places (renamed, keeping the permissions of
+// the file replaced; a link leads to the new file) once every one has been
+// written, so that a failure or a stop asked for from outside
+// (services/stop_signals.h) leaves every file as it was and no temporary
+// file. Before each array it writes, the generator meets the hold point
+// "write" of the data file's name (services::fio::hold).
 void write_data_files(const ModelDesc& d, const std::string& dir, const Sizes& z, std::uint64_t seed,
                       std::string& err);
 

@@ -355,5 +355,49 @@ TEST_F(CmfStatementNames, ANameLongerThanItsFieldIsRefusedBeforeAnythingIsMade) 
   }
 }
 
+// A line of the Command file holds at most 500 characters, its "!" comment
+// aside, and so bounds a name written on it: the data base's name alone on
+// a line of 500 characters ("." and slashes before "basedata.har"), or 498
+// between quotes, is read whole; one character more makes a line too long,
+// refused before any file is made, after a clean run whose files keep their
+// bytes.
+TEST_F(CmfStatementNames, ANameIsBoundedByItsLine) {
+  const auto base = [](std::size_t length) { return "." + std::string(length - 13, '/') + "basedata.har"; };
+  struct Case {
+    const char* what;
+    std::string line;  // the line of the name in "file BASEDATA =" ... ";"
+    bool read;         // else refused
+  };
+  const std::vector<Case> cases = {
+      {"500 characters", base(500), true},
+      {"500 characters and a comment", base(500) + "! the data base", true},
+      {"498 between quotes", "\"" + base(498) + "\"", true},
+      {"501 characters", base(501), false},
+      {"499 between quotes", "\"" + base(499) + "\"", false},
+  };
+  for (const Program& p : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ": " + c.what);
+      example(p.name);
+      if (!c.read) {
+        ASSERT_EQ(run(p.name, {"-cmf", "run.cmf"}).code, 0);
+      }
+      krtest::write_file("run.cmf", replaced("file BASEDATA", "file BASEDATA =\n" + c.line + "\n;")(
+                                        krtest::read_file("run.cmf")));
+      const auto before = files();
+      const Outcome r = run(p.name, {"-cmf", "run.cmf"});
+      if (c.read) {
+        EXPECT_EQ(r.code, 0) << r.out;
+        continue;
+      }
+      EXPECT_EQ(r.code, 1) << r.out;
+      EXPECT_TRUE(has_line(r.lines, "  %% This line of the Command file is too long.")) << r.out;
+      EXPECT_TRUE(has_line(r.lines, "   At most 500 characters are allowed in each line.")) << r.out;
+      EXPECT_TRUE(has_line(r.lines, "   (E-Line too long)")) << r.out;
+      EXPECT_TRUE(files() == before) << r.out;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace modeltest

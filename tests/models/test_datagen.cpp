@@ -244,7 +244,8 @@ TEST_F(DataGen, SizesItCannotUseAreRefused) {
 }
 
 // The generator's arguments are held to the data base's own limit, and a
-// directory that is not there is named as such, before anything is written.
+// directory that is not there (the generator makes none), or a name that is
+// no directory, is named as such, before anything is written.
 TEST_F(DataGen, ArgumentsAreCheckedAgainstTheLimitAndTheDirectory) {
   const std::string gen = std::string(KR_MODELS_DIR) + "/kr_datagen";
   const std::string missing = dir.file("missing");
@@ -262,11 +263,20 @@ TEST_F(DataGen, ArgumentsAreCheckedAgainstTheLimitAndTheDirectory) {
     EXPECT_EQ(krtest::lines(krtest::read_file(dir.file("err.txt")))[0], c.message);
     EXPECT_FALSE(std::filesystem::exists(dir.file("sets.har")));
   }
-  const int st = std::system((gen + " decomp " + missing + " 2> " + dir.file("err.txt")).c_str());
-  ASSERT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), 1);
-  EXPECT_EQ(krtest::read_file(dir.file("err.txt")), "E-Directory '" + missing + "' does not exist\n");
+  krtest::write_file(dir.file("plain"), "x");
+  const Case folders[] = {
+      {missing, "E-Directory '" + missing + "' does not exist"},
+      {missing + "/below", "E-Directory '" + missing + "/below' does not exist"},
+      {dir.file("plain"), "E-'" + dir.file("plain") + "' is not a directory"},
+  };
+  for (const auto& c : folders) {
+    const int st = std::system((gen + " decomp " + c.args + " 2> " + dir.file("err.txt")).c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), 1) << c.args;
+    EXPECT_EQ(krtest::read_file(dir.file("err.txt")), c.message + "\n");
+  }
   EXPECT_FALSE(std::filesystem::exists(missing));
+  EXPECT_EQ(krtest::read_file(dir.file("plain")), "x");
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 // than once, and a pipe's opening for reading would wait for ever for a
 // program to write it. Such a name is refused at once with the reason, and
 // is left as it is; typed at the terminal, another name is asked for. The
-// null device reads as an empty file, as it always has. ledora runs as a
-// real process on its example; the seconds it is given only guard against
-// a run that would wait for ever.
+// null device reads as an empty file, as it always has. After a clean run,
+// such an input is refused by the look ahead at the data files' names,
+// before the Display file or any output is made: every earlier output keeps
+// its bytes. The programs run as real processes on their examples; the
+// seconds they are given only guard against a run that would wait for ever.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -26,7 +28,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class InputsThatAreNoFiles : public ExampleDir {};
+class InputsThatAreNoFiles : public ExampleDir {
+ protected:
+  // The lines of the refusal of the input `name`, and the verdict of a run
+  // that ends with `code`.
+  static void expect_refused(const drvtest::Outcome& r, const std::string& name, int code) {
+    EXPECT_EQ(r.code, code) << r.out;
+    EXPECT_TRUE(krtest::has(r.out, "**UNABLE TO OPEN EXISTING FILE '" + name + "'.")) << r.out;
+    EXPECT_TRUE(krtest::has(r.out, " This is the name of a device, a pipe or a socket, not of a")) << r.out;
+    EXPECT_TRUE(krtest::has(r.out, " regular file: an input is opened more than once, which only a file can take."))
+        << r.out;
+    EXPECT_TRUE(drvtest::has_line(r.lines, code == 0 ? drvtest::kOk : drvtest::kFail)) << r.out;
+  }
+};
 
 TEST_F(InputsThatAreNoFiles, APipeOrADeviceNamedAsAnInputIsRefusedAtOnce) {
   struct Case {
@@ -64,18 +78,53 @@ TEST_F(InputsThatAreNoFiles, APipeOrADeviceNamedAsAnInputIsRefusedAtOnce) {
     if (!c.stored.empty()) krtest::write_file("a.sti", c.stored);
     if (!c.typed.empty()) krtest::write_file("typed", c.typed);
     const drvtest::Outcome r =
-        drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", c.args, dir.file("tmp"),
-                     c.typed.empty() ? "/dev/null" : dir.file("typed"), {.seconds = 60});
-    EXPECT_EQ(r.code, c.code) << r.out;
-    EXPECT_TRUE(krtest::has(r.out, "**UNABLE TO OPEN EXISTING FILE '" + std::string(c.refused) + "'.")) << r.out;
-    EXPECT_TRUE(krtest::has(r.out, " This is the name of a device, a pipe or a socket, not of a")) << r.out;
-    EXPECT_TRUE(krtest::has(r.out, " regular file: an input is opened more than once, which only a file can take."))
-        << r.out;
-    EXPECT_TRUE(drvtest::has_line(r.lines, c.code == 0 ? drvtest::kOk : drvtest::kFail)) << r.out;
+        run("ledora", c.args, c.typed.empty() ? "/dev/null" : dir.file("typed"), {.seconds = 60});
+    expect_refused(r, c.refused, c.code);
     // A refusal on the Command file's road comes before any output is made.
-    if (!c.cmf_line.empty()) EXPECT_FALSE(fs::exists(dir.file("run-views.har")));
+    if (!c.cmf_line.empty()) {
+      EXPECT_FALSE(fs::exists(dir.file("run-views.har")));
+    }
     for (const char* pipe : {"p.har", "p.cmf", "p.sti"}) EXPECT_TRUE(fs::is_fifo(dir.file(pipe))) << pipe;
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(dir.file("zero.har"))));
+  }
+}
+
+// After a clean run, an input of the Command file made a link to a device
+// or a FIFO: the look ahead at the data files' names refuses it before the
+// Display file or any output is made, so every earlier output keeps its
+// bytes; the log is the failed run's own, with the refusal.
+TEST_F(InputsThatAreNoFiles, AnInputThatIsNoFileLeavesTheEarlierOutputs) {
+  struct Case {
+    const char* program;
+    const char* input;
+    bool fifo;  // else a link to /dev/zero
+  };
+  const Case cases[] = {{"ledora", "basedata.har", false},
+                        {"ledora", "basedata.har", true},
+                        {"decomp", "updated.har", false},
+                        {"decomp", "sets.har", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + ": " + c.input + (c.fifo ? " a FIFO" : " a link to /dev/zero"));
+    example(c.program);
+    const drvtest::Outcome clean = run(c.program, {"-cmf", "run.cmf"});
+    ASSERT_EQ(clean.code, 0) << clean.out;
+    fs::remove(dir.file(c.input));
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(dir.file(c.input).c_str(), 0644), 0);
+    } else {
+      fs::create_symlink("/dev/zero", dir.file(c.input));
+    }
+    auto before = files();
+    before.erase("run.log");
+    ASSERT_TRUE(before.count("run.dis"));
+    const drvtest::Outcome r = run(c.program, {"-cmf", "run.cmf"}, "/dev/null", {.seconds = 60});
+    expect_refused(r, c.input, 1);
+    auto after = files();
+    const std::string log = after["run.log"];
+    after.erase("run.log");
+    expect_kept(before, after);
+    EXPECT_TRUE(krtest::has(log, "**UNABLE TO OPEN EXISTING FILE '" + std::string(c.input) + "'.")) << log;
+    EXPECT_TRUE(c.fifo ? fs::is_fifo(dir.file(c.input)) : fs::is_symlink(fs::symlink_status(dir.file(c.input))));
   }
 }
 

@@ -8,10 +8,29 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <initializer_list>
 
 #include "kr_test.h"
 
 namespace drvtest {
+
+namespace {
+
+// In a child about to exec: each signal of `sigs` at its default action and
+// let through. A test program started with a signal ignored (under nohup,
+// from a background shell) would otherwise pass that on across exec, and
+// the program would never see the signal the test sends it.
+void signals_at_default(std::initializer_list<int> sigs) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : sigs) {
+    signal(sig, SIG_DFL);
+    sigaddset(&set, sig);
+  }
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+}  // namespace
 
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
             const std::string& input, const Limits& limits) {
@@ -29,7 +48,10 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
       r.rlim_cur = r.rlim_max = rlim_t(limits.address_space);
       setrlimit(RLIMIT_AS, &r);
     }
-    if (limits.seconds > 0) alarm(limits.seconds);
+    if (limits.seconds > 0) {
+      signals_at_default({SIGALRM});
+      alarm(limits.seconds);
+    }
     std::vector<char*> argv;
     std::string p = prog;
     argv.push_back(p.data());
@@ -73,6 +95,7 @@ bool PipedRun::start(const std::string& prog, const std::vector<std::string>& ar
       r.rlim_cur = r.rlim_max = rlim_t(fsize);
       setrlimit(RLIMIT_FSIZE, &r);
     }
+    signals_at_default({SIGINT, SIGTERM, SIGHUP});
     if (ignored != 0) signal(ignored, SIG_IGN);
     execv(p.c_str(), argv.data());
     _exit(127);

@@ -22,8 +22,9 @@ struct Outcome {
 };
 
 // Bounds set on the program's process, 0 for none: the bytes of its address
-// space (RLIMIT_AS), and the seconds after which it is ended (SIGALRM), a
-// guard against a run that would never end, never a measure of its speed.
+// space (RLIMIT_AS), and the seconds after which it is ended (SIGALRM, at
+// its default action in the program), a guard against a run that would
+// never end, never a measure of its speed.
 struct Limits {
   long address_space = 0;
   unsigned seconds = 0;
@@ -49,8 +50,9 @@ class PipedRun {
 
   // Starts prog with the arguments in the current directory; fsize > 0
   // limits the size of the files it may write; a signal `ignored` is
-  // ignored when it starts (as nohup does with SIGHUP). False when the pipe
-  // or the process could not be made.
+  // ignored when it starts (as nohup does with SIGHUP), and SIGINT, SIGTERM
+  // and SIGHUP otherwise start at their defaults, whatever this process was
+  // started with. False when the pipe or the process could not be made.
   bool start(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
              long fsize = 0, int ignored = 0);
   // Reads terminal lines until `text` has come; false at the end of them.
