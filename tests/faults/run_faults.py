@@ -6,7 +6,11 @@ on a copy of examples/<program>/ counting its file operations and
 allocations, then runs it again failing one operation at a time and checks
 each run: no signal, no hang, exit code 1 with an "E-" text, every input file
 unchanged, and every output file left behind announced as possibly
-incomplete. Excepted are the log file, which records the run as far as it
+incomplete. Each program is tried twice so: in a fresh copy of its example,
+and with the outputs of an earlier clean run present, where every earlier
+output must keep its bytes, be made again (whole, or announced as above),
+or, when it is gone, be named as deleted (" (Existing file '...' has been
+deleted.)") on the terminal or in a log the run leaves. Excepted are the log file, which records the run as far as it
 went and is named at its end, and an output the run had finished before the
 failure: one equal to the output of a clean run
 (digits near the bytes that differ between two clean runs, the date and
@@ -220,17 +224,35 @@ def ending(code, text, outputs, work, refs):
     return found
 
 
-def check(prog, fault, files, refs, trace=False):
-    """The findings of one run failing one operation."""
+DELETED = "(Existing file '{}' has been deleted.)"
+
+
+def check(prog, fault, files, refs, trace=False, earlier=()):
+    """The findings of one run failing one operation. `earlier` names the
+    files among `files` that an earlier run left (its outputs): each must
+    keep its bytes, be made again whole or announced as possibly
+    incomplete, or, when it is gone, be named as deleted on the terminal or
+    in a log the run leaves."""
     code, out, work = run(prog, fault, files)
     found = []
     try:
-        outputs = [n for n in sorted(os.listdir(work)) if n not in files and n != "tmp" and not n.endswith(".log")]
+        def kept(n):
+            path = os.path.join(work, n)
+            return os.path.isfile(path) and open(path, "rb").read() == files[n]
+        outputs = [n for n in sorted(os.listdir(work))
+                   if (n not in files or (n in earlier and not kept(n))) and n != "tmp" and not n.endswith(".log")]
         found += ending(code, out, outputs, work, refs)
         found += sanitized(out)
+        said = out + "".join(open(os.path.join(d, n), "rb").read().decode("latin-1")
+                             for d in (work, os.path.join(work, "tmp")) for n in os.listdir(d)
+                             if n.endswith(".log") and os.path.isfile(os.path.join(d, n)))
+        said = " ".join(said.split())
         for n, b in files.items():
             path = os.path.join(work, n)
-            if not os.path.exists(path):
+            if n in earlier:
+                if not os.path.exists(path) and DELETED.format(n) not in said:
+                    found.append("earlier output %s deleted unsaid" % n)
+            elif not os.path.exists(path):
                 found.append("input %s deleted" % n)
             elif open(path, "rb").read() != b:
                 found.append("input %s changed" % n)
@@ -277,9 +299,10 @@ def clean_runs(prog, start, inputs, look=None):
     return {n: r for n, r in refs.items() if r is not None}, outs[0], seen
 
 
-def clean(prog, files):
-    """The counts of a clean run, and its outputs with the bytes that differ
-    from those of a second clean run a moment later marked."""
+def clean(prog, files, inputs=None):
+    """The counts of a clean run, its outputs with the bytes that differ
+    from those of a second clean run a moment later marked, and the first
+    run's outputs as they are (`inputs`: the files that are no outputs)."""
     def counts(work):
         got = {}
         with open(os.path.join(work, "tmp", "fault-counts")) as f:
@@ -287,8 +310,8 @@ def clean(prog, files):
                 k, n = line.split()
                 got[k] = int(n)
         return got
-    refs, _, seen = clean_runs(prog, lambda: run(prog, "count", files), files, counts)
-    return seen[-1], refs
+    refs, first, seen = clean_runs(prog, lambda: run(prog, "count", files), inputs or files, counts)
+    return seen[-1], refs, first
 
 
 def chosen(n, spread):
@@ -555,15 +578,20 @@ def main():
         return signal_phase(a)
     findings, runs = [], 0
     for prog in a.programs:
-        files = example(prog)
-        n, refs = clean(prog, files)
-        print("%s: %s" % (prog, ", ".join("%s %d" % (k, n.get(k, 0)) for k in KINDS)), flush=True)
-        faults = ["%s:%d" % (k, i) for k in KINDS for i in sorted(set(chosen(n.get(k, 0), a.spread)))]
-        with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-            for f in pool.map(lambda x: check(prog, x, files, refs, a.trace), faults):
-                findings += f
-        runs += len(faults)
-        print("%s: %d runs" % (prog, len(faults)), flush=True)
+        inputs = example(prog)
+        _, _, outputs = clean(prog, inputs)
+        # Each program twice: in a fresh copy of its example, and with the
+        # outputs of an earlier run present (their deletions must be said).
+        for what, files in (("", inputs), (" with earlier outputs", dict(inputs, **outputs))):
+            earlier = set(files) - set(inputs)
+            n, refs, _ = clean(prog, files, inputs)
+            print("%s%s: %s" % (prog, what, ", ".join("%s %d" % (k, n.get(k, 0)) for k in KINDS)), flush=True)
+            faults = ["%s:%d" % (k, i) for k in KINDS for i in sorted(set(chosen(n.get(k, 0), a.spread)))]
+            with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+                for f in pool.map(lambda x: check(prog, x, files, refs, a.trace, earlier), faults):
+                    findings += f
+            runs += len(faults)
+            print("%s%s: %d runs" % (prog, what, len(faults)), flush=True)
     for f in findings:
         print(f)
     print("%d runs, %d findings" % (runs, len(findings)))

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,75 @@ TEST_P(LogLimit, ALimitBelowTheFirstLinesNamesTheLog) {
   EXPECT_FALSE(krtest::has(piped.seen, "krxx")) << piped.seen;
   EXPECT_EQ(krtest::read_file(dir.file("x.log")), "an earlier log\n");
   EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+}
+
+// The log of a run whose lines go to the log alone (the log chosen on the
+// options screen, -lon, -los), an earlier log of its name present, under
+// every limit across the band where the limit meets the log's own lines as
+// it is made (the note of the earlier log's deletion and of its opening): a
+// log is always kept, under its name with what fitted or, when the limit
+// came before the log took its name, as the temporary log with the earlier
+// log keeping its bytes; each file the run names as holding its log is
+// there, and no temporary file is left unnamed.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kBandStep = 6;  // runs of the sanitizer build are slow: fewer limits
+#else
+constexpr long kBandStep = 2;
+#endif
+TEST_P(LogLimit, EveryLimitAcrossTheLogsOwnLinesKeepsALog) {
+  const bool ledora = std::string(GetParam()) == "ledora";
+  const std::vector<std::string>& answers = ledora ? kLedoraAnswers : kDecompAnswers;
+  const std::string prog = std::string(KR_MODELS_DIR) + "/" + GetParam() + "/" + GetParam();
+  struct Road {
+    const char* what;
+    std::vector<std::string> args;
+    std::string stored;
+  };
+  const Road roads[] = {{"log only on the options screen", {"-sti", "a.sti"}, "log\nl\nx.log\n\n" + joined(answers)},
+                        {"-lon", {"-lon", "x.log", "-sti", "a.sti"}, "\n" + joined(answers)},
+                        {"-los", {"-los", "x.log", "-sti", "a.sti"}, "\n" + joined(answers)}};
+  const std::regex named(R"(\((Output has only partly been|Output has also been|Output can no longer be) written to log file\s+'([^']+)'\.\))");
+  for (const Road& r : roads) {
+    SCOPED_TRACE(r.what);
+    copy_example();
+    krtest::write_file(dir.file("a.sti"), r.stored);
+    ASSERT_EQ(drvtest::run(prog, r.args, dir.file("tmp")).code, 0);
+    ASSERT_EQ(drvtest::run(prog, r.args, dir.file("tmp")).code, 0);
+    const std::string earlier = krtest::read_file(dir.file("x.log"));
+    const std::size_t note = earlier.find("(Existing file 'x.log' has been deleted.)");
+    ASSERT_NE(note, std::string::npos) << earlier;
+    for (long limit = long(note) - 30; limit <= long(note) + 90; limit += kBandStep) {
+      SCOPED_TRACE("limit " + std::to_string(limit));
+      krtest::write_file(dir.file("x.log"), earlier);
+      for (const auto& e : std::filesystem::directory_iterator(dir.file("tmp"))) std::filesystem::remove(e.path());
+      ASSERT_TRUE(piped.start(prog, r.args, dir.file("tmp"), limit, SIGXFSZ));
+      const int status = piped.finish();
+      const std::string out = piped.seen;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+      ASSERT_TRUE(std::filesystem::exists(dir.file("x.log"))) << out;
+      const std::string log = krtest::read_file(dir.file("x.log"));
+      std::string flat;  // the lines joined, each run of blanks and line ends one blank
+      for (char c : out)
+        if ((c != ' ' && c != '\n') || (!flat.empty() && flat.back() != ' ')) flat.push_back(c == '\n' ? ' ' : c);
+      std::vector<std::string> logs;
+      for (std::sregex_iterator m(flat.begin(), flat.end(), named), end; m != end; ++m) logs.push_back((*m)[2].str());
+      ASSERT_FALSE(logs.empty()) << out;
+      const std::string last = logs.back();
+      if (log == earlier) {
+        // The temporary log stands for the log: named at the end, holding
+        // what fitted.
+        EXPECT_NE(last, "x.log") << out;
+        EXPECT_TRUE(std::filesystem::exists(last)) << out;
+        if (std::filesystem::exists(last)) EXPECT_LE(long(std::filesystem::file_size(last)), limit);
+      } else {
+        EXPECT_EQ(last, "x.log") << out;
+        EXPECT_LE(long(log.size()), limit);
+        EXPECT_EQ(log.rfind(" \n This KORIMAT log file was created at ", 0), 0u);
+      }
+      for (const auto& e : std::filesystem::directory_iterator(dir.file("tmp")))
+        EXPECT_TRUE(drvtest::has_flat(out, "'" + e.path().string() + "'")) << e.path() << "\n" << out;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, LogLimit, ::testing::Values("ledora", "decomp"));
