@@ -204,11 +204,17 @@ def finished(path, ref):
     return len(b) == len(r) and all(i in near and b[i] in digits and r[i] in digits for i in differing(b, r))
 
 
-def ending(code, text, outputs, work, refs):
+def ending(code, text, outputs, work, refs, retried=False):
     """What is wrong with the end of a run that failed: its exit, its error
     text (in text), and the outputs it left without the notice that they may
-    be incomplete (unless they equal a clean run's)."""
+    be incomplete (unless they equal a clean run's). With `retried`, a run
+    that tried its failed operation again in another way (the opening of an
+    existing file to delete it is tried once more in the other form) may end
+    cleanly, with every output as a clean run's."""
     found = []
+    if retried and code == 0 and OK in text.splitlines() and all(
+            finished(os.path.join(work, n), refs.get(n)) for n in outputs):
+        return found
     if code is None:
         found.append("hang (no end within %d s)" % TIMEOUT)
     elif code < 0:
@@ -241,7 +247,7 @@ def check(prog, fault, files, refs, trace=False, earlier=()):
             return os.path.isfile(path) and open(path, "rb").read() == files[n]
         outputs = [n for n in sorted(os.listdir(work))
                    if (n not in files or (n in earlier and not kept(n))) and n != "tmp" and not n.endswith(".log")]
-        found += ending(code, out, outputs, work, refs)
+        found += ending(code, out, outputs, work, refs, retried=fault.startswith("open:") and bool(earlier))
         found += sanitized(out)
         said = out + "".join(open(os.path.join(d, n), "rb").read().decode("latin-1")
                              for d in (work, os.path.join(work, "tmp")) for n in os.listdir(d)
