@@ -185,7 +185,9 @@ TEST_F(InputTest, TextBeyondTheReadLengthIsNotLostSilently) {
   use_stored_input(record + "\n");
   Got g = read_one(0, 510);
   EXPECT_EQ(g.err, "E-Terminal input too long");
-  EXPECT_TRUE(has(g.out, "input line has at least 524 non-comment characters.")) << g.out;
+  // Refused at its first character of text past the 512 read, the rest of
+  // the line unread: it has at least the text up to there.
+  EXPECT_TRUE(has(g.out, "input line has at least 523 non-comment characters.")) << g.out;
 
   krtest::reset_run_state();
   int unit = inputtest::open_text("data.txt", record + "\n" + "5\n");
