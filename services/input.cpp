@@ -147,6 +147,10 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
         if (!say("\\n \\%\\% Line too long: only the first %i characters of a line can be read.", "\\x", "\\x",
                  "", "", readlen, 0, err))
           return peret("KRINC2");
+        // A reader that goes on after the refusal (recovery mode) reads on
+        // from the next line, as it would after any line.
+        std::string rest;
+        fio::read_line_head(unit, rest, 0);
         rc = 1;
       }
       if (rc != 0) {
