@@ -1,5 +1,7 @@
 #include "command_file/reader.h"
 
+#include <algorithm>
+#include <climits>
 #include <string_view>
 
 #include "command_file/templates.h"
@@ -230,13 +232,38 @@ void controlz_report(Pass& p, int pos, int line) {
   raise(p, "E-Control character in Command file");
 }
 
-// One record of the file; returns false when reading must stop.
-bool take_line(Pass& p, std::string& raw) {
+// A control character other than a Control-Z, at position pos of the line.
+void control_report(Pass& p, int pos, int code) {
+  krtog('t', 0, "\\n \\%\\% Found a Control Character in the Command file",
+        "\\n   at character position %i of line number %i.",
+        "\\n   Please remove this character and try again.\\n", "", "", "", pos, p.lineno, 0.0f, 0.0f, p.err);
+  if (iserr(p.err)) return;
+  krto1("   [The offending character has ICHAR value %i.]\\n", "", code, p.err);
+  if (iserr(p.err)) return;
+  raise(p, "E-Control character in Command file");
+}
+
+void too_long_report(Pass& p, std::string_view text) {
+  std::string tail(text.substr(text.size() - std::min<std::size_t>(text.size(), 41)));
+  krtog('t', 0, "\\n \\%\\% This line of the Command file is too long.",
+        "\\n  At most %i characters are allowed in each line.", "\\n The line in question ends with \\n  '%t'.",
+        tail, "", "", kMaxCommandLine, 0, 0.0f, 0.0f, p.err);
+  if (iserr(p.err)) return;
+  raise(p, "E-Line too long");
+}
+
+// One record of the file as read (cut: how the reading of it ended);
+// returns false when reading must stop. A line whose text runs past what the
+// reader holds ends the counting pass (the storing pass refuses it there).
+bool take_line(Pass& p, std::string& raw, const fio::LineCut& cut) {
   ++p.lineno;
   const int L = std::max(1, int(kr::rtrim(raw).size()));
   if (raw.size() < std::size_t(L)) raw.resize(std::size_t(L), ' ');
+  // A line whose reading stopped at a character past what is held goes on
+  // after it: it is not blank, and what is held does not end it.
+  const bool goes_on = cut.stop != fio::LineStop::end;
 
-  if (p.eof_marker && raw.find_first_not_of(' ') != std::string::npos) {
+  if (p.eof_marker && (goes_on || raw.find_first_not_of(' ') != std::string::npos)) {
     controlz_report(p, p.eof_pos, p.eof_line);
     return false;
   }
@@ -247,7 +274,7 @@ bool take_line(Pass& p, std::string& raw) {
   if (iserr(p.err)) return false;
   if (found != 0) {
     const char c = raw[std::size_t(cpos - 1)];
-    if (c == p.ctrlz && cpos == L) {
+    if (c == p.ctrlz && cpos == L && !goes_on) {
       p.eof_marker = true;
       p.eof_line = p.lineno;
       p.eof_pos = cpos;
@@ -255,16 +282,27 @@ bool take_line(Pass& p, std::string& raw) {
       controlz_report(p, cpos, p.lineno);
       return false;
     } else {
-      krtog('t', 0, "\\n \\%\\% Found a Control Character in the Command file",
-            "\\n   at character position %i of line number %i.",
-            "\\n   Please remove this character and try again.\\n", "", "", "", cpos, p.lineno, 0.0f, 0.0f, p.err);
-      if (iserr(p.err)) return false;
-      krto1("   [The offending character has ICHAR value %i.]\\n", "", int(static_cast<unsigned char>(c)), p.err);
-      if (iserr(p.err)) return false;
-      raise(p, "E-Control character in Command file");
+      control_report(p, cpos, int(static_cast<unsigned char>(c)));
       return false;
     }
   }
+  // The character that stopped the reading past what is held, when it is
+  // a control character: reported as one found there.
+  const int at = int(std::min<std::size_t>(cut.at, INT_MAX));
+  if (cut.stop == fio::LineStop::zero) {
+    control_report(p, at, 0);
+    return false;
+  }
+  const auto last = static_cast<unsigned char>(cut.last);
+  if (cut.stop == fio::LineStop::text && cut.last == p.ctrlz) {
+    controlz_report(p, at, p.lineno);
+    return false;
+  }
+  if (cut.stop == fio::LineStop::text && (last < 32 || last == 127) && cut.last != p.tab) {
+    control_report(p, at, last);
+    return false;
+  }
+  if (p.counting && cut.stop == fio::LineStop::text) return false;
 
   if (!p.counting) {
     krto1("%t", line, 0, p.err);
@@ -277,13 +315,15 @@ bool take_line(Pass& p, std::string& raw) {
   if (n == 0) return true;
   line.resize(std::size_t(n));
 
-  if (!p.counting && n > kMaxCommandLine) {
-    std::string tail = line.substr(std::size_t(std::max(0, n - 41)));
-    krtog('t', 0, "\\n \\%\\% This line of the Command file is too long.",
-          "\\n  At most %i characters are allowed in each line.", "\\n The line in question ends with \\n  '%t'.",
-          tail, "", "", kMaxCommandLine, 0, 0.0f, 0.0f, p.err);
-    if (iserr(p.err)) return false;
-    raise(p, "E-Line too long");
+  if (!p.counting && cut.stop == fio::LineStop::text) {
+    // The line's text up to the character past what is held: what is held,
+    // the blanks after it and that character.
+    line.resize(std::size_t(kCommandLineRoom), ' ');
+    line.append(std::min<std::size_t>(cut.text - line.size() - 1, 41), ' ');
+    line.push_back(cut.last);
+  }
+  if (!p.counting && (n > kMaxCommandLine || cut.stop == fio::LineStop::text)) {
+    too_long_report(p, line);
     return false;
   }
 
@@ -321,8 +361,10 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
   if (iserr(err)) return peret("CMRDF ");
 
   std::string raw;
+  const fio::TextLine shape{.limit = kCommandLineRoom, .comment = '!', .zero_stops = true};
   while (true) {
-    int st = fio::read_line(unit, raw);
+    fio::LineCut cut;
+    int st = fio::read_text_line(unit, raw, shape, cut);
     if (st == -1) break;
     if (st > 0) {
       krto1("\\n  **STOP since error during read from unit number %i.", "", unit, err);
@@ -332,7 +374,9 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
       seterr(err, "E--READ ERROR");
       return peretm("CMRDF ", err);
     }
-    if (!take_line(p, raw)) {
+    if (!take_line(p, raw, cut)) {
+      // A counting pass ends at a line too long as at the end of the file.
+      if (p.counting && !iserr(err)) break;
       ok = p.ok;
       if (iserr(err) && !p.raised) peret("CMRDF ");
       return;

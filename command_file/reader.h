@@ -13,6 +13,11 @@ namespace command_file {
 
 // Line-length limit of a Command-file line (after comment removal).
 constexpr int kMaxCommandLine = 500;
+// The characters of a line the reader holds, counted as its text counts
+// them (a doubled "!" as one): a line whose text runs past them is refused
+// as too long without reading its rest, and a comment or trailing blanks
+// past them are passed over unkept.
+constexpr int kCommandLineRoom = 512;
 // Longest stretch of a verbal-description line left without a line break.
 constexpr int kVerbalWidth = 79;
 

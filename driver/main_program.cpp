@@ -7,6 +7,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 
 #include "driver/passes.h"
 #include "driver/reset.h"
@@ -18,6 +20,7 @@
 #include "extra_statements/xfilenames.h"
 #include "lifecycle/newfiles.h"
 #include "lifecycle/startup.h"
+#include "lifecycle/stop.h"
 #include "run_files/identity.h"
 #include "run_files/nondata.h"
 #include "services/clock.h"
@@ -25,6 +28,7 @@
 #include "services/constants.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
+#include "services/alloc.h"
 #include "services/fresh_alloc.h"
 #include "services/message.h"
 #include "services/run_end.h"
@@ -299,10 +303,8 @@ void keep_freed_memory() {
   services::heap_in_large_pages();
 }
 
-}  // namespace
-
-void fxprog(const ProgramEntry& entry) {
-  keep_freed_memory();
+// The run from start-up to its end, which ends the process.
+[[noreturn]] void run_whole(const ProgramEntry& entry) {
   Exit e = startup(entry);
   if (e == Exit::none) e = run_setup(entry);
   if (e != Exit::none) error_exit(e);
@@ -310,6 +312,42 @@ void fxprog(const ProgramEntry& entry) {
   e = run_passes(entry);
   if (e != Exit::none) error_exit(e);
   normal_end();
+}
+
+// The end of a run that an allocation failed. The run's error exit, with
+// the allocation report; an error already pending stays the run's error.
+// When the failure came while the error exit was under way, the end of the
+// run goes on from its last step. Should the end itself find no memory, the
+// verdict is written with what needs none and the process ends with exit
+// code 1.
+[[noreturn]] void end_without_memory() {
+  auto& m = fxmain;
+  try {
+    if (!lifecycle::end_begun()) {
+      std::string report;
+      kraerr(kStatNoMemory, report);
+      if (!failed(m.err)) m.err = report;
+      if (m.ending == 0) error_exit(Exit::own);
+      lifecycle::krstop(m.err);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  std::fputs("\n   (E-Insufficient memory)\n  (The program terminated with an error.)\n", stdout);
+  std::fflush(stdout);
+  end_process(1);
+}
+
+}  // namespace
+
+void fxprog(const ProgramEntry& entry) {
+  keep_freed_memory();
+  try {
+    run_whole(entry);
+  } catch (const std::bad_alloc&) {
+    // Ended here, so that the end of the run has the memory that every
+    // frame the failure left held, the exception's own too.
+  }
+  end_without_memory();
 }
 
 }  // namespace driver

@@ -130,6 +130,7 @@ struct MainState {
   int nsubto = 0;
   std::array<int, 3> start_mmnz{};  // first sizes of the matrix store ("start with" statements)
   int nondata_closed = 0;          // the non-data files have had their last step
+  int ending = 0;                  // the error exit has begun
   double sub_start = 0.0, sub_length = 1.0, sub_end = 1.0;
   void reset() { *this = MainState{}; }
 };
@@ -153,7 +154,12 @@ Exit run_setup(const ProgramEntry& entry);
 [[noreturn]] void normal_end();
 [[noreturn]] void error_exit(Exit how);
 
-// The main program: start-up, run set-up, passes, end of run.
+// The main program: start-up, run set-up, passes, end of run. An
+// allocation that fails anywhere in the run (std::bad_alloc, on the
+// program's thread or thrown again there from a helper's piece of work)
+// ends the run through the error exit with the allocation report, "E-Insufficient
+// memory", once the unwinding has given back the memory of every frame it
+// left.
 [[noreturn]] void fxprog(const ProgramEntry& entry);
 
 }  // namespace driver

@@ -6,6 +6,7 @@
 #include <optional>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "header_array/ha_find.h"
@@ -317,7 +318,13 @@ void write_full(int unit, bool direct, std::string_view lead, int rec, const Dim
       on = false;
       return fio::hold_bodies(unit, false);
     }
-    ~Held() { release(); }
+    ~Held() {
+      try {
+        release();
+      } catch (const std::bad_alloc&) {
+        // What was held is written out before anything that can throw.
+      }
+    }
   } held{unit, !direct};
   if (held.on) fio::hold_bodies(unit, true);
   auto put = [&](const fio::RecWriter& w, std::span<const fio::Piece> body = {}) {

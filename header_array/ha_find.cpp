@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "header_array/ha_common.h"
@@ -25,13 +26,17 @@ using namespace services;
 namespace {
 
 // Reads the first n characters of the next record: 0, -1 end of file, or a
-// failure status (a record shorter than n is a failure; one shorter than any
-// of the format is kUndersizedRecord).
-int lead_chars(int unit, std::size_t n, std::string& out) {
+// failure status (a record shorter than n is a failure; one the format never
+// holds is kUndersizedRecord: shorter than any of it, or a header record
+// right after another, as `before` tells, which is the length of the record
+// read before, 0 for none, and becomes this one's).
+int lead_chars(int unit, std::size_t n, std::string& out, std::size_t& before) {
   std::vector<unsigned char> rec;
-  int st = fio::read_lead(unit, n, rec);
+  std::size_t length = 0;
+  int st = fio::read_lead(unit, n, rec, &length);
   if (st != 0) return st;
-  if (rec.size() < fio::kLeastHeaderArrayRecord) return fio::kUndersizedRecord;
+  if (fio::undersized(length, std::exchange(before, length), fio::kLeastHeaderArrayRecord))
+    return fio::kUndersizedRecord;
   if (rec.size() < n) return fio::kShortRecord;
   out.assign(rec.begin(), rec.begin() + long(n));
   return 0;
@@ -211,8 +216,10 @@ int wrap_search(int unit, std::size_t n, Match match, int& found, std::string& t
   found = 0;
   if (int st = indexed_search(unit, n, match, found, text); st != -2) return st;
   for (int pass = 1; pass <= 2; ++pass) {
+    // The record before the first one read is not known.
+    std::size_t before = 0;
     for (;;) {
-      int st = lead_chars(unit, n, text);
+      int st = lead_chars(unit, n, text, before);
       if (st == -1) break;
       if (st != 0) return st;
       if (match(text)) {
@@ -300,10 +307,10 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
     report_read_std(unit, failed, err);
     return peretm("LSTHD2", err);
   }
-  std::size_t k = 0;
+  std::size_t k = 0, before = 0;
   std::string t;
   for (;;) {
-    int st = ix ? indexed_lead(unit, *ix, k++, 4, t) : lead_chars(unit, 4, t);
+    int st = ix ? indexed_lead(unit, *ix, k++, 4, t) : lead_chars(unit, 4, t, before);
     if (st == -1) break;
     if (st != 0) {
       report_read_std(unit, st, err);

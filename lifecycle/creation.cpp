@@ -195,9 +195,10 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       break;
     }
 
-    // Formatted.
+    // Formatted: only the first characters of each line matter (a first
+    // line of any length takes no more memory than they).
     std::string line;
-    if (const int st = fio::read_line(unit, line); st != 0) {
+    if (const int st = fio::read_line_head(unit, line, 4); st != 0) {
       if (fio::system_failure(st)) return read_failed(type, st, err);
       krrew(unit, err);
       if (iserr(err)) return peret("RCREPW");
@@ -209,7 +210,7 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       break;
     }
     for (std::string* t : {&crea, &rel}) {
-      const int st = fio::read_line(unit, line);
+      const int st = fio::read_line_head(unit, line, kText);
       if (st != 0) return read_failed(type, st, err);
       *t = kr::pad(line, kText);
     }

@@ -6,6 +6,7 @@
 #include "lifecycle/register.h"
 #include "lifecycle/report.h"
 #include "lifecycle/startup.h"
+#include "lifecycle/stop.h"
 
 namespace lifecycle {
 
@@ -17,6 +18,7 @@ void reset_lifecycle() {
   krcvnm.reset();
   reset_named_files();
   reset_register();
+  reset_end();
 }
 
 }  // namespace lifecycle

@@ -135,7 +135,16 @@ void delete_on_end(bool ok, bool failed) {
 
 }  // namespace
 
+namespace {
+bool begun = false;
+}  // namespace
+
+bool end_begun() { return begun; }
+
+void reset_end() { begun = false; }
+
 void krstop(std::string err) {
+  begun = true;
   // A stop asked for from outside that no safe point of the run has met
   // makes the run end as interrupted all the same.
   stop_check("KRSTOP", err);

@@ -11,4 +11,10 @@ namespace lifecycle {
 // Error text begins with "E", else 0.
 [[noreturn]] void krstop(std::string err);
 
+// Whether krstop has begun: the end of a run that an allocation then fails
+// cannot go through it again.
+bool end_begun();
+// Forgets it, for the next run in the same process.
+void reset_end();
+
 }  // namespace lifecycle

@@ -63,9 +63,13 @@ struct Reopened {
   }
   ~Reopened() {
     std::string e;
-    for (std::size_t i = 0; i < 2; ++i) {
-      if (open[i]) clseq(unit[i], "keep", e);
-      if (unit[i] != 0) krunit("end", unit[i], e);
+    try {
+      for (std::size_t i = 0; i < 2; ++i) {
+        if (open[i]) clseq(unit[i], "keep", e);
+        if (unit[i] != 0) krunit("end", unit[i], e);
+      }
+    } catch (const std::bad_alloc&) {
+      // The run is ending for want of memory: its end closes the files.
     }
   }
 };

@@ -1,5 +1,7 @@
 #include "run_files/ha_echo.h"
 
+#include <new>
+
 #include "services/errors.h"
 #include "services/kr_types.h"
 #include "services/settings.h"
@@ -23,7 +25,11 @@ HaEchoOff::~HaEchoOff() {
   // After an error the setting is still put back; a second failure cannot
   // be reported here and leaves the echo off.
   std::string e;
-  restore(e);
+  try {
+    restore(e);
+  } catch (const std::bad_alloc&) {
+    // The run is ending for want of memory: the echo stays off.
+  }
 }
 
 }  // namespace run_files

@@ -30,7 +30,8 @@
 //                                 hold points (hold, set_hold_hook).
 //   questions by unit and name    connected, name_of, form_of, unit_of,
 //                                 exists, inquire, remove_file.
-//   lines of text files           write_line, read_line.
+//   lines of text files           write_line, line_stream, read_line,
+//                                 read_line_head, read_text_line.
 //   bytes, and records written    write_record, writing, reading,
 //                                 read_bytes, write_bytes, size_of,
 //                                 write_record_parts, write_record_pieces,
@@ -442,15 +443,32 @@ int write_collected(Conn& c) {
     return rc;
   }
   std::vector<iovec> v;
-  v.reserve(2 * c.held.size() + 1);
+  bool gathered = true;
+  try {
+    v.reserve(2 * c.held.size() + 1);
+  } catch (const std::bad_alloc&) {
+    // Without room for the list, piece by piece: the bodies held lie in
+    // memory their callers give back once this returns.
+    gathered = false;
+  }
+  int rc = 0;
+  std::int64_t at = c.base;
+  const auto put_piece = [&](const unsigned char* p, std::size_t n) {
+    if (gathered) {
+      v.push_back({const_cast<unsigned char*>(p), n});
+    } else if (rc == 0) {
+      rc = pwrite_all(fileno(c.f), p, n, at);
+      at += std::int64_t(n);
+    }
+  };
   std::size_t from = 0;
   for (const Conn::Held& h : c.held) {
-    if (h.at > from) v.push_back({c.buf.data() + from, h.at - from});
-    v.push_back({const_cast<unsigned char*>(h.p), h.n});
+    if (h.at > from) put_piece(c.buf.data() + from, h.at - from);
+    put_piece(h.p, h.n);
     from = h.at;
   }
-  if (c.buf.size() > from) v.push_back({c.buf.data() + from, c.buf.size() - from});
-  const int rc = pwritev_all(fileno(c.f), v, c.base);
+  if (c.buf.size() > from) put_piece(c.buf.data() + from, c.buf.size() - from);
+  if (gathered) rc = pwritev_all(fileno(c.f), v, c.base);
   c.base += std::int64_t(c.buf.size() + c.held_n);
   c.buf.clear();
   c.held.clear();
@@ -1074,21 +1092,38 @@ int write_line(int unit, std::string_view line) {
   return 0;
 }
 
+namespace {
+// The stream of a line read from the unit (0: standard input), made ready to
+// read: 0, or the status of a failure.
+int line_stream(int unit, std::FILE*& f) {
+  f = stdin;
+  if (unit == 0) return 0;
+  Conn* c = find(unit);
+  if (!c) return kNotConnected;
+  if (c->form != Form::formatted) return kWrongAccess;
+  if (hit(Op::read)) return EIO;
+  f = c->f;
+  // A stream that wrote must be positioned before it reads (which writes
+  // out what it holds).
+  if (c->wrote)
+    if (int rc = write_out_kept(*c, true)) return rc;
+  c->wrote = false;
+  c->maybe_tail = true;
+  return 0;
+}
+
+// The end of a line read that took no character: the end of the file (-1),
+// or the status of a failed read.
+int no_line(int unit, std::FILE* f) {
+  if (std::ferror(f)) return errno ? errno : EIO;
+  if (unit != 0) find(unit)->after_eof = true;
+  return -1;
+}
+}  // namespace
+
 int read_line(int unit, std::string& line) {
-  std::FILE* f = stdin;
-  if (unit != 0) {
-    Conn* c = find(unit);
-    if (!c) return kNotConnected;
-    if (c->form != Form::formatted) return kWrongAccess;
-    if (hit(Op::read)) return EIO;
-    f = c->f;
-    // A stream that wrote must be positioned before it reads (which writes
-    // out what it holds).
-    if (c->wrote)
-      if (int rc = write_out_kept(*c, true)) return rc;
-    c->wrote = false;
-    c->maybe_tail = true;
-  }
+  std::FILE* f = nullptr;
+  if (int rc = line_stream(unit, f)) return rc;
   line.clear();
   int ch;
   bool any = false;
@@ -1097,12 +1132,106 @@ int read_line(int unit, std::string& line) {
     if (ch == '\n') break;
     line.push_back(char(ch));
   }
-  if (!any) {
-    if (std::ferror(f)) return errno ? errno : EIO;
-    if (unit != 0) find(unit)->after_eof = true;
-    return -1;
-  }
+  if (!any) return no_line(unit, f);
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  return 0;
+}
+
+int read_line_head(int unit, std::string& head, std::size_t n) {
+  head.clear();
+  std::FILE* f = nullptr;
+  if (int rc = line_stream(unit, f)) return rc;
+  bool any = false;
+  for (int ch; (ch = getc_unlocked(f)) != EOF;) {
+    any = true;
+    if (ch == '\n') break;
+    if (head.size() >= n) continue;
+    if (ch == '\r') {
+      const int next = getc_unlocked(f);
+      if (next != EOF) std::ungetc(next, f);
+      if (next == '\n' || next == EOF) continue;  // the line end of a CRLF file
+    }
+    head.push_back(char(ch));
+  }
+  if (!any) return no_line(unit, f);
+  if (std::ferror(f)) return errno ? errno : EIO;
+  return 0;
+}
+
+int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& cut) {
+  line.clear();
+  cut = LineCut{};
+  std::FILE* f = nullptr;
+  if (int rc = line_stream(unit, f)) return rc;
+  std::size_t raw = 0;      // characters read, the line end aside
+  std::size_t pos = 0;      // positions as the text counts them
+  std::size_t blanks = 0;   // blanks past the limit, of the text: trailing unless more text follows
+  bool comment = false;     // inside the comment
+  bool any = false;
+  // The character after a carriage return or a comment character, looked at
+  // and put back.
+  const auto peek = [f] {
+    const int next = getc_unlocked(f);
+    if (next != EOF) std::ungetc(next, f);
+    return next;
+  };
+  const auto stop = [&](LineStop why, std::size_t text = 0, char last = 0) {
+    cut.stop = why;
+    cut.at = raw;
+    cut.text = text;
+    cut.last = last;
+    return 0;
+  };
+  for (int ch; (ch = getc_unlocked(f)) != EOF;) {
+    any = true;
+    if (ch == '\n') break;
+    if (ch == '\r') {
+      const int next = peek();
+      if (next == '\n' || next == EOF) continue;  // the line end of a CRLF file
+    }
+    ++raw;
+    const bool kept = pos < shape.limit;
+    if (ch == 0 && shape.zero_stops) {
+      if (kept) line.push_back('\0');
+      return stop(LineStop::zero);
+    }
+    if (comment) {
+      if (kept) {
+        line.push_back(char(ch));
+        ++pos;
+      }
+      continue;
+    }
+    if (ch == ' ') {
+      if (kept) {
+        line.push_back(' ');
+        ++pos;
+      } else {
+        ++blanks;
+      }
+      continue;
+    }
+    const bool doubled = ch == shape.comment && peek() == shape.comment;
+    if (ch == shape.comment && !doubled) {
+      // The comment begins: text past the limit when blanks ran past it.
+      if (blanks > 0) return stop(LineStop::text, pos + blanks, ' ');
+      comment = true;
+      if (kept) {
+        line.push_back(char(ch));
+        ++pos;
+      }
+      continue;
+    }
+    if (!kept) return stop(LineStop::text, pos + blanks + 1, char(ch));
+    line.push_back(char(ch));
+    if (doubled) {
+      line.push_back(char(getc_unlocked(f)));
+      ++raw;
+    }
+    ++pos;
+  }
+  if (!any) return no_line(unit, f);
+  if (std::ferror(f)) return errno ? errno : EIO;
   return 0;
 }
 
@@ -1212,7 +1341,7 @@ namespace {
 // body (a record too short for both is stepped over and is kShortRecord);
 // the rest is skipped.
 int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = SIZE_MAX,
-                 unsigned char* body = nullptr, std::size_t body_n = 0) {
+                 unsigned char* body = nullptr, std::size_t body_n = 0, std::size_t* whole = nullptr) {
   int fail = 0;
   Conn* c = unformatted(unit, Op::read, fail);
   if (!c) return fail;
@@ -1226,6 +1355,7 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
   }
   if (n != 4) return kBadRecord;
   std::uint32_t len = get32(m);
+  if (whole) *whole = len;
   const std::int64_t pos = run_position(*c);
   if (c->size < 0) c->size = file_size(c->f);
   long size = c->size;
@@ -1253,6 +1383,10 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
 }  // namespace
 
 int read_record(int unit, std::vector<unsigned char>& rec) { return read_or_skip(unit, &rec); }
+
+bool undersized(std::size_t len, std::size_t before, std::size_t least) {
+  return len < least || (least > 0 && len == least && before == least);
+}
 
 namespace {
 // Records listed between two looks at a stop asked for from outside, when
@@ -1302,7 +1436,7 @@ int list_open_file(int fd, std::int64_t size, std::size_t n, std::size_t least, 
     if (got < tail + 4) return kBadRecord;
     const std::uint32_t len = get32(p + tail);
     if (len > 0x7fffffffu || std::int64_t(len) + 8 > size - at) return kBadRecord;
-    if (len < least) return kUndersizedRecord;
+    if (undersized(len, before, least)) return kUndersizedRecord;
     RecordStart e;
     e.at = at;
     e.next = at + 8 + std::int64_t(len);
@@ -1334,8 +1468,11 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::si
     if (stamp_of(fd, now) && now == f.stamp && now.size == (f.notes.empty() ? 0 : f.notes.back().next)) {
       try {
         out.reserve(f.notes.size());
+        std::size_t before = 0;
         for (const RecordStart& e : f.notes) {
-          if (e.next - e.at - 8 < std::int64_t(least)) return kUndersizedRecord;
+          const std::size_t len = std::size_t(e.next - e.at - 8);
+          if (undersized(len, before, least)) return kUndersizedRecord;
+          before = len;
           out.push_back({e.at, e.next, e.lead.substr(0, n)});
         }
         return -1;
@@ -1420,7 +1557,9 @@ int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& h
 }
 
 int skip_record(int unit) { return read_or_skip(unit, nullptr); }
-int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead) { return read_or_skip(unit, &lead, n); }
+int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead, std::size_t* length) {
+  return read_or_skip(unit, &lead, n, nullptr, 0, length);
+}
 
 int tell(int unit, std::int64_t& pos) {
   Conn* c = find(unit);

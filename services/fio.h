@@ -159,6 +159,40 @@ int write_line(int unit, std::string_view line);
 // Reads one line without its line end; one trailing carriage return is
 // dropped, so files written with CRLF read as LF files.
 int read_line(int unit, std::string& line);
+// The first n characters of the next line (fewer when it is shorter; its
+// line end aside, as read_line); the rest of the line is passed over
+// unkept, so that a line of any length takes memory of n characters only.
+int read_line_head(int unit, std::string& head, std::size_t n);
+// A line read as a reader of text lines takes it, within the room it has:
+// its text is what comes before its comment, which a single `comment`
+// character begins and which runs to the line's end (a doubled one stands
+// for one character of the text). The line is kept as read (its line end,
+// CRLF or LF, aside) while its position, counted as its text counts (a
+// doubled comment character as one), is within `limit`; past that, blanks
+// that end the line and the rest of a comment are passed over unkept. A
+// character of text past the limit (a non-blank, or a comment begun after
+// blanks past it) stops the read there: the line's text is longer than the
+// reader takes, and the rest of the line is left unread. With zero_stops, a
+// zero byte stops the read at once wherever it stands (kept as the line's
+// last character when within the limit): what holds one is no text. cut
+// tells which ended the read, at the position of its character in the line
+// as read (1 for the first), and for text past the limit the length of the
+// text up to there (the least the whole line's text has) and its last
+// character (a blank when a comment began after blanks). A line of any
+// length so takes memory of its first `limit` positions only. 0, -1 at the
+// end of the file, or the status of a failed read.
+struct TextLine {
+  std::size_t limit = 0;
+  char comment = '!';
+  bool zero_stops = true;
+};
+enum class LineStop { end, text, zero };
+struct LineCut {
+  LineStop stop = LineStop::end;
+  std::size_t at = 0, text = 0;
+  char last = 0;
+};
+int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& cut);
 
 // Sequential unformatted files.
 int write_record(int unit, const std::vector<unsigned char>& rec);
@@ -185,8 +219,9 @@ int read_record(int unit, std::vector<unsigned char>& rec);
 // Skips one record without keeping its bytes.
 int skip_record(int unit);
 // Reads the first n bytes of the next record (all of it when shorter) and
-// skips the rest; lead gets them.
-int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
+// skips the rest; lead gets them, and length (when given) the length of the
+// whole record.
+int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead, std::size_t* length = nullptr);
 // The records of a sequential unformatted file from its start, found by
 // positioned reads of windows of the file that hold their length markers and
 // first bytes (the bodies of long records are passed over unread): where
@@ -195,9 +230,11 @@ int read_lead(int unit, std::size_t n, std::vector<unsigned char>& lead);
 // Returns -1 when the whole file was listed undamaged, else a failure status
 // (the entries then end before the damaged record). A record shorter than
 // `least` bytes, the shortest the file's format holds, is damage too
-// (kUndersizedRecord): the listing ends at the first one, whatever the
+// (kUndersizedRecord), and so is a record of `least` bytes right after
+// another (see undersized): the listing ends at the first one, whatever the
 // file's length (a file of zero bytes would otherwise list as one record of
-// length 0 every 8 bytes).
+// length 0 every 8 bytes, and one of header records only as one record every
+// 12 bytes).
 struct RecordStart {
   std::int64_t at = 0, next = 0;
   std::string lead;
@@ -206,8 +243,14 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::si
 // The shortest record of a Header Array file: its header record of four
 // characters (every other record begins with four blanks, or with a count
 // of four bytes, and holds more). A shorter one is damage wherever such a
-// file's records are listed, read or converted from the other layout.
+// file's records are listed, read or converted from the other layout. A
+// header record is always followed by the longer records of its array, so
+// that two records of four bytes in a row are damage too.
 constexpr std::size_t kLeastHeaderArrayRecord = 4;
+// Whether a record of len bytes after one of `before` bytes (0 for none) is
+// damage in a file whose shortest record is `least` bytes (0: any length
+// holds): it is shorter, or it is of that length after one of that length.
+bool undersized(std::size_t len, std::size_t before, std::size_t least);
 // Reads the next record's first head_n bytes into head and the following
 // body_n bytes straight into body, skipping any rest; a record shorter than
 // head_n + body_n is kShortRecord (body may then be partly filled).

@@ -1,6 +1,7 @@
 #include "services/input.h"
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -36,19 +37,6 @@ bool say(std::string_view p1, std::string_view p2, std::string_view p3, std::str
 bool say(std::string_view p1, std::string& err) { return say(p1, "\\x", "\\x", "", "", 0, 0, err); }
 
 bool all_blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-
-// When a record is longer than the read length, the length of its
-// non-comment text if that text runs past the read length (the part that
-// would be lost), else 0. Only a comment may be cut off unnoticed.
-int text_beyond(std::string_view record, int readlen) {
-  if (int(record.size()) <= readlen) return 0;
-  std::string copy(record);
-  int n = 0;
-  std::string priv;
-  krisex(copy, n, priv);
-  int len = int(kr::rtrim(std::string_view(copy).substr(0, std::size_t(n))).size());
-  return len > readlen ? len : 0;
-}
 
 // An incomplete Stored-input file has run out: the terminal takes over, and
 // the answers typed from now on are added to that file.
@@ -144,19 +132,25 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
     prompt = true;
     std::string record;
     std::string buf;
-    int L = 0;         // significant length of the line as read
-    int overlong = 0;  // non-comment length of a record longer than the read length
+    int L = 0;           // significant length of the line as read
+    fio::LineCut cut;    // how the reading of the line ended
 
     if (!terminal) {
       int readlen = kBufLen;
       krbnf1("max read length", readlen, err);
       if (iserr(err)) return peret("KRINC2");
       readlen = std::min(readlen, kBufLen);
-      int rc = fio::read_line(unit, record);
-      if (rc == 0 && (overlong = text_beyond(record, readlen)) > 0) {
+      // Text past the read length would be lost: the line is refused
+      // without reading its rest. A comment past it is passed over.
+      int rc = fio::read_text_line(unit, record, {.limit = std::size_t(std::max(readlen, 0)), .zero_stops = false}, cut);
+      if (rc == 0 && cut.stop == fio::LineStop::text) {
         if (!say("\\n \\%\\% Line too long: only the first %i characters of a line can be read.", "\\x", "\\x",
                  "", "", readlen, 0, err))
           return peret("KRINC2");
+        // A reader that goes on after the refusal (recovery mode) reads on
+        // from the next line, as it would after any line.
+        std::string rest;
+        fio::read_line_head(unit, rest, 0);
         rc = 1;
       }
       if (rc != 0) {
@@ -176,10 +170,13 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
       krstil('i', mode, ch, i1, i2, count, err);
       if (iserr(err)) return peret("KRINC2");
       int rc = 0;
+      // A line is held up to the buffer's length; text past it is refused
+      // without reading the rest of the line, and so is a zero byte.
+      const fio::TextLine shape{.limit = kBufLen, .comment = '!', .zero_stops = true};
       if (mode == 'n') {
-        rc = fio::read_line(0, record);
+        rc = fio::read_text_line(0, record, shape, cut);
       } else if (mode == 'u' || mode == 'a') {
-        rc = fio::read_line(stiunit, record);
+        rc = fio::read_text_line(stiunit, record, shape, cut);
       } else {
         return internal_error("E-Unexpected ISSTI", "KRINC2", err);
       }
@@ -214,7 +211,6 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
         continue;
       }
       read_errors = 0;
-      overlong = text_beyond(record, kBufLen);
       buf = kr::pad(std::string_view(record).substr(0, kBufLen), kBufLen);
       L = fbsll(buf);
 
@@ -224,7 +220,8 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
       int zline = 0, zpos = 0, zcount = 0;
       krstil('?', mode, zch, zline, zpos, zcount, err);
       if (iserr(err)) return peret("KRINC2");
-      if (zch == zc && !all_blank(buf)) return control_report(Ctl::remembered_ctrlz, mode, zpos, zline, "", 0, err);
+      if (zch == zc && (cut.stop != fio::LineStop::end || !all_blank(buf)))
+        return control_report(Ctl::remembered_ctrlz, mode, zpos, zline, "", 0, err);
 
       std::string clean(kBufLen, ' ');
       int found = 0, p = 0;
@@ -238,6 +235,10 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
         krstil('s', mode, k, count, p, zcount, err);
         if (iserr(err)) return peret("KRINC2");
       }
+      // A zero byte past the buffer stopped the reading.
+      if (cut.stop == fio::LineStop::zero && cut.at > std::size_t(kBufLen))
+        return control_report(Ctl::other, mode, int(std::min<std::size_t>(cut.at, INT_MAX)), count,
+                              std::string_view(clean).substr(0, std::size_t(L)), 0, err);
       buf = clean;
 
       // Echo, and the copy for the stored answers: the whole line, comment
@@ -269,7 +270,9 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
     if (iserr(err)) return peret("KRINC2");
     if (n == 0) continue;  // a comment line: read the next one
     if (terminal) {
-      const int have = overlong > 0 ? overlong : n;
+      // A line whose text ran past the buffer has at least the text read
+      // up to there.
+      const int have = cut.stop == fio::LineStop::text ? int(std::min<std::size_t>(cut.text, INT_MAX)) : n;
       if (have > kMaxAnswer) {
         if (!say("\\n \\%\\% Problem reading input from terminal (or STI file).  ",
                  "\\n  Maximum number of characters accepted is %i but     \\n",

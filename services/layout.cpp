@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "services/errors.h"
@@ -208,6 +209,7 @@ struct Conversion {
   bool test = false, var_in = false, var_out = false, owned_output = false;
   int quiet = 0;
   std::size_t least = 0;  // the shortest record the input's format holds
+  std::size_t before = 0;  // the length of the record copied before (0: none)
   const char* not_this = nullptr;
   std::string in_name;
   Streams st;
@@ -451,10 +453,11 @@ struct Conversion {
     const long long left = bytes_left(st.in);
     if (left < 0) return fail_here(read_failed, st.in), false;
     if (L < 0 || L > left) return reason = not_this, false;
-    // A record shorter than any of the input's format: the file is damaged,
-    // refused at its first such record (a copy would go on to its end, and
-    // its records would be refused when listed).
-    if (L < (long long)least) {
+    // A record the input's format never holds (shorter than any of it, or
+    // of the shortest length twice in a row): the file is damaged, refused
+    // at its first such record (a copy would go on to its end, and its
+    // records would be refused when listed).
+    if (fio::undersized(std::size_t(L), std::exchange(before, std::size_t(L)), least)) {
       report_damaged_file(st.in.unit, {}, kUndersizedRecordText, *err);
       peretm("KRTCLF", *err);
       failed = true;
@@ -500,7 +503,8 @@ Recent<TestSeen, 16>& tests_seen() {
 // The converter. With owned_output the output is a file this run created
 // exclusively: it is written in place instead of being deleted and created
 // again, so the name never becomes free for another run in between. A record
-// shorter than least bytes is damage (see krlahcvb).
+// that a format whose shortest record is `least` bytes never holds
+// (fio::undersized) is damage (see krlahcvb).
 void convert(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
              int quiet, bool owned_output, int& done, int& result, std::string& err, int* open_status = nullptr,
              std::size_t least = 0) {

@@ -52,8 +52,9 @@ void krcvbf(std::string_view name, int& converted, std::string& newname, std::st
 // Converts a file of the foreign layout into a temporary copy. The file is
 // one the opener takes for a run (its first record is a header record): a
 // record shorter than any of a Header Array file
-// (fio::kLeastHeaderArrayRecord) is damage, refused at the first one with
-// the lines of report_damaged_file; krtclf copies records of any length.
+// (fio::kLeastHeaderArrayRecord), or two header records in a row, is
+// damage, refused at the first one with the lines of report_damaged_file;
+// krtclf copies records of any length.
 void krlahcvb(std::string_view name, int report, int& converted, std::string& newname, std::string& err,
               int* open_status = nullptr);
 // A new temporary file name: the temporary directory, "g", the day of the

@@ -154,6 +154,18 @@ TEST_F(Reader, ControlCharacters) {
        {"    [The offending character has ICHAR value 1.]"}},
       {"delete", "exo x\x7f ;\n", "E-Control character in Command file",
        {"    [The offending character has ICHAR value 127.]"}},
+      // A file of zero bytes (a hole, a file made ahead of its writing) is
+      // refused at its first byte, whatever its length.
+      {"zero bytes", std::string(std::size_t(1) << 22, '\0'), "E-Control character in Command file",
+       {"  %% Found a Control Character in the Command file", "    at character position 1 of line number 1.",
+        "    [The offending character has ICHAR value 0.]"}},
+      {"a zero byte in a comment past what the reader holds",
+       "exo x ;\nexo x ; ! " + std::string(600, 'c') + std::string(1, '\0') + "\n",
+       "E-Control character in Command file",
+       {"    at character position 611 of line number 2.", "    [The offending character has ICHAR value 0.]"}},
+      {"a control-z past what the reader holds, then more text",
+       "exo x ; " + std::string(504, 'y') + "\x1a" + "zz\n", "E-Control character in Command file",
+       {"  %% Found a Control-Z character in the Command file", "    at character position 513 of line number 1."}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -198,10 +210,31 @@ TEST_F(Reader, LineLengthLimit) {
   r = read_cmf(line_of(480) + "   ! " + std::string(600, 'c') + "\n");
   EXPECT_EQ(r.store_err, "") << r.store_out;
 
-  // Text beyond column 512 is not dropped: the whole line counts.
+  // Text beyond column 512 is not dropped: the line is refused at its first
+  // character of text past the 512 the reader holds, the rest unread (the
+  // line shown ends there).
   r = read_cmf("exo x" + std::string(520, ' ') + "y ;\n");
+  EXPECT_EQ(r.count_err, "");
   EXPECT_EQ(r.store_err, "E-Line too long");
-  EXPECT_TRUE(has_line(r.store_out, "   '" + std::string(38, ' ') + "y ;'.")) << r.store_out;
+  EXPECT_TRUE(has_line(r.store_out, "   '" + std::string(40, ' ') + "y'.")) << r.store_out;
+
+  // A line of text without end: refused at the first character past what
+  // the reader holds, after the lines before it were echoed; the file is
+  // not read further, so a fault after it is not met.
+  r = read_cmf("exo x ;\nendo " + std::string(std::size_t(1) << 22, 'a') + "\n\x01\n");
+  EXPECT_EQ(r.count_err, "") << r.count_out;
+  EXPECT_EQ(r.store_err, "E-Line too long");
+  EXPECT_TRUE(has_line(r.store_out, " exo x ;")) << r.store_out;
+  EXPECT_TRUE(has_line(r.store_out, "   '" + std::string(41, 'a') + "'.")) << r.store_out;
+
+  // Blanks and a comment that run past what the reader holds are passed
+  // over: the line is taken as with them cut off.
+  r = read_cmf("exo x ;" + std::string(600, ' ') + "\nendo y ; ! " + std::string(std::size_t(1) << 22, 'c') + "\n");
+  EXPECT_EQ(r.store_err, "") << r.store_out;
+  EXPECT_EQ(r.statements, (Strings{"exogenous x ;", "endogenous y ;"}));
+  // Blanks past it that a comment follows are text of the line.
+  r = read_cmf("exo x ;" + std::string(600, ' ') + "! note\n");
+  EXPECT_EQ(r.store_err, "E-Line too long");
 }
 
 TEST_F(Reader, VerbalDescriptionKeepsItsLines) {

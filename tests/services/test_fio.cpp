@@ -313,6 +313,83 @@ TEST_F(FioTest, FormattedLines) {
   EXPECT_EQ(krtest::read_file("in.txt"), "first\r\nsecond\n\nnew end\nappended\n");
 }
 
+// A line read within the room of its reader (limit 10 here): kept as read
+// while its position, a doubled "!" counting one, is within the room; a
+// comment or trailing blanks past it passed over unkept; the first character
+// of text past it, or a zero byte anywhere, stopping the read there, the
+// rest of the line unread (the next read begins after that character).
+TEST_F(FioTest, LinesReadWithinTheRoomOfTheirReader) {
+  using fio::LineStop;
+  struct Case {
+    const char* what;
+    std::string text;  // the file
+    bool zero_stops;
+    std::string line;  // the line kept
+    LineStop stop;
+    std::size_t at, length;  // where the read stopped, the text's length up to there
+    char last;
+    std::string next;  // what the next read of the file gives
+  };
+  const std::string z(1, '\0');
+  const std::vector<Case> cases = {
+      {"short", "short\nnext\n", true, "short", LineStop::end, 0, 0, 0, "next"},
+      {"exactly at the limit", "0123456789\nnext\n", true, "0123456789", LineStop::end, 0, 0, 0, "next"},
+      {"one past the limit", "0123456789XY\nnext\n", true, "0123456789", LineStop::text, 11, 11, 'X', "Y"},
+      {"a comment past the limit", "0123 ! comment runs on\nnext\n", true, "0123 ! com", LineStop::end, 0, 0, 0,
+       "next"},
+      {"a comment right at the limit", "0123456789! note\nnext\n", true, "0123456789", LineStop::end, 0, 0, 0,
+       "next"},
+      {"trailing blanks past the limit", "0123456789      \nnext\n", true, "0123456789", LineStop::end, 0, 0, 0,
+       "next"},
+      {"blanks past the limit, then text", "0123456789   x;\nnext\n", true, "0123456789", LineStop::text, 14, 14,
+       'x', ";"},
+      {"blanks past the limit, then a comment", "0123456789  ! c\nnext\n", true, "0123456789", LineStop::text, 13, 12,
+       ' ', " c"},
+      {"doubled comment characters count one", "!!!!!!!!!!!!!!!!!!!!\nnext\n", true, "!!!!!!!!!!!!!!!!!!!!",
+       LineStop::end, 0, 0, 0, "next"},
+      {"a doubled comment character past the limit", "012345678!!!!x\nnext\n", true, "012345678!!",
+       LineStop::text, 12, 11, '!', "!x"},
+      {"a zero byte", "ab" + z + "cd\nnext\n", true, "ab" + z, LineStop::zero, 3, 0, 0, "cd"},
+      {"a zero byte in a comment past the limit", "0123 ! comment" + z + "x\nnext\n", true, "0123 ! com",
+       LineStop::zero, 15, 0, 0, "x"},
+      {"a zero byte taken as a character", "ab" + z + "cd\nnext\n", false, "ab" + z + "cd", LineStop::end, 0, 0, 0,
+       "next"},
+      {"CRLF", "0123456789\r\nnext\r\n", true, "0123456789", LineStop::end, 0, 0, 0, "next"},
+      {"a carriage return inside", "a\rb\r\nnext\n", true, "a\rb", LineStop::end, 0, 0, 0, "next"},
+      {"no line end", "last", true, "last", LineStop::end, 0, 0, 0, "<-1>"},
+  };
+  int unit = 60;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string name = "t" + std::to_string(unit) + ".txt";
+    krtest::write_file(name, c.text);
+    open_file(unit, name, fio::Form::formatted, "old");
+    std::string line = "was here";
+    fio::LineCut cut;
+    ASSERT_EQ(fio::read_text_line(unit, line, {.limit = 10, .comment = '!', .zero_stops = c.zero_stops}, cut), 0);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(cut.stop, c.stop);
+    EXPECT_EQ(cut.at, c.at);
+    if (c.stop == LineStop::text) {
+      EXPECT_EQ(cut.text, c.length);
+      EXPECT_EQ(cut.last, c.last);
+    }
+    EXPECT_EQ(read_ln(unit), c.next);
+    ASSERT_EQ(fio::close(unit), 0);
+    ++unit;
+  }
+  // The end of the file, and a line of any length: only the room is kept.
+  krtest::write_file("long.txt", "x ! " + std::string(std::size_t(1) << 22, 'c') + "\n");
+  open_file(51, "long.txt", fio::Form::formatted, "old");
+  std::string line;
+  fio::LineCut cut;
+  ASSERT_EQ(fio::read_text_line(51, line, {.limit = 512}, cut), 0);
+  EXPECT_EQ(line.size(), 512u);
+  EXPECT_EQ(cut.stop, LineStop::end);
+  EXPECT_EQ(fio::read_text_line(51, line, {.limit = 512}, cut), -1);
+  ASSERT_EQ(fio::close(51), 0);
+}
+
 // Bytes written that the system refuses (/dev/full takes none): whatever
 // writes them out from the buffer fails with the refusal. An operation that
 // is not a write (a read, a repositioning, a look at the content key) has

@@ -536,13 +536,17 @@ TEST_F(FioRunTest, FilesListedAtOnceAreListedAsOnAUnit) {
   ASSERT_EQ(fio::close(52), 0);
 }
 
-// A record shorter than the least a listing is given ends it as damage, at
-// the first one, whether the file is listed on a unit, from the notes of
-// its writing, or ahead with others: a file of zero bytes (a hole, a file
-// made ahead of its writing) is not listed as a record of length 0 every 8
-// bytes, however long it is.
+// A record shorter than the least a listing is given, or one of the least
+// length right after another (a header record is always followed by the
+// longer records of its array), ends it as damage, at the first one,
+// whether the file is listed on a unit, from the notes of its writing, or
+// ahead with others: a file of zero bytes (a hole, a file made ahead of its
+// writing) is not listed as a record of length 0 every 8 bytes, nor one of
+// header records only as a record every 12 bytes, however long it is.
 TEST_F(FioRunTest, ARecordShorterThanTheLeastEndsTheListing) {
   const std::string zeros(std::size_t(1) << 20, '\0');
+  std::string headers;
+  for (int k = 0; k < (1 << 16); ++k) headers += krtest::framed("ABCD");
   struct Case {
     const char* what;
     std::vector<std::string> records;  // written through the layer, then...
@@ -555,7 +559,10 @@ TEST_F(FioRunTest, ARecordShorterThanTheLeastEndsTheListing) {
       {"a record, then zero bytes", {"HEAD"}, zeros, fio::kUndersizedRecord, 1},
       {"a record of 3 bytes", {"HEAD", "abc", "NEXT"}, "", fio::kUndersizedRecord, 1},
       {"a record of 0 bytes", {"HEAD", ""}, "", fio::kUndersizedRecord, 1},
-      {"records of the least and more", {"HEAD", "abcd", "longer"}, "", -1, 3},
+      {"records of the least, each before a longer one", {"HEAD", "abcde", "NEXT", "longer"}, "", -1, 4},
+      {"two records of the least in a row", {"HEAD", "NEXT", "longer"}, "", fio::kUndersizedRecord, 1},
+      {"an array, then records of the least only", {"HEAD", "longer"}, headers, fio::kUndersizedRecord, 3},
+      {"a record of the least last", {"HEAD", "longer", "LAST"}, "", -1, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -179,13 +179,46 @@ TEST_F(InputTest, AnswerLengthLimitAtTerminal) {
   EXPECT_EQ(std::string(kr::rtrim(g.line)), std::string(300, 'y'));
 }
 
+// A zero byte is refused where it stands, in a comment past the 512
+// characters read too, without reading on; text without end is refused at
+// its first character past them; a comment without end is passed over.
+TEST_F(InputTest, ZeroBytesAndLinesWithoutEndOfStoredInput) {
+  use_stored_input(std::string(std::size_t(1) << 22, '\0'));
+  Got g = read_one(0, 510);
+  EXPECT_EQ(g.err, "E-Control character in Stored-input file/terminal input");
+  EXPECT_TRUE(has(g.out, "at character position 1 in line 1")) << g.out;
+  EXPECT_TRUE(has(g.out, "[The offending character has ICHAR value 0.]")) << g.out;
+
+  krtest::reset_run_state();
+  use_stored_input("x ! " + std::string(600, 'c') + std::string(1, '\0') + "more\n");
+  g = read_one(0, 510);
+  EXPECT_EQ(g.err, "E-Control character in Stored-input file/terminal input");
+  EXPECT_TRUE(has(g.out, "at character position 605 in line 1")) << g.out;
+
+  krtest::reset_run_state();
+  use_stored_input(std::string(std::size_t(1) << 22, 'w') + "\n");
+  g = read_one(0, 510);
+  EXPECT_EQ(g.err, "E-Terminal input too long");
+  EXPECT_TRUE(has(g.out, "input line has at least 513 non-comment characters.")) << g.out;
+
+  krtest::reset_run_state();
+  use_stored_input("answer ! " + std::string(std::size_t(1) << 22, 'c') + "\nnext\n");
+  g = read_one(0, 510);
+  EXPECT_EQ(g.err, "");
+  EXPECT_EQ(std::string(kr::rtrim(g.line)), "answer");
+  g = read_one(0, 510);
+  EXPECT_EQ(std::string(kr::rtrim(g.line)), "next");
+}
+
 TEST_F(InputTest, TextBeyondTheReadLengthIsNotLostSilently) {
   // Blanks up to the read length, then text: cutting at 512 would hide it.
   const std::string record = "12" + std::string(520, ' ') + "34";
   use_stored_input(record + "\n");
   Got g = read_one(0, 510);
   EXPECT_EQ(g.err, "E-Terminal input too long");
-  EXPECT_TRUE(has(g.out, "input line has at least 524 non-comment characters.")) << g.out;
+  // Refused at its first character of text past the 512 read, the rest of
+  // the line unread: it has at least the text up to there.
+  EXPECT_TRUE(has(g.out, "input line has at least 523 non-comment characters.")) << g.out;
 
   krtest::reset_run_state();
   int unit = inputtest::open_text("data.txt", record + "\n" + "5\n");
