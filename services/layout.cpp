@@ -40,10 +40,7 @@ std::size_t read_bytes(ByteStream& s, unsigned char* p, std::size_t n) {
 // The report of a failed read from unit: a read of the input that found it
 // changed by another program (fio::kChangedMeanwhile) says so and names it.
 void read_failed(int unit, int status, std::string& err) {
-  if (status != fio::kChangedMeanwhile) return krrerr(unit, status, err);
-  std::string name;
-  fio::name_of(unit, name);
-  report_changed_input(name, err);
+  if (!report_changed_unit(unit, status, err)) krrerr(unit, status, err);
 }
 
 bool write_bytes(ByteStream& s, const unsigned char* p, std::size_t n) {
