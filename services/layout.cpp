@@ -575,35 +575,43 @@ void temp_name(std::string_view suffix, bool keep, std::string& name, std::strin
   std::snprintf(digits, sizeof digits, "%03d", day);
   const std::string stem = dir + "/g" + digits;
   const std::string suf(kr::rtrim(suffix));
-  // The counter stops where its four digits end.
-  for (int n = 1; n <= 9999 && stem.size() + 4 + suf.size() <= kMaxName; ++n) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%04d", n);
-    const std::string cand = stem + num + suf;
-    if (fio::exists(cand)) continue;
-    int unit = 0;
-    krunit("new", unit, err);
-    if (iserr(err)) return peret("KRLAHTMN");
-    fio::OpenSpec spec;
-    spec.name = cand;
-    spec.form = fio::Form::formatted;
-    spec.status = "new";  // created exclusively: never over a file that appeared meanwhile
-    int rc = fio::open(unit, spec);
-    if (rc == 0) rc = fio::close(unit, !keep);
+  // The counter stops where its four digits end. Each name is created
+  // exclusively, on a unit of its own, never over a file that appeared
+  // meanwhile; only a name taken sends the search on.
+  const bool fits = stem.size() + 4 + suf.size() <= kMaxFileName;
+  const FreeName got = take_free_name(
+      fits ? 9999 : 0, true,
+      [&](int n) {
+        char num[16];
+        std::snprintf(num, sizeof num, "%04d", n);
+        return stem + num + suf;
+      },
+      [&](const std::string& cand) {
+        int unit = 0;
+        krunit("new", unit, err);
+        if (iserr(err)) return -1;
+        fio::OpenSpec spec;
+        spec.name = cand;
+        spec.form = fio::Form::formatted;
+        spec.status = "new";
+        int rc = fio::open(unit, spec);
+        if (rc == 0) rc = fio::close(unit, !keep);
+        std::string priv;
+        krunit("end", unit, priv);
+        return rc;
+      });
+  if (iserr(err)) return peret("KRLAHTMN");
+  if (got.status == 0) {
+    name = got.name;
+    return;
+  }
+  if (got.status != EEXIST) {
     std::string priv;
-    krunit("end", unit, priv);
-    if (rc == 0) {
-      name = cand;
-      return;
-    }
-    // Only a name taken meanwhile sends the search on.
-    if (rc != EEXIST) {
-      say("Unable to open new file \\b%t", cand);
-      krto1("     (IOSTAT value is %i.)", "", rc, priv);
-      krtios(rc);
-      seterr(err, "E-Unable to open new file");
-      return peretm("KRLAHTMN", err);
-    }
+    say("Unable to open new file \\b%t", got.name);
+    krto1("     (IOSTAT value is %i.)", "", got.status, priv);
+    krtios(got.status);
+    seterr(err, "E-Unable to open new file");
+    return peretm("KRLAHTMN", err);
   }
   internal_error("E-Cannot find new temporary file name", "KRLAHTMN", err);
 }
