@@ -15,6 +15,7 @@
 #include "services/kr_types.h"
 #include "services/layout.h"
 #include "services/message.h"
+#include "services/names.h"
 #include "services/output.h"
 #include "services/settings.h"
 #include "services/strings.h"
@@ -28,8 +29,6 @@ oseq_t oseq;
 krcvnm_t krcvnm;
 
 namespace {
-
-constexpr std::size_t kMaxName = 512;
 
 // A word compared whole, of exactly its own length, case ignored.
 bool is_word(std::string_view arg, std::string_view word) {
@@ -331,7 +330,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     return peretm("OPSFPN", err);
   }
   const std::string given(kr::rtrim(name));
-  if (given.size() > kMaxName) {
+  if (given.size() > kMaxFileName) {
     return internal_error("E-CONVNM not long enough", "OPSFPN", err);
   }
   const bool binary = header || unf;

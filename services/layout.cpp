@@ -21,7 +21,6 @@ namespace services {
 
 namespace {
 
-constexpr std::size_t kMaxName = 512;
 constexpr int kFileMark = 253;
 constexpr long long kMaxVarValue = (1LL << 30) - 1;  // markers hold 30 bits
 constexpr std::size_t kChunk = 65536;                // copy buffer
@@ -643,7 +642,7 @@ void krlahtbf(std::string_view name, int& code, std::string& err, int* open_stat
 void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err, int* open_status) {
   converted = 0;
   if (open_status) *open_status = 0;
-  if (kr::rtrim(name).size() > kMaxName) {
+  if (kr::rtrim(name).size() > kMaxFileName) {
     return internal_error("E-CONVNM not long enough", "KRCVBF", err);
   }
   newname = std::string(kr::rtrim(name));
@@ -661,7 +660,7 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
   converted = 0;
   if (open_status) *open_status = 0;
   const std::string_view given = kr::rtrim(name);
-  if (given.size() > kMaxName) {
+  if (given.size() > kMaxFileName) {
     return internal_error("E-CONVNM not long enough", "KRLAHCVB", err);
   }
   newname = std::string(given);
