@@ -417,13 +417,14 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
       if (iserr(err)) return peret("FXOADF");
     }
     int status = 0;
-    if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k), status)) {
+    OpenFailure cause = OpenFailure::none;
+    if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k), status, cause)) {
       // An output that cannot be made (its folder missing or closed to
       // writing, a folder or device of its name, a name too long) fails
       // here with the messages and the error of its opening (open_named),
       // before any earlier output is replaced.
       announce(k, err);
-      if (!iserr(err)) explain_new(t.afn(k, 1), status, err);
+      if (!iserr(err)) explain_new(t.afn(k, 1), status, cause, err);
       if (!iserr(err)) seterr(err, "E-File not opened");
       return peret("FXOADF");
     }

@@ -636,7 +636,7 @@ void krlahtbf(std::string_view name, int& code, std::string& err, int* open_stat
   int done = 0, result = 0;
   convert("laq", name, " ", " ", 1, false, done, result, err, open_status);
   if (iserr(err)) return peret("KRLAHTBF");
-  if (done == 1 && result == 1) code = 22;
+  if (done == 1 && result == 1) code = kVariableMarkerFile;
 }
 
 void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err, int* open_status) {

@@ -178,8 +178,7 @@ bool hold_files(const std::vector<std::string>& paths, HeldFiles& held, std::str
     const int rc = fio::open(unit, spec);
     if (rc == 0) held.units.push_back(unit);
     if (rc != fio::kLockedElsewhere) continue;
-    lifecycle::oseq.code = 2;
-    lifecycle::explain_new(paths[k], 0, err);
+    lifecycle::explain_new(paths[k], 0, lifecycle::OpenFailure::cannot_delete, err);
     if (!services::iserr(err)) services::seterr(err, "E-Unable to open new file " + paths[k]);
     return false;
   }
