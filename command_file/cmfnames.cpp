@@ -16,7 +16,6 @@ using lifecycle::Role;
 namespace {
 
 constexpr const char* kRoutine = "FXNMCF";
-constexpr std::size_t kMaxName = 512;
 
 void enter(std::string_view key, Role role, std::string_view kind, const std::string& name, std::string& err) {
   if (name.empty()) return;
@@ -33,7 +32,7 @@ std::string read_name(const GivenName& given, const std::string& priv) {
 void enter_statement_names(const tables::krcm_t& cm, std::string& err) {
   const CmfStem stem = cmf_stem();
   // The work files the run makes under the Command file's name.
-  if (stem.has != 0 && stem.text.size() + 4 <= kMaxName) {
+  if (stem.has != 0 && stem.text.size() + 4 <= kMaxFileName) {
     enter("work:el2", Role::work, "Work", stem.text + ".el2", err);
     for (const char* code : {"exs", "inx"}) {
       std::string suffix;

@@ -91,11 +91,7 @@ bool file_report(int unit, int status, std::string& err) {
     report_content_fault(unit, {}, kUndersizedRecordText, err);
     return true;
   }
-  if (status != fio::kChangedMeanwhile) return false;
-  std::string name;
-  fio::name_of(unit, name);
-  report_changed_input(name, err);
-  return true;
+  return report_changed_unit(unit, status, err);
 }
 }  // namespace
 

@@ -15,8 +15,6 @@ using namespace services;
 
 namespace {
 
-constexpr int kMaxName = 512;
-
 // A failure in the caller's own arguments: text, notice, traceback.
 void arg_error(std::string_view text, std::string& err) {
   internal_error(text, "OPSFL ", err);
@@ -80,7 +78,7 @@ void ask_name(int unit, int name_given, std::string_view name, std::string_view 
     bool asked_ok = true, took_default = false;
     if (name_given != 0) {
       const int N = nlfnam(name, err);
-      if (N > kMaxName) return arg_error("E-NAMEXS too short", err);
+      if (N > int(kMaxFileName)) return arg_error("E-NAMEXS too short", err);
       cand = std::string(name.substr(0, std::size_t(std::max(N, 1))));
     } else {
       if (append_suffix != 0) {
@@ -100,7 +98,7 @@ void ask_name(int unit, int name_given, std::string_view name, std::string_view 
         krto1("   Enter a CARRIAGE-RETURN to use the name \\b   '%t'.", dflt, 0, err);
         if (iserr(err)) return peret("OPSFL ");
       }
-      std::string line(std::size_t(kMaxName), ' ');
+      std::string line(kMaxFileName, ' ');
       krincs(line, err);
       if (iserr(err)) return peret("OPSFL ");
       if (use_default && kr::rtrim(line).empty()) {

@@ -49,23 +49,17 @@ bool open_temporary(int unit, std::string_view suffix, std::string_view what, st
   // In the temporary directory, where the names of the other temporary
   // files are taken too.
   const std::string dir = temp_directory();
-  bool opened = false;
   // Each try takes a name that does not exist yet and creates the file
   // exclusively, so that a file made meanwhile by another run is never
   // opened or removed. Only such a file sends the search on: any other
   // failure of the opening ends it.
-  int rc = 0;
-  for (int i = 1; i <= kTries && !opened; ++i) {
-    name = dir + "/" + temp_name(i, suffix);
-    if (fio::exists(name)) continue;
-    fio::OpenSpec spec;
-    spec.name = name;
-    spec.status = "new";
-    rc = fio::open(unit, spec);
-    opened = rc == 0;
-    if (!opened && rc != EEXIST) break;
-  }
-  if (opened) return true;
+  fio::OpenSpec spec;
+  spec.status = "new";
+  const FreeName got =
+      open_free_name(unit, spec, kTries, true, [&](int i) { return dir + "/" + temp_name(i, suffix); });
+  name = got.name;
+  if (got.status == 0) return true;
+  const int rc = got.status;
   // Which file and where, so that the user can make room or point TEMP at
   // a directory the run may write.
   std::error_code ec;

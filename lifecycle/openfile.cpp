@@ -15,6 +15,7 @@
 #include "services/kr_types.h"
 #include "services/layout.h"
 #include "services/message.h"
+#include "services/names.h"
 #include "services/output.h"
 #include "services/settings.h"
 #include "services/strings.h"
@@ -28,8 +29,6 @@ oseq_t oseq;
 krcvnm_t krcvnm;
 
 namespace {
-
-constexpr std::size_t kMaxName = 512;
 
 // A word compared whole, of exactly its own length, case ignored.
 bool is_word(std::string_view arg, std::string_view word) {
@@ -56,31 +55,31 @@ void report_status(std::string_view name, int status, int quiet, std::string& er
 }
 
 // Explains why a file could not be opened, naming the name asked for.
-void explain(Status st, std::string_view name, std::string& err) {
-  const int code = oseq.code;
+void explain(Status st, std::string_view name, OpenFailure code, std::string& err) {
+  using enum OpenFailure;
   if (st == Status::new_) {
     krto1("\\n **UNABLE TO OPEN NEW FILE \\b'%t'.", name, 0, err);
     // A folder of the name is an existing version that cannot be deleted:
     // those lines, and then what it is.
-    if (code == 2 || code == 4) {
+    if (code == cannot_delete || code == folder) {
       krto1(" It seems that the existing version of this file\\n%s", "  may be in use in another application.", 0,
             err);
       krto1(" [If so, you will need to close the file in \\n%s.]", "  that application before proceeding here", 0,
             err);
       krto1(" Alternatively, perhaps the file is owned by another \\n%s.", "  user and you are not able to delete it",
             0, err);
-      if (code == 4) krto(" This is the name of a folder, not of a file.", err);
-    } else if (code == 3) {
+      if (code == folder) krto(" This is the name of a folder, not of a file.", err);
+    } else if (code == cannot_write) {
       krto1(" Unable to write to new file \\n%s", name, 0, err);
       krto1(" Is this file open in another application or\\n%s", " is writing not permitted in this directory?", 0,
             err);
-    } else if (code == 5) {
+    } else if (code == not_a_file) {
       krto1(" This is the name of a device, a pipe or a socket, not of a\\n%s",
             " regular file: it is kept as it is, and this file cannot be written to it.", 0, err);
-    } else if (code == 6) {
+    } else if (code == pipe_reopened) {
       krto1(" This is the name of a pipe, which is kept as it is: a data file\\n%s",
             " is opened again for each write, which a pipe cannot take.", 0, err);
-    } else if (code == 7) {
+    } else if (code == pipe_unread) {
       krto1(" This is the name of a pipe that no program is reading: what\\n%s",
             " is written to it would reach nobody.", 0, err);
     } else {
@@ -91,16 +90,16 @@ void explain(Status st, std::string_view name, std::string& err) {
     }
     return;
   }
-  if (code == 1 || code == 8 || code == 21 || code == 22) {
+  if (code == cannot_open || code == input_not_a_file || code == fixed_marker || code == variable_marker) {
     krto1("\\n **UNABLE TO OPEN EXISTING FILE \\b'%t'.", name, 0, err);
-    if (code == 8) {
+    if (code == input_not_a_file) {
       krto1(" This is the name of a device, a pipe or a socket, not of a\\n%s",
             " regular file: an input is opened more than once, which only a file can take.", 0, err);
-    } else if (code == 1) {
+    } else if (code == cannot_open) {
       krto1(" It seems that the file may be in use in %s.", "another application", 0, err);
       krto1(" If so, you will need to close the file in \\n%s.", "  that application before proceeding here", 0, err);
     } else {
-      const bool fixed = code == 21;
+      const bool fixed = code == fixed_marker;
       krto2(fixed ? "This file is a fixed-marker binary file. You need to %t"
                   : "This file is a variable-marker binary file. You need to %t",
             fixed ? "\\n to a variable-marker binary file before this program %t."
@@ -141,7 +140,7 @@ void opnofh(std::string_view /*name*/, int /*length*/, int /*status*/, std::stri
 void opseq2(int unit, std::string_view name, std::string_view status, std::string_view form, int maxrecl, int& recl,
             int& ok, int quiet, std::string& err) {
   ok = 0;
-  oseq.code = 0;
+  oseq.code = OpenFailure::none;
   const Status st = decode_status(status);
   const bool formatted = is_word(form, "formatted");
   if (st == Status::bad || (!formatted && !is_word(form, "unformatted"))) {
@@ -166,11 +165,11 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
   }
 
   // A failure: the file opened here is closed again; the unit stays taken.
-  auto fail = [&](int code) {
-    if (code >= 0) oseq.code = code;
+  auto fail = [&](OpenFailure code) {
+    oseq.code = code;
     if (fio::connected(unit) && unit != 0) fio::close(unit, false);
   };
-  auto io_fail = [&](int code, int status_value) {
+  auto io_fail = [&](OpenFailure code, int status_value) {
     report_status(nm, status_value, quiet, err);
     fail(code);
   };
@@ -188,26 +187,26 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
   bool told_deleted = false;
   for (int i = 1; i <= attempts; ++i) {
     if (st == Status::old_ || st == Status::wro) {
-      if (!there()) return fail(0);
+      if (!there()) return fail(OpenFailure::none);
       if (st == Status::old_ && !formatted) {
-        int code = oseq.code, probe = 0;
+        int code = int(OpenFailure::none), probe = 0;
         krlahtbf(nm, code, err, &probe);
         if (iserr(err)) return peret("OPSEQ2");
-        if (probe != 0) return io_fail(-1, probe);
-        if (code == 21 || code == 22) return fail(code);
+        if (probe != 0) return io_fail(OpenFailure::none, probe);
+        if (code == kFixedMarkerFile || code == kVariableMarkerFile) return fail(OpenFailure(code));
       }
       fio::OpenSpec spec;
       spec.name = nm;
       spec.form = fm;
       spec.status = "old";
       spec.read_only = st == Status::old_;
-      if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(-1, rc);
-      if (!fio::connected(unit)) return fail(1);
+      if (const int rc = fio::open(unit, spec); rc != 0) return io_fail(OpenFailure::none, rc);
+      if (!fio::connected(unit)) return fail(OpenFailure::cannot_open);
       if (i == attempts) {
-        if (const int rc = fio::rewind(unit); rc != 0) return io_fail(1, rc);
+        if (const int rc = fio::rewind(unit); rc != 0) return io_fail(OpenFailure::cannot_open, rc);
       }
       if (st == Status::wro && i == 1) {
-        if (const int rc = fio::close(unit, false); rc != 0) return io_fail(1, rc);
+        if (const int rc = fio::close(unit, false); rc != 0) return io_fail(OpenFailure::cannot_open, rc);
       }
       continue;
     }
@@ -217,13 +216,13 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     // character device or a pipe (no lock, no trial write), anything else
     // fails the opening.
     const bool existing = there();
-    if (inquiry != 0) return fail(0);
+    if (inquiry != 0) return fail(OpenFailure::none);
     if (existing) {
       const Existing what = existing_kind(nm);
-      if (what == Existing::folder) return fail(4);
-      if (what == Existing::other) return fail(5);
+      if (what == Existing::folder) return fail(OpenFailure::folder);
+      if (what == Existing::other) return fail(OpenFailure::not_a_file);
       if (what == Existing::device || what == Existing::pipe) {
-        if (!formatted) return fail(5);
+        if (!formatted) return fail(OpenFailure::not_a_file);
         fio::OpenSpec spec;
         spec.name = nm;
         spec.form = fm;
@@ -231,7 +230,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         spec.append = true;
         // A pipe is written only while a program reads it.
         if (const int rc = fio::open(unit, spec); rc != 0)
-          return io_fail(what == Existing::pipe && rc == ENXIO ? 7 : -1, rc);
+          return io_fail(what == Existing::pipe && rc == ENXIO ? OpenFailure::pipe_unread : OpenFailure::none, rc);
         ok = 1;
         return;
       }
@@ -251,10 +250,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
         spec.form = other;
         rc = fio::open(unit, spec);
       }
-      if (rc == fio::kLockedElsewhere) return fail(2);
-      if (rc != 0 && rc != ENOENT) return io_fail(2, rc);
+      if (rc == fio::kLockedElsewhere) return fail(OpenFailure::cannot_delete);
+      if (rc != 0 && rc != ENOENT) return io_fail(OpenFailure::cannot_delete, rc);
       if (rc == 0) {
-        if (!fio::connected(unit)) return fail(2);
+        if (!fio::connected(unit)) return fail(OpenFailure::cannot_delete);
         rc = fio::close(unit, true);
         deleted = !fio::exists(nm);
         if (rc != 0 || !deleted) {
@@ -262,7 +261,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
           // the user is told, whatever the opening does then.
           std::string priv;
           if (deleted) tell_deleted(nm, "OPSEQ2", priv);
-          return rc != 0 ? io_fail(2, rc) : fail(2);
+          return rc != 0 ? io_fail(OpenFailure::cannot_delete, rc) : fail(OpenFailure::cannot_delete);
         }
       }
     }
@@ -282,11 +281,11 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     spec.lock = fio::Lock::exclusive;
     spec.keep_lock = i == attempts;
     if (const int rc = fio::open(unit, spec); rc == fio::kLockedElsewhere) {
-      return fail(2);
+      return fail(OpenFailure::cannot_delete);
     } else if (rc != 0) {
-      return io_fail(-1, rc);
+      return io_fail(OpenFailure::none, rc);
     }
-    if (!fio::exists(nm) || !fio::connected(unit)) return fail(0);
+    if (!fio::exists(nm) || !fio::connected(unit)) return fail(OpenFailure::none);
     if (i == 1) {
       // Test write: one record, then the file is deleted again.
       int rc = 0;
@@ -300,10 +299,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
       // A failed test write removes the file it made, as a passed one does.
       if (rc != 0) {
         fio::close(unit, true);
-        return io_fail(3, rc);
+        return io_fail(OpenFailure::cannot_write, rc);
       }
-      if (rc = fio::close(unit, true); rc != 0) return io_fail(3, rc);
-      if (fio::exists(nm)) return fail(3);
+      if (rc = fio::close(unit, true); rc != 0) return io_fail(OpenFailure::cannot_write, rc);
+      if (fio::exists(nm)) return fail(OpenFailure::cannot_write);
     }
   }
   ok = 1;
@@ -318,7 +317,7 @@ void opseq(int unit, std::string_view name, std::string_view status, std::string
 void opsfpn(int unit, std::string_view name, std::string_view status, std::string_view type, int maxrecl, int& recl,
             int& ok, std::string& err) {
   ok = 0;
-  oseq.code = 0;
+  oseq.code = OpenFailure::none;
   const Status st = decode_status(status);
   const bool header = is_word(type, "header"), fmt = is_word(type, "formatted"),
              unf = is_word(type, "unformatted"), print = is_word(type, "print");
@@ -331,7 +330,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     return peretm("OPSFPN", err);
   }
   const std::string given(kr::rtrim(name));
-  if (given.size() > kMaxName) {
+  if (given.size() > kMaxFileName) {
     return internal_error("E-CONVNM not long enough", "OPSFPN", err);
   }
   const bool binary = header || unf;
@@ -339,8 +338,8 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   // An input that no opening could read as a file (a pipe would wait here
   // for a program to write it) is refused before any is tried.
   if (st == Status::old_ && !readable_as_input(given)) {
-    oseq.code = 8;
-    explain(st, given, err);
+    oseq.code = OpenFailure::input_not_a_file;
+    explain(st, given, oseq.code, err);
     return;
   }
 
@@ -354,7 +353,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     if (probe != 0) {
       // There but not to be opened: the opening fails as opseq2 fails it.
       report_status(given, probe, 0, err);
-      explain(st, given, err);
+      explain(st, given, oseq.code, err);
       if (iserr(err)) return peret("OPSFPN");
       return;
     }
@@ -367,7 +366,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   if (iserr(err)) return peret("OPSFPN");
 
   if (ok != 1) {
-    explain(st, given, err);
+    explain(st, given, oseq.code, err);
     if (iserr(err)) return peret("OPSFPN");
     return;
   }
@@ -425,11 +424,11 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
 
 namespace {
 
-// The check of krtnew: ok, the cause in oseq.code, and the I/O status of a
-// trial that failed (0 none).
-bool probe_new(const std::string& nm, NewFile what, int& status) {
+// The check of krtnew: ok, the cause, and the I/O status of a trial that
+// failed (0 none).
+bool probe_new(const std::string& nm, NewFile what, int& status, OpenFailure& cause) {
   status = 0;
-  oseq.code = 0;
+  cause = OpenFailure::none;
   bool there = false;
   if (fio::inquire(nm, there) == 0 && there) {
     // The existing file would be deleted and made again: its directory must
@@ -439,16 +438,16 @@ bool probe_new(const std::string& nm, NewFile what, int& status) {
     const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
     const Existing kind = existing_kind(nm);
     if (kind == Existing::folder) {
-      oseq.code = 4;
+      cause = OpenFailure::folder;
     } else if (kind == Existing::other || ((kind == Existing::device || kind == Existing::pipe) &&
                                            what == NewFile::binary)) {
-      oseq.code = 5;
+      cause = OpenFailure::not_a_file;
     } else if (kind == Existing::pipe && what == NewFile::text) {
-      oseq.code = 6;
+      cause = OpenFailure::pipe_reopened;
     } else if (kind == Existing::device || kind == Existing::pipe) {
       return true;
     } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
-      oseq.code = 3;
+      cause = OpenFailure::cannot_write;
     } else {
       return true;
     }
@@ -466,27 +465,28 @@ bool probe_new(const std::string& nm, NewFile what, int& status) {
   int rc = fio::open(unit, spec);
   if (rc == 0) rc = fio::close(unit, true);
   krunit("end", unit, priv);
-  if (rc == EACCES || rc == EROFS) oseq.code = 3;
+  if (rc == EACCES || rc == EROFS) cause = OpenFailure::cannot_write;
   status = rc;
   return rc == 0;
 }
 
 }  // namespace
 
-bool can_make(std::string_view name, NewFile what, int& status) {
-  return probe_new(std::string(kr::rtrim(name)), what, status);
+bool can_make(std::string_view name, NewFile what, int& status, OpenFailure& cause) {
+  return probe_new(std::string(kr::rtrim(name)), what, status, cause);
 }
 
-void explain_new(std::string_view name, int status, std::string& err) {
+void explain_new(std::string_view name, int status, OpenFailure cause, std::string& err) {
   const std::string nm(kr::rtrim(name));
   if (status != 0) report_status(nm, status, 0, err);
-  explain(Status::new_, nm, err);
+  explain(Status::new_, nm, cause, err);
 }
 
 void krtnew(std::string_view name, NewFile what, int& ok, std::string& err) {
   int status = 0;
-  ok = can_make(name, what, status) ? 1 : 0;
-  if (ok == 0) explain_new(name, status, err);
+  OpenFailure cause = OpenFailure::none;
+  ok = can_make(name, what, status, cause) ? 1 : 0;
+  if (ok == 0) explain_new(name, status, cause, err);
 }
 
 void krtnew(std::string_view name, int& ok, std::string& err) { krtnew(name, NewFile::stream, ok, err); }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/files.h"
+#include "services/layout.h"
 
 namespace lifecycle {
 
@@ -17,20 +18,45 @@ namespace lifecycle {
 // not written whole).
 using services::kRetained;
 
+// Why an opening failed, which tells the opener the explanation to give
+// (opsfpn), and why a new file could not be made (can_make, krtnew):
+//   none              none of the known causes (no such file, a name that is
+//                     not legal, an I/O status, reported as such)
+//   cannot_open       an existing file cannot be opened, rewound or closed
+//   cannot_delete     an existing file cannot be deleted before the new one
+//                     is made (another run holds it, or it stays)
+//   cannot_write      a new file cannot be written, or deleted again after
+//                     its test write
+//   folder            the name is a folder's
+//   not_a_file        the name is a device, pipe or socket's, which this
+//                     file may not be written to
+//   pipe_reopened     the name is a pipe's, and a data file is opened again
+//                     for each write
+//   pipe_unread       the name is a pipe's that no program reads (what is
+//                     written would reach nobody)
+//   input_not_a_file  an input's name is a device, pipe or socket's, which
+//                     cannot be read as a file (see readable_as_input)
+//   fixed_marker      a fixed-marker file met by a variable-marker build
+//   variable_marker   a variable-marker file met by a fixed-marker build
+//                     (these two as services::krlahtbf gives them)
+enum class OpenFailure {
+  none = 0,
+  cannot_open = 1,
+  cannot_delete = 2,
+  cannot_write = 3,
+  folder = 4,
+  not_a_file = 5,
+  pipe_reopened = 6,
+  pipe_unread = 7,
+  input_not_a_file = 8,
+  fixed_marker = services::kFixedMarkerFile,
+  variable_marker = services::kVariableMarkerFile,
+};
+
 // /oseq/: why the last opening failed.
-//   0 none of the known causes     1 an existing file cannot be opened,
-//   2 an existing file cannot be deleted   3 a new file cannot be written
-//   4 the name is a folder's   5 the name is a device, pipe or socket's, which
-//   this file may not be written to   6 the name is a pipe's, and a data file
-//   is opened again for each write   7 the name is a pipe's that no program
-//   reads (what is written would reach nobody)   8 an input's name is a
-//   device, pipe or socket's, which cannot be read as a file (see
-//   readable_as_input)
-//   21 a fixed-marker file met by a variable-marker build
-//   22 a variable-marker file met by a fixed-marker build
 struct oseq_t {
-  int code = 0;
-  void reset() { code = 0; }
+  OpenFailure code = OpenFailure::none;
+  void reset() { code = OpenFailure::none; }
 };
 extern oseq_t oseq;
 
@@ -79,12 +105,13 @@ void krtnew(std::string_view name, NewFile what, int& ok, std::string& err);
 // The same for a file written in order through one opening.
 void krtnew(std::string_view name, int& ok, std::string& err);
 // The check of krtnew alone, saying nothing: whether the file could be made;
-// when not, the cause in oseq.code and the I/O status of a trial that failed
-// in status (0: none).
-bool can_make(std::string_view name, NewFile what, int& status);
-// What krtnew says of a name it could not make (status and oseq.code as
-// can_make left them).
-void explain_new(std::string_view name, int status, std::string& err);
+// when not, the cause in cause and the I/O status of a trial that failed in
+// status (0: none).
+bool can_make(std::string_view name, NewFile what, int& status, OpenFailure& cause);
+// What krtnew says of a name it could not make (status and cause as
+// can_make gives them), and what the opener says of a new file it could not
+// open for that cause.
+void explain_new(std::string_view name, int status, OpenFailure cause, std::string& err);
 // opsfpn without a record width.
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
             std::string& err);

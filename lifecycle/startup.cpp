@@ -19,6 +19,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/names.h"
 #include "services/run_end.h"
 #include "services/settings.h"
 #include "services/stop_signals.h"
@@ -32,7 +33,6 @@ krenv_t krenv;
 
 namespace {
 
-constexpr std::size_t kMaxPath = 512;
 constexpr std::size_t kMaxEnv = 100;
 
 // Day of the year and year of today's date, the origin of the run's clock;
@@ -212,9 +212,9 @@ void krpncd(std::string& err) {
   b.exepath.clear();
   b.curdir.clear();
   b.exeknown = b.dirknown = 0;
-  std::vector<char> buf(kMaxPath + 1);
+  std::vector<char> buf(kMaxFileName + 1);
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-  if (n > 0 && std::size_t(n) <= kMaxPath) {
+  if (n > 0 && std::size_t(n) <= kMaxFileName) {
     b.exepath.assign(buf.data(), std::size_t(n));
     b.exeknown = 1;
     krto1("\\n Full path name of running EXE is: %s", b.exepath, 0, err);

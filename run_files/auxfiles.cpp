@@ -32,8 +32,6 @@ fxaxf_t fxaxf;
 
 namespace {
 
-constexpr std::size_t kNameLen = 512;
-
 // Program path less ".exe" (any case) when it ends so; otherwise as it is.
 std::string program_root(std::string_view path) {
   std::string p(kr::rtrim(path));
@@ -44,7 +42,7 @@ std::string program_root(std::string_view path) {
 // Opens a given name with its suffix appended; ok 0 when it did not open.
 void open_given(int unit, std::string_view name, std::string_view type, std::string_view suffix, int& ok,
                 std::string& err) {
-  std::string actual(kNameLen + 8, ' ');
+  std::string actual(kMaxFileName + 8, ' ');
   int recl = 0, alen = 0;
   opsfl(unit, 1, kr::rtrim(name), "old", type, 1, suffix, 0, "", 0, recl, actual, alen, 0, ok, err);
 }
@@ -96,11 +94,11 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
     refuse_long_name("the Auxiliary files", most, "FXOAXF", err, "E-Auxiliary file name problem");
   };
   auto set_names = [&](const std::string& name) {
-    if (name.size() <= kNameLen) {
-      axsname = axtname = kr::pad(name, kNameLen);
+    if (name.size() <= kMaxFileName) {
+      axsname = axtname = kr::pad(name, kMaxFileName);
       return true;
     }
-    refuse_long(kNameLen);
+    refuse_long(kMaxFileName);
     return false;
   };
   const krbas1_t& b = krbas1;
@@ -116,7 +114,7 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
         command_file::take_name_statement("Auxiliary files =", 4, command_file::CmfStem{repok, root}, cm, err);
     if (iserr(err)) return peret("FXOAXF");
     if (s.found) {
-      if (root.size() > kNameLen) {
+      if (root.size() > kMaxFileName) {
         seterr(err, "E-CMROOT not long enough ");
         krpger(0);
         return peretm("FXOAXF", err);
@@ -134,7 +132,7 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
   } else if (!fx) {
     krto1("\\n PALVIN STATEMENT FILE\\n%s", " ---------------------", 0, err);
     if (iserr(err)) return peret("FXOAXF");
-    std::string actual(kNameLen, ' ');
+    std::string actual(kMaxFileName, ' ');
     int recl = 0, alen = 0, ok = 0;
     opsfl(axsun, 0, "", "old", "unformatted", 1, sufs, 0, "", 0, recl, actual, alen, 0, ok, err);
     if (iserr(err)) return peret("FXOAXF");
@@ -147,7 +145,7 @@ void fxoaxf(std::string_view caller, std::string& axsname, std::string& axtname,
       seterr(err, "E-Auxiliary file name problem");
       return peretm("FXOAXF", err);
     }
-    axsname = axtname = kr::pad(actual.substr(0, std::size_t(alen) - sufs.size()), kNameLen);
+    axsname = axtname = kr::pad(actual.substr(0, std::size_t(alen) - sufs.size()), kMaxFileName);
     open_given(axtun, axtname, "header", suft, ok, err);
     if (iserr(err)) return peret("FXOAXF");
     if (ok != 1) {

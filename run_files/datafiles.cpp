@@ -45,8 +45,6 @@ niouf_t niouf;
 
 namespace {
 
-constexpr std::size_t kName = 512;
-
 void fail_here(std::string_view text, std::string& err) {
   seterr(err, text);
   peretm("FXOADF", err);
@@ -196,7 +194,7 @@ void open_named(int k, int unit, const char* status, int width, int& recl, std::
   if (fm == 'h') {
     opflpn(unit, name, status, "header", ok, err);
   } else if (fm == 't' && width > 0) {
-    std::string actual(kName, ' ');
+    std::string actual(kMaxFileName, ' ');
     int alen = 0;
     opsfl(unit, 1, name, status, "formatted", 0, "", 0, "", width, recl, actual, alen, 0, ok, err);
   } else {
@@ -237,9 +235,9 @@ void file_statements(int repok, std::string_view root, bool quiet, std::string& 
     if (iserr(err)) return peret("FXOADF");
     command_file::refuse_given_name(given, "logical file '" + std::string(kr::rtrim(t.fllnam(i))) + "'", err);
     if (iserr(err)) return peret("FXOADF");
-    t.afn(i, 1) = kr::pad(given.name, kName);
+    t.afn(i, 1) = kr::pad(given.name, kMaxFileName);
     if (kr::rtrim(t.fltyp(i)) == "wuv" && quiet) {
-      t.afn(i, 1) = std::string(kName, ' ');
+      t.afn(i, 1) = std::string(kMaxFileName, ' ');
     } else if (kr::rtrim(t.fltyp(i)) == "wuv") {
       krto2("\\n \\%\\% For information only. Logical file '%t'", " is only to hold updated", t.fllnam(i), "", 0, 0,
             err);
@@ -247,7 +245,7 @@ void file_statements(int repok, std::string_view root, bool quiet, std::string& 
         krto2(" values.  Thus a statement of the form", "\\n  \"file %t = ... ;\"\\n is not needed %s.", t.fllnam(i),
               "in your Command file", 0, 0, err);
       if (iserr(err)) return peret("FXOADF");
-      t.afn(i, 1) = std::string(kName, ' ');
+      t.afn(i, 1) = std::string(kMaxFileName, ' ');
     }
   }
 }
@@ -266,15 +264,15 @@ void ask_text_file(int k, int unit, const char* status, int cs, int writes_done,
   for (;;) {
     krto1(" Please input the full name %s", "(including suffix) of this file, or", 0, err);
     if (!iserr(err)) krto("  enter a carriage-return to make this the terminal.", err);
-    std::string line(kName, ' ');
+    std::string line(kMaxFileName, ' ');
     if (!iserr(err)) krincs(line, err);
     if (iserr(err)) return peret("FXOADF");
     if (blank(line)) {
       terminal = true;
-      t.afn(k, 1) = std::string(kName, ' ');
+      t.afn(k, 1) = std::string(kMaxFileName, ' ');
       return;
     }
-    t.afn(k, 1) = kr::pad(kr::rtrim(line), kName);
+    t.afn(k, 1) = kr::pad(kr::rtrim(line), kMaxFileName);
     precheck(k, kr::rtrim(line), cs, writes_done, display, pending, err);
     if (iserr(err)) return;
     int ok = 0;
@@ -331,7 +329,7 @@ void report_data_file(int report_unit, bool form_ha, std::string_view role, std:
                       std::string_view given, int unit, std::string& err) {
   const int n = ++niouf.count;
   const std::string digits = itoc(n);
-  std::string line(kName, ' ');
+  std::string line(kMaxFileName, ' ');
   auto put = [&](std::size_t col, std::string_view s) {
     for (std::size_t i = 0; i < s.size() && col - 1 + i < line.size(); ++i) line[col - 1 + i] = s[i];
   };
@@ -380,7 +378,7 @@ void naming_context(VersionContext& c, std::string& err) {
   if (iserr(err)) return peret("FXOADF");
   if (c.from_cmf == 0) return;
   command_file::cmf_root(kr::rtrim(krbas1.cmffn), c.repok, c.cmroot);
-  if (c.repok != 0 && c.cmroot.size() > kName) return internal("E-CMROOT not long enough", err);
+  if (c.repok != 0 && c.cmroot.size() > kMaxFileName) return internal("E-CMROOT not long enough", err);
   if (c.repok == 0) c.cmroot.clear();
 }
 
@@ -393,7 +391,7 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
   }
   for (int k = 1; k <= t.NUMFL; ++k) {
     if (!used(k, plan.writes_done)) continue;
-    if (t.flstat(k) == 'a') t.afn(k, 1) = kr::pad(kr::rtrim(t.flanam(k)), kName);
+    if (t.flstat(k) == 'a') t.afn(k, 1) = kr::pad(kr::rtrim(t.flanam(k)), kMaxFileName);
     if (blank(t.afn(k, 1))) {
       if (c.from_cmf != 0) return not_named(k, err);
       continue;  // asked at the terminal, and checked then
@@ -419,13 +417,14 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
       if (iserr(err)) return peret("FXOADF");
     }
     int status = 0;
-    if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k), status)) {
+    OpenFailure cause = OpenFailure::none;
+    if (kr::rtrim(t.fltyp(k)) == "new" && !can_make(t.afn(k, 1), new_file_kind(k), status, cause)) {
       // An output that cannot be made (its folder missing or closed to
       // writing, a folder or device of its name, a name too long) fails
       // here with the messages and the error of its opening (open_named),
       // before any earlier output is replaced.
       announce(k, err);
-      if (!iserr(err)) explain_new(t.afn(k, 1), status, err);
+      if (!iserr(err)) explain_new(t.afn(k, 1), status, cause, err);
       if (!iserr(err)) seterr(err, "E-File not opened");
       return peret("FXOADF");
     }
@@ -493,7 +492,7 @@ void check_data_names(const DataFilePlan& plan, std::string& err) {
     kraerr(1, err);
     return peret("FXOADF");
   }
-  for (int i = 1; i <= t.MMNFL; ++i) t.afn(i, 1) = std::string(kName, ' ');
+  for (int i = 1; i <= t.MMNFL; ++i) t.afn(i, 1) = std::string(kMaxFileName, ' ');
   check_names(c, plan, kr::rtrim(plan.display), err);
   cm.cmst = std::move(marks);
   for (int i = 1; i <= t.MMNFL; ++i) t.afn(i, 1) = std::move(names[std::size_t(i - 1)]);
@@ -531,7 +530,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
   }
   c.underline = " " + std::string(74, '-');
   for (int i = 1; i <= t.MMNFL; ++i) {
-    for (int j = 1; j <= 9; ++j) t.afn(i, j) = std::string(kName, ' ');
+    for (int j = 1; j <= 9; ++j) t.afn(i, j) = std::string(kMaxFileName, ' ');
     t.flntru(i) = 0;
   }
   krrpt(c.report, c.report_unit, err);
@@ -560,7 +559,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
         const std::string_view ty = kr::rtrim(t.fltyp(k));
         const std::string& lname = t.fllnam(k);
         const char fm = t.flfm(k);
-        if (t.flstat(k) == 'a') t.afn(k, 1) = kr::pad(kr::rtrim(t.flanam(k)), kName);
+        if (t.flstat(k) == 'a') t.afn(k, 1) = kr::pad(kr::rtrim(t.flanam(k)), kMaxFileName);
         bool named = t.flstat(k) == 'a';
         if (!named && c.from_cmf != 0) {
           if (blank(t.afn(k, 1))) return not_named(k, err);
@@ -602,7 +601,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
                 lname, 0, err);
           if (!iserr(err)) krto1("%t", c.underline.substr(0, std::min(c.underline.size(), l + (ty == "old" ? 40 : 35))), 0, err);
           if (iserr(err)) return peret("FXOADF");
-          std::string actual(kName, ' ');
+          std::string actual(kMaxFileName, ' ');
           // A typed name is checked as a name given on the Command file is,
           // before its opening (which removes an existing file for a new
           // one): a clash ends the run.
@@ -616,18 +615,18 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
             asknew(check, new_file_kind(k), actual, ok, err);
             if (iserr(err)) return peret("FXOADF");
             if (ok != 1) return fail_here(fm == 'h' ? "E-Unable to open original data file" : "E-File not opened", err);
-            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
+            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kMaxFileName);
           } else if (fm == 'h') {
             opfile(unit, status, "header", check, actual, ok, err);
             if (iserr(err)) return peret("FXOADF");
             if (ok != 1) return fail_here("E-Unable to open original data file", err);
-            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
+            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kMaxFileName);
           } else if (fm == 't' && t.flrls(k) > 0) {
             int alen = 0;
             opsfl(unit, 0, "", status, "formatted", 0, "", 0, "", t.flrls(k), recl, actual, alen, 0, check, ok, err);
             if (iserr(err)) return peret("FXOADF");
             if (ok != 1) return fail_here("E-File not opened", err);
-            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kName);
+            t.afn(k, 1) = kr::pad(kr::rtrim(actual), kMaxFileName);
           } else {
             ask_text_file(k, unit, status, c.case_sensitive, plan.writes_done, display, pending, terminal, err);
             if (iserr(err)) return;
@@ -645,7 +644,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
           if (iserr(err)) return;
         }
         if (krcvnm.converted == 'y') {
-          t.afn(k, 1) = kr::pad(kr::rtrim(krcvnm.opened), kName);
+          t.afn(k, 1) = kr::pad(kr::rtrim(krcvnm.opened), kMaxFileName);
           t.fltempcopy(k) = 'y';
           std::string mark(1, ' ');
           int ru = u.rdun;

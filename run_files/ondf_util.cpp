@@ -1,7 +1,5 @@
 #include "run_files/ondf_util.h"
 
-#include <cerrno>
-
 #include "command_file/stmtnames.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
@@ -61,19 +59,11 @@ int open_temporary(int unit, std::string_view suffix, fio::Form form, std::strin
 int open_temporary(int unit, std::string_view suffix, const fio::OpenSpec& base, std::string& name) {
   fio::OpenSpec spec = base;
   spec.status = "new";
-  for (int i = 1; i <= 9999; ++i) {
-    const std::string candidate = temp_name(i, suffix);
-    if (fio::exists(candidate)) continue;
-    spec.name = candidate;
-    const int rc = fio::open(unit, spec);
-    if (rc == 0) {
-      name = candidate;
-      return 1;
-    }
-    // Only a file made meanwhile under the name sends the search on.
-    if (rc != EEXIST) return 0;
-  }
-  return 0;
+  // Only a file of the name, found or made meanwhile, sends the search on.
+  const FreeName got = open_free_name(unit, spec, 9999, true, [&](int i) { return temp_name(i, suffix); });
+  if (got.status != 0) return 0;
+  name = got.name;
+  return 1;
 }
 
 }  // namespace run_files

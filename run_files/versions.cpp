@@ -10,6 +10,7 @@
 #include "services/input.h"
 #include "services/message.h"
 #include "lifecycle/openfile.h"
+#include "services/names.h"
 #include "services/settings.h"
 #include "services/strings.h"
 #include "services/words.h"
@@ -23,8 +24,6 @@ using namespace services;
 using namespace lifecycle;
 
 namespace {
-
-constexpr std::size_t kName = 512;
 
 bool blank(std::string_view s) { return kr::rtrim(s).empty(); }
 
@@ -123,13 +122,13 @@ void updated_file_statements(const VersionContext& c, std::string& err) {
     if (!iserr(err))
       name = read_name(command_file::given_name(name, stem_of(c)), version_of("updated version", i), err);
     if (iserr(err)) return peret("FXOADF");
-    t.afn(i, 2) = kr::pad(name, kName);
+    t.afn(i, 2) = kr::pad(name, kMaxFileName);
     if (t.fludst(i) != 'y' && kr::rtrim(t.fltyp(i)) != "wuv") {
       not_needed("\\n \\%\\% For information only. Nothing read from logical file",
                  " '%t' is\\n  updated so an updated version of %s.", "this file will not be produced",
                  "\\n  \"updated file %t = ... ;\"\\n is not needed %s.]", t.fllnam(i), err);
       if (iserr(err)) return;
-      t.afn(i, 2) = std::string(kName, ' ');
+      t.afn(i, 2) = std::string(kMaxFileName, ' ');
     }
   }
 }
@@ -184,7 +183,7 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
         if (iserr(err)) return peret("FXOADF");
         return fail_here("E-Updated terminal data file not named", err);
       }
-      t.afn(k, 2) = kr::pad(name, kName);
+      t.afn(k, 2) = kr::pad(name, kMaxFileName);
     }
     if (!upd) return;
   } else {
@@ -205,7 +204,7 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
           return fail_here("E-Updated formula initial data file not named", err);
         }
       }
-      plan.fid_name = kr::pad(name, kName);
+      plan.fid_name = kr::pad(name, kMaxFileName);
     }
   }
 
@@ -220,14 +219,14 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
     if (iserr(err)) return;
     opflpn(wrun, name, "new", type, ok, err);
   } else {
-    std::string actual(kName, ' ');
+    std::string actual(kMaxFileName, ' ');
     // A typed name is refused as a name from the Command file is, before
     // its opening could remove the original file.
     const NameCheck check = [&](std::string_view typed, std::string& e) {
       not_an_original(k, typed, c.case_sensitive, e);
     };
     opfile(wrun, "new", type, check, actual, ok, err);
-    if (ok == 1) (fid ? plan.fid_name : t.afn(k, 2)) = kr::pad(kr::rtrim(actual), kName);
+    if (ok == 1) (fid ? plan.fid_name : t.afn(k, 2)) = kr::pad(kr::rtrim(actual), kMaxFileName);
   }
   if (iserr(err)) return peret("FXOADF");
   if (ok != 1) return fail_here("E-Unable to open updated data file", err);
@@ -297,7 +296,7 @@ void intermediate_statements(const VersionContext& c, std::string& err) {
     if (!iserr(err))
       stem = read_name(command_file::given_name(stem, stem_of(c)), version_of("intermediate versions", i), err);
     if (iserr(err)) return peret("FXOADF");
-    t.afn(i, 3) = kr::pad(stem, kName);
+    t.afn(i, 3) = kr::pad(stem, kMaxFileName);
   }
 }
 
@@ -368,7 +367,7 @@ void intermediate_row(int k, bool extra, int first_text, DataFilePlan& plan, con
         krto(" Enter carriage-return to use the name:", err);
         if (!iserr(err)) krto1("   '%t'", dflt, 0, err);
       }
-      std::string answer(kName, ' ');
+      std::string answer(kMaxFileName, ' ');
       if (!iserr(err)) krincs(answer, err);
       if (iserr(err)) return peret("FXOADF");
       stem = blank(answer) ? dflt : std::string(kr::rtrim(answer));
@@ -381,12 +380,12 @@ void intermediate_row(int k, bool extra, int first_text, DataFilePlan& plan, con
         continue;
       }
     }
-    if (stem.size() + std::size_t(c.suffix_len) > kName) {
+    if (stem.size() + std::size_t(c.suffix_len) > kMaxFileName) {
       krto1("\\n \\%\\% The name '%t' is too long for a file name.", stem, 0, err);
       if (iserr(err)) return peret("FXOADF");
       return fail_here("E-File name too long", err);
     }
-    for (int j = 3; j <= 9; ++j) t.afn(k, j) = kr::pad(version_name(stem, c, j), kName);
+    for (int j = 3; j <= 9; ++j) t.afn(k, j) = kr::pad(version_name(stem, c, j), kMaxFileName);
 
     bool again = false;
     for (int i = 1; i < k && !again; ++i) {

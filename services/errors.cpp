@@ -96,13 +96,16 @@ bool report_changed_input(std::string_view name, std::string& err) {
   return true;
 }
 
+bool report_changed_unit(int unit, int status, std::string& err) {
+  if (status != fio::kChangedMeanwhile) return false;
+  std::string name;
+  fio::name_of(unit, name);
+  report_changed_input(name, err);
+  return true;
+}
+
 void report_damaged_file(int unit, std::string_view header, std::string_view text, std::string& err) {
-  if (fio::unchanged(unit) == fio::kChangedMeanwhile) {
-    std::string name;
-    fio::name_of(unit, name);
-    report_changed_input(name, err);
-    return;
-  }
+  if (report_changed_unit(unit, fio::unchanged(unit), err)) return;
   std::string priv;
   krto("\\n \\%\\% The data on this file are not as expected: the file is damaged,", priv);
   priv.clear();

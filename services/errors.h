@@ -40,6 +40,11 @@ void krrerr(int unit, int status, std::string& err);
 // "E-Data file changed during the run"; the caller writes the traceback.
 // False when a line could not be written (err then holds that failure).
 bool report_changed_input(std::string_view name, std::string& err);
+// The same report for an input on a unit, named as the unit's file, when
+// status (of a read of it, or of a look at it: fio::unchanged) says that it
+// changed meanwhile: true then. False, with nothing written, for any other
+// status.
+bool report_changed_unit(int unit, int status, std::string& err);
 // A file whose content breaks its format (a record, a count or a type that
 // the file's own description or the format does not allow), on a unit: the
 // lines saying that the file is damaged or not the file the program needs,

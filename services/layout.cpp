@@ -22,7 +22,6 @@ namespace services {
 
 namespace {
 
-constexpr std::size_t kMaxName = 512;
 constexpr int kFileMark = 253;
 constexpr long long kMaxVarValue = (1LL << 30) - 1;  // markers hold 30 bits
 constexpr std::size_t kChunk = 65536;                // copy buffer
@@ -41,10 +40,7 @@ std::size_t read_bytes(ByteStream& s, unsigned char* p, std::size_t n) {
 // The report of a failed read from unit: a read of the input that found it
 // changed by another program (fio::kChangedMeanwhile) says so and names it.
 void read_failed(int unit, int status, std::string& err) {
-  if (status != fio::kChangedMeanwhile) return krrerr(unit, status, err);
-  std::string name;
-  fio::name_of(unit, name);
-  report_changed_input(name, err);
+  if (!report_changed_unit(unit, status, err)) krrerr(unit, status, err);
 }
 
 bool write_bytes(ByteStream& s, const unsigned char* p, std::size_t n) {
@@ -582,35 +578,43 @@ void temp_name(std::string_view suffix, bool keep, std::string& name, std::strin
   std::snprintf(digits, sizeof digits, "%03d", day);
   const std::string stem = dir + "/g" + digits;
   const std::string suf(kr::rtrim(suffix));
-  // The counter stops where its four digits end.
-  for (int n = 1; n <= 9999 && stem.size() + 4 + suf.size() <= kMaxName; ++n) {
-    char num[16];
-    std::snprintf(num, sizeof num, "%04d", n);
-    const std::string cand = stem + num + suf;
-    if (fio::exists(cand)) continue;
-    int unit = 0;
-    krunit("new", unit, err);
-    if (iserr(err)) return peret("KRLAHTMN");
-    fio::OpenSpec spec;
-    spec.name = cand;
-    spec.form = fio::Form::formatted;
-    spec.status = "new";  // created exclusively: never over a file that appeared meanwhile
-    int rc = fio::open(unit, spec);
-    if (rc == 0) rc = fio::close(unit, !keep);
+  // The counter stops where its four digits end. Each name is created
+  // exclusively, on a unit of its own, never over a file that appeared
+  // meanwhile; only a name taken sends the search on.
+  const bool fits = stem.size() + 4 + suf.size() <= kMaxFileName;
+  const FreeName got = take_free_name(
+      fits ? 9999 : 0, true,
+      [&](int n) {
+        char num[16];
+        std::snprintf(num, sizeof num, "%04d", n);
+        return stem + num + suf;
+      },
+      [&](const std::string& cand) {
+        int unit = 0;
+        krunit("new", unit, err);
+        if (iserr(err)) return -1;
+        fio::OpenSpec spec;
+        spec.name = cand;
+        spec.form = fio::Form::formatted;
+        spec.status = "new";
+        int rc = fio::open(unit, spec);
+        if (rc == 0) rc = fio::close(unit, !keep);
+        std::string priv;
+        krunit("end", unit, priv);
+        return rc;
+      });
+  if (iserr(err)) return peret("KRLAHTMN");
+  if (got.status == 0) {
+    name = got.name;
+    return;
+  }
+  if (got.status != EEXIST) {
     std::string priv;
-    krunit("end", unit, priv);
-    if (rc == 0) {
-      name = cand;
-      return;
-    }
-    // Only a name taken meanwhile sends the search on.
-    if (rc != EEXIST) {
-      say("Unable to open new file \\b%t", cand);
-      krto1("     (IOSTAT value is %i.)", "", rc, priv);
-      krtios(rc);
-      seterr(err, "E-Unable to open new file");
-      return peretm("KRLAHTMN", err);
-    }
+    say("Unable to open new file \\b%t", got.name);
+    krto1("     (IOSTAT value is %i.)", "", got.status, priv);
+    krtios(got.status);
+    seterr(err, "E-Unable to open new file");
+    return peretm("KRLAHTMN", err);
   }
   internal_error("E-Cannot find new temporary file name", "KRLAHTMN", err);
 }
@@ -636,13 +640,13 @@ void krlahtbf(std::string_view name, int& code, std::string& err, int* open_stat
   int done = 0, result = 0;
   convert("laq", name, " ", " ", 1, false, done, result, err, open_status);
   if (iserr(err)) return peret("KRLAHTBF");
-  if (done == 1 && result == 1) code = 22;
+  if (done == 1 && result == 1) code = kVariableMarkerFile;
 }
 
 void krcvbf(std::string_view name, int& converted, std::string& newname, std::string& err, int* open_status) {
   converted = 0;
   if (open_status) *open_status = 0;
-  if (kr::rtrim(name).size() > kMaxName) {
+  if (kr::rtrim(name).size() > kMaxFileName) {
     return internal_error("E-CONVNM not long enough", "KRCVBF", err);
   }
   newname = std::string(kr::rtrim(name));
@@ -660,7 +664,7 @@ void krlahcvb(std::string_view name, int report, int& converted, std::string& ne
   converted = 0;
   if (open_status) *open_status = 0;
   const std::string_view given = kr::rtrim(name);
-  if (given.size() > kMaxName) {
+  if (given.size() > kMaxFileName) {
     return internal_error("E-CONVNM not long enough", "KRLAHCVB", err);
   }
   newname = std::string(given);

@@ -40,8 +40,13 @@ void get_rl(ByteStream& s, long long& length, int& extra, int& eof, int& short_m
 void krtclf(std::string_view incode, std::string_view inname, std::string_view outcode, std::string_view outname,
             int quiet, int& done, int& result, std::string& err);
 
+// The opener's failure codes for a file of the other record layout, which
+// krlahtbf gives: a variable-marker file met by a fixed-marker build, and a
+// fixed-marker file met by a variable-marker build.
+inline constexpr int kVariableMarkerFile = 22;
+inline constexpr int kFixedMarkerFile = 21;
 // Before an old unformatted file is opened: when testing is on, code becomes
-// 22 (variable-marker file met by a fixed-marker build) or 21 (the reverse).
+// kVariableMarkerFile or kFixedMarkerFile when the file is of that layout.
 // A file that is there but could not be opened for the test is not tested:
 // open_status (when given) gets the I/O status, for the opener to report.
 void krlahtbf(std::string_view name, int& code, std::string& err, int* open_status = nullptr);

@@ -13,6 +13,7 @@
 
 #include "services/conversions.h"
 #include "services/errors.h"
+#include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/strings.h"
@@ -94,20 +95,44 @@ std::string temp_name(int i, std::string_view suffix) {
   return std::string("krxxx").substr(0, 5 - digits.size()) + digits + std::string(suffix);
 }
 
+FreeName take_free_name(int most, bool look_first, const std::function<std::string(int)>& name_of,
+                        const std::function<int(const std::string&)>& take) {
+  FreeName got{EEXIST, {}};
+  for (int i = 1; i <= most; ++i) {
+    got.name = name_of(i);
+    if (look_first && fio::exists(got.name)) continue;
+    got.status = take(got.name);
+    if (got.status != EEXIST) return got;
+  }
+  return got;
+}
+
+FreeName open_free_name(int unit, const fio::OpenSpec& spec, int most, bool look_first,
+                        const std::function<std::string(int)>& name_of) {
+  fio::OpenSpec named = spec;
+  return take_free_name(most, look_first, name_of, [&](const std::string& candidate) {
+    named.name = candidate;
+    return fio::open(unit, named);
+  });
+}
+
 void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, std::string& err) {
   const std::string suf(kr::rtrim(suffix));
-  for (int i = 1; i <= 99; ++i) {
-    const std::string candidate = temp_name(i, suf);
-    if (kr::same_text_nocase(candidate, avoid)) continue;
-    // Exclusive creation refuses an existing file and any link of that name.
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      break;
-    }
-    ::close(fd);
-    ::unlink(candidate.c_str());
-    name = candidate;
+  const FreeName got = take_free_name(99, false, [&](int i) { return temp_name(i, suf); },
+                                      [&](const std::string& candidate) {
+                                        // A name to avoid counts as taken.
+                                        if (kr::same_text_nocase(candidate, avoid)) return EEXIST;
+                                        // Exclusive creation refuses an existing file and any link of
+                                        // that name; the file made is removed again.
+                                        const int fd =
+                                            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                                        if (fd < 0) return errno != 0 ? errno : EIO;
+                                        ::close(fd);
+                                        ::unlink(candidate.c_str());
+                                        return 0;
+                                      });
+  if (got.status == 0) {
+    name = got.name;
     return;
   }
   seterr(err, "E-Cannot find new temporary file name");

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace services {
+
+namespace fio {
+struct OpenSpec;
+}
 
 // The longest file name the run's name fields hold.
 constexpr std::size_t kMaxFileName = 512;
@@ -46,6 +51,28 @@ void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
 std::string temp_name(int i, std::string_view suffix);
 // krtmn2 with nothing to avoid.
 void krtmpn(std::string_view suffix, std::string& name, std::string& err);
+// What a search for a free name found: status 0 and the name taken, or the
+// status that ended the search (EEXIST when every name was taken, none
+// tried included) and the name last tried.
+struct FreeName {
+  int status = 0;
+  std::string name;
+};
+// The first free name of a series, taken: name_of(1), name_of(2), ...
+// name_of(most), in that order, each handed to take, which creates its file
+// exclusively (never over an existing file or link) and gives 0, or the
+// status of its failure. A name already taken sends the search on to the
+// next: one whose creation the system refuses as existing (EEXIST), and,
+// with look_first, one whose file a look (fio::exists) finds before the
+// creation is tried. Any other failure ends the search. Every search for a
+// temporary or work file's name is this one; each caller keeps its own
+// names, its own creation and its own messages.
+FreeName take_free_name(int most, bool look_first, const std::function<std::string(int)>& name_of,
+                        const std::function<int(const std::string&)>& take);
+// take_free_name where a name is taken by opening it on unit as spec says
+// (its status "new": created exclusively; its name set here).
+FreeName open_free_name(int unit, const fio::OpenSpec& spec, int most, bool look_first,
+                        const std::function<std::string(int)>& name_of);
 // The temporary directory: TEMP, else TMPDIR, else "." (trailing blanks and
 // a trailing "/" removed).
 std::string temp_directory();

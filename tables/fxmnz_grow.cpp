@@ -2,7 +2,6 @@
 // new sizes and read back.
 #include "tables/fxmnz_grow.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <vector>
@@ -58,18 +57,12 @@ bool open_work(WorkFile& w, std::string_view me, std::string& err) {
     return false;
   }
   const std::string dir = services::temp_directory();
-  for (int i = 1; i <= kWorkNames && !w.open; ++i) {
-    const std::string digits = std::to_string(i);
-    std::string stem = "krxxx";
-    stem.replace(stem.size() - digits.size(), digits.size(), digits);
-    fio::OpenSpec spec;
-    spec.name = dir + "/" + stem + ".w5k";
-    spec.form = fio::Form::unformatted;
-    spec.status = "new";
-    const int st = fio::open(w.unit, spec);
-    if (st == 0) w.open = true;
-    else if (st != EEXIST) break;
-  }
+  fio::OpenSpec spec;
+  spec.form = fio::Form::unformatted;
+  spec.status = "new";
+  w.open = services::open_free_name(w.unit, spec, kWorkNames, false, [&](int i) {
+              return dir + "/" + services::temp_name(i, ".w5k");
+            }).status == 0;
   if (w.open) return true;
   release_unit(w);
   services::seterr(err, "E-Unable to open work file");

@@ -178,8 +178,7 @@ bool hold_files(const std::vector<std::string>& paths, HeldFiles& held, std::str
     const int rc = fio::open(unit, spec);
     if (rc == 0) held.units.push_back(unit);
     if (rc != fio::kLockedElsewhere) continue;
-    lifecycle::oseq.code = 2;
-    lifecycle::explain_new(paths[k], 0, err);
+    lifecycle::explain_new(paths[k], 0, lifecycle::OpenFailure::cannot_delete, err);
     if (!services::iserr(err)) services::seterr(err, "E-Unable to open new file " + paths[k]);
     return false;
   }
@@ -246,16 +245,15 @@ bool open_file(NewFile& f, std::string& err) {
     const std::filesystem::path target(f.target);
     const std::string folder = target.parent_path().string();
     spec.status = "new";
-    for (int i = 1; i <= 99; ++i) {
-      spec.name = (folder.empty() ? "" : folder + "/") + services::temp_name(i, "-" + target.filename().string());
-      const int rc = fio::open(kUnit, spec);
-      if (rc == 0) {
-        f.temp = spec.name;
-        return true;
-      }
-      // Only a file of the name sends the search on.
-      if (rc != EEXIST) break;
+    const std::string suffix = "-" + target.filename().string();
+    const services::FreeName got = services::open_free_name(kUnit, spec, 99, false, [&](int i) {
+      return (folder.empty() ? "" : folder + "/") + services::temp_name(i, suffix);
+    });
+    if (got.status == 0) {
+      f.temp = got.name;
+      return true;
     }
+    spec.name = got.name;
   }
   services::seterr(err, "E-Unable to open new file " + spec.name);
   return false;

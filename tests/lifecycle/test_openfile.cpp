@@ -29,6 +29,7 @@
 
 using krtest::capture;
 using krtest::lines;
+using lifecycle::OpenFailure;
 using krtest::read_file;
 using krtest::write_file;
 
@@ -198,7 +199,7 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
     SCOPED_TRACE(type);
     Open o = open("busy", "new", type);
     EXPECT_EQ(o.ok, 0);
-    EXPECT_EQ(lifecycle::oseq.code, 4);
+    EXPECT_EQ(lifecycle::oseq.code, OpenFailure::folder);
     EXPECT_EQ(lines(o.out), folder) << o.out;
     EXPECT_TRUE(std::filesystem::exists("busy/inner"));
   }
@@ -226,17 +227,24 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
     const char* name;
     const char* type;
     int ok;
-    int code;     // oseq.code of a refusal
-    bool reader;  // a reader has the pipe open
+    OpenFailure code;  // oseq.code of a refusal
+    bool reader;       // a reader has the pipe open
   };
   // A pipe is written only while a program reads it: without a reader, its
   // lines would reach nobody.
   const std::vector<Case> cases = {
-      {"pipe", "formatted", 1, 0, true},    {"pipe", "formatted", 0, 7, false}, {"nul", "formatted", 1, 0, false},
-      {"pipe", "header", 0, 5, true},       {"nul", "unformatted", 0, 5, false}, {"sock", "formatted", 0, 5, false},
+      {"pipe", "formatted", 1, OpenFailure::none, true},
+      {"pipe", "formatted", 0, OpenFailure::pipe_unread, false},
+      {"nul", "formatted", 1, OpenFailure::none, false},
+      {"pipe", "header", 0, OpenFailure::not_a_file, true},
+      {"nul", "unformatted", 0, OpenFailure::not_a_file, false},
+      {"sock", "formatted", 0, OpenFailure::not_a_file, false},
   };
-  const char* const explanation[] = {"", "", "", "", "", "This is the name of a device, a pipe or a socket", "",
-                                     "This is the name of a pipe that no program is reading"};
+  auto explanation = [](OpenFailure code) -> std::string {
+    if (code == OpenFailure::not_a_file) return "This is the name of a device, a pipe or a socket";
+    if (code == OpenFailure::pipe_unread) return "This is the name of a pipe that no program is reading";
+    return "";
+  };
   auto kind = [](const char* name) {
     struct stat st {};
     ::stat(name, &st);
@@ -261,7 +269,7 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
     } else {
       EXPECT_EQ(lifecycle::oseq.code, c.code);
       EXPECT_TRUE(has(o.out, " **UNABLE TO OPEN NEW FILE '" + std::string(c.name) + "'.")) << o.out;
-      EXPECT_TRUE(has(o.out, explanation[c.code])) << o.out;
+      EXPECT_TRUE(has(o.out, explanation(c.code))) << o.out;
       EXPECT_FALSE(services::fio::connected(unit));
     }
     if (reader >= 0) ::close(reader);
@@ -277,23 +285,27 @@ TEST_F(OpenFile, ANameThatIsNoRegularFileIsNeverDeleted) {
     const char* name;
     lifecycle::NewFile what;
     bool can;
-    int code;
+    OpenFailure code;
   };
   using lifecycle::NewFile;
   const std::vector<Probe> probes = {
-      {"pipe", NewFile::stream, true, 0}, {"pipe", NewFile::text, false, 6}, {"pipe", NewFile::binary, false, 5},
-      {"nul", NewFile::stream, true, 0},  {"nul", NewFile::text, true, 0},   {"nul", NewFile::binary, false, 5},
-      {"sock", NewFile::stream, false, 5}, {"busy", NewFile::stream, false, 4},
+      {"pipe", NewFile::stream, true, OpenFailure::none},
+      {"pipe", NewFile::text, false, OpenFailure::pipe_reopened},
+      {"pipe", NewFile::binary, false, OpenFailure::not_a_file},
+      {"nul", NewFile::stream, true, OpenFailure::none},
+      {"nul", NewFile::text, true, OpenFailure::none},
+      {"nul", NewFile::binary, false, OpenFailure::not_a_file},
+      {"sock", NewFile::stream, false, OpenFailure::not_a_file},
+      {"busy", NewFile::stream, false, OpenFailure::folder},
   };
   fs::create_directory("busy");
   for (const Probe& p : probes) {
     SCOPED_TRACE(std::string(p.name) + " " + std::to_string(int(p.what)));
     int status = -1;
-    EXPECT_EQ(lifecycle::can_make(p.name, p.what, status), p.can);
+    OpenFailure cause = OpenFailure::cannot_open;
+    EXPECT_EQ(lifecycle::can_make(p.name, p.what, status, cause), p.can);
     EXPECT_EQ(status, 0);
-    if (!p.can) {
-      EXPECT_EQ(lifecycle::oseq.code, p.code);
-    }
+    EXPECT_EQ(cause, p.code);
   }
   ::close(sock);
 }
@@ -314,21 +326,24 @@ TEST_F(OpenFile, AnInputThatCannotBeReadAsAFileIsRefusedAtOnce) {
   struct Case {
     const char* name;
     int ok;
-    int code;
+    OpenFailure code;
   };
-  const Case cases[] = {{"pipe", 0, 8}, {"sock", 0, 8}, {"zero", 0, 8}, {"nul", 1, 0}, {"folder", 0, 0},
-                        {"missing", 0, 0}};
+  constexpr OpenFailure none = OpenFailure::none, refused = OpenFailure::input_not_a_file;
+  const Case cases[] = {{"pipe", 0, refused}, {"sock", 0, refused}, {"zero", 0, refused},
+                        {"nul", 1, none},     {"folder", 0, none},  {"missing", 0, none}};
   for (const char* type : {"header", "unformatted", "formatted"}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + " " + type);
-      EXPECT_EQ(lifecycle::readable_as_input(c.name), c.code != 8);
-      lifecycle::oseq.code = 0;
+      EXPECT_EQ(lifecycle::readable_as_input(c.name), c.code != refused);
+      lifecycle::oseq.code = OpenFailure::cannot_open;
       const Open o = open(c.name, "old", type);
       EXPECT_EQ(o.ok, c.ok) << o.out;
       EXPECT_EQ(o.err, "");
       EXPECT_EQ(lifecycle::oseq.code, c.code);
-      EXPECT_EQ(has(o.out, " **UNABLE TO OPEN EXISTING FILE '" + std::string(c.name) + "'."), c.code == 8) << o.out;
-      EXPECT_EQ(has(o.out, " This is the name of a device, a pipe or a socket, not of a"), c.code == 8) << o.out;
+      EXPECT_EQ(has(o.out, " **UNABLE TO OPEN EXISTING FILE '" + std::string(c.name) + "'."), c.code == refused)
+          << o.out;
+      EXPECT_EQ(has(o.out, " This is the name of a device, a pipe or a socket, not of a"), c.code == refused)
+          << o.out;
       EXPECT_EQ(services::fio::connected(unit), c.ok == 1);
       services::fio::close(unit);
     }
@@ -485,7 +500,7 @@ TEST_F(OpenFile, ForeignLayoutCopyIsConvertedReadAndDeletedOnClose) {
   services::krsclf(0, 0);
   o = open("var.har", "old", "header");
   EXPECT_EQ(o.ok, 0);
-  EXPECT_EQ(lifecycle::oseq.code, 22);
+  EXPECT_EQ(lifecycle::oseq.code, OpenFailure::variable_marker);
   EXPECT_EQ(lifecycle::krcvnm.converted, 'n');
   EXPECT_TRUE(has(o.out, " **UNABLE TO OPEN EXISTING FILE 'var.har'.")) << o.out;
   EXPECT_TRUE(has(o.out, "This file is a variable-marker binary file. You need to convert it")) << o.out;
@@ -519,7 +534,7 @@ TEST_F(OpenFile, NewRefusesAFileAnotherRunHolds) {
     Open o = open("theirs.out", c.status, c.type);
     EXPECT_EQ(o.ok, 0);
     EXPECT_EQ(o.err, "");
-    EXPECT_EQ(lifecycle::oseq.code, 2);
+    EXPECT_EQ(lifecycle::oseq.code, OpenFailure::cannot_delete);
     EXPECT_EQ(lines(o.out),
               (std::vector<std::string>{"  ", "  **UNABLE TO OPEN NEW FILE 'theirs.out'.",
                                         "  It seems that the existing version of this file",
@@ -600,7 +615,7 @@ TEST_F(OpenFile, NewDeletesAndMakesOnlyFilesItHolds) {
   ASSERT_TRUE(other && other->holds());
   EXPECT_EQ(o.ok, 0);
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(lifecycle::oseq.code, 2);
+  EXPECT_EQ(lifecycle::oseq.code, OpenFailure::cannot_delete);
   EXPECT_TRUE(has(o.out, "**UNABLE TO OPEN NEW FILE 'theirs.out'.")) << o.out;
   EXPECT_FALSE(has(o.out, "has been deleted")) << o.out;
   EXPECT_EQ(read_file("theirs.out"), "the other run's\n");

@@ -2,6 +2,7 @@
 
 #include "kr_test.h"
 #include "services/errors.h"
+#include "services/fio.h"
 #include "services/message.h"
 #include "services/settings.h"
 
@@ -135,6 +136,35 @@ TEST_F(Errors, Reporters) {
     EXPECT_EQ(err, c.err) << c.what;
     EXPECT_NE(std::find(out.begin(), out.end(), c.line), out.end()) << c.what;
   }
+}
+
+// An input found changed meanwhile is reported with the name of the file
+// on its unit; any other status of a read or a look is left to the caller,
+// with nothing written.
+TEST_F(Errors, ChangedInputOnAUnitIsReportedUnderItsName) {
+  namespace fio = services::fio;
+  krtest::TempDir dir;
+  krtest::write_file("in.bin", "bytes");
+  fio::OpenSpec spec;
+  spec.name = "in.bin";
+  spec.status = "old";
+  ASSERT_EQ(fio::open(51, spec), 0);
+  for (const int status : {0, -1, 5, fio::kBadRecord, fio::kUndersizedRecord}) {
+    SCOPED_TRACE(status);
+    std::string err;
+    bool reported = true;
+    EXPECT_EQ(capture([&] { reported = services::report_changed_unit(51, status, err); }), "");
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(err, "");
+  }
+  std::string err;
+  bool reported = false;
+  const auto out = lines(capture([&] { reported = services::report_changed_unit(51, fio::kChangedMeanwhile, err); }));
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(err, "E-Data file changed during the run");
+  EXPECT_EQ(out, (std::vector<std::string>{"  ", "  %% Data file 'in.bin' has been changed or replaced since",
+                                           "   this run first opened it: another program has written it meanwhile."}));
+  fio::close(51);
 }
 
 TEST_F(Errors, WriteErrorSetsTheWriteErrorSetting) {

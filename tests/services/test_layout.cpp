@@ -398,7 +398,7 @@ TEST_F(Layout, OpeningTestGivesFailureCode) {
   std::string err;
   int code = 0;
   services::krlahtbf("v.har", code, err);
-  EXPECT_EQ(code, 22);
+  EXPECT_EQ(code, services::kVariableMarkerFile);
   code = 0;
   services::krlahtbf("f.har", code, err);
   EXPECT_EQ(code, 0);

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
@@ -162,6 +163,48 @@ TEST_F(TempNameTest, NoFreeNameIsAnError) {
   err.clear();
   krtest::capture([&] { krtmpn(".log", n, err); });
   EXPECT_EQ(err, "E-Cannot find new temporary file name");
+}
+
+// The search for a free name: the names in their order, a name taken
+// (refused as existing by its creation, or found first when asked to look)
+// passed over, any other failure ending the search with its status and the
+// name that met it; with every name taken, EEXIST and the last name tried.
+TEST_F(TempNameTest, SearchTakesTheFirstFreeNameInOrder) {
+  krtest::write_file("n1", "");
+  krtest::write_file("n2", "");
+  struct Case {
+    const char* what;
+    int most;
+    bool look_first;
+    const char* refused;  // the name whose creation fails otherwise
+    int status;
+    const char* name;
+    const char* tried;  // the names handed to the creation, in order
+  };
+  const Case cases[] = {
+      {"taken names refused", 5, false, "", 0, "n3", "n1 n2 n3 "},
+      {"taken names looked at", 5, true, "", 0, "n3", "n3 "},
+      {"another failure ends it", 5, true, "n3", EACCES, "n3", "n3 "},
+      {"another failure ends it, taken first", 5, false, "n1", EACCES, "n1", "n1 "},
+      {"every name taken", 2, false, "", EEXIST, "n2", "n1 n2 "},
+      {"every name taken, looked at", 2, true, "", EEXIST, "n2", ""},
+      {"no name to try", 0, true, "", EEXIST, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string tried;
+    const services::FreeName got = services::take_free_name(
+        c.most, c.look_first, [](int i) { return "n" + std::to_string(i); },
+        [&](const std::string& n) {
+          tried += n + " ";
+          if (n == c.refused) return EACCES;
+          return services::fio::exists(n) ? EEXIST : 0;
+        });
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.name, c.name);
+    EXPECT_EQ(tried, c.tried);
+  }
+  EXPECT_FALSE(services::fio::exists("n3"));
 }
 
 // A directory where nothing can be created (here: one already removed).
