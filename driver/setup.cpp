@@ -293,6 +293,11 @@ Exit names_step(const ProgramEntry& entry) {
     if (failed(err)) return Exit::callee;
   }
   run_files::check_data_names(plan, err);
+  if (failed(err)) return Exit::callee;
+  // With a Command file every statement is taken by now and every name it
+  // gives is known and looked at: a log, SIF or Report file named before
+  // is checked against them all and made, before the first output.
+  if (m.opt.cmf != 0) lifecycle::create_named_files(err);
   return failed(err) ? Exit::callee : Exit::none;
 }
 
@@ -411,7 +416,7 @@ Exit run_setup(const ProgramEntry& entry) {
   if (command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0) tables::psimmod1.postsim_values_needed = true;
   if (Exit e = data_files_step(entry); e != Exit::none) return e;
   // The data files are named: a log, SIF or Report file named before them
-  // is checked against them and made.
+  // (without a Command file) is checked against them and made.
   lifecycle::create_named_files(err);
   if (failed(err)) return Exit::callee;
 
