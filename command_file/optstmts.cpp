@@ -155,10 +155,10 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, const CmfStem& stem, std::s
   lifecycle::name_file("log", lifecycle::Role::log, "Log", name, false, "FXOPCF", err);
   if (iserr(err)) return;
   // The log is made from the temporary log as one named on the command line
-  // is, once every statement is taken and every name the Command file gives
-  // is looked at: a file of its name stays as it was when the run stops
-  // before. A temporary log given up on the options screen is begun again,
-  // with the log's banner.
+  // is, once every name the Command file gives is known and looked at: a
+  // file of its name stays as it was when the run stops before. A temporary
+  // log given up on the options screen is begun again, with the log's
+  // banner.
   if (opt.templog == 0) {
     open_temporary_log(err);
     if (!iserr(err)) log_banner(krtmpl.unit, progid, true, err);

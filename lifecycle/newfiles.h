@@ -12,8 +12,8 @@
 // refuses it there. Its lines go meanwhile to a temporary file (the
 // temporary log for the log, a temporary file on the file's own unit for
 // the others). Once every file of the run is named (with a Command file,
-// once its statements are all taken and the data files' names looked at
-// ahead; else once the data files are named), create_named_files checks
+// once every name it gives is known and the data files' names are looked
+// at ahead; else once the data files are named), create_named_files checks
 // each once more and creates the file, with what the temporary file holds,
 // on the same unit: whoever holds the unit writes on without noticing. A
 // run that ends before that point creates them at its end, but none over an

@@ -271,10 +271,11 @@ TEST_F(FilesNamedLater, AStatementThatTakesTheNextLineMakesNoFileNamedForLaterOv
 
 // The same for a statement refused once the files' names are looked at: a
 // repeated "display file" or "log file" statement, with -log of the name
-// the repeat gives, and a name made of <cmf> that is too long, after "log
-// file = yes ;" has named the log after the Command file, where an earlier
-// log is. The file keeps its bytes; the log's lines are in the temporary
-// log the run names.
+// the repeat gives; a name made of <cmf> that is too long, after "log file
+// = yes ;" has named the log after the Command file, where an earlier log
+// is; a "start with" statement, among the last the run takes, refused under
+// the log of -log. The file keeps its bytes; the log's lines are in the
+// temporary log the run names.
 TEST_F(FilesNamedLater, ALaterRefusalOfTheCommandFileMakesNoFileNamedForLater) {
   const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'f') + "/" +
                            std::string(60, 'g') + "/" + std::string(60, 'h');
@@ -293,6 +294,8 @@ TEST_F(FilesNamedLater, ALaterRefusalOfTheCommandFileMakesNoFileNamedForLater) {
        {"-cmf", "run.cmf", "-log", "i.dis"}, "i.dis", "   (E-Repeated command not allowed here)"},
       {"a name of <cmf> too long", "log file = yes ;", true, {"-cmf", deep + "/run.cmf"}, "",
        "   (E-File name too long)"},
+      {"a start with statement not known", "start with ABC = 10 ;", false, {"-cmf", "run.cmf", "-log", "x.log"},
+       "x.log", "   (E-Unexpected \"start with\" statement)"},
   };
   for (const Program& p : kPrograms) {
     for (const Case& c : cases) {
