@@ -154,18 +154,18 @@ void log_statements(ProgramOptions& opt, krcm_t& cm, const CmfStem& stem, std::s
   // The log must not replace a file of the run.
   lifecycle::name_file("log", lifecycle::Role::log, "Log", name, false, "FXOPCF", err);
   if (iserr(err)) return;
-  // The log is made from the temporary log, as one named on the command
-  // line is: written out first, so that a refused write names the log and
-  // leaves an earlier file of its name as it was, or the log keeps what
-  // fitted. A temporary log given up on the options screen is begun again,
-  // with the log's banner.
+  // The log is made from the temporary log as one named on the command line
+  // is, once every name the Command file gives is known and looked at: a
+  // file of its name stays as it was when the run stops before. A temporary
+  // log given up on the options screen is begun again, with the log's
+  // banner.
   if (opt.templog == 0) {
     open_temporary_log(err);
     if (!iserr(err)) log_banner(krtmpl.unit, progid, true, err);
     if (iserr(err)) return back();
   }
   const int unit = krtmpl.unit;
-  lifecycle::make_log_now(name, err);
+  lifecycle::name_statement_log(name, err);
   if (iserr(err)) return back();
   krslog(1, unit, mode, err);
   if (iserr(err)) return back();

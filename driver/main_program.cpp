@@ -18,7 +18,6 @@
 #include "command_file/cmfnames.h"
 #include "driver/verdicts.h"
 #include "extra_statements/xfilenames.h"
-#include "lifecycle/newfiles.h"
 #include "lifecycle/startup.h"
 #include "lifecycle/stop.h"
 #include "run_files/identity.h"
@@ -231,14 +230,6 @@ Exit startup(const ProgramEntry& entry) {
   if (failed(err)) return Exit::callee;
   run_files::fxun1.w[kUnAuxStatement] = af.axsun;
   run_files::fxun1.w[kUnAuxTable] = af.axtun;
-  // With a Command file every file of the run is named by now (its "file"
-  // statements name the data files): a log, SIF or Report file named
-  // before is checked against them all and made.
-  if (m.opt.cmf != 0) {
-    lifecycle::create_named_files(err);
-    if (failed(err)) return Exit::callee;
-  }
-
   if (m.opt.cmf != 0) {
     command_file::fxopcf(m.caller, m.opt, tables::krcm, m.opt.progid, m.ro, err);
     if (failed(err)) return Exit::callee;

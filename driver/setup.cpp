@@ -293,6 +293,16 @@ Exit names_step(const ProgramEntry& entry) {
     if (failed(err)) return Exit::callee;
   }
   run_files::check_data_names(plan, err);
+  if (failed(err)) return Exit::callee;
+  // The "start with" statements (the first sizes of the matrix store),
+  // taken here so that a refusal comes before any output is made.
+  auto& st = m.start_mmnz;
+  command_file::fxsnz(m.caller, m.opt.ma48 != 0, st[0], st[1], st[2], tables::krcm, err);
+  if (failed(err)) return Exit::callee;
+  // With a Command file every name it gives is known and looked at by now:
+  // a log, SIF or Report file named before is checked against them all and
+  // made, before the first output.
+  if (m.opt.cmf != 0) lifecycle::create_named_files(err);
   return failed(err) ? Exit::callee : Exit::none;
 }
 
@@ -312,9 +322,6 @@ Exit data_files_step(const ProgramEntry& entry) {
   const int display = command_file::fxlg1.w[kLgDisplay] != 0 || m.files.dsp_pending != 0 ? 1 : 0;
   run_files::fxntds(p5.MMNFL, p5.NUMFL, p5.afn, p5.fltyp, p5.fllnam, display, dsp, int(dsp.size()), err);
   if (!failed(err)) run_files::open_display(m.opt.page_width, kr::pad(entry.identification, 70), m.files, err);
-  if (failed(err)) return Exit::callee;
-  auto& st = m.start_mmnz;
-  command_file::fxsnz(m.caller, m.opt.ma48 != 0, st[0], st[1], st[2], tables::krcm, err);
   return failed(err) ? Exit::callee : Exit::none;
 }
 
@@ -411,7 +418,7 @@ Exit run_setup(const ProgramEntry& entry) {
   if (command_file::newtrptlog.w[command_file::kNewtReportEnd] != 0) tables::psimmod1.postsim_values_needed = true;
   if (Exit e = data_files_step(entry); e != Exit::none) return e;
   // The data files are named: a log, SIF or Report file named before them
-  // is checked against them and made.
+  // (without a Command file) is checked against them and made.
   lifecycle::create_named_files(err);
   if (failed(err)) return Exit::callee;
 

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <limits>
 
 #include "lifecycle/logfile.h"
 #include "lifecycle/openfile.h"
@@ -279,14 +278,20 @@ void give_up_named(std::string_view key) {
     if (key == key_of(which) && entry(which).on) give_up(which, take(which));
 }
 
-void name_log_later(std::string_view name, std::string& err) {
-  if (krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) {
-    return internal_error("E-No temporary log for the log file", "KRNLOG", err);
-  }
-  name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
-  if (iserr(err)) return;
-  // From here the temporary log is the log the user named: a write the
-  // system refuses, already the one of the lines written so far, names it.
+namespace {
+
+// Whether the temporary log is there to become the log named.
+bool temporary_log_open(std::string& err) {
+  if (krtmpl.unit > 0 && fio::connected(krtmpl.unit)) return true;
+  internal_error("E-No temporary log for the log file", "KRNLOG", err);
+  return false;
+}
+
+// The temporary log goes on as the log of the name, made later: from here a
+// write the system refuses, already the one of the lines written so far,
+// names that log. The lines written so far come into it as a log file
+// receives the temporary log's lines, the later ones as written.
+void take_temporary_log(std::string_view name, std::string& err) {
   log_known_as(krtmpl.unit, kr::rtrim(name));
   std::int64_t then = 0;
   if (!flush_log(krtmpl.unit, err)) return peretm("KRNLOG", err);
@@ -297,10 +302,17 @@ void name_log_later(std::string_view name, std::string& err) {
   entry(Later::log) = Named{true, std::string(kr::rtrim(name)), krtmpl.unit, then};
 }
 
-void make_log_now(std::string_view name, std::string& err) {
-  if (krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) {
-    return internal_error("E-No temporary log for the log file", "KRNLOG", err);
-  }
+}  // namespace
+
+void name_log_later(std::string_view name, std::string& err) {
+  if (!temporary_log_open(err)) return;
+  name_file(key_of(Later::log), Role::log, "Log", name, true, "KRNLOG", err);
+  if (iserr(err)) return;
+  take_temporary_log(name, err);
+}
+
+void name_statement_log(std::string_view name, std::string& err) {
+  if (!temporary_log_open(err)) return;
   // The lines the temporary log holds in memory are written out before the
   // log takes its name. A temporary log that the system refused a write to,
   // now or before, has been reported under its own name and holds what it
@@ -313,13 +325,7 @@ void make_log_now(std::string_view name, std::string& err) {
     seterr(err, "E-WRITE ERROR");
     return peretm("KRNLOG", err);
   }
-  // From here a write the system refuses names the log: it is made as one
-  // named on the command line is, with what the temporary log could take.
-  // Named and made at one point, every line the temporary log then holds,
-  // the opening's too, reaches the log as the lines before the naming do.
-  log_known_as(krtmpl.unit, kr::rtrim(name));
-  entry(Later::log) = Named{true, std::string(kr::rtrim(name)), krtmpl.unit, std::numeric_limits<std::int64_t>::max()};
-  create(Later::log, err);
+  take_temporary_log(name, err);
 }
 
 void name_file_later(Later which, int unit, std::string_view name, std::string& err) {

@@ -1,24 +1,26 @@
 // New files named before the run's inputs are known.
 //
 // The log, the file of stored inputs (SIF) and the Report file are named on
-// the command line, on the options screen or at the terminal before the
-// data files are: creating one then could replace an input named only
-// later. So such a file is not created when it is named. Its name is
-// entered in the register of the run's files (register.h) as a file made
-// later, checked against the files of the run named so far; a file named
-// after it that is the same file refuses it there. Its lines go meanwhile to
-// a temporary file (the temporary log for the log, a temporary file on the
-// file's own unit for the others). Once every file of the run is named
-// (after the Command file and the Auxiliary files, or after the data
-// files), create_named_files checks each once more and creates the file,
-// with what the temporary file holds, on the same unit: whoever holds the
-// unit writes on without noticing. A run that ends before that point
-// creates them at its end, but none over an existing file: that file may be
-// one the run would have named later (a Command file whose reading stopped
-// the run names none), and keeps its bytes; the lines stay on the temporary
-// file, which the end of the run names. A name found to be a file of the
-// run is refused with the message a Command file naming it gets, and
-// nothing is replaced.
+// the command line, on the options screen, at the terminal or by a log
+// statement of the Command file before every file of the run is known:
+// creating one then could replace a file named only later, or one that a
+// statement the run will refuse names (a statement without its ";" takes
+// the next line into itself, and that line's name is never entered). So
+// such a file is not created when it is named. Its name is entered in the
+// register of the run's files (register.h), checked against the files of
+// the run named so far; a file named after it that is the same file
+// refuses it there. Its lines go meanwhile to a temporary file (the
+// temporary log for the log, a temporary file on the file's own unit for
+// the others). Once every file of the run is named (with a Command file,
+// once every name it gives is known and the data files' names are looked
+// at ahead; else once the data files are named), create_named_files checks
+// each once more and creates the file, with what the temporary file holds,
+// on the same unit: whoever holds the unit writes on without noticing. A
+// run that ends before that point creates them at its end, but none over an
+// existing file: that file may be one the run would have named later, and
+// keeps its bytes; the lines stay on the temporary file, which the end of
+// the run names. A name found to be a file of the run is refused with the
+// message a Command file naming it gets, and nothing is replaced.
 #pragma once
 
 #include <string>
@@ -34,17 +36,12 @@ enum class Later { log, sif, report };
 // the log mode the caller sets. The name is entered in the register
 // ("log"), refused there when it is a file of the run.
 void name_log_later(std::string_view name, std::string& err);
-// Makes the log of the name, entered in the register by the caller, at
-// once, every file of the run being named (a log a statement of the Command
-// file names): the temporary log becomes that log as one named for later
-// does when it is made (create_named_files), on the same unit and with its
-// failures: a write refused while its lines are written out names the log,
-// which keeps what fitted. A temporary log refused a write before the log
-// was named (reported under its own name) stays the run's log, named at the
-// end, and an earlier file of the log's name keeps its bytes; so does one
-// made while a name of the run cannot be read (name_left_unread). The
-// caller sets the log mode after.
-void make_log_now(std::string_view name, std::string& err);
+// Names for later the log of a statement of the Command file, entered in
+// the register by the caller, as name_log_later does. A temporary log
+// refused a write before (reported under its own name) stays the run's
+// log, named at the end, and no file is made of the name. The caller sets
+// the log mode after.
+void name_statement_log(std::string_view name, std::string& err);
 // Names the SIF or the Report file for later: a temporary file is opened on
 // unit (taken by the caller, its record width set) and receives the file's
 // lines meanwhile. The name is entered in the register ("sif", "report").

@@ -342,6 +342,18 @@ std::string cmf_display_name(bool& specified, krcm_t& cm, std::string& err) {
   return display.name.name;
 }
 
+// A Command file that names no Display file, and whose own name gives none.
+void refuse_unnamed_display(std::string& err) {
+  krtog('t', 0, "\\n \\%\\% Display file name has not been specified.", "\\n (Put a statement of the form",
+        "\\n  \"display file = <file_name> ;\"\\n%s", " in your Command file.)", "", "", 0, 0, 0.0f, 0.0f, err);
+  if (iserr(err)) return back();
+  krtog('t', 0, "(Alternatively, change Command file name suffix to \".CMF\".",
+        "\\n Then Display file will be given same root name as %s.)", "\\x", "the Command file", "", "", 0, 0, 0.0f,
+        0.0f, err);
+  if (iserr(err)) return back();
+  fail("E-Display file name not specified", err);
+}
+
 // The Display file just opened on unit: its flags, its own name and the
 // creation information written into it, its record width.
 void display_opened(int unit, int page_width, const std::string& progid, std::string& err) {
@@ -392,16 +404,7 @@ void display_file(int cmf, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::str
   bool specified = false;
   const std::string name = cmf_display_name(specified, cm, err);
   if (iserr(err)) return;
-  if (!specified) {
-    krtog('t', 0, "\\n \\%\\% Display file name has not been specified.", "\\n (Put a statement of the form",
-          "\\n  \"display file = <file_name> ;\"\\n%s", " in your Command file.)", "", "", 0, 0, 0.0f, 0.0f, err);
-    if (iserr(err)) return back();
-    krtog('t', 0, "(Alternatively, change Command file name suffix to \".CMF\".",
-          "\\n Then Display file will be given same root name as %s.)", "\\x", "the Command file", "", "", 0, 0, 0.0f,
-          0.0f, err);
-    if (iserr(err)) return back();
-    return fail("E-Display file name not specified", err);
-  }
+  if (!specified) return refuse_unnamed_display(err);
   name_file("display", Role::display, "Display", name, false, kName, err);
   if (iserr(err)) return;
   int recl = 0;
@@ -730,7 +733,13 @@ std::string display_name_ahead(int model_has_displays, krcm_t& cm, std::string& 
   bool specified = false;
   const std::string name = cmf_display_name(specified, cm, err);
   cm.cmst = std::move(marks);
-  if (iserr(err) || !specified) return "";
+  if (iserr(err)) return "";
+  // No name at all is refused here too: a file named for later is made
+  // once this look has passed.
+  if (!specified) {
+    refuse_unnamed_display(err);
+    return "";
+  }
   name_file("display", Role::display, "Display", name, false, kName, err);
   if (iserr(err)) return "";
   // A Display file that cannot be made fails here, with the messages of its

@@ -153,10 +153,10 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
             RunFiles& rf, std::string& err);
 
 // The name the Display file will have on the Command file (blank without a
-// Command file, without DISPLAY statements, or when no name is given, which
-// fxondf refuses), looked at before the non-data files are created, and
-// checked against the run's own files and its inputs as fxondf checks it.
-// The statement stays unprocessed.
+// Command file or without DISPLAY statements), looked at before the
+// non-data files are created, and checked against the run's own files and
+// its inputs, or refused when no name is given, as fxondf does. The
+// statement stays unprocessed.
 std::string display_name_ahead(int model_has_displays, tables::krcm_t& cm, std::string& err);
 
 // Creates the Display file named at the terminal (rf.dsp_pending), once the

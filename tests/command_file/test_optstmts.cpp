@@ -13,8 +13,10 @@
 #include "lifecycle/register.h"
 #include "services/arith.h"
 #include "services/cmdline.h"
+#include "services/errors.h"
 #include "services/fio.h"
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "services/message.h"
 #include "services/settings.h"
 #include "services/units.h"
@@ -521,14 +523,30 @@ class LogStatements : public OptionStatements {
     fill_store(cm, statements);
     st.opt.templog = 1;
     out = krtest::capture([&] { fxopcf("fx", st.opt, cm, "<program id>", st.ro, err); });
+    made_later();
+  }
+  // The files named for later made, as the run makes them once every name
+  // of the Command file is looked at.
+  void made_later() {
+    if (!services::iserr(err)) out += krtest::capture([&] { lifecycle::create_named_files(err); });
   }
 };
 
+// The statement names the log for later: made with the other files named
+// for later, not when the statement is taken.
 TEST_F(LogStatements, YesNamesTheLogAfterTheCommandFileAndTakesTheTemporaryLog) {
   start_temporary_log();
   const std::string tmpname = lifecycle::krtmpl.name;
   const int tmpunit = lifecycle::krtmpl.unit;
-  run_with_templog({"log file = yes ;", "CPU = yes ;"}, "run.cmf");
+  krtest::write_file("run.log", "an earlier log\n");
+  services::krbas1.cmffn = "run.cmf";
+  fill_store(cm, {"log file = yes ;", "CPU = yes ;"});
+  st.opt.templog = 1;
+  out = krtest::capture([&] { fxopcf("fx", st.opt, cm, "<program id>", st.ro, err); });
+  ASSERT_EQ(err, "") << out;
+  EXPECT_EQ(krtest::read_file("run.log"), "an earlier log\n");
+  EXPECT_TRUE(lifecycle::named_later(lifecycle::Later::log));
+  made_later();
   ASSERT_EQ(err, "") << out;
   EXPECT_TRUE(shown(out, " (Writing output to log file, and also to the terminal.)")) << out;
   EXPECT_EQ(st.opt.templog, 0);
@@ -627,6 +645,7 @@ TEST_F(LogStatements, Refusals) {
 
 TEST_F(LogStatements, WithoutTemporaryLogTheNewLogGetsItsOwnBanner) {
   run({"log file = own.log ;"});
+  made_later();
   ASSERT_EQ(err, "") << out;
   char letter = '?';
   int unit = -1;

@@ -128,8 +128,11 @@ TEST_F(MainProgram, NothingToDo) {
   Outcome r = run_cmf(kCmf);
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_TRUE(has_line(r.lines, "      o can carry out no actions (as yet)")) << r.out;
+  // The run stops before every name of the Command file is looked at: the
+  // log of its statement is made at the end, before the main program's
+  // traceback line.
   const std::vector<std::string> end = {"   (ERROR RETURN FROM ROUTINE: FBCDPD)", "   (E-No actions to carry out)",
-                                        "   (ERROR RETURN FROM ROUTINE: FXPROG)"};
+                                        " (Opened new file 'run.log'.)", "   (ERROR RETURN FROM ROUTINE: FXPROG)"};
   const auto at = std::search(r.lines.begin(), r.lines.end(), end.begin(), end.end());
   ASSERT_NE(at, r.lines.end()) << r.out;
   EXPECT_EQ(tail(r.lines, 4), (std::vector<std::string>{"  ", kFail, "  ", " (Output has also been written to log file 'run.log'.)"}))

@@ -183,9 +183,14 @@ TEST_F(TemporaryLog, ATemporaryLogThatFailedIsNotCopied) {
 
   err.clear();
   krtest::write_file("run.log", "an earlier log\n");
-  std::string out = krtest::capture([&] { make_log_now("run.log", err); });
+  std::string out = krtest::capture([&] { name_statement_log("run.log", err); });
   EXPECT_EQ(err, "E-WRITE ERROR");
   EXPECT_FALSE(krtest::has(out, "internal program error")) << out;
+  EXPECT_EQ(krtest::read_file("run.log"), "an earlier log\n");
+  // Nor later, when the files named for later are made.
+  err.clear();
+  krtest::capture([&] { create_named_files(err); });
+  EXPECT_EQ(err, "");
   EXPECT_EQ(krtest::read_file("run.log"), "an earlier log\n");
 
   err.clear();

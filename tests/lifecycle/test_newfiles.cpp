@@ -86,34 +86,39 @@ TEST_F(NamedLater, TheLogIsMadeOnTheSameUnitWithTheLinesSoFar) {
       << log;
 }
 
-// The log a statement names, made at once: the temporary log's lines so
-// far, each up to its last non-blank character and at most 1024 long, then
-// the opening of the log, which goes on on the same unit.
-TEST_F(NamedLater, TheLogMadeAtOnceTakesTheTemporaryLogsLines) {
+// The log a statement names, made with the other files named for later:
+// the temporary log's lines up to the statement, each up to its last
+// non-blank character and at most 1024 long, the later ones as written,
+// then the opening of the log, which goes on on the same unit. Until then
+// an earlier file of its name keeps its bytes.
+TEST_F(NamedLater, TheLogOfAStatementTakesTheTemporaryLogsLines) {
   const int unit = krtmpl.unit;
   const std::string tmpname = krtmpl.name;
   krto(" A line before the log file was chosen.", err);
   fio::write_line(unit, std::string(1100, 'y') + "  ");
   krtest::write_file("run.log", "an earlier log\n");
-  // Every file of the run is named by then.
-  create_named_files(err);
-  const std::string out = krtest::capture([&] { make_log_now("run.log", err); });
+  lifecycle::name_file("log", Role::log, "Log", "run.log", false, "TEST", err);
+  name_statement_log("run.log", err);
+  ASSERT_EQ(err, "");
+  fio::write_line(unit, "after  ");
+  EXPECT_EQ(krtest::read_file("run.log"), "an earlier log\n");
+  const std::string out = krtest::capture([&] { create_named_files(err); });
   ASSERT_EQ(err, "") << out;
   krto("on the log itself", err);
-  EXPECT_EQ(krruni.word(kRuniLogUnit), unit);
   EXPECT_EQ(krtmpl.unit, -1);
   EXPECT_FALSE(fs::exists(tmpname));
   fio::close(unit);
   const std::vector<std::string> log = krtest::lines(krtest::read_file("run.log"));
-  ASSERT_EQ(log.size(), 12u);
+  ASSERT_EQ(log.size(), 13u);
   EXPECT_EQ(log[1].substr(0, 35), " This KORIMAT log file was created ");
   EXPECT_EQ(log[2], "  <a title>");
   EXPECT_EQ(log[6], "  A line before the log file was chosen.");
   EXPECT_EQ(log[7], std::string(1024, 'y'));
-  EXPECT_EQ(log[8], " ");
-  EXPECT_EQ(log[9], "   (Existing file 'run.log' has been deleted.)");
-  EXPECT_EQ(log[10], " (Opened new file 'run.log'.)");
-  EXPECT_EQ(log[11], " on the log itself");
+  EXPECT_EQ(log[8], "after  ");
+  EXPECT_EQ(log[9], "  ");
+  EXPECT_EQ(log[10], "   (Existing file 'run.log' has been deleted.)");
+  EXPECT_EQ(log[11], " (Opened new file 'run.log'.)");
+  EXPECT_EQ(log[12], " on the log itself");
 }
 
 // A file named later whose name has become a file of the run is refused

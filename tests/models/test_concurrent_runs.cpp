@@ -108,9 +108,9 @@ class ConcurrentRuns : public ProgramRun {
 
   // Starts a run that stops at its hold point ("point name n") and waits
   // until it has stopped there.
-  void start_held(drvtest::PipedRun& r, const std::string& hold) {
+  void start_held(drvtest::PipedRun& r, const std::string& hold, const std::string& cmf = "run.cmf") {
     r.hold = hold;
-    ASSERT_TRUE(r.start(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", "run.cmf"}, dir.file("tmp")));
+    ASSERT_TRUE(r.start(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", cmf}, dir.file("tmp")));
     ASSERT_TRUE(r.wait_held()) << r.seen;
   }
   // The rest of a run's lines, and its exit code.
@@ -153,26 +153,28 @@ class ConcurrentRuns : public ProgramRun {
     EXPECT_TRUE(krtest::has(a.seen, "(E-Data file changed during the run)")) << a.seen;
     EXPECT_TRUE(krtest::has(a.seen, drvtest::kFail)) << a.seen;
   }
-  // A run refused at the log file, which another run holds: it deleted
-  // nothing.
-  static void expect_refused_at_the_log(const std::string& out) {
-    EXPECT_TRUE(drvtest::has_flat(out, refused("run.log"))) << out;
-    EXPECT_TRUE(krtest::has(out, "(E-Unable to open log file)")) << out;
+  // A run refused at a file another run holds (the explanation of its
+  // opening, the error): it deleted nothing.
+  static void expect_refused(const std::string& out, const std::string& explanation, const std::string& error) {
+    EXPECT_TRUE(drvtest::has_flat(out, explanation)) << out;
+    EXPECT_TRUE(krtest::has(out, "(" + error + ")")) << out;
     EXPECT_FALSE(krtest::has(out, "has been deleted")) << out;
   }
 };
 
 // A second run started while the first writes its outputs on 160 regions:
-// it refuses the first output it meets, the log file, and the first run's
-// outputs are those of a run alone.
+// it refuses the first file of the first run it meets, the work file of the
+// extra statements (its log is made only once every name of the Command
+// file is looked at, later), and the first run's outputs are those of a run
+// alone.
 TEST_F(ConcurrentRuns, ASecondRunRefusesTheOutputsOfAFirstStillRunning) {
   ASSERT_NO_FATAL_FAILURE(regions_160());
   ASSERT_NO_FATAL_FAILURE(start_first());
   const drvtest::Outcome second = run();
   ASSERT_TRUE(first.running()) << "the first run ended before the second had run";
   EXPECT_EQ(second.code, 1);
-  EXPECT_TRUE(drvtest::has_flat(second.out, refused("run.log"))) << second.out;
-  EXPECT_TRUE(drvtest::has_line(second.lines, "   (E-Unable to open log file)")) << second.out;
+  EXPECT_TRUE(drvtest::has_flat(second.out, refused("run.exs"))) << second.out;
+  EXPECT_TRUE(drvtest::has_line(second.lines, "   (E-Unable to open EXS file)")) << second.out;
   EXPECT_TRUE(drvtest::has_line(second.lines, drvtest::kFail)) << second.out;
   EXPECT_FALSE(krtest::has(second.out, "has been deleted")) << second.out;
 
@@ -198,7 +200,7 @@ TEST_F(ConcurrentRuns, EachOutputHeldIsRefusedAndLeftAsItIs) {
     const char* from;   // the routine the refusal fails in
   };
   const Case cases[] = {
-      {"run.log", "   (E-Unable to open log file)", "FXOPCF"},
+      {"run.log", "   (E-Unable to open log file)", "KRCRNF"},
       {"run.dis", "   (E-Display file not opened)", "FXONDF"},
       {"run-views.har", "", "FXOADF"},
       {"run-checks.har", "", "FXOADF"},
@@ -519,48 +521,71 @@ TEST_F(ConcurrentRuns, ARunRefusesToReplaceAnInputOfAnotherRun) {
   expect_results_of_a_run_alone();
 }
 
-// Three runs of one Command file started together never delete a file
-// another of them holds. The first is held between its opening of the log
-// file and its lock; the second then takes the log file's place and is held
-// while it holds it; the third finds that file held and refuses it; the
-// first, its file gone and another in its place, refuses that one too and
-// deletes nothing; the second ends as alone, its log file its own.
+// Three runs started together never delete a file another of them holds.
+// The first is held between its opening of the first file the runs share
+// and its lock: the element file for runs of one Command file, the log
+// for runs of three Command files that name one log. The second then takes
+// that file's place and is held while it holds its files; the third finds
+// a file held and refuses it; the first, its file gone and another in its
+// place, refuses a file the second holds too and deletes nothing; the
+// second ends as alone, its log file its own.
 TEST_F(ConcurrentRuns, ThreeRunsNeverDeleteAFileAnotherHolds) {
   struct Case {
     const char* what;
-    bool earlier;  // the outputs of an earlier run are there at the start
+    bool earlier;  // an earlier run's files are there at the start
+    bool own;      // each run has its own Command file, all naming the log shared.log
     const char* first, *second;  // where each is held
+    std::string explanation;     // the refusal of the third run and the first
+    const char* error;
   };
   const Case cases[] = {
       // The first has made the file of its test write: the second deletes it
-      // (it is not locked yet) and makes its own, holding all its outputs.
-      {"a file made, taken before its lock", false, "lock run.log 1", "read basedata.har 1"},
-      // The first has opened the old log to delete it: the second deletes
-      // it first and is held at the file of its own test write, locked.
-      {"a file to delete, replaced before its lock", true, "lock run.log 1", "remove run.log 2"},
+      // (it is not locked yet) and makes its own, holding all its files.
+      {"a file made, taken before its lock", false, false, "lock run.el2 1", "read basedata.har 1",
+       refused("run.exs"), "E-Unable to open EXS file"},
+      {"a log made, taken before its lock", false, true, "lock shared.log 1", "read basedata.har 1",
+       refused("shared.log"), "E-Unable to open log file"},
+      // The first has opened the old file to delete it (an element file a
+      // killed run left, an earlier log): the second deletes it first and
+      // is held before it deletes a file of its own, locked.
+      {"a file to delete, replaced before its lock", true, false, "lock run.el2 1", "remove run.el2 2",
+       "**UNABLE TO OPEN FILE 'run.el2'.", "E-EL2UN not open"},
+      {"a log to delete, replaced before its lock", true, true, "lock shared.log 1", "remove shared.log 2",
+       refused("shared.log"), "E-Unable to open log file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     copy_example();
+    const char* cmfs[] = {"run.cmf", "run.cmf", "run.cmf"};
+    if (c.own) {
+      std::string cmf = krtest::read_file("run.cmf");
+      const std::size_t at = cmf.find("log file = yes;");
+      ASSERT_NE(at, std::string::npos);
+      cmf.replace(at, 15, "log file = shared.log;");
+      cmfs[0] = "a.cmf", cmfs[1] = "b.cmf", cmfs[2] = "c.cmf";
+      for (const char* name : cmfs) krtest::write_file(name, cmf);
+    }
     if (c.earlier) {
       ASSERT_EQ(run().code, 0);
+      krtest::write_file(c.own ? "shared.log" : "run.el2", "left by an earlier run\n");
     }
     drvtest::PipedRun r1, r2;
-    ASSERT_NO_FATAL_FAILURE(start_held(r1, c.first));
-    ASSERT_NO_FATAL_FAILURE(start_held(r2, c.second));
+    ASSERT_NO_FATAL_FAILURE(start_held(r1, c.first, cmfs[0]));
+    ASSERT_NO_FATAL_FAILURE(start_held(r2, c.second, cmfs[1]));
 
-    const drvtest::Outcome r3 = run();
+    const drvtest::Outcome r3 =
+        drvtest::run(std::string(KR_MODELS_DIR) + "/ledora/ledora", {"-cmf", cmfs[2]}, dir.file("tmp"));
     EXPECT_EQ(r3.code, 1) << r3.out;
-    expect_refused_at_the_log(r3.out);
+    expect_refused(r3.out, c.explanation, c.error);
 
     r1.resume();
     EXPECT_EQ(finish(r1), 1) << r1.seen;
-    expect_refused_at_the_log(r1.seen);
+    expect_refused(r1.seen, c.explanation, c.error);
 
     r2.resume();
     EXPECT_EQ(finish(r2), 0) << r2.seen;
-    EXPECT_TRUE(krtest::has(krtest::read_file(dir.file("run.log")), drvtest::kOk));
-    expect_results_of_a_run_alone();
+    EXPECT_TRUE(krtest::has(krtest::read_file(dir.file(c.own ? "shared.log" : "run.log")), drvtest::kOk));
+    if (!c.own) expect_results_of_a_run_alone();
   }
 }
 

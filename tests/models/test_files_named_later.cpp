@@ -3,9 +3,11 @@
 // options screen) and the files the run writes in place, both programs run
 // as real processes on a copy of their example:
 // - a run that stops before every file of the run is named (a Command file
-//   with a misspelt statement; answers that name a file that is not there)
-//   makes none of them over an existing file: every file of the directory
-//   keeps its bytes, and the run says which temporary file holds the lines;
+//   with a misspelt statement, with a statement that takes the next line
+//   into itself, or refused once its names are looked at; answers that
+//   name a file that is not there) makes none of them over an existing
+//   file: every file of the directory keeps its bytes, and the run says
+//   which temporary file holds the lines;
 // - a log that a device refuses to take is named in both lines of its
 //   failure; a SIF or Report file that cannot be written whole is not left
 //   behind without a word;
@@ -61,6 +63,38 @@ class FilesNamedLater : public ExampleDir {
     krtest::write_file("bad.cmf", bad(krtest::read_file("run.cmf")));
   }
   std::string temporary(const char* suffix) const { return dir.file("tmp") + "/krxx1" + suffix; }
+
+  // Which file is named for later.
+  enum class Kind { log, sif, report };
+  // The program run with the arguments and typed lines, expected to stop
+  // with an error with every file of the folder kept, `name` not made, and
+  // the end naming the temporary file that holds the lines of the file
+  // named for later instead (the log's holding the verdict, the Report
+  // file's its status). The outcome.
+  Outcome run_refused(const Program& p, const std::vector<std::string>& args, const std::string& typed,
+                      const std::string& name, Kind kind) {
+    const auto before = files();
+    const Outcome r = run(p.name, args, typed);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+    expect_kept(before, files());
+    EXPECT_FALSE(krtest::has(r.out, "(Opened new file '" + name + "'.)")) << r.out;
+    switch (kind) {
+      case Kind::log:
+        EXPECT_TRUE(has_flat(r.out, " (Output has also been written to log file '" + temporary(".log") + "'.)"))
+            << r.out;
+        EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".log")), drvtest::kFail));
+        break;
+      case Kind::sif:
+        EXPECT_TRUE(has_flat(r.out, " (Inputs are stored on file '" + temporary(".sif") + "'.)")) << r.out;
+        break;
+      case Kind::report:
+        EXPECT_TRUE(has_flat(r.out, " (Report has been written to file '" + temporary(".rpt") + "'.)")) << r.out;
+        EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".rpt")), "\nStatus = error\n"));
+        break;
+    }
+    return r;
+  }
 };
 
 // A log, SIF or Report file named for later with the name of a file that
@@ -70,7 +104,6 @@ class FilesNamedLater : public ExampleDir {
 // answers name after one that is not there. The file keeps its bytes, and
 // the run names the temporary file that holds the lines instead.
 TEST_F(FilesNamedLater, ARunThatStopsEarlyReplacesNoFileWithAFileNamedForLater) {
-  enum class Kind { log, sif, report };
   struct Case {
     const char* what;
     bool cmf;                       // a Command file road, else answers that stop the run
@@ -108,37 +141,181 @@ TEST_F(FilesNamedLater, ARunThatStopsEarlyReplacesNoFileWithAFileNamedForLater) 
       }
       std::vector<std::string> args;
       for (const std::string& a : c.args) args.push_back(with(a, name));
-      const auto before = files();
-      const Outcome r = run(p.name, args, typed);
-      EXPECT_EQ(r.code, 1) << r.out;
-      EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
-      expect_kept(before, files());
-      EXPECT_FALSE(krtest::has(r.out, "(Opened new file '" + name + "'.)")) << r.out;
-      // Where the lines are instead.
+      run_refused(p, args, typed, name, c.kind);
+      // What the temporary files hold.
       switch (c.kind) {
         case Kind::log: {
           // The log's lines, also those of a run that writes only to it.
           const std::string log = krtest::read_file(temporary(".log"));
-          EXPECT_TRUE(has_flat(r.out, " (Output has also been written to log file '" + temporary(".log") + "'.)"))
-              << r.out;
           if (c.cmf) {
             EXPECT_TRUE(has_flat(log, " (To see the error(s), look at the LOG file '" + temporary(".log") + "'.)"))
                 << log;
             EXPECT_TRUE(krtest::has(log, "   (E-Error in command file input)")) << log;
           }
-          EXPECT_TRUE(krtest::has(log, drvtest::kFail)) << log;
           break;
         }
         case Kind::sif:
-          EXPECT_TRUE(has_flat(r.out, " (Inputs are stored on file '" + temporary(".sif") + "'.)")) << r.out;
           EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".sif")), c.cmf ? "bad.cmf" : "missing.har"));
           break;
         case Kind::report:
-          EXPECT_TRUE(has_flat(r.out, " (Report has been written to file '" + temporary(".rpt") + "'.)")) << r.out;
           EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".rpt")), "[Result]\n"));
-          EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".rpt")), "\nStatus = error\n"));
           break;
       }
+    }
+  }
+}
+
+// A statement without its ";" takes the next line into itself, so the name
+// that line gives is never entered as a file of the run; the run refuses
+// the Command file later (the data file not named, the Display file not
+// named, the extra statement refused). A log, SIF or Report file named for
+// later with that name (an input, an earlier run's output, the Display
+// file), on each road, is not made over it: every file of the folder keeps
+// its bytes, and the run names the temporary file that holds the lines.
+// The statements and the roads are taken in turn, each statement on three
+// roads with each of the three names.
+TEST_F(FilesNamedLater, AStatementThatTakesTheNextLineMakesNoFileNamedForLaterOverItsName) {
+  struct Road {
+    const char* what;
+    std::vector<std::string> args;  // "@" the name, "%" the Command file
+    std::string statement;          // a log statement added to the Command file
+    std::string screen;             // the options screen of a.sti
+    std::string typed;              // the options screen at the terminal
+    Kind kind;
+  };
+  const std::vector<Road> roads = {
+      {"-log", {"-cmf", "%", "-log", "@"}, "", "", "", Kind::log},
+      {"-lon", {"-cmf", "%", "-lon", "@"}, "", "", "", Kind::log},
+      {"-los", {"-cmf", "%", "-los", "@"}, "", "", "", Kind::log},
+      {"log file =", {"-cmf", "%"}, "log file = @ ;\n", "", "", Kind::log},
+      {"log only =", {"-cmf", "%"}, "log only = @ ;\n", "", "", Kind::log},
+      {"log of a Stored-input file", {"-sti", "a.sti"}, "", "log\nb\n@\ncmf\n%\n", "", Kind::log},
+      {"sif of a Stored-input file", {"-sti", "a.sti"}, "", "sif\n@\ncmf\n%\n", "", Kind::sif},
+      {"rpt of a Stored-input file", {"-sti", "a.sti"}, "", "rpt\n@\ncmf\n%\n", "", Kind::report},
+      {"log at the terminal", {}, "", "", "log\n@\ncmf\nb\n%\n", Kind::log},
+      {"sif at the terminal", {}, "", "", "sif\n@\ncmf\n%\n", Kind::sif},
+      {"rpt at the terminal", {}, "", "", "rpt\n@\ncmf\n%\n", Kind::report},
+  };
+  // The statement without its ";" ("$" the program's coefficient).
+  const std::vector<std::string> statements = {
+      "identifier = abc",           "verbal description = abc", "steps = 2 4 6",
+      "exogenous x",                "subtotal x = a",           "swap a = b",
+      "xpostsim (begin)",           "xfile (new) XTR6 \"y.har\"", "xset NEWS (a1, a2)",
+      "xwrite $ to terminal",       "xdisplay $",               "xsubset REG is subset of REG",
+  };
+  struct Own {
+    const char* coefficient;
+    std::vector<std::string> files;  // the file statements
+    const char* output;              // an output, there from an earlier run
+    const char* extra;               // the program's own extra statements
+  };
+  const std::map<std::string, Own> own = {
+      {"ledora",
+       {"VKB",
+        {"file SETS = sets.har ;", "file BASEDATA = basedata.har ;", "file VIEWS = i-views.har ;",
+         "file CHECKS = i-checks.har ;", "file SUMMARY = i-summary.txt ;"},
+        "i-views.har",
+        ""}},
+      {"decomp",
+       {"WELFARE",
+        {"file SETS = sets.har ;", "file BASEDATA = basedata.har ;", "file UPDDATA = updated.har ;",
+         "file DECOMP = decomposition.har ;", "file WELFOUT = i-welfare.har ;"},
+        "i-welfare.har",
+        "xdisplay WELFARE ;\n"}},
+  };
+  for (const Program& p : kPrograms) {
+    const Own& o = own.at(p.name);
+    for (std::size_t k = 0; k < statements.size(); ++k) {
+      std::string statement = statements[k];
+      if (const std::size_t at = statement.find('$'); at != std::string::npos) statement.replace(at, 1, o.coefficient);
+      for (std::size_t j = 0; j < 3; ++j) {
+        const Road& road = roads[(3 * k + j) % roads.size()];
+        // The line taken into the statement: the input SETS, an output, the
+        // Display file. A Command file whose own name gives no Display file
+        // is refused for the last.
+        const std::size_t taken = (k + j) % 3;
+        const std::string name = taken == 0 ? "sets.har" : taken == 1 ? o.output : "i.dis";
+        const std::string cmf = taken == 2 ? "r.txt" : "r.cmf";
+        SCOPED_TRACE(std::string(p.name) + ": " + statement + " takes " + name + ", " + road.what);
+        example(p.name, [](const fs::path& f) { return f.extension() == ".har" && f.stem() != "run"; });
+        std::string text = statement + "\n";
+        std::vector<std::string> lines = o.files;
+        lines.push_back("display file = i.dis ;");
+        for (const std::string& l : lines)
+          if (krtest::has(l, " = " + name + " ;")) text += l + "\n";
+        for (const std::string& l : lines)
+          if (!krtest::has(l, " = " + name + " ;")) text += l + "\n";
+        krtest::write_file(cmf, text + o.extra + with(road.statement, name));
+        for (const std::string f : {o.output, "i.dis"}) krtest::write_file(f, "an earlier run's output\n");
+        auto filled = [&](const std::string& s) {
+          std::string t = with(s, name);
+          for (std::size_t at = t.find('%'); at != std::string::npos; at = t.find('%')) t.replace(at, 1, cmf);
+          return t;
+        };
+        if (!road.screen.empty()) krtest::write_file("a.sti", filled(road.screen));
+        std::string typed = "/dev/null";
+        if (!road.typed.empty()) {
+          typed = dir.file("tmp") + "/typed";
+          krtest::write_file(typed, filled(road.typed));
+        }
+        std::vector<std::string> args;
+        for (const std::string& a : road.args) args.push_back(filled(a));
+        run_refused(p, args, typed, name, road.kind);
+        if (road.kind == Kind::sif) {
+          EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".sif")), "\n" + cmf + "\n"));
+        }
+      }
+    }
+  }
+}
+
+// The same for a statement refused once the files' names are looked at: a
+// repeated "display file" or "log file" statement, with -log of the name
+// the repeat gives; a name made of <cmf> that is too long, after "log file
+// = yes ;" has named the log after the Command file, where an earlier log
+// is; a "start with" statement, among the last the run takes, refused under
+// the log of -log. The file keeps its bytes; the log's lines are in the
+// temporary log the run names.
+TEST_F(FilesNamedLater, ALaterRefusalOfTheCommandFileMakesNoFileNamedForLater) {
+  const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'f') + "/" +
+                           std::string(60, 'g') + "/" + std::string(60, 'h');
+  struct Case {
+    const char* what;
+    std::string added;  // at the end of the example's Command file, in place of its log statement
+    bool deep;          // the Command file in `deep`, its first <cmf> name made too long
+    std::vector<std::string> args;
+    const char* kept;   // the file that must keep its bytes
+    const char* error;
+  };
+  const std::vector<Case> cases = {
+      {"a repeated display file statement", "display file = i.dis ;", false, {"-cmf", "run.cmf", "-log", "i.dis"},
+       "i.dis", "   (E-Repeated command not allowed here)"},
+      {"a repeated log file statement", "log file = i.dis ;\nlog file = i.dis ;", false,
+       {"-cmf", "run.cmf", "-log", "i.dis"}, "i.dis", "   (E-Repeated command not allowed here)"},
+      {"a name of <cmf> too long", "log file = yes ;", true, {"-cmf", deep + "/run.cmf"}, "",
+       "   (E-File name too long)"},
+      {"a start with statement not known", "start with ABC = 10 ;", false, {"-cmf", "run.cmf", "-log", "x.log"},
+       "x.log", "   (E-Unexpected \"start with\" statement)"},
+  };
+  for (const Program& p : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ": " + c.what);
+      example(p.name);
+      std::string cmf = replaced("log file", "")(krtest::read_file("run.cmf")) + c.added + "\n";
+      std::string kept = c.kept;
+      if (c.deep) {
+        const std::size_t at = cmf.find("<cmf>-");
+        ASSERT_NE(at, std::string::npos);
+        cmf.insert(at + 5, std::string(240, 'x'));
+        fs::create_directories(deep);
+        kept = deep + "/run.log";
+      }
+      krtest::write_file(c.deep ? deep + "/run.cmf" : "run.cmf", cmf);
+      krtest::write_file(kept, "an earlier run's output\n");
+      run_refused(p, c.args, "/dev/null", kept, Kind::log);
+      EXPECT_EQ(krtest::read_file(kept), "an earlier run's output\n");
+      EXPECT_FALSE(fs::exists(deep + "/run.dis"));
+      EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".log")), c.error)) << krtest::read_file(temporary(".log"));
     }
   }
 }

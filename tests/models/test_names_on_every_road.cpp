@@ -167,17 +167,17 @@ TEST_F(NamesOnEveryRoad, AFileOfTheRunIsRefused) {
 TEST_F(NamesOnEveryRoad, NamedFilesOfACleanRunAreWrittenWhole) {
   for (const Program& p : kPrograms) {
     SCOPED_TRACE(p.name);
-    // The command line: the log after the Auxiliary files are opened,
-    // where a Command file's log statement would make it; an earlier
-    // file of its name replaced.
+    // The command line: the log once every name of the Command file is
+    // looked at, where a Command file's log statement makes it too, before
+    // the first output; an earlier file of its name replaced.
     example(p, false);
     krtest::write_file("x.log", "an earlier log\n");
     Outcome r = run(p, {"-cmf", "run.cmf", "-log", "x.log"});
     ASSERT_EQ(r.code, 0) << r.out;
     expect_log_of_terminal(krtest::read_file("x.log"), r);
-    EXPECT_LT(r.out.find(std::string(p.name) + ".axt"), r.out.find("(Existing file 'x.log' has been deleted.)"))
-        << r.out;
+    EXPECT_LT(r.out.find("can produce"), r.out.find("(Existing file 'x.log' has been deleted.)")) << r.out;
     EXPECT_LT(r.out.find("(Existing file 'x.log' has been deleted.)"), r.out.find("(Opened new file 'x.log'.)"));
+    EXPECT_LT(r.out.find("(Opened new file 'x.log'.)"), r.out.find("(Opened new file 'run.dis'.)")) << r.out;
     EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
 
     // The options screen: each made once the data files are named.
