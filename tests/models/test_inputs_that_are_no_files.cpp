@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -91,8 +92,9 @@ TEST_F(InputsThatAreNoFiles, APipeOrADeviceNamedAsAnInputIsRefusedAtOnce) {
 
 // After a clean run, an input of the Command file made a link to a device
 // or a FIFO: the look ahead at the data files' names refuses it before the
-// Display file or any output is made, so every earlier output keeps its
-// bytes; the log is the failed run's own, with the refusal.
+// Display file, the log or any output is made, so every earlier output, the
+// log among them, keeps its bytes; the run's lines, the refusal among them,
+// are in the temporary log that the end of the run names.
 TEST_F(InputsThatAreNoFiles, AnInputThatIsNoFileLeavesTheEarlierOutputs) {
   struct Case {
     const char* program;
@@ -114,16 +116,16 @@ TEST_F(InputsThatAreNoFiles, AnInputThatIsNoFileLeavesTheEarlierOutputs) {
     } else {
       fs::create_symlink("/dev/zero", dir.file(c.input));
     }
-    auto before = files();
-    before.erase("run.log");
-    ASSERT_TRUE(before.count("run.dis"));
+    const auto before = files();
+    ASSERT_TRUE(before.count("run.dis") && before.count("run.log"));
     const drvtest::Outcome r = run(c.program, {"-cmf", "run.cmf"}, "/dev/null", {.seconds = 60});
     expect_refused(r, c.input, 1);
-    auto after = files();
-    const std::string log = after["run.log"];
-    after.erase("run.log");
-    expect_kept(before, after);
+    expect_kept(before, files());
+    std::smatch named;
+    ASSERT_TRUE(std::regex_search(r.out, named, std::regex(R"(written to log file\s+'([^']+)'\.\))"))) << r.out;
+    const std::string log = krtest::read_file(named[1].str());
     EXPECT_TRUE(krtest::has(log, "**UNABLE TO OPEN EXISTING FILE '" + std::string(c.input) + "'.")) << log;
+    fs::remove(named[1].str());
     EXPECT_TRUE(c.fifo ? fs::is_fifo(dir.file(c.input)) : fs::is_symlink(fs::symlink_status(dir.file(c.input))));
   }
 }
