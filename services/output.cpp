@@ -239,9 +239,10 @@ void tell_fate(char kind, std::initializer_list<std::string_view> lines, std::st
 }
 
 void tell_fate_note(std::string_view name, std::string_view text, std::string_view routine, std::string& err) {
+  const bool had_error = iserr(err);
   begin_fate_lines();
   krienm(0, name, text, err);
-  if (iserr(err) && !routine.empty()) peret(routine);
+  if (!had_error && iserr(err) && !routine.empty()) peret(routine);
   end_fate_lines(routine, err);
 }
 

@@ -273,64 +273,87 @@ TEST_F(FailedLog, AFailedWriteFlushOrCloseOfTheLogFailsTheRunOnEveryRoad) {
 }
 
 // In the fault-injection build, after two clean runs, a failed flush, write
-// or read of the log's early part (while the log is made from the temporary
-// log) on the roads whose lines go to the log alone, and with -log: the run
-// ends with exit code 1; the earlier log keeps its bytes or its deletion is
-// said where the user can read it; and every file the end names as holding
-// the run's log is there. (A failure at the note of the earlier log's
-// deletion once cut that note short; one in the copy of the temporary log
-// once left the temporary log, which its failure named, to be deleted, or
-// cut it where the copy had stopped.)
-TEST_F(FailedLog, AFaultWhileTheLogIsMadeLeavesItsLinesWhereTheRunSays) {
+// or read while the log is made from the temporary log, on the roads whose
+// lines go to the log alone, and with -log: the run ends with exit code 1;
+// the earlier log keeps its bytes or its deletion is said where the user
+// can read it; and every file the end names as holding the run's log is
+// there. The writes and reads around the log's making are found first: the
+// first of each whose failure leaves the log made, by halving. (A failure
+// at the note of the earlier log's deletion once cut that note short; one
+// in the copy of the temporary log once left the temporary log, which its
+// failure named, to be deleted, or cut it where the copy had stopped.)
+class FaultWhileTheLogIsMade : public FailedLog, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FaultWhileTheLogIsMade, LeavesItsLinesWhereTheRunSays) {
   // A file the run names as holding its log: at its end, or as the log that
   // could no longer be written (the temporary log standing for the log).
   const std::regex named(R"(Output (has only partly|has also|can no longer) be(en)? written to log file\s+'([^']+)'\.\))");
   const Program& p = kPrograms[0];
   const std::string prog = std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name;
   const Road roads[] = {kLogOnly[1], kRoads[0], kLogOnly[2], kLogOnly[3]};
-  for (const Road& r : roads) {
-    prepare(p, r);
-    auto run_with = [&](const std::string& fault) {
-      std::vector<std::string> a = {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"), prog};
-      for (const std::string& s : args(r)) a.push_back(s);
-      return drvtest::run("/usr/bin/env", a, dir.file("tmp"));
-    };
-    ASSERT_EQ(run_with("count").code, 0);
-    ASSERT_EQ(run_with("count").code, 0);
-    std::map<std::string, int> counts;
-    for (const std::string& l : krtest::lines(krtest::read_file("counts")))
-      counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
-    const auto clean = files();
-    const std::string earlier = clean.at(r.log);
-    std::vector<std::string> faults;
-    for (int n = 1; n <= counts["flush"]; ++n) faults.push_back("flush:" + std::to_string(n));
-    // Every write up to the log's making on the first of the roads, whose
-    // note of the earlier log's deletion comes at a write of its own.
-    const int every = &r == &roads[0] ? 1 : 5;
-    for (int n = 1; n <= std::min(counts["write"], 120); n += every) faults.push_back("write:" + std::to_string(n));
-    for (int n = 1; n <= std::min(counts["read"], 140); n += 5) faults.push_back("read:" + std::to_string(n));
-    for (const std::string& fault : faults) {
-      SCOPED_TRACE(std::string(r.what) + ", " + fault);
-      for (const auto& [file, bytes] : clean) krtest::write_file(file, bytes);
-      for (const auto& e : fs::directory_iterator(dir.file("tmp"))) fs::remove(e.path());
-      const Outcome o = run_with(fault);
-      EXPECT_EQ(o.code, 1) << o.out;
-      const bool kept = fs::is_regular_file(r.log) && krtest::read_file(r.log) == earlier;
-      const bool made = fs::is_regular_file(r.log) && !kept;
-      if (!kept && !made) {
-        EXPECT_TRUE(drvtest::has_flat(readable(o.out, r), with("(Existing file '@' has been deleted.)", r.log)))
-            << o.out;
-      }
-      for (std::sregex_iterator m(o.out.begin(), o.out.end(), named), end; m != end; ++m) {
-        const std::string file = (*m)[3].str();
-        // The log itself may be named as it was to be made, when an earlier
-        // one of its name keeps its bytes.
-        if ((*m)[1].str() != "can no longer" || file != r.log || !kept)
-          EXPECT_TRUE(fs::is_regular_file(file)) << file << "\n" << o.out;
-      }
+  const Road& r = roads[GetParam()];
+  SCOPED_TRACE(r.what);
+  prepare(p, r);
+  auto run_with = [&](const std::string& fault) {
+    std::vector<std::string> a = {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"), prog};
+    for (const std::string& s : args(r)) a.push_back(s);
+    return drvtest::run("/usr/bin/env", a, dir.file("tmp"));
+  };
+  ASSERT_EQ(run_with("count").code, 0);
+  ASSERT_EQ(run_with("count").code, 0);
+  std::map<std::string, int> counts;
+  for (const std::string& l : krtest::lines(krtest::read_file("counts")))
+    counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
+  const auto clean = files();
+  const std::string earlier = clean.at(r.log);
+  auto fresh = [&] {
+    for (const auto& [file, bytes] : clean) krtest::write_file(file, bytes);
+    for (const auto& e : fs::directory_iterator(dir.file("tmp"))) fs::remove(e.path());
+  };
+  // The first operation of the kind whose failure leaves the log made.
+  auto log_made_from = [&](const std::string& kind) {
+    int lo = 1, hi = counts[kind];
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      fresh();
+      run_with(kind + ":" + std::to_string(mid));
+      const bool made = fs::is_regular_file(r.log) && krtest::read_file(r.log) != earlier;
+      (made ? hi : lo) = made ? mid : mid + 1;
+    }
+    return lo;
+  };
+  std::vector<std::string> faults;
+  for (int n = 1; n <= counts["flush"]; ++n) faults.push_back("flush:" + std::to_string(n));
+  // Every write around the log's making on the first of the roads, whose
+  // note of the earlier log's deletion comes at a write of its own.
+  const int every = GetParam() == 0 ? 1 : 4;
+  for (const char* kind : {"write", "read"}) {
+    const int at = log_made_from(kind);
+    for (int n = std::max(1, at - 40); n <= std::min(counts[kind], at + 10); n += every)
+      faults.push_back(std::string(kind) + ":" + std::to_string(n));
+  }
+  for (const std::string& fault : faults) {
+    SCOPED_TRACE(fault);
+    fresh();
+    const Outcome o = run_with(fault);
+    EXPECT_EQ(o.code, 1) << o.out;
+    const bool kept = fs::is_regular_file(r.log) && krtest::read_file(r.log) == earlier;
+    const bool made = fs::is_regular_file(r.log) && !kept;
+    if (!kept && !made) {
+      EXPECT_TRUE(drvtest::has_flat(readable(o.out, r), with("(Existing file '@' has been deleted.)", r.log)))
+          << o.out;
+    }
+    for (std::sregex_iterator m(o.out.begin(), o.out.end(), named), end; m != end; ++m) {
+      const std::string file = (*m)[3].str();
+      // The log itself may be named as it was to be made, when an earlier
+      // one of its name keeps its bytes.
+      if ((*m)[1].str() != "can no longer" || file != r.log || !kept)
+        EXPECT_TRUE(fs::is_regular_file(file)) << file << "\n" << o.out;
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, FaultWhileTheLogIsMade, ::testing::Range(0, 4));
 #endif
 
 }  // namespace

@@ -88,7 +88,10 @@ TEST_F(FailedWrites, AWriteRefusedAtTheEndOfATextOutputEndsTheRunWithItsReport) 
 }
 
 #ifdef KR_FAULTS
-TEST_F(FailedWrites, NoRunWithAFailedFlushOrLastWriteEndsWithoutAnError) {
+// One test for each road below, so that they run side by side.
+class FailedWritesOnARoad : public FailedWrites, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FailedWritesOnARoad, NoRunWithAFailedFlushOrLastWriteEndsWithoutAnError) {
   struct Road {
     const char* what;
     const char* program;
@@ -103,7 +106,8 @@ TEST_F(FailedWrites, NoRunWithAFailedFlushOrLastWriteEndsWithoutAnError) {
   };
   constexpr int kLastWrites = 6;
   const std::string readme = krtest::read_file(std::string(KR_SOURCE_DIR) + "/README.md");
-  for (const Road& road : roads) {
+  {
+    const Road& road = roads[GetParam()];
     ASSERT_TRUE(!road.readme_block || krtest::has(readme, road.readme_block)) << road.readme_block;
     const std::string prog = std::string(KR_MODELS_DIR) + "/" + road.program + "/" + road.program;
     std::map<std::string, std::string> inputs;
@@ -147,11 +151,13 @@ TEST_F(FailedWrites, NoRunWithAFailedFlushOrLastWriteEndsWithoutAnError) {
       EXPECT_EQ(r.code, 1) << r.out;
       EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
       const auto after = files();
-      // The Error text of the failure, on the terminal or in the log.
+      // The report of the failure, on the terminal or in the log: its Error
+      // text, or, for an opening that failed, the opener's report with the
+      // I/O status (its callers add only traceback lines).
       std::string said = r.out;
       for (const char* log : {"run.log", "x.log"})
         if (after.count(log)) said += after.at(log);
-      EXPECT_TRUE(krtest::has(said, "  (E-")) << r.out;
+      EXPECT_TRUE(krtest::has(said, "  (E-") || krtest::has(said, "(IOSTAT value is")) << r.out;
       for (const auto& [file, bytes] : inputs) EXPECT_TRUE(after.count(file) && after.at(file) == bytes) << file;
       // Every output left is whole (as large as the clean run's; a Report
       // file with the status of the failed run) or announced as possibly
@@ -168,6 +174,8 @@ TEST_F(FailedWrites, NoRunWithAFailedFlushOrLastWriteEndsWithoutAnError) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, FailedWritesOnARoad, ::testing::Range(0, 4));
 #endif
 
 }  // namespace
