@@ -282,7 +282,9 @@ TEST_P(LogLimit, EveryLimitAcrossTheLogsOwnLinesKeepsALog) {
         // what fitted.
         EXPECT_NE(last, "x.log") << out;
         EXPECT_TRUE(std::filesystem::exists(last)) << out;
-        if (std::filesystem::exists(last)) EXPECT_LE(long(std::filesystem::file_size(last)), limit);
+        if (std::filesystem::exists(last)) {
+          EXPECT_LE(long(std::filesystem::file_size(last)), limit);
+        }
       } else {
         EXPECT_EQ(last, "x.log") << out;
         EXPECT_LE(long(log.size()), limit);
