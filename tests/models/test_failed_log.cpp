@@ -88,6 +88,24 @@ class FailedLog : public ExampleDir {
     for (const std::string& s : r.args) a.push_back(with(s, r.log));
     return a;
   }
+  // The run of the road in the fault-injection build, failing `fault`
+  // ("count" fails nothing and counts the operations into "counts").
+  Outcome run_faulty(const Program& p, const Road& r, const std::string& fault) {
+    std::vector<std::string> a = {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"),
+                                  std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name};
+    for (const std::string& s : args(r)) a.push_back(s);
+    return drvtest::run("/usr/bin/env", a, dir.file("tmp"));
+  }
+  // The operations of each kind of a run of the road after a clean one, as
+  // each run with a fault is.
+  std::map<std::string, int> counted(const Program& p, const Road& r) {
+    EXPECT_EQ(run_faulty(p, r, "count").code, 0);
+    EXPECT_EQ(run_faulty(p, r, "count").code, 0);
+    std::map<std::string, int> counts;
+    for (const std::string& l : krtest::lines(krtest::read_file("counts")))
+      counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
+    return counts;
+  }
   // The run of the road under a limit on the size of files (SIGXFSZ
   // ignored, as a shell does): its exit code and terminal lines.
   int run_limited(const Program& p, const Road& r, long limit, std::string& out) {
@@ -246,23 +264,12 @@ TEST_F(FailedLog, WhatBecameOfEachFileReachesTheUserWhenTheLogFails) {
 // partly written, never that it holds the output.
 TEST_F(FailedLog, AFailedWriteFlushOrCloseOfTheLogFailsTheRunOnEveryRoad) {
   for (const Program& p : kPrograms) {
-    const std::string prog = std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name;
     for (const Road& r : kRoads) {
       prepare(p, r);
-      auto run_with = [&](const std::string& fault) {
-        std::vector<std::string> a = {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"), prog};
-        for (const std::string& s : args(r)) a.push_back(s);
-        return drvtest::run("/usr/bin/env", a, dir.file("tmp"));
-      };
-      // Counted on a run after a clean one, as each run with a fault is.
-      ASSERT_EQ(run_with("count").code, 0);
-      ASSERT_EQ(run_with("count").code, 0);
-      std::map<std::string, int> counts;
-      for (const std::string& l : krtest::lines(krtest::read_file("counts")))
-        counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
+      std::map<std::string, int> counts = counted(p, r);
       for (const char* kind : {"write", "flush", "close"}) {
         SCOPED_TRACE(std::string(p.name) + ": " + r.what + ", the last " + kind);
-        const Outcome o = run_with(std::string(kind) + ":" + std::to_string(counts[kind]));
+        const Outcome o = run_faulty(p, r, std::string(kind) + ":" + std::to_string(counts[kind]));
         EXPECT_EQ(o.code, 1) << o.out;
         EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
         EXPECT_TRUE(says(o.out, with(" (Output has only partly been written to log file '@'.)", r.log))) << o.out;
@@ -289,21 +296,12 @@ TEST_P(FaultWhileTheLogIsMade, LeavesItsLinesWhereTheRunSays) {
   // could no longer be written (the temporary log standing for the log).
   const std::regex named(R"(Output (has only partly|has also|can no longer) be(en)? written to log file\s+'([^']+)'\.\))");
   const Program& p = kPrograms[0];
-  const std::string prog = std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name;
   const Road roads[] = {kLogOnly[1], kRoads[0], kLogOnly[2], kLogOnly[3]};
   const Road& r = roads[GetParam()];
   SCOPED_TRACE(r.what);
   prepare(p, r);
-  auto run_with = [&](const std::string& fault) {
-    std::vector<std::string> a = {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"), prog};
-    for (const std::string& s : args(r)) a.push_back(s);
-    return drvtest::run("/usr/bin/env", a, dir.file("tmp"));
-  };
-  ASSERT_EQ(run_with("count").code, 0);
-  ASSERT_EQ(run_with("count").code, 0);
-  std::map<std::string, int> counts;
-  for (const std::string& l : krtest::lines(krtest::read_file("counts")))
-    counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
+  auto run_with = [&](const std::string& fault) { return run_faulty(p, r, fault); };
+  std::map<std::string, int> counts = counted(p, r);
   const auto clean = files();
   const std::string earlier = clean.at(r.log);
   auto fresh = [&] {
@@ -347,8 +345,9 @@ TEST_P(FaultWhileTheLogIsMade, LeavesItsLinesWhereTheRunSays) {
       const std::string file = (*m)[3].str();
       // The log itself may be named as it was to be made, when an earlier
       // one of its name keeps its bytes.
-      if ((*m)[1].str() != "can no longer" || file != r.log || !kept)
+      if ((*m)[1].str() != "can no longer" || file != r.log || !kept) {
         EXPECT_TRUE(fs::is_regular_file(file)) << file << "\n" << o.out;
+      }
     }
   }
 }

@@ -170,7 +170,9 @@ TEST_P(FailedWritesOnARoad, NoRunWithAFailedFlushOrLastWriteEndsWithoutAnError) 
                                               : after.at(file).size() == size;
         EXPECT_TRUE(announced || complete) << file << "\n" << after.at(file) << "\n" << r.out;
       }
-      if (after.count("r.rpt")) EXPECT_FALSE(krtest::has(after.at("r.rpt"), "Status = ok")) << r.out;
+      if (after.count("r.rpt")) {
+        EXPECT_FALSE(krtest::has(after.at("r.rpt"), "Status = ok")) << r.out;
+      }
     }
   }
 }
