@@ -194,8 +194,7 @@ void cmpsoc(std::string_view keywrd, int valword, std::string_view allowed, int&
   peretm("CMPSOC", err);
 }
 
-void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::string_view negecho, krcm_t& cm,
-           std::string& err) {
+char take_yes_no(std::string_view keywrd, krcm_t& cm, std::string& err) {
   const std::string_view key = kr::rtrim(keywrd);
   int blanks = 0;
   for (char c : key)
@@ -204,8 +203,17 @@ void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::strin
   int found = 0;
   char letter = ' ';
   cmpsoc(key, valword, "yn", found, letter, cm, err);
-  if (iserr(err)) return peret("CMPYN ");
-  if (found == 0) return;
+  if (iserr(err)) {
+    peret("CMPYN ");
+    return ' ';
+  }
+  return found != 0 ? letter : ' ';
+}
+
+void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::string_view negecho, krcm_t& cm,
+           std::string& err) {
+  const char letter = take_yes_no(keywrd, cm, err);
+  if (iserr(err) || letter == ' ') return;
   if (letter == 'y') {
     flag = 1;
     krto1("\\n (%t.)", echo, 0, err);

@@ -55,6 +55,11 @@ void cmpsc(std::string_view keywrd, char exval, int valword, int& found, std::st
 void cmpsoc(std::string_view keywrd, int valword, std::string_view allowed, int& found, char& letter,
             tables::krcm_t& cm, std::string& err);
 
+// Takes "keywrd = yes|no ;" as cmpyn does, a repeat or a word that is
+// neither refused, without a line: 'y' or 'n', ' ' when absent. The reading
+// of cmpyn, for a look at the statement before it is taken.
+char take_yes_no(std::string_view keywrd, tables::krcm_t& cm, std::string& err);
+
 // Processes "keywrd = yes|no ;": flag 1 or 0 with an echo line; unchanged
 // when the statement is absent.
 void cmpyn(std::string_view keywrd, int& flag, std::string_view echo, std::string_view negecho, tables::krcm_t& cm,

@@ -156,10 +156,9 @@ Exit plan_step() {
   return failed(err) ? Exit::callee : Exit::none;
 }
 
-// The solution method and the non-data files.
-Exit nondata_step(const ProgramEntry& entry) {
-  auto& m = fxmain;
-  std::string& err = m.err;
+// What the naming of the non-data files is told.
+run_files::NonDataPlan nondata_plan(const ProgramEntry& entry) {
+  const auto& m = fxmain;
   run_files::NonDataPlan plan;
   plan.model_has_equations = m.flags.equations;
   plan.model_has_displays = m.flags.displays;
@@ -176,6 +175,14 @@ Exit nondata_step(const ProgramEntry& entry) {
   plan.caller = m.caller;
   plan.eq_style = m.eq_style;
   plan.sol_style = m.sol_style;
+  return plan;
+}
+
+// The solution method and the non-data files.
+Exit nondata_step(const ProgramEntry& entry) {
+  auto& m = fxmain;
+  std::string& err = m.err;
+  run_files::NonDataPlan plan = nondata_plan(entry);
   const run_files::SolutionOverrides cl = solution_overrides(m.cl);
   run_files::fxondf(plan, m.sm, cl, m.opt.nwt, tables::krcm, m.files, err);
   return failed(err) ? Exit::callee : Exit::none;
@@ -280,8 +287,9 @@ run_files::DataFilePlan data_plan(const ProgramEntry& entry) {
 }
 
 // The names of the data files known before any is opened, checked before
-// the first of them is created: before the non-data files too (the Display
-// file among them) when the model has no equations; with equations, whether
+// the first of them is created: before the non-data files too when the
+// model has no equations, after a look at what their naming takes of the
+// Command file (the Display file among them); with equations, whether
 // existing Equations and BCV files stand in for the data is known only once
 // the non-data files are named, so the check waits for them.
 Exit names_step(const ProgramEntry& entry) {
@@ -289,7 +297,7 @@ Exit names_step(const ProgramEntry& entry) {
   std::string& err = m.err;
   run_files::DataFilePlan plan = data_plan(entry);
   if (!m.flags.equations) {
-    plan.display = run_files::display_name_ahead(m.flags.displays, tables::krcm, err);
+    plan.display = run_files::nondata_ahead(nondata_plan(entry), tables::krcm, err);
     if (failed(err)) return Exit::callee;
   }
   run_files::check_data_names(plan, err);

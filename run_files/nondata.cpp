@@ -147,6 +147,34 @@ void solution_file(const std::string& root, int cmf, krcm_t& cm, RunFiles& rf, s
   rf.sln = std::string(kr::rtrim(actual));
 }
 
+// The statement that asks for a CVL file, "CVL file = <name>|yes ;".
+constexpr const char* kCvlStatement = "CVL file =";
+
+// The statement that says whether the SLC or CVL file (kind "slc" or "cvl")
+// holds the system-initiated coefficients.
+std::string system_coefficients_statement(std::string_view kind) {
+  return std::string(kind) + " system_coefficients";
+}
+
+// The CVL file's name as the run makes it from its statement: the name
+// given ("yes": the Command file's name less ".cmf") less ".cvl", refused
+// when it does not read or is too long with the suffix, and ".cvl" appended.
+std::string cvl_file_name(const command_file::NameStatement& v, const command_file::CmfStem& stem, std::string& err) {
+  const command_file::GivenName given =
+      kr::same_text_nocase(v.word, "yes") ? command_file::given_name("<cmf>", stem) : v.name;
+  const std::string name = given_stem(given, "the CVL file", ".cvl", err);
+  if (iserr(err)) {
+    back();
+    return "";
+  }
+  return name + ".cvl";
+}
+
+// The CVL file entered in the register of the run's files.
+void enter_cvl(const std::string& name, std::string& err) {
+  name_file("work:cvl", Role::work, "CVL", name, false, kName, err);
+}
+
 // The coefficient-value files.
 void coefficient_files(int simulation, int cmf, const std::string& root, const std::string& sroot,
                        const std::string& stamp, const SolutionOverrides& cl, NonDataPlan& plan, krcm_t& cm,
@@ -171,14 +199,13 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
       return fail("E-AVC/SLC/UDC problem", err);
     }
   }
-  command_file::GivenName cvlname;
+  const command_file::CmfStem stem = root_stem(root);
+  command_file::NameStatement cvl;
   if (cmf != 0) {
-    const command_file::CmfStem stem = root_stem(root);
-    const command_file::NameStatement v = command_file::take_name_statement("CVL file =", 4, stem, cm, err);
+    cvl = command_file::take_name_statement(kCvlStatement, 4, stem, cm, err);
     if (iserr(err)) return back();
-    if (v.found) {
+    if (cvl.found) {
       rf.wrcvl = 1;
-      cvlname = kr::same_text_nocase(v.word, "yes") ? command_file::given_name("<cmf>", stem) : v.name;
       if (simulation != 0) {
         rf.wrcvl = 0;
         krto1("\\n Ignoring request to write CVL file since %t.\\n", "are doing simulation", 0, err);
@@ -190,7 +217,7 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
   if (rf.doslc != 0 || rf.wrcvl != 0) {
     const std::string kind = rf.doslc != 0 ? "slc" : "cvl";
     const std::string upper = kr::to_upper(kind);
-    command_file::cmpyn(kind + " system_coefficients", rf.write_system_coeffs,
+    command_file::cmpyn(system_coefficients_statement(kind), rf.write_system_coeffs,
                         "Will write system-initiated coefficients to " + upper + " file",
                         "Will not write system-initiated coefficients to " + upper + " file", cm, err);
     if (iserr(err)) return back();
@@ -201,10 +228,8 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
   if (rf.wrcvl != 0) {
     krto("\\n (Will write CVL file)", err);
     if (iserr(err)) return back();
-    const std::string stem = given_stem(cvlname, "the CVL file", ".cvl", err);
-    if (iserr(err)) return back();
-    rf.cvl = stem + ".cvl";
-    name_file("work:cvl", Role::work, "CVL", rf.cvl, false, kName, err);
+    rf.cvl = cvl_file_name(cvl, stem, err);
+    if (!iserr(err)) enter_cvl(rf.cvl, err);
     if (iserr(err)) return;
     open_named_new(fxslc1.unit, rf.cvl, "header", "E-Unable to open CVL file", ok, err);
     if (iserr(err)) return;
@@ -323,25 +348,6 @@ void simulation_files(int cmf, const std::string& sroot, const SolutionMethod& s
   krsefo(1);
 }
 
-// The Display file's name on a Command file, read as the register of the
-// run's files learnt it when the Command file was read
-// (command_file::display_file_name): the "display file" statement's, else
-// the Command file's root with ".dis"; blank (with specified false) when
-// neither is there. The statement is taken here as every single statement
-// is: a repeat, or one without a name after "=", is refused.
-std::string cmf_display_name(bool& specified, krcm_t& cm, std::string& err) {
-  const command_file::CmfStem stem = command_file::cmf_stem();
-  const command_file::DisplayName display = command_file::display_file_name(cm, stem, err);
-  if (!iserr(err)) command_file::statement_value("display file =", 'c', 4, 512, cm, err);
-  if (!iserr(err)) command_file::refuse_given_name(display.name, "the Display file", err);
-  if (iserr(err)) {
-    back();
-    return "";
-  }
-  specified = display.found || stem.has != 0;
-  return display.name.name;
-}
-
 // A Command file that names no Display file, and whose own name gives none.
 void refuse_unnamed_display(std::string& err) {
   krtog('t', 0, "\\n \\%\\% Display file name has not been specified.", "\\n (Put a statement of the form",
@@ -352,6 +358,30 @@ void refuse_unnamed_display(std::string& err) {
         0.0f, err);
   if (iserr(err)) return back();
   fail("E-Display file name not specified", err);
+}
+
+// The Display file's name on a Command file, read as the register of the
+// run's files learnt it when the Command file was read
+// (command_file::display_file_name): the "display file" statement's, else
+// the Command file's root with ".dis"; refused when neither is there. The
+// statement is taken here as every single statement is: a repeat, or one
+// without a name after "=", is refused. The name is entered in the register
+// as the Display file the run makes.
+std::string cmf_display_name(krcm_t& cm, std::string& err) {
+  const command_file::CmfStem stem = command_file::cmf_stem();
+  const command_file::DisplayName display = command_file::display_file_name(cm, stem, err);
+  if (!iserr(err)) command_file::statement_value("display file =", 'c', 4, 512, cm, err);
+  if (!iserr(err)) command_file::refuse_given_name(display.name, "the Display file", err);
+  if (iserr(err)) {
+    back();
+    return "";
+  }
+  if (!display.found && stem.has == 0) {
+    refuse_unnamed_display(err);
+    return "";
+  }
+  name_file("display", Role::display, "Display", display.name.name, false, kName, err);
+  return iserr(err) ? "" : display.name.name;
 }
 
 // The Display file just opened on unit: its flags, its own name and the
@@ -401,11 +431,7 @@ void display_file(int cmf, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::str
     niouf.count += 1;
     return;
   }
-  bool specified = false;
-  const std::string name = cmf_display_name(specified, cm, err);
-  if (iserr(err)) return;
-  if (!specified) return refuse_unnamed_display(err);
-  name_file("display", Role::display, "Display", name, false, kName, err);
+  const std::string name = cmf_display_name(cm, err);
   if (iserr(err)) return;
   int recl = 0;
   opsfpn(unit, name, "new", "formatted", plan.page_width, recl, ok, err);
@@ -557,6 +583,64 @@ void memory_sharing(int simulation, const std::string& sroot, const SolutionMeth
   rf.cdk = simulation != 0 ? sroot + ".cdk" : "";
 }
 
+// "complementarity do_acc_run = no ;" (no_accurate_run) leaves out the
+// accurate run of the complementarities: refused unless the run does a
+// single multi-step Euler solve over one subinterval without automatic
+// accuracy (sm as settled for the run).
+void check_accurate_run(int no_accurate_run, const SolutionMethod& sm, std::string& err) {
+  if (no_accurate_run == 0 ||
+      (sm.NMSTSL == 1 && kr::rtrim(sm.method) == "euler" && sm.subintervals == 1 && sm.automatic_accuracy == 0))
+    return;
+  krtog('t', 0, "\\n \"complementarity do_acc_run = no ;\" is only allowed\\n%t",
+        "\\n  subinterval without automatic accuracy. Since this\\n%t", "\\n [See section 16.5.6 of KRD-3.]\\n",
+        "  if are doing single multi-step Euler solve over one", "  not the case here, will not continue.", "", 0, 0,
+        0.0f, 0.0f, err);
+  if (iserr(err)) return back();
+  fail("E-Problem setting up not to do accurate run", err);
+}
+
+// What fxondf reads of a Command file and may refuse, for a run without a
+// simulation, read by its own readings in its order; the statements are
+// taken here as fxondf takes them, the caller keeping them unprocessed. The
+// Display file's name is returned (blank: none).
+std::string nondata_look(const NonDataPlan& plan, krcm_t& cm, std::string& err) {
+  // A file the run makes, tried: one that cannot be made fails with the
+  // messages of its opening and the step's refusal, before any earlier
+  // output is replaced.
+  auto tried = [&](const std::string& name, NewFile what, std::string_view refusal) {
+    int ok = 0;
+    krtnew(name, what, ok, err);
+    if (iserr(err)) back();
+    if (!iserr(err) && ok == 0) fail(refusal, err);
+    return !iserr(err);
+  };
+  // The solution method: of its statements only this one is read.
+  initial_range_test(cm, err);
+  if (iserr(err)) return "";
+  // The CVL file, entered where the run makes it.
+  const command_file::CmfStem stem = command_file::cmf_stem();
+  const command_file::NameStatement cvl = command_file::take_name_statement(kCvlStatement, 4, stem, cm, err);
+  if (!iserr(err) && cvl.found) command_file::take_yes_no(system_coefficients_statement("cvl"), cm, err);
+  if (iserr(err)) {
+    back();
+    return "";
+  }
+  if (cvl.found) {
+    const std::string name = cvl_file_name(cvl, stem, err);
+    if (!iserr(err)) enter_cvl(name, err);
+    if (iserr(err) || !tried(name, NewFile::binary, "E-Unable to open CVL file")) return "";
+  }
+  std::string display;
+  if (plan.model_has_displays != 0) {
+    display = cmf_display_name(cm, err);
+    if (iserr(err) || !tried(display, NewFile::stream, "E-Display file not opened")) return "";
+  }
+  // Without a simulation there is no solution method (fxondf_method leaves
+  // it blank), so the accurate run cannot be left out.
+  check_accurate_run(plan.no_accurate_run, SolutionMethod{}, err);
+  return iserr(err) ? "" : display;
+}
+
 }  // namespace
 
 void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, krcm_t& cm, RunFiles& rf,
@@ -687,16 +771,8 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
     if (!iserr(err)) krunit("end", unit, err);
     if (iserr(err)) return back();
   }
-  // No accurate run for the complementarities.
-  if (plan.no_accurate_run != 0 &&
-      !(sm.NMSTSL == 1 && kr::rtrim(sm.method) == "euler" && sm.subintervals == 1 && sm.automatic_accuracy == 0)) {
-    krtog('t', 0, "\\n \"complementarity do_acc_run = no ;\" is only allowed\\n%t",
-          "\\n  subinterval without automatic accuracy. Since this\\n%t", "\\n [See section 16.5.6 of KRD-3.]\\n",
-          "  if are doing single multi-step Euler solve over one", "  not the case here, will not continue.", "", 0, 0,
-          0.0f, 0.0f, err);
-    if (iserr(err)) return back();
-    return fail("E-Problem setting up not to do accurate run", err);
-  }
+  check_accurate_run(plan.no_accurate_run, sm, err);
+  if (iserr(err)) return;
   memory_sharing(simulation, sroot, sm, plan, rf, err);
   if (iserr(err)) return;
   // The Current Step Subtotals file.
@@ -713,15 +789,15 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   }
 }
 
-std::string display_name_ahead(int model_has_displays, krcm_t& cm, std::string& err) {
+std::string nondata_ahead(const NonDataPlan& plan, krcm_t& cm, std::string& err) {
   int cmf = 0;
   krcmdf(cmf, err);
   if (iserr(err)) {
     back();
     return "";
   }
-  if (cmf == 0 || model_has_displays == 0) return "";
-  // Only a look: the statement stays unprocessed for fxondf.
+  if (cmf == 0) return "";
+  // Only a look: the statements stay unprocessed for fxondf.
   kr::Vec1<int> marks;
   try {
     marks = cm.cmst;
@@ -730,31 +806,9 @@ std::string display_name_ahead(int model_has_displays, krcm_t& cm, std::string& 
     back();
     return "";
   }
-  bool specified = false;
-  const std::string name = cmf_display_name(specified, cm, err);
+  std::string display = nondata_look(plan, cm, err);
   cm.cmst = std::move(marks);
-  if (iserr(err)) return "";
-  // No name at all is refused here too: a file named for later is made
-  // once this look has passed.
-  if (!specified) {
-    refuse_unnamed_display(err);
-    return "";
-  }
-  name_file("display", Role::display, "Display", name, false, kName, err);
-  if (iserr(err)) return "";
-  // A Display file that cannot be made fails here, with the messages of its
-  // opening, before any earlier output is replaced.
-  int ok = 0;
-  krtnew(name, ok, err);
-  if (iserr(err)) {
-    back();
-    return "";
-  }
-  if (ok == 0) {
-    fail("E-Display file not opened", err);
-    return "";
-  }
-  return name;
+  return display;
 }
 
 void open_display(int page_width, const std::string& progid, RunFiles& rf, std::string& err) {

@@ -152,12 +152,18 @@ std::string cmroot(std::string_view cmfname);
 void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
             RunFiles& rf, std::string& err);
 
-// The name the Display file will have on the Command file (blank without a
-// Command file or without DISPLAY statements), looked at before the
-// non-data files are created, and checked against the run's own files and
-// its inputs, or refused when no name is given, as fxondf does. The
-// statement stays unprocessed.
-std::string display_name_ahead(int model_has_displays, tables::krcm_t& cm, std::string& err);
+// A look at what fxondf will take of the Command file, for a run without a
+// simulation, before any file named for later or any output is made: every
+// statement it reads and every file it names on a Command file, by its own
+// readings, in its order, each refused in its words. The solution method's
+// one statement ("range test initial values"); the CVL file of "CVL file =
+// <name>|yes ;" with its "cvl system_coefficients" statement, and the
+// Display file (when the model has DISPLAY statements), each entered in the
+// register of the run's files as fxondf enters it and tried (krtnew); a
+// "complementarity do_acc_run = no ;" statement, which a run without a
+// simulation cannot follow. Returns the Display file's name (blank without
+// a Command file or a Display file). The statements stay unprocessed.
+std::string nondata_ahead(const NonDataPlan& plan, tables::krcm_t& cm, std::string& err);
 
 // Creates the Display file named at the terminal (rf.dsp_pending), once the
 // data files are named and checked against it, as fxondf creates the one

@@ -1,6 +1,7 @@
 #include "run_files/solmethod.h"
 
 #include <cstdlib>
+#include <span>
 
 #include "command_file/access.h"
 #include "command_file/optstmts.h"
@@ -47,15 +48,19 @@ struct Choice {
   const char* echo;   // template, with %s taking `insert`
   const char* insert;
 };
+// The choice whose word is word; nullptr when there is none.
+const Choice* find_choice(std::string_view word, std::span<const Choice> choices) {
+  for (const Choice& c : choices)
+    if (word == c.word) return &c;
+  return nullptr;
+}
 // Finds word among the choices: sets letter and echoes; false when absent.
 bool choose(std::string_view word, std::initializer_list<Choice> choices, char& letter, std::string& err) {
-  for (const Choice& c : choices) {
-    if (word != c.word) continue;
-    letter = c.letter;
-    krto1(c.echo, c.insert, 0, err);
-    return true;
-  }
-  return false;
+  const Choice* c = find_choice(word, {choices.begin(), choices.size()});
+  if (c == nullptr) return false;
+  letter = c->letter;
+  krto1(c->echo, c->insert, 0, err);
+  return true;
 }
 
 bool is_gragg_or_midpt(const SolutionMethod& sm) { return kr::rtrim(sm.method) == "gragg" || kr::rtrim(sm.method) == "midpt"; }
@@ -496,27 +501,25 @@ void subintervals_statement(SolutionMethod& sm, const SolutionOverrides& cl, krc
   }
 }
 
+// The values of "range test initial values =".
+constexpr const char* kInitialTested = "(Will range test initial values.)";
+constexpr const char* kInitialWarned = "(Range test of initial values will produce warnings.)";
+constexpr Choice kInitialChoices[] = {{"yes", 'y', kInitialTested, ""},
+                                      {"no", 'n', "(Will not range test initial values.)", ""},
+                                      {"warn", 'w', kInitialWarned, ""}};
+
 void range_test_initial(SolutionMethod& sm, krcm_t& cm, std::string& err) {
   if (sm.automatic_accuracy == 0) sm.range_test_initial = 'w';
-  command_file::StatementValue v = value_of("range test initial values =", 'c', 6, cm, err);
-  if (iserr(err)) return back();
-  const char* test = "(Will range test initial values.)";
-  const char* warn = "(Range test of initial values will produce warnings.)";
-  if (v.found == 0) {
-    krto(sm.automatic_accuracy != 0 ? test : warn, err);
+  const char letter = initial_range_test(cm, err);
+  if (iserr(err)) return;
+  if (letter == ' ') {
+    krto(sm.automatic_accuracy != 0 ? kInitialTested : kInitialWarned, err);
     if (iserr(err)) return back();
     return;
   }
-  if (!choose(v.text,
-              {{"yes", 'y', test, ""},
-               {"no", 'n', "(Will not range test initial values.)", ""},
-               {"warn", 'w', warn, ""}},
-              sm.range_test_initial, err)) {
-    krto1(" \\%\\% Unexpected \"range test initial values =\" value.\\n %s.", "   Expect 'yes' or 'no' or 'warn'", 0,
-          err);
-    if (iserr(err)) return back();
-    return fail("E-Unexpected range test initial values", err);
-  }
+  sm.range_test_initial = letter;
+  for (const Choice& c : kInitialChoices)
+    if (c.letter == letter) krto1(c.echo, c.insert, 0, err);
   if (iserr(err)) return back();
 }
 
@@ -579,6 +582,24 @@ void terminal_dialogue(SolutionMethod& sm, int& nwt, bool& johansen, std::string
 }
 
 }  // namespace
+
+char initial_range_test(krcm_t& cm, std::string& err) {
+  command_file::StatementValue v = value_of("range test initial values =", 'c', 6, cm, err);
+  if (iserr(err)) {
+    back();
+    return ' ';
+  }
+  if (v.found == 0) return ' ';
+  if (const Choice* c = find_choice(v.text, kInitialChoices)) return c->letter;
+  krto1(" \\%\\% Unexpected \"range test initial values =\" value.\\n %s.", "   Expect 'yes' or 'no' or 'warn'", 0,
+        err);
+  if (iserr(err)) {
+    back();
+    return ' ';
+  }
+  fail("E-Unexpected range test initial values", err);
+  return ' ';
+}
 
 void fxondf_method(int simulation, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, krcm_t& cm,
                    std::string& err) {

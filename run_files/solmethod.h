@@ -58,6 +58,13 @@ struct SolutionOverrides {
 void fxondf_method(int simulation, SolutionMethod& sm, const SolutionOverrides& cl, int& nwt, tables::krcm_t& cm,
                    std::string& err);
 
+// The "range test initial values = yes|no|warn ;" statement taken (a
+// repeat, or another value, refused in fxondf_method's words), without a
+// line: 'y', 'n' or 'w', ' ' when absent. fxondf_method's reading of it,
+// the only statement it reads for a run without a simulation, so that the
+// look ahead of the non-data files (nondata_ahead) finds its refusal first.
+char initial_range_test(tables::krcm_t& cm, std::string& err);
+
 // Refuses automatic accuracy with Newton's method, the low-memory options,
 // no final updates, or the SUP or SSL choices. Called only when automatic
 // accuracy is on.

@@ -64,13 +64,15 @@ class FilesNamedLater : public ExampleDir {
   }
   std::string temporary(const char* suffix) const { return dir.file("tmp") + "/krxx1" + suffix; }
 
-  // Which file is named for later.
-  enum class Kind { log, sif, report };
+  // Which file is named for later; refused_log: a log that a file the run
+  // names later refuses as the same file, given up (its lines are on the
+  // terminal, and the end names no log).
+  enum class Kind { log, sif, report, refused_log };
   // The program run with the arguments and typed lines, expected to stop
   // with an error with every file of the folder kept, `name` not made, and
   // the end naming the temporary file that holds the lines of the file
   // named for later instead (the log's holding the verdict, the Report
-  // file's its status). The outcome.
+  // file's its status), or no log for a log given up. The outcome.
   Outcome run_refused(const Program& p, const std::vector<std::string>& args, const std::string& typed,
                       const std::string& name, Kind kind) {
     const auto before = files();
@@ -91,6 +93,9 @@ class FilesNamedLater : public ExampleDir {
       case Kind::report:
         EXPECT_TRUE(has_flat(r.out, " (Report has been written to file '" + temporary(".rpt") + "'.)")) << r.out;
         EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".rpt")), "\nStatus = error\n"));
+        break;
+      case Kind::refused_log:
+        EXPECT_FALSE(krtest::has(r.out, "written to log file")) << r.out;
         break;
     }
     return r;
@@ -159,6 +164,8 @@ TEST_F(FilesNamedLater, ARunThatStopsEarlyReplacesNoFileWithAFileNamedForLater) 
           break;
         case Kind::report:
           EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".rpt")), "[Result]\n"));
+          break;
+        case Kind::refused_log:
           break;
       }
     }
@@ -274,8 +281,13 @@ TEST_F(FilesNamedLater, AStatementThatTakesTheNextLineMakesNoFileNamedForLaterOv
 // the repeat gives; a name made of <cmf> that is too long, after "log file
 // = yes ;" has named the log after the Command file, where an earlier log
 // is; a "start with" statement, among the last the run takes, refused under
-// the log of -log. The file keeps its bytes; the log's lines are in the
-// temporary log the run names.
+// the log of -log. So too for what the naming of the non-data files takes:
+// a CVL file of the name of -log, once and repeated; under the log of -log,
+// a CVL file that cannot be made, a "cvl system_coefficients" statement of
+// neither yes nor no, a repeated "range test initial values" statement, and
+// an accurate run left out that a run without a simulation cannot leave
+// out. The file keeps its bytes, and no file is made; the log's lines are
+// in the temporary log the run names.
 TEST_F(FilesNamedLater, ALaterRefusalOfTheCommandFileMakesNoFileNamedForLater) {
   const std::string deep = std::string(60, 'd') + "/" + std::string(60, 'e') + "/" + std::string(60, 'f') + "/" +
                            std::string(60, 'g') + "/" + std::string(60, 'h');
@@ -286,6 +298,7 @@ TEST_F(FilesNamedLater, ALaterRefusalOfTheCommandFileMakesNoFileNamedForLater) {
     std::vector<std::string> args;
     const char* kept;   // the file that must keep its bytes
     const char* error;
+    Kind kind = Kind::log;
   };
   const std::vector<Case> cases = {
       {"a repeated display file statement", "display file = i.dis ;", false, {"-cmf", "run.cmf", "-log", "i.dis"},
@@ -296,6 +309,22 @@ TEST_F(FilesNamedLater, ALaterRefusalOfTheCommandFileMakesNoFileNamedForLater) {
        "   (E-File name too long)"},
       {"a start with statement not known", "start with ABC = 10 ;", false, {"-cmf", "run.cmf", "-log", "x.log"},
        "x.log", "   (E-Unexpected \"start with\" statement)"},
+      {"a CVL file of the name of -log", "CVL file = c.cvl ;", false, {"-cmf", "run.cmf", "-log", "c.cvl"}, "c.cvl",
+       "   (E-Log file is same as for another file)", Kind::refused_log},
+      {"a CVL file of the name of -lon", "CVL file = c.cvl ;", false, {"-cmf", "run.cmf", "-lon", "c.cvl"}, "c.cvl",
+       "   (E-Log file is same as for another file)"},
+      {"a repeated CVL file statement", "CVL file = c.cvl ;\nCVL file = c.cvl ;", false,
+       {"-cmf", "run.cmf", "-log", "c.cvl"}, "c.cvl", "   (E-Repeated command not allowed here)"},
+      {"a CVL file that cannot be made", "CVL file = none/c.cvl ;", false, {"-cmf", "run.cmf", "-log", "x.log"},
+       "x.log", "   (E-Unable to open CVL file)"},
+      {"a cvl system_coefficients statement of neither yes nor no",
+       "CVL file = c.cvl ;\ncvl system_coefficients = maybe ;", false, {"-cmf", "run.cmf", "-log", "x.log"}, "x.log",
+       "   (E-Unexpected option maybe in Command file statement)"},
+      {"a repeated range test initial values statement",
+       "range test initial values = no ;\nrange test initial values = warn ;", false,
+       {"-cmf", "run.cmf", "-log", "x.log"}, "x.log", "   (E-Repeated command not allowed here)"},
+      {"no accurate run without a simulation", "complementarity do_acc_run = no ;", false,
+       {"-cmf", "run.cmf", "-log", "x.log"}, "x.log", "   (E-Problem setting up not to do accurate run)"},
   };
   for (const Program& p : kPrograms) {
     for (const Case& c : cases) {
@@ -312,10 +341,11 @@ TEST_F(FilesNamedLater, ALaterRefusalOfTheCommandFileMakesNoFileNamedForLater) {
       }
       krtest::write_file(c.deep ? deep + "/run.cmf" : "run.cmf", cmf);
       krtest::write_file(kept, "an earlier run's output\n");
-      run_refused(p, c.args, "/dev/null", kept, Kind::log);
+      const Outcome r = run_refused(p, c.args, "/dev/null", kept, c.kind);
       EXPECT_EQ(krtest::read_file(kept), "an earlier run's output\n");
       EXPECT_FALSE(fs::exists(deep + "/run.dis"));
-      EXPECT_TRUE(krtest::has(krtest::read_file(temporary(".log")), c.error)) << krtest::read_file(temporary(".log"));
+      const std::string lines = c.kind == Kind::refused_log ? r.out : krtest::read_file(temporary(".log"));
+      EXPECT_TRUE(krtest::has(lines, c.error)) << lines;
     }
   }
 }

@@ -12,6 +12,7 @@
 #include "services/settings.h"
 #include "tables/memory.h"
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "kr_test.h"
@@ -84,7 +85,11 @@ void OndfTest::aux_table(bool full, bool stamped) {
   services::krunit("end", unit, e);
 }
 
-void OndfTest::run(const std::string& cmf_text, const std::string& cmf_name) {
+void OndfTest::run_after_look(const std::string& cmf_text) { run_with(cmf_text, "run.cmf", true); }
+
+void OndfTest::run(const std::string& cmf_text, const std::string& cmf_name) { run_with(cmf_text, cmf_name, false); }
+
+void OndfTest::run_with(const std::string& cmf_text, const std::string& cmf_name, bool look) {
   if (!std::filesystem::exists("model.axt")) aux_table(true);
   if (axt_unit == 0 || !services::fio::connected(axt_unit)) {
     axt_unit = open_unformatted("model.axt", "old", "AXTUN ");
@@ -97,6 +102,21 @@ void OndfTest::run(const std::string& cmf_text, const std::string& cmf_name) {
   services::krbas1.cmffn = cmf_name;
   services::krscmf(1);
   if (plan.progid.empty()) plan.progid = "<program id>";
+  if (look) {
+    auto files = [&] {
+      std::set<std::string> names;
+      for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.insert(e.path().filename().string());
+      return names;
+    };
+    const std::set<std::string> before = files();
+    const std::vector<int> marks(cm.cmst.begin(), cm.cmst.end());
+    look_out = krtest::capture([&] { run_files::nondata_ahead(plan, cm, look_err); });
+    look_kept = std::vector<int>(cm.cmst.begin(), cm.cmst.end()) == marks;
+    look_files.clear();
+    for (const std::string& f : files())
+      if (before.count(f) == 0) look_files.push_back(f);
+    if (!look_err.empty()) return;
+  }
   out = krtest::capture([&] { run_files::fxondf(plan, sm, cl, nwt, cm, rf, err); });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kr_test.h"
 #include "run_files/nondata.h"
@@ -31,6 +32,15 @@ class OndfTest : public krtest::RunTest {
   // A new run in the same directory: files closed, units free, state reset.
   void fresh_run();
   void run(const std::string& cmf_text, const std::string& cmf_name = "run.cmf");
+  // The same with the look ahead of the non-data files (nondata_ahead)
+  // first: its lines in look_out, its error in look_err, whether it left
+  // every statement as it found them in look_kept, the files it made in
+  // look_files; fxondf runs only when the look passed.
+  void run_after_look(const std::string& cmf_text);
+  void run_with(const std::string& cmf_text, const std::string& cmf_name, bool look);
+  std::string look_out, look_err;
+  bool look_kept = false;
+  std::vector<std::string> look_files;
   // The Auxiliary Table file of the run ("model.axt", made on first use):
   // DTXT (unless not stamped), and with full also FBFL, STFL and TSFN.
   // run() opens it and puts its unit in /fxun1/ kUnAuxTable.

@@ -201,6 +201,65 @@ TEST_F(NonData, CoefficientValueFiles) {
   }
 }
 
+// The look ahead of a run without a simulation (nondata_ahead) takes what
+// fxondf takes by fxondf's own readings: it refuses what fxondf refuses,
+// with the same error and no file made; when nothing is wrong it writes no
+// line, makes no file, enters the CVL file in the register and leaves every
+// statement unprocessed, so that fxondf after it does what it does alone.
+TEST_F(NonData, TheLookAheadRefusesWhatFxondfRefusesAndLeavesItsStatementsToIt) {
+  struct Case {
+    const char* cmf;
+    int no_accurate_run;
+    const char* err;
+    const char* cvl;  // the CVL file the look enters (and fxondf makes), or nullptr
+  };
+  const std::vector<Case> cases = {
+      {"CVL file = c.cvl ;\nCVL system_coefficients = no ;\nrange test initial values = no ;", 0, "", "c.cvl"},
+      {"CVL file = yes ;\nrange test initial values = yes ;", 0, "", "run.cvl"},
+      {"exogenous x ;", 0, "", nullptr},
+      {"CVL file = a.cvl ;\nCVL file = b.cvl ;", 0, "E-Repeated command not allowed here", nullptr},
+      {"CVL file = a.cvl ;\ncvl system_coefficients = maybe ;", 0,
+       "E-Unexpected option maybe in Command file statement", nullptr},
+      {"CVL file = none/a.cvl ;", 0, "E-Unable to open CVL file", "none/a.cvl"},
+      {"display file = d.cvl ;\nCVL file = d.cvl ;", 0, "E-Display file is same as for another file", "d.cvl"},
+      {"range test initial values = no ;\nrange test initial values = no ;", 0,
+       "E-Repeated command not allowed here", nullptr},
+      {"exogenous x ;", 1, "E-Problem setting up not to do accurate run", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cmf + std::string(c.no_accurate_run != 0 ? ", no accurate run" : ""));
+    std::string alone;
+    for (const bool look : {false, true}) {
+      fresh_run();
+      for (const char* f : {"c.cvl", "run.cvl", "run.dis", "d.cvl"}) std::filesystem::remove(f);
+      plan = NonDataPlan{};
+      plan.model_has_displays = 1;
+      plan.no_accurate_run = c.no_accurate_run;
+      sm = SolutionMethod{};
+      err.clear();
+      look_err.clear();
+      if (!look) {
+        run(c.cmf);
+        EXPECT_EQ(err, c.err) << out;
+        alone = out;
+        continue;
+      }
+      run_after_look(c.cmf);
+      EXPECT_EQ(look_err, c.err) << look_out;
+      EXPECT_TRUE(look_kept);
+      EXPECT_TRUE(look_files.empty()) << look_files.front() << " was made";
+      EXPECT_EQ(lifecycle::registered_name("work:cvl"), c.cvl != nullptr ? c.cvl : "");
+      if (*c.err != '\0') continue;
+      EXPECT_EQ(look_out, "");
+      EXPECT_EQ(err, "") << out;
+      EXPECT_EQ(out, alone);
+      if (c.cvl != nullptr) {
+        EXPECT_TRUE(std::filesystem::exists(c.cvl));
+      }
+    }
+  }
+}
+
 TEST_F(NonData, SimulationFilesAreNamedAfterTheSolutionFile) {
   plan.simulation_requested = 1;
   plan.model_has_assertions = 1;
