@@ -42,7 +42,8 @@ bool finish_output(int unit, bool del, const Told& told, std::string_view routin
   // unit still names its file. A file deleted needs none of its bytes.
   if (whole && !del && !all_written(unit, err)) {
     whole = false;
-    if (!quiet && !routine.empty()) peretm(routine, err);
+    // Reported now (not by its writer when it failed): the traceback line.
+    if (!quiet && iserr(err) && !routine.empty()) peretm(routine, err);
   }
   const int closed = fio::close(unit, del);
   if (failed_log) log_closed(unit);

@@ -1,9 +1,15 @@
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kr_test.h"
+#include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
+#include "services/output.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -241,4 +247,100 @@ TEST_F(FilesTest, SearchRefusesUnequalLengthsAndShortRecords) {
   EXPECT_EQ(err, "E-Read error");
   EXPECT_TRUE(has(out, " Header is: BCBC\n"));
   EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: POSFIL)"));
+}
+
+// The terminal lines written by f. Standard output alone is flushed
+// around it (a capture that flushes every stream would write out, and lose,
+// what the units under test hold).
+std::string terminal_of(const std::function<void()>& f) {
+  std::fflush(stdout);
+  std::FILE* to = std::tmpfile();
+  const int saved = ::dup(1);
+  ::dup2(::fileno(to), 1);
+  f();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  std::string out;
+  std::rewind(to);
+  for (int ch; (ch = std::fgetc(to)) != EOF;) out.push_back(char(ch));
+  std::fclose(to);
+  return out;
+}
+
+// The one ending of an output: whether the file got every byte, the first
+// failure reported once, and the note of what became of the file. A text
+// unit on /dev/full loses every line it is given: the first loss is kept by
+// the unit whether or not its writer reported it.
+TEST_F(FilesTest, FinishOutputTellsWhetherTheFileGotEveryByte) {
+  struct Case {
+    const char* what;
+    const char* name;        // the file written
+    bool lose;               // a line of it refused on the way (written out at once)
+    bool writer_reported;    // its writer reported that refusal
+    bool error_pending;      // the run has failed already
+    bool del;                // the file is deleted at its end
+    bool whole;              // the ending's verdict
+    const char* report;      // a line of the ending's report ("" none)
+    const char* note;        // the note the ending gives ("" none)
+  };
+  const Case cases[] = {
+      {"a file written whole", "whole.txt", false, false, false, false, true, "", "(Display file is 'whole.txt'.)"},
+      {"a line lost on the way, reported at the end", "/dev/full", true, false, false, false, false,
+       "** ERROR during write to unit number", "Retained (possibly incomplete) file '/dev/full'"},
+      {"a loss its writer reported", "/dev/full", true, true, false, false, false, "",
+       "Retained (possibly incomplete) file '/dev/full'"},
+      {"what the unit holds refused at the end", "/dev/full", false, false, false, false, false,
+       "** ERROR during write to unit number", "Retained (possibly incomplete) file '/dev/full'"},
+      {"an error pending: nothing reported", "/dev/full", false, false, true, false, false, "",
+       "Retained (possibly incomplete) file '/dev/full'"},
+      {"a file deleted", "gone.txt", false, false, false, true, true, "", ""},
+      {"a device to be deleted stays", "/dev/full", true, true, false, true, true, "",
+       "Retained (possibly incomplete) file '/dev/full'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string err, desc = "OUTUN ";
+    int unit = 0;
+    services::kruni2("new", unit, desc, err);
+    fio::OpenSpec spec;
+    spec.name = c.name;
+    spec.status = std::string(c.name) == "/dev/full" ? "old" : "new";
+    spec.append = spec.status == "old";
+    ASSERT_EQ(fio::open(unit, spec), 0);
+    ASSERT_EQ(fio::write_line(unit, "a line"), 0);
+    if (c.lose) {
+      const int rc = fio::flush(unit);
+      ASSERT_NE(rc, 0);
+      if (c.writer_reported) {
+        std::string reported;
+        krtest::capture([&] { services::krwerr(unit, rc, reported); });
+      }
+    }
+    if (c.error_pending) err = "E-Something else";
+    bool whole = false;
+    const std::string out = terminal_of(
+        [&] { whole = services::finish_output(unit, c.del, {"Display file is", services::kRetained}, "TEST", err); });
+    EXPECT_EQ(whole, c.whole);
+    EXPECT_FALSE(fio::connected(unit));
+    if (*c.report) {
+      EXPECT_TRUE(has(out, c.report)) << out;
+      EXPECT_EQ(err, "E-WRITE ERROR");
+      EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: TEST)")) << out;
+    } else {
+      EXPECT_FALSE(has(out, "** ERROR")) << out;
+      EXPECT_FALSE(has(out, "ERROR RETURN FROM ROUTINE")) << out;
+      EXPECT_EQ(err, c.error_pending ? "E-Something else" : "");
+    }
+    if (*c.note) {
+      EXPECT_TRUE(has(out, c.note)) << out;
+    } else {
+      EXPECT_FALSE(has(out, "Retained")) << out;
+      EXPECT_FALSE(has(out, "Display file is")) << out;
+    }
+    if (c.del && std::string(c.name) != "/dev/full") {
+      EXPECT_FALSE(fio::exists(c.name));
+    }
+    services::krunit("end", unit, err);
+  }
 }
