@@ -491,11 +491,6 @@ int write_out(Conn& c) {
   return written(c, write_collected(c));
 }
 
-// The status rc of an operation other than a write, a flush or a close,
-// which wrote out what the unit held first. A failure of the system there
-// is a write refused, whose bytes are lost: it is kept for the next flush or
-// close of the unit, which report it as the failed write it is (its caller
-// may have taken it for a failed read or look, or passed over it).
 // The status rc of a write (or of the writing out of what the unit held): a
 // failure of the system is remembered as the unit's lost write (see lost).
 int lose(Conn& c, int rc) {
@@ -503,6 +498,11 @@ int lose(Conn& c, int rc) {
   return rc;
 }
 
+// The status rc of an operation other than a write, a flush or a close,
+// which wrote out what the unit held first. A failure of the system there
+// is a write refused, whose bytes are lost: it is kept for the next flush or
+// close of the unit, which report it as the failed write it is (its caller
+// may have taken it for a failed read or look, or passed over it).
 int kept_refusal(Conn& c, int rc) {
   if (system_failure(rc) && c.refused == 0) c.refused = rc;
   return lose(c, rc);
@@ -1121,22 +1121,6 @@ int no_line(int unit, std::FILE* f) {
 }
 }  // namespace
 
-int read_line(int unit, std::string& line) {
-  std::FILE* f = nullptr;
-  if (int rc = line_stream(unit, f)) return rc;
-  line.clear();
-  int ch;
-  bool any = false;
-  while ((ch = std::fgetc(f)) != EOF) {
-    any = true;
-    if (ch == '\n') break;
-    line.push_back(char(ch));
-  }
-  if (!any) return no_line(unit, f);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return 0;
-}
-
 int read_line_head(int unit, std::string& head, std::size_t n) {
   head.clear();
   std::FILE* f = nullptr;
@@ -1157,6 +1141,8 @@ int read_line_head(int unit, std::string& head, std::size_t n) {
   if (std::ferror(f)) return errno ? errno : EIO;
   return 0;
 }
+
+int read_line(int unit, std::string& line) { return read_line_head(unit, line, SIZE_MAX); }
 
 int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& cut) {
   line.clear();
