@@ -15,6 +15,7 @@
 #include "services/words.h"
 #include "services/message.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/units.h"
 
 namespace command_file {
@@ -367,6 +368,9 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
     int st = fio::read_text_line(unit, raw, shape, cut);
     if (st == -1) break;
     if (st > 0) {
+      // A read that a stop asked for from outside broke off.
+      stop_check("CMRDF ", err);
+      if (iserr(err)) return;
       krto1("\\n  **STOP since error during read from unit number %i.", "", unit, err);
       if (iserr(err)) return peret("CMRDF ");
       krto1("\\n     (IOSTAT value is %i.)", "", st, err);

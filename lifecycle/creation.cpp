@@ -14,6 +14,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/stop_signals.h"
 
 namespace lifecycle {
 
@@ -49,8 +50,11 @@ void read_texts(int unit, std::vector<std::string>& texts, std::string& err) {
   for (std::string& t : texts) t = kr::pad(t, kText);
 }
 
-// The read-failure report of the creation information.
+// The read-failure report of the creation information. A read that a stop
+// asked for from outside broke off ends the run as interrupted.
 void read_failed(std::string_view type, int status, std::string& err) {
+  stop_check("RCREPW", err);
+  if (iserr(err)) return;
   std::string priv;
   krto("\\n **ERROR reading Creation Information from this file.", priv);
   krto1("    (FILE TYPE IS '%t'.)", type, 0, priv);
@@ -195,10 +199,13 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       break;
     }
 
-    // Formatted: only the first characters of each line matter (a first
-    // line of any length takes no more memory than they).
+    // Formatted: only the first characters of each line matter. The first
+    // line's head is looked at without reading its rest, which is passed
+    // over only when the line begins the creation information: a first
+    // line of any length (a file of zero bytes, say) is left for its reader
+    // to judge at its first character.
     std::string line;
-    if (const int st = fio::read_line_head(unit, line, 4); st != 0) {
+    if (const int st = fio::read_line_head(unit, line, 4, fio::Rest::leave); st != 0) {
       if (fio::system_failure(st)) return read_failed(type, st, err);
       krrew(unit, err);
       if (iserr(err)) return peret("RCREPW");
@@ -209,6 +216,7 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       if (iserr(err)) return peret("RCREPW");
       break;
     }
+    if (const int st = fio::read_line_head(unit, line, 0); st > 0) return read_failed(type, st, err);
     for (std::string* t : {&crea, &rel}) {
       const int st = fio::read_line_head(unit, line, kText);
       if (st != 0) return read_failed(type, st, err);

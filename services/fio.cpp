@@ -1119,17 +1119,28 @@ int no_line(int unit, std::FILE* f) {
   if (unit != 0) find(unit)->after_eof = true;
   return -1;
 }
+
+// Characters of a line passed over unkept, counted: true once a stop has
+// been asked for from outside, looked at every 64 KiB of them.
+struct PassOver {
+  std::size_t n = 0;
+  bool stopped() { return (++n & 0xffff) == 0 && stop_signal() != 0; }
+};
 }  // namespace
 
-int read_line_head(int unit, std::string& head, std::size_t n) {
+int read_line_head(int unit, std::string& head, std::size_t n, Rest rest) {
   head.clear();
   std::FILE* f = nullptr;
   if (int rc = line_stream(unit, f)) return rc;
   bool any = false;
-  for (int ch; (ch = getc_unlocked(f)) != EOF;) {
+  PassOver passed;
+  for (int ch; (rest == Rest::pass || head.size() < n) && (ch = getc_unlocked(f)) != EOF;) {
     any = true;
     if (ch == '\n') break;
-    if (head.size() >= n) continue;
+    if (head.size() >= n) {
+      if (passed.stopped()) return EINTR;
+      continue;
+    }
     if (ch == '\r') {
       const int next = getc_unlocked(f);
       if (next != EOF) std::ungetc(next, f);
@@ -1154,6 +1165,7 @@ int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& 
   std::size_t blanks = 0;   // blanks past the limit, of the text: trailing unless more text follows
   bool comment = false;     // inside the comment
   bool any = false;
+  PassOver passed;
   // The character after a carriage return or a comment character, looked at
   // and put back.
   const auto peek = [f] {
@@ -1181,6 +1193,9 @@ int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& 
       if (kept) line.push_back('\0');
       return stop(LineStop::zero);
     }
+    // Past the limit a tab is a blank: white space, no text.
+    const bool blank = ch == ' ' || (ch == '\t' && !kept);
+    if (!kept && (comment || blank) && passed.stopped()) return EINTR;
     if (comment) {
       if (kept) {
         line.push_back(char(ch));
@@ -1188,7 +1203,7 @@ int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& 
       }
       continue;
     }
-    if (ch == ' ') {
+    if (blank) {
       if (kept) {
         line.push_back(' ');
         ++pos;
@@ -1199,8 +1214,8 @@ int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& 
     }
     const bool doubled = ch == shape.comment && peek() == shape.comment;
     if (ch == shape.comment && !doubled) {
-      // The comment begins: text past the limit when blanks ran past it.
-      if (blanks > 0) return stop(LineStop::text, pos + blanks, ' ');
+      // The comment begins, within the limit or past it (after blanks or
+      // not): what follows is no text.
       comment = true;
       if (kept) {
         line.push_back(char(ch));

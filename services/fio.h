@@ -160,27 +160,37 @@ int write_line(int unit, std::string_view line);
 // dropped, so files written with CRLF read as LF files.
 int read_line(int unit, std::string& line);
 // The first n characters of the next line (fewer when it is shorter; its
-// line end aside, as read_line); the rest of the line is passed over
-// unkept, so that a line of any length takes memory of n characters only.
-int read_line_head(int unit, std::string& head, std::size_t n);
+// line end aside, as read_line). The rest of the line is passed over unkept
+// (Rest::pass), so that a line of any length takes memory of n characters
+// only, or left unread (Rest::leave: the next read begins with it), so that
+// a look at the head of a line of any length reads no more than its head.
+// A pass over characters not kept that a stop asked for from outside
+// (stop_signal) meets ends at once with EINTR, the rest left unread: a
+// damaged line of any length keeps the run no longer than the signal.
+enum class Rest { pass, leave };
+int read_line_head(int unit, std::string& head, std::size_t n, Rest rest = Rest::pass);
 // A line read as a reader of text lines takes it, within the room it has:
 // its text is what comes before its comment, which a single `comment`
 // character begins and which runs to the line's end (a doubled one stands
 // for one character of the text). The line is kept as read (its line end,
 // CRLF or LF, aside) while its position, counted as its text counts (a
 // doubled comment character as one), is within `limit`; past that, blanks
-// that end the line and the rest of a comment are passed over unkept. A
-// character of text past the limit (a non-blank, or a comment begun after
-// blanks past it) stops the read there: the line's text is longer than the
-// reader takes, and the rest of the line is left unread. With zero_stops, a
+// and tabs that end the line and the rest of a comment are passed over
+// unkept. A
+// character of text past the limit (a non-blank that is no comment
+// character) stops the read there: the line's text is longer than the
+// reader takes, and the rest of the line is left unread. Blanks and a
+// comment are no text: a comment begun past the limit, after blanks or
+// not, is passed over as one begun within it. With zero_stops, a
 // zero byte stops the read at once wherever it stands (kept as the line's
 // last character when within the limit): what holds one is no text. cut
 // tells which ended the read, at the position of its character in the line
 // as read (1 for the first), and for text past the limit the length of the
 // text up to there (the least the whole line's text has) and its last
-// character (a blank when a comment began after blanks). A line of any
-// length so takes memory of its first `limit` positions only. 0, -1 at the
-// end of the file, or the status of a failed read.
+// character. A line of any length so takes memory of its first `limit`
+// positions only, and a stop asked for from outside ends a pass over what is
+// not kept as read_line_head's does (EINTR). 0, -1 at the end of the file,
+// or the status of a failed read.
 struct TextLine {
   std::size_t limit = 0;
   char comment = '!';

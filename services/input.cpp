@@ -141,8 +141,12 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
       if (iserr(err)) return peret("KRINC2");
       readlen = std::min(readlen, kBufLen);
       // Text past the read length would be lost: the line is refused
-      // without reading its rest. A comment past it is passed over.
+      // without reading its rest. Blanks and a comment past it are passed
+      // over.
       int rc = fio::read_text_line(unit, record, {.limit = std::size_t(std::max(readlen, 0)), .zero_stops = false}, cut);
+      // A stop asked for while a long line was passed over ends the run.
+      stop_check("KRINC2", err);
+      if (iserr(err)) return;
       if (rc == 0 && cut.stop == fio::LineStop::text) {
         if (!say("\\n \\%\\% Line too long: only the first %i characters of a line can be read.", "\\x", "\\x",
                  "", "", readlen, 0, err))
@@ -151,6 +155,8 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
         // from the next line, as it would after any line.
         std::string rest;
         fio::read_line_head(unit, rest, 0);
+        stop_check("KRINC2", err);
+        if (iserr(err)) return;
         rc = 1;
       }
       if (rc != 0) {

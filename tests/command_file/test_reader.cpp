@@ -232,8 +232,12 @@ TEST_F(Reader, LineLengthLimit) {
   r = read_cmf("exo x ;" + std::string(600, ' ') + "\nendo y ; ! " + std::string(std::size_t(1) << 22, 'c') + "\n");
   EXPECT_EQ(r.store_err, "") << r.store_out;
   EXPECT_EQ(r.statements, (Strings{"exogenous x ;", "endogenous y ;"}));
-  // Blanks past it that a comment follows are text of the line.
-  r = read_cmf("exo x ;" + std::string(600, ' ') + "! note\n");
+  // Blanks and tabs past it that a comment follows are no text either; a
+  // character of text after them is.
+  r = read_cmf("exo x ;" + std::string(600, ' ') + "\t! note\nendo y ;\n");
+  EXPECT_EQ(r.store_err, "") << r.store_out;
+  EXPECT_EQ(r.statements, (Strings{"exogenous x ;", "endogenous y ;"}));
+  r = read_cmf("exo x ;" + std::string(600, ' ') + "!!\n");
   EXPECT_EQ(r.store_err, "E-Line too long");
 }
 

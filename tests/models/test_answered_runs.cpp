@@ -81,6 +81,32 @@ TEST_F(AnsweredRun, StoredInputNamesEveryFileAsTheCommandFileDoes) {
   }
 }
 
+// An answer that blanks (a tab among them) and a comment follow past the
+// 512 characters a line is read to, from a Stored-input file or typed: the
+// run takes the answer and writes what the plain answers write.
+TEST_F(AnsweredRun, BlanksAndACommentPastTheRoomOfAnAnswerAreNoText) {
+  for (const Choices* c : {&kLedora, &kDecomp}) {
+    SCOPED_TRACE(c->program);
+    example(c->program);
+    krtest::write_file("a.sti", "\n" + joined(c->answers));
+    const Outcome plain = run(c->program, {"-sti", "a.sti"});
+    ASSERT_EQ(plain.code, 0) << plain.out;
+    std::map<std::string, std::string> want;
+    for (const auto& f : c->outputs) want[f] = masked(krtest::read_file(f));
+    std::vector<std::string> padded = c->answers;
+    padded[1] += std::string(510, ' ') + "\t  ! a comment";
+    padded[2] += std::string(520, ' ') + "!";
+    for (bool stored : {true, false}) {
+      SCOPED_TRACE(stored ? "stored" : "typed");
+      for (const auto& f : c->outputs) fs::remove(f);
+      krtest::write_file("b.sti", "\n" + joined(padded));
+      const Outcome r = stored ? run(c->program, {"-sti", "b.sti"}) : run(c->program, {}, dir.file("b.sti"));
+      ASSERT_EQ(r.code, 0) << r.out;
+      for (const auto& f : c->outputs) EXPECT_TRUE(masked(krtest::read_file(f)) == want[f]) << f;
+    }
+  }
+}
+
 // Answers of ledora typed at the terminal (asked again after a failed
 // opening) or taken from a Stored-input file (a batch run), with the choice
 // of new names for the Auxiliary files: how the run ends, what it says, and

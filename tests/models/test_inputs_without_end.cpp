@@ -69,7 +69,10 @@ class InputsWithoutEnd : public ProgramRun {
   }
 };
 
-// 64 MiB of zero bytes, made as a hole: read whole, the line would not fit.
+// 64 GiB of zero bytes, made as a hole: read whole, the line would not fit
+// in the bound, and passed over it would take minutes before its first
+// character is judged (the look at a text file's creation information reads
+// only the head of its first line).
 TEST_F(InputsWithoutEnd, ACommandOrStoredInputFileOfZeroBytesIsRefusedAtItsFirstByte) {
   struct Case {
     const char* what;
@@ -94,7 +97,7 @@ TEST_F(InputsWithoutEnd, ACommandOrStoredInputFileOfZeroBytesIsRefusedAtItsFirst
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     krtest::write_file(dir.file(c.file), "");
-    fs::resize_file(dir.file(c.file), std::uintmax_t(64) << 20);
+    fs::resize_file(dir.file(c.file), std::uintmax_t(64) << 30);
     ended_with_error(bounded_run(c.args), c.lines, before);
   }
 }

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -62,6 +63,24 @@ class StopRun : public ProgramRun, public ::testing::WithParamInterface<const ch
         const unsigned long long caught = std::stoull(line.substr(7), nullptr, 16);
         if ((caught & (1ULL << (sig - 1))) == 0) return true;
       }
+      usleep(1000);
+    }
+    return false;
+  }
+
+  // Waits until the program has read at least `bytes` (of any file);
+  // false when it ended first.
+  bool has_read(std::uint64_t bytes) {
+    for (int i = 0; i < 60000; ++i) {
+      std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+      std::string line;
+      bool any = false;
+      while (std::getline(in, line)) {
+        if (line.rfind("rchar:", 0) != 0) continue;
+        any = true;
+        if (std::stoull(line.substr(6)) >= bytes) return true;
+      }
+      if (!any) return false;
       usleep(1000);
     }
     return false;
@@ -178,6 +197,31 @@ TEST_P(StopRun, ASignalIgnoredAtTheStartLeavesTheRunToFinish) {
     EXPECT_TRUE(krtest::has(seen, drvtest::kOk)) << seen;
     EXPECT_FALSE(krtest::has(seen, "interrupted")) << seen;
   }
+}
+
+// A Command file whose first line is blanks without end (256 MiB of them,
+// as a damaged file may hold): a stop asked for while the reader passes
+// over them ends the reading there, not once the file has been read.
+TEST_P(StopRun, AStopEndsTheReadingOfADamagedCommandFile) {
+  {
+    std::ofstream f(dir.file("run.cmf"), std::ios::binary);
+    const std::string blanks(std::size_t(1) << 20, ' ');
+    for (int i = 0; i < 256; ++i) f << blanks;
+    f << "\n";
+    ASSERT_TRUE(f.good());
+  }
+  ASSERT_NO_FATAL_FAILURE(start());
+  // The terminal lines reach the pipe in blocks: the run is seen at the
+  // reading by what it has read, far more than anything before it reads.
+  ASSERT_TRUE(has_read(std::uint64_t(16) << 20)) << seen;
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  const int status = finish();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_TRUE(krtest::has(seen, "(E-Interrupted by signal SIGINT)")) << seen;
+  EXPECT_TRUE(krtest::has(seen, "(ERROR RETURN FROM ROUTINE: CMRDF )")) << seen;
+  EXPECT_FALSE(krtest::has(seen, "Finished reading the command file")) << seen;
+  EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StopRun, ::testing::Values("ledora", "decomp"));

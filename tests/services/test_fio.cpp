@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <climits>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "other_run.h"
 #include "kr_test.h"
 #include "services/fio.h"
+#include "services/stop_signals.h"
 
 using krtest::RunTest;
 namespace fio = services::fio;
@@ -315,9 +317,11 @@ TEST_F(FioTest, FormattedLines) {
 
 // A line read within the room of its reader (limit 10 here): kept as read
 // while its position, a doubled "!" counting one, is within the room; a
-// comment or trailing blanks past it passed over unkept; the first character
-// of text past it, or a zero byte anywhere, stopping the read there, the
-// rest of the line unread (the next read begins after that character).
+// comment, blanks and tabs past it passed over unkept (a comment after
+// blanks past it too: blanks and a comment are no text); the first
+// character of text past it, or a zero byte anywhere, stopping the read
+// there, the rest of the line unread (the next read begins after that
+// character).
 TEST_F(FioTest, LinesReadWithinTheRoomOfTheirReader) {
   using fio::LineStop;
   struct Case {
@@ -343,8 +347,14 @@ TEST_F(FioTest, LinesReadWithinTheRoomOfTheirReader) {
        "next"},
       {"blanks past the limit, then text", "0123456789   x;\nnext\n", true, "0123456789", LineStop::text, 14, 14,
        'x', ";"},
-      {"blanks past the limit, then a comment", "0123456789  ! c\nnext\n", true, "0123456789", LineStop::text, 13, 12,
-       ' ', " c"},
+      {"blanks past the limit, then a comment", "0123456789  ! c\nnext\n", true, "0123456789", LineStop::end, 0, 0, 0,
+       "next"},
+      {"blanks and tabs past the limit, then a comment", "012345678 \t \t! c\nnext\n", true, "012345678 ",
+       LineStop::end, 0, 0, 0, "next"},
+      {"a tab past the limit, then text", "0123456789\tx;\nnext\n", true, "0123456789", LineStop::text, 12, 12, 'x',
+       ";"},
+      {"blanks past the limit, then a doubled comment character", "0123456789  !!x\nnext\n", true, "0123456789",
+       LineStop::text, 13, 13, '!', "!x"},
       {"doubled comment characters count one", "!!!!!!!!!!!!!!!!!!!!\nnext\n", true, "!!!!!!!!!!!!!!!!!!!!",
        LineStop::end, 0, 0, 0, "next"},
       {"a doubled comment character past the limit", "012345678!!!!x\nnext\n", true, "012345678!!",
@@ -388,6 +398,70 @@ TEST_F(FioTest, LinesReadWithinTheRoomOfTheirReader) {
   EXPECT_EQ(cut.stop, LineStop::end);
   EXPECT_EQ(fio::read_text_line(51, line, {.limit = 512}, cut), -1);
   ASSERT_EQ(fio::close(51), 0);
+}
+
+// The head of a line looked at without its rest: the next read begins where
+// the head ended; passed over, the rest is not read again.
+TEST_F(FioTest, TheHeadOfALineWithItsRestLeftOrPassed) {
+  krtest::write_file("heads.txt", "CREIxyz\nab\nCREI\r\nlast\n");
+  open_file(51, "heads.txt", fio::Form::formatted, "old");
+  std::string head;
+  ASSERT_EQ(fio::read_line_head(51, head, 4, fio::Rest::leave), 0);
+  EXPECT_EQ(head, "CREI");
+  EXPECT_EQ(read_ln(51), "xyz");
+  ASSERT_EQ(fio::read_line_head(51, head, 4, fio::Rest::leave), 0);  // a shorter line, its end taken
+  EXPECT_EQ(head, "ab");
+  ASSERT_EQ(fio::read_line_head(51, head, 4, fio::Rest::leave), 0);
+  EXPECT_EQ(head, "CREI");
+  ASSERT_EQ(fio::read_line_head(51, head, 0), 0);  // the line end of CRLF
+  EXPECT_EQ(head, "");
+  ASSERT_EQ(fio::read_line_head(51, head, 2), 0);
+  EXPECT_EQ(head, "la");
+  EXPECT_EQ(fio::read_line_head(51, head, 4, fio::Rest::leave), -1);
+  ASSERT_EQ(fio::close(51), 0);
+}
+
+// A stop asked for from outside ends a pass over characters not kept (a
+// line of blanks, or a comment, past the room; the rest of a line after its
+// head) with EINTR: a damaged line of any length keeps the run no longer
+// than the signal. What is kept is read as ever.
+TEST_F(FioTest, AStopEndsAPassOverWhatIsNotKept) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::function<int(std::string&)> read;
+  };
+  const std::string many(std::size_t(1) << 20, ' ');
+  const std::vector<Case> cases = {
+      {"blanks past the room", "x" + many + "\nnext\n",
+       [](std::string& l) {
+         fio::LineCut cut;
+         return fio::read_text_line(51, l, {.limit = 10}, cut);
+       }},
+      {"a comment past the room", "x !" + many + "\nnext\n",
+       [](std::string& l) {
+         fio::LineCut cut;
+         return fio::read_text_line(51, l, {.limit = 10}, cut);
+       }},
+      {"the rest after a head", "x" + many + "\nnext\n", [](std::string& l) { return fio::read_line_head(51, l, 4); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    krtest::write_file("stop.txt", c.text);
+    services::reset_stop_signal();
+    open_file(51, "stop.txt", fio::Form::formatted, "old");
+    std::string line;
+    EXPECT_EQ(c.read(line), 0) << "no stop: the line is read to its end";
+    EXPECT_EQ(read_ln(51), "next");
+    ASSERT_EQ(fio::rewind(51), 0);
+    services::catch_stop_signals();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_EQ(c.read(line), EINTR);
+    EXPECT_NE(read_ln(51), "next") << "the rest of the line is left unread";
+    ASSERT_EQ(fio::close(51), 0);
+    services::reset_stop_signal();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+  }
 }
 
 // Bytes written that the system refuses (/dev/full takes none): whatever

@@ -235,6 +235,33 @@ TEST_F(InputTest, TextBeyondTheReadLengthIsNotLostSilently) {
   EXPECT_EQ(g.err, "E-Unexpected input in non-recovery mode");
 }
 
+// Blanks, tabs and a comment past the 512 characters read are no text: the
+// line is the answer before them, from a Stored-input file as from a text
+// data file; text after them is refused as above.
+TEST_F(InputTest, BlanksAndACommentPastTheReadLengthAreNoText) {
+  const std::vector<std::string> lines = {"sets.har" + std::string(520, ' ') + "! a comment",
+                                          "sets.har" + std::string(510, ' ') + "\t\t ! a comment",
+                                          "sets.har" + std::string(520, ' ') + "!"};
+  for (const std::string& l : lines) {
+    SCOPED_TRACE(l.substr(l.size() - 12));
+    krtest::reset_run_state();
+    use_stored_input(l + "\nnext\n");
+    Got g = read_one(0, 510);
+    EXPECT_EQ(g.err, "") << g.out;
+    EXPECT_EQ(std::string(kr::rtrim(g.line)), "sets.har");
+    EXPECT_EQ(std::string(kr::rtrim(read_one(0, 510).line)), "next");
+
+    krtest::reset_run_state();
+    krsrec(0);
+    const int unit = inputtest::open_text("data.txt", "1 2" + l.substr(8) + "\n3\n");
+    g = read_one(unit, 510);
+    EXPECT_EQ(g.err, "") << g.out;
+    EXPECT_EQ(g.done, 1);
+    EXPECT_EQ(std::string(kr::rtrim(g.line)), "1 2");
+    EXPECT_EQ(std::string(kr::rtrim(read_one(unit, 510).line)), "3");
+  }
+}
+
 TEST_F(InputTest, FileModeReadsPlainLines) {
   const std::string long510(510, 'w');
   int unit = inputtest::open_text("data.txt", "!c\n1 2\t3 ! x\r\n" + long510 + "\nctl\x07\n");
