@@ -141,7 +141,7 @@ void normal_end() {
 
 void error_exit(Exit how) {
   auto& m = fxmain;
-  m.ending = 1;
+  lifecycle::begin_error_exit();
   std::string& err = m.err;
   std::string priv;
   if (how == Exit::internal) krpger(0);

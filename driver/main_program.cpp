@@ -314,11 +314,12 @@ void keep_freed_memory() {
 [[noreturn]] void end_without_memory() {
   auto& m = fxmain;
   try {
-    if (!lifecycle::end_begun()) {
+    using lifecycle::EndStage;
+    if (lifecycle::end_stage() != EndStage::stopping) {
       std::string report;
       kraerr(kStatNoMemory, report);
       if (!failed(m.err)) m.err = report;
-      if (m.ending == 0) error_exit(Exit::own);
+      if (lifecycle::end_stage() == EndStage::running) error_exit(Exit::own);
       lifecycle::krstop(m.err);
     }
   } catch (const std::bad_alloc&) {

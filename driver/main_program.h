@@ -130,7 +130,6 @@ struct MainState {
   int nsubto = 0;
   std::array<int, 3> start_mmnz{};  // first sizes of the matrix store ("start with" statements)
   int nondata_closed = 0;          // the non-data files have had their last step
-  int ending = 0;                  // the error exit has begun
   double sub_start = 0.0, sub_length = 1.0, sub_end = 1.0;
   void reset() { *this = MainState{}; }
 };

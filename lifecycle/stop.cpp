@@ -136,15 +136,19 @@ void delete_on_end(bool ok, bool failed) {
 }  // namespace
 
 namespace {
-bool begun = false;
+EndStage stage = EndStage::running;
 }  // namespace
 
-bool end_begun() { return begun; }
+EndStage end_stage() { return stage; }
 
-void reset_end() { begun = false; }
+void begin_error_exit() {
+  if (stage == EndStage::running) stage = EndStage::error_exit;
+}
+
+void reset_end() { stage = EndStage::running; }
 
 void krstop(std::string err) {
-  begun = true;
+  stage = EndStage::stopping;
   // A stop asked for from outside that no safe point of the run has met
   // makes the run end as interrupted all the same.
   stop_check("KRSTOP", err);

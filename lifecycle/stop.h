@@ -11,9 +11,14 @@ namespace lifecycle {
 // Error text begins with "E", else 0.
 [[noreturn]] void krstop(std::string err);
 
-// Whether krstop has begun: the end of a run that an allocation then fails
-// cannot go through it again.
-bool end_begun();
+// How far the end of the run has come: not begun, the main program's error
+// exit under way (it ends in krstop), or krstop begun. The end of a run that
+// an allocation then fails goes on from where it stood: it cannot go
+// through a step that has begun again.
+enum class EndStage { running, error_exit, stopping };
+EndStage end_stage();
+// The main program's error exit has begun.
+void begin_error_exit();
 // Forgets it, for the next run in the same process.
 void reset_end();
 

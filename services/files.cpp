@@ -16,21 +16,26 @@ namespace services {
 namespace {
 // An error is pending or the end-of-run sequence has begun.
 bool error_situation(const std::string& err) { return iserr(err) || kristp() == 1; }
-}  // namespace
 
-bool all_written(int unit, std::string& err) {
+// all_written, its refusal reported unless `quiet`.
+bool written_out(int unit, bool quiet, std::string& err) {
   int refused = fio::lost(unit);
   if (refused == 0 && fio::unwritten(unit)) refused = fio::flush(unit);
   if (refused == 0) return true;
   // Reported once: when it failed (a writer's own report), or now.
-  if (iserr(err) || fio::lost_told(unit)) return false;
+  if (quiet || fio::lost_told(unit)) return false;
   krwerr(unit, refused, err);
   lost_reported(unit);
   return false;
 }
+}  // namespace
 
-bool finish_output(int unit, bool del, const Told& told, std::string_view routine, std::string& err) {
-  const bool quiet = iserr(err);
+bool all_written(int unit, std::string& err) { return written_out(unit, iserr(err), err); }
+
+bool finish_output(int unit, bool del, const Told& told, std::string_view routine, std::string& err,
+                   Failures failures) {
+  // Failures are passed over when an error is pending or the caller says so.
+  const bool quiet = iserr(err) || failures == Failures::passed_over;
   std::string name;
   fio::name_of(unit, name);
   name = std::string(kr::rtrim(name));
@@ -40,7 +45,7 @@ bool finish_output(int unit, bool del, const Told& told, std::string_view routin
   bool whole = !failed_log;
   // What the unit holds, and a write refused on the way: reported while the
   // unit still names its file. A file deleted needs none of its bytes.
-  if (whole && !del && !all_written(unit, err)) {
+  if (whole && !del && !written_out(unit, quiet, err)) {
     whole = false;
     // Reported now (not by its writer when it failed): the traceback line.
     if (!quiet && iserr(err) && !routine.empty()) peretm(routine, err);
@@ -57,7 +62,15 @@ bool finish_output(int unit, bool del, const Told& told, std::string_view routin
   // What became of the file.
   std::string_view note = whole ? told.whole : told.partial;
   if (del) note = fio::exists(name) ? told.partial : std::string_view();
-  if (!note.empty() && !name.empty()) tell_fate_note(name, note, routine, err);
+  if (!note.empty() && !name.empty()) {
+    if (failures == Failures::passed_over) {
+      // A failure of the note's own lines is passed over too.
+      std::string passed;
+      tell_fate_note(name, note, "", passed);
+    } else {
+      tell_fate_note(name, note, routine, err);
+    }
+  }
   return whole;
 }
 
@@ -101,9 +114,9 @@ void clfile(int unit, std::string_view status, const Told& told, std::string& er
     if (mark == "y") del = true;
   }
 
-  // Once the run is ending, failures are not reported (a private error).
-  std::string ending = "E-";
-  finish_output(unit, del, told, "CLFILE", situation && !iserr(err) ? ending : err);
+  // Once the run is ending, failures are not reported.
+  finish_output(unit, del, told, "CLFILE", err,
+                situation && !iserr(err) ? Failures::passed_over : Failures::reported);
 
   std::string priv, desc(6, ' ');
   int u = unit;

@@ -34,8 +34,11 @@ struct Told {
 // that a refused write took out of use was reported then: it is closed, not
 // whole. Last comes the note `told` gives, as a line that says what became
 // of a file (it reaches the user even when the log refuses it). True when
-// the file is whole.
-bool finish_output(int unit, bool del, const Told& told, std::string_view routine, std::string& err);
+// the file is whole. With Failures::passed_over (the run is ending) no
+// failure is reported and err is left as it is, the note still given.
+enum class Failures { reported, passed_over };
+bool finish_output(int unit, bool del, const Told& told, std::string_view routine, std::string& err,
+                   Failures failures = Failures::reported);
 // Its first step alone, for a file that is written on after it: what the
 // unit holds written out, and the first write refused on the unit (now or
 // before) reported as a refused write, once (not when its writer reported

@@ -399,7 +399,8 @@ void endseq(int unit, std::string_view filetype, int& ok, std::string& err) {
     seterr(err, "E-UNEXPECTED FILE TYPE");
     return peretm("ENDSEQ", err);
   }
-  auto next = [&](std::string& line) { return formatted ? fio::read_line(unit, line) : fio::skip_record(unit); };
+  // Only the lines are counted: none is kept, whatever its length.
+  auto next = [&](std::string& line) { return formatted ? fio::read_line_head(unit, line, 0) : fio::skip_record(unit); };
 
   krrew(unit, err);
   if (iserr(err)) return peret("ENDSEQ");

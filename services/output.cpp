@@ -40,6 +40,7 @@ struct FateLines {
   int unit = 0;                    // the log they went to
   std::vector<std::string> lines;  // as written
   int status = 0;                  // the status of a failed log at the outermost begin
+  bool log_refused = false;        // the log refused the checking writer's line now being written
 } fate;
 
 // Keeps a line of the terminal that goes to the log alone (`log` is the
@@ -119,6 +120,7 @@ bool unit_part(char dest, int unit) { return dest == 'f' || dest == 'b' || (dest
 void unit_write_failed(int unit, int status, std::string& err) {
   const bool log = is_log(unit);
   if (log) take_log_out(unit, status);
+  if (log && fate.depth > 0) fate.log_refused = true;
   fio::write_line(0, "  ** ERROR during write to unit number " + edit::iw(unit, 12));
   krtowe('t', 0, 'x', "");
   krtowe('t', 0, 'x', " ?? Is the disk full?");
@@ -226,7 +228,9 @@ void end_fate_lines(std::string_view routine, std::string& err) {
 }
 
 bool fate_goes_on(std::string& err) {
-  if (fate.depth == 0 || fate.status != 0 || broken.status == 0 || err != "E-WRITE ERROR in KRTOW") return false;
+  const bool refused = fate.log_refused;
+  fate.log_refused = false;
+  if (!refused || fate.depth == 0 || fate.status != 0) return false;
   err.clear();
   return true;
 }
@@ -264,6 +268,8 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
   if (kind != 'a' && kind != 'x') {
     return internal_error("E-Unexpected SPACE", "KRTOW ", err);
   }
+  // Whether the log refuses this line is known from here on (fate_goes_on).
+  fate.log_refused = false;
   if (unit_part(dest, unit) && unit != 0) {
     int conn = 0;
     krflatun(unit, 1, "internal", conn, err);

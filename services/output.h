@@ -70,10 +70,11 @@ void log_known_as(int unit, std::string_view name);
 // the outermost pair of nested ones does so.
 void begin_fate_lines();
 void end_fate_lines(std::string_view routine, std::string& err);
-// Within such a pair, a write of the message formatter that the log refused
-// (its failure reported, err "E-WRITE ERROR in KRTOW") does not cut the
-// message short: err is cleared and true returned, so that its other lines
-// reach the terminal; end_fate_lines gives the error.
+// Within such a pair, a line of the message formatter that the log refused
+// (the checking writer's last line, its failure reported as the log's)
+// does not cut the message short: err is cleared and true returned, so that
+// its other lines reach the terminal; end_fate_lines gives the error. Asked
+// of any other failure, or outside such a pair, it leaves err as it is.
 bool fate_goes_on(std::string& err);
 // Lines that say what became of a file, each in its own pair of the above
 // (the callers outside this layer write none by hand): `lines` as the plain

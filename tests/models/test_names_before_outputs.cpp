@@ -3,8 +3,9 @@
 // answered at the terminal with the name of a file the run reads) stops the
 // run before any file is replaced. The run ends with exit code 1 and the
 // message of the check that finds the mistake, and every file of the
-// directory keeps its bytes: the earlier run's outputs and Display file, the
-// inputs, the Command file and the Stored-input file.
+// directory keeps its bytes: the earlier run's outputs, Display file and log
+// (the failed run's lines stay in the temporary log it names), the inputs,
+// the Command file and the Stored-input file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,13 +27,8 @@ using drvtest::Outcome;
 
 class NamesBeforeOutputs : public ExampleDir {
  protected:
-  // Every file of the directory with its bytes, but the log, which is the
-  // run's own.
-  std::map<std::string, std::string> files_here() const {
-    auto m = files();
-    m.erase("run.log");
-    return m;
-  }
+  // Every file of the directory with its bytes.
+  std::map<std::string, std::string> files_here() const { return files(); }
 };
 
 // Mistakes that the naming of the data files used to find only after it had
@@ -63,6 +59,8 @@ TEST_F(NamesBeforeOutputs, CommandFileMistakeReplacesNoFile) {
       {"ledora", "the Display file named as an input", replaced("display file", "display file = basedata.har ;"),
        {"  %% The name of the Display file 'basedata.har'", "   is the same file as 'basedata.har', which the run reads.",
         display}},
+      {"ledora", "a Display file that cannot be made", replaced("display file", "display file = nodir/run.dis ;"),
+       {"  **UNABLE TO OPEN NEW FILE 'nodir/run.dis'.", "   (E-Display file not opened)"}},
       {"ledora", "the Display file named as an output", replaced("display file", "display file = run-views.har ;"),
        {"  %% The name of the output file with logical name 'VIEWS'",
         "   must be different from the name 'run-views.har' of the Display file.", display}},
@@ -70,6 +68,8 @@ TEST_F(NamesBeforeOutputs, CommandFileMistakeReplacesNoFile) {
        {"  %% No name has been given to data file with logical name 'WELFOUT'.", unnamed}},
       {"decomp", "the output named as the Command file", replaced("file WELFOUT", "file WELFOUT = run.cmf ;"),
        {"  %% The name of the Data file 'run.cmf'", data}},
+      {"decomp", "a Display file that cannot be made", replaced("display file", "display file = nodir/run.dis ;"),
+       {"  **UNABLE TO OPEN NEW FILE 'nodir/run.dis'.", "   (E-Display file not opened)"}},
       {"decomp", "the Display file named as an input", replaced("display file", "display file = updated.har ;"),
        {"  %% The name of the Display file 'updated.har'", display}},
   };

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -268,11 +269,25 @@ std::string terminal_of(const std::function<void()>& f) {
   return out;
 }
 
+// The descriptors the process has open on the file of the name.
+std::vector<int> descriptors_of(const std::string& name) {
+  const std::string path = std::filesystem::canonical(name).string();
+  std::vector<int> fds;
+  for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (std::filesystem::read_symlink(e.path(), ec).string() == path) fds.push_back(std::stoi(e.path().filename()));
+  }
+  return fds;
+}
+
 // The one ending of an output: whether the file got every byte, the first
 // failure reported once, and the note of what became of the file. A text
 // unit on /dev/full loses every line it is given: the first loss is kept by
-// the unit whether or not its writer reported it.
+// the unit whether or not its writer reported it. A close that fails after
+// every byte was written out (its descriptor closed behind it here) leaves
+// the file not whole too. Passed over, a failure is reported to nobody.
 TEST_F(FilesTest, FinishOutputTellsWhetherTheFileGotEveryByte) {
+  using services::Failures;
   struct Case {
     const char* what;
     const char* name;        // the file written
@@ -282,21 +297,32 @@ TEST_F(FilesTest, FinishOutputTellsWhetherTheFileGotEveryByte) {
     bool del;                // the file is deleted at its end
     bool whole;              // the ending's verdict
     const char* report;      // a line of the ending's report ("" none)
+    const char* error;       // the error it gives
     const char* note;        // the note the ending gives ("" none)
+    bool close_fails = false;
+    Failures failures = Failures::reported;
   };
+  const char* const write_error = "E-WRITE ERROR";
   const Case cases[] = {
-      {"a file written whole", "whole.txt", false, false, false, false, true, "", "(Display file is 'whole.txt'.)"},
+      {"a file written whole", "whole.txt", false, false, false, false, true, "", "", "(Display file is 'whole.txt'.)"},
       {"a line lost on the way, reported at the end", "/dev/full", true, false, false, false, false,
-       "** ERROR during write to unit number", "Retained (possibly incomplete) file '/dev/full'"},
-      {"a loss its writer reported", "/dev/full", true, true, false, false, false, "",
+       "** ERROR during write to unit number", write_error, "Retained (possibly incomplete) file '/dev/full'"},
+      {"a loss its writer reported", "/dev/full", true, true, false, false, false, "", "",
        "Retained (possibly incomplete) file '/dev/full'"},
       {"what the unit holds refused at the end", "/dev/full", false, false, false, false, false,
-       "** ERROR during write to unit number", "Retained (possibly incomplete) file '/dev/full'"},
-      {"an error pending: nothing reported", "/dev/full", false, false, true, false, false, "",
+       "** ERROR during write to unit number", write_error, "Retained (possibly incomplete) file '/dev/full'"},
+      {"an error pending: nothing reported", "/dev/full", false, false, true, false, false, "", "",
        "Retained (possibly incomplete) file '/dev/full'"},
-      {"a file deleted", "gone.txt", false, false, false, true, true, "", ""},
-      {"a device to be deleted stays", "/dev/full", true, true, false, true, true, "",
+      {"a file deleted", "gone.txt", false, false, false, true, true, "", "", ""},
+      {"a device to be deleted stays", "/dev/full", true, true, false, true, true, "", "",
        "Retained (possibly incomplete) file '/dev/full'"},
+      {"a close that fails after a whole write-out", "closing.txt", false, false, false, false, false,
+       "** ERROR closing file attached to unit number", "E-Error closing unit",
+       "Retained (possibly incomplete) file 'closing.txt'", true},
+      {"a close that fails, passed over", "closing2.txt", false, false, false, false, false, "", "",
+       "Retained (possibly incomplete) file 'closing2.txt'", true, Failures::passed_over},
+      {"a line lost on the way, passed over", "/dev/full", true, false, false, false, false, "", "",
+       "Retained (possibly incomplete) file '/dev/full'", false, Failures::passed_over},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -318,14 +344,24 @@ TEST_F(FilesTest, FinishOutputTellsWhetherTheFileGotEveryByte) {
       }
     }
     if (c.error_pending) err = "E-Something else";
+    // Every byte written out; then the descriptor goes behind the unit's
+    // back, once the capture has its own (so that none takes its number).
+    std::vector<int> fds;
+    if (c.close_fails) {
+      ASSERT_EQ(fio::flush(unit), 0);
+      fds = descriptors_of(c.name);
+      ASSERT_FALSE(fds.empty());
+    }
     bool whole = false;
-    const std::string out = terminal_of(
-        [&] { whole = services::finish_output(unit, c.del, {"Display file is", services::kRetained}, "TEST", err); });
+    const std::string out = terminal_of([&] {
+      for (int fd : fds) ::close(fd);
+      whole = services::finish_output(unit, c.del, {"Display file is", services::kRetained}, "TEST", err, c.failures);
+    });
     EXPECT_EQ(whole, c.whole);
     EXPECT_FALSE(fio::connected(unit));
     if (*c.report) {
       EXPECT_TRUE(has(out, c.report)) << out;
-      EXPECT_EQ(err, "E-WRITE ERROR");
+      EXPECT_EQ(err, c.error);
       EXPECT_TRUE(has(out, "(ERROR RETURN FROM ROUTINE: TEST)")) << out;
     } else {
       EXPECT_FALSE(has(out, "** ERROR")) << out;

@@ -203,6 +203,35 @@ TEST_F(Output, ARefusedLogWriteTakesTheLogOutOfUse) {
   }
 }
 
+// Within a bracket of lines that say what became of a file, the message
+// formatter goes on past a line the log refused, and past that only: the
+// same error text left by anything else (a failure of the terminal, the
+// refusal of an earlier line), or a refusal outside such a bracket, stops
+// the message.
+TEST_F(Output, OnlyTheLogsRefusalOfTheLineLetsAMessageGoOn) {
+  for (bool bracket : {true, false}) {
+    SCOPED_TRACE(bracket ? "in a bracket" : "outside");
+    krtest::reset_run_state();
+    int full = 0;
+    krtest::open_on_new_unit(full, "/dev/full", "old");
+    std::string err;
+    services::krslog(1, full, 'l', err);
+    if (bracket) services::begin_fate_lines();
+    capture([&] {
+      for (int i = 0; i < (1 << 12) && err.empty(); ++i) services::krtow('t', 0, 'x', std::string(60, 'y'), err);
+    });
+    ASSERT_EQ(err, "E-WRITE ERROR in KRTOW");
+    EXPECT_EQ(services::fate_goes_on(err), bracket);
+    EXPECT_EQ(err, bracket ? "" : "E-WRITE ERROR in KRTOW");
+    // Asked again, or of the same text that this refusal did not leave.
+    err = "E-WRITE ERROR in KRTOW";
+    EXPECT_FALSE(services::fate_goes_on(err));
+    EXPECT_EQ(err, "E-WRITE ERROR in KRTOW");
+    std::string end;
+    if (bracket) capture([&] { services::end_fate_lines("", end); });
+  }
+}
+
 // Lines that say what became of a file, written between begin_fate_lines
 // and end_fate_lines: to the log alone, they are written out at the end; a
 // log that refuses them (at that point, or on a line of theirs) has them
