@@ -117,6 +117,38 @@ void run_example(const Example& e, const std::string& program) {
     EXPECT_TRUE(before.count(f.path().filename().string())) << "written: " << f.path().filename();
 }
 
+// The Stored-input examples of README.md: a line "printf '...' > a.sti"
+// followed by the line that runs a program with "-sti a.sti", both
+// indented as code. Each runs on a copy of the program's example as
+// written, ends with exit code 0 and makes every file its answers name that
+// the example does not hold (its outputs).
+TEST(ReadmeExamples, StoredInputExamplesRunAsWritten) {
+  static const std::regex printf_line("^    printf '(.*)' > a\\.sti$");
+  static const std::regex run_line("^    \\.\\./\\.\\./models/(ledora|decomp)/(ledora|decomp) -sti a\\.sti$");
+  const std::vector<std::string> lines = krtest::lines(krtest::read_file(std::string(KR_SOURCE_DIR) + "/README.md"));
+  std::set<std::string> programs;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    std::smatch p, r;
+    if (!std::regex_match(lines[i], p, printf_line) || !std::regex_match(lines[i + 1], r, run_line)) continue;
+    const std::string program = r[1];
+    ASSERT_EQ(program, std::string(r[2]));
+    SCOPED_TRACE("README.md line " + std::to_string(i + 1) + ", " + program);
+    programs.insert(program);
+    std::string answers = std::regex_replace(std::string(p[1]), std::regex("\\\\n"), "\n");
+    krtest::TempDir dir;
+    fs::create_directory(dir.file("tmp"));
+    for (const auto& f : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+      fs::copy_file(f.path(), dir.file(f.path().filename().string()));
+    krtest::write_file(dir.file("a.sti"), answers);
+    const drvtest::Outcome o =
+        drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-sti", "a.sti"}, dir.file("tmp"));
+    EXPECT_EQ(o.code, 0) << o.out;
+    for (const std::string& a : krtest::lines(answers))
+      if (!trimmed(a).empty()) EXPECT_TRUE(fs::exists(dir.file(trimmed(a)))) << a;
+  }
+  EXPECT_EQ(programs, (std::set<std::string>{"ledora", "decomp"}));
+}
+
 TEST(ReadmeExamples, CommandFileExamplesRunAsWritten) {
   const std::vector<Example> examples = readme_examples(krtest::read_file(std::string(KR_SOURCE_DIR) + "/README.md"));
   // The marks are found: each program has examples, and a refused one shows
