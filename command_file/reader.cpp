@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <string_view>
 
 #include "command_file/templates.h"
@@ -363,7 +364,10 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
 
   std::string raw;
   const fio::TextLine shape{.limit = kCommandLineRoom, .comment = '!', .zero_stops = true};
-  while (true) {
+  for (std::int64_t lines = 0;; ++lines) {
+    // A file of lines without end (empty ones, say) is no reason to keep a
+    // stop asked for from outside waiting.
+    if (stop_due(lines, "CMRDF ", err)) return;
     fio::LineCut cut;
     int st = fio::read_text_line(unit, raw, shape, cut);
     if (st == -1) break;
