@@ -135,6 +135,16 @@ void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
     name = got.name;
     return;
   }
+  // A folder that refuses the name (one that cannot be written, say) ends
+  // the search: the user is told which file and why.
+  if (got.status != EEXIST) {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    std::string priv;
+    krto1("\\n \\%\\% Unable to create the temporary file \\b'%t'", got.name, 0, priv);
+    if (!iserr(priv)) krto1("  in the current directory \\b'%t'.", ec ? std::string(".") : here.string(), 0, priv);
+    if (!iserr(priv)) report_io_status(got.status, priv);
+  }
   seterr(err, "E-Cannot find new temporary file name");
   peretm("KRTMN2", err);
 }
