@@ -447,7 +447,9 @@ bool probe_new(const std::string& nm, NewFile what, int& status, OpenFailure& ca
     } else if (kind == Existing::device || kind == Existing::pipe) {
       return true;
     } else if (::access(dir.c_str(), W_OK | X_OK) != 0) {
+      // The folder's refusal (read-only, not the user's) is the reason.
       cause = OpenFailure::cannot_write;
+      status = errno;
     } else {
       return true;
     }

@@ -105,8 +105,9 @@ void krtnew(std::string_view name, NewFile what, int& ok, std::string& err);
 // The same for a file written in order through one opening.
 void krtnew(std::string_view name, int& ok, std::string& err);
 // The check of krtnew alone, saying nothing: whether the file could be made;
-// when not, the cause in cause and the I/O status of a trial that failed in
-// status (0: none).
+// when not, the cause in cause and the I/O status of a trial that failed,
+// or of the folder's refusal of an existing file's replacement, in status
+// (0: none).
 bool can_make(std::string_view name, NewFile what, int& status, OpenFailure& cause);
 // What krtnew says of a name it could not make (status and cause as
 // can_make gives them), and what the opener says of a new file it could not

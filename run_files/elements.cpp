@@ -94,7 +94,13 @@ void open_el2(int unit, int& ok, std::string& err) {
   spec.status = "new";
   spec.recl = kElLen;
   spec.fill = ' ';
-  if (fio::open(unit, spec) == 0) ok = 1;
+  const int rc = fio::open(unit, spec);
+  if (rc == 0) {
+    ok = 1;
+    return;
+  }
+  // The name was free a moment ago: the opening's I/O status says why.
+  report_not_created(name, rc);
 }
 
 }  // namespace

@@ -97,9 +97,7 @@ void reopen_at_end(std::string_view name, int unit, char form, int newfile, int 
     if (rc == ENOENT) return;
     krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", spec.name, 0, err);
     if (iserr(err)) return peret("FXCOFL");
-    krto1("     (IOSTAT value is %i.)", "", rc, err);
-    if (iserr(err)) return peret("FXCOFL");
-    krtios(rc);
+    if (!report_io_status(rc, err)) return peret("FXCOFL");
     seterr(err, "E-New file not opened");
     return peretm("FXCOFL", err);
   }

@@ -107,6 +107,8 @@ void open_work(int unit, std::string& name, std::string_view errtext, int& ok, s
   if (rc == EEXIST) {
     const std::size_t dot = name.rfind('.');
     ok = open_temporary(unit, dot == std::string::npos ? "" : std::string_view(name).substr(dot), spec, name);
+  } else {
+    report_not_created(name, rc);
   }
   if (ok == 0 && !errtext.empty()) fail(errtext, err);
 }
@@ -480,7 +482,9 @@ void work_files(int simulation, const std::string& root, const std::string& sroo
       spec.name = name;
       spec.form = fio::Form::unformatted;
       spec.status = "new";
-      ok = fio::open(assert_file.unit, spec) == 0 ? 1 : 0;
+      const int rc = fio::open(assert_file.unit, spec);
+      ok = rc == 0 ? 1 : 0;
+      report_not_created(name, rc);
     }
     if (ok == 0) return fail("E-Unable to open Assert Fail file", err);
     assert_file.open = 1;

@@ -61,7 +61,12 @@ int open_temporary(int unit, std::string_view suffix, const fio::OpenSpec& base,
   spec.status = "new";
   // Only a file of the name, found or made meanwhile, sends the search on.
   const FreeName got = open_free_name(unit, spec, 9999, true, [&](int i) { return temp_name(i, suffix); });
-  if (got.status != 0) return 0;
+  if (got.status != 0) {
+    // A search the system ended (a folder that cannot be written, say):
+    // which file, and why.
+    report_not_created(got.name, got.status);
+    return 0;
+  }
   name = got.name;
   return 1;
 }

@@ -41,7 +41,8 @@ std::string statement_file_name(std::string_view key, int valword, std::string_v
 // Creates a new file under the first free temporary name with the suffix
 // (exclusively: an existing file is never replaced or removed) and opens it
 // on unit; returns 1 and the name when it was created, 0 when none was free
-// or an opening failed otherwise than by finding the name taken.
+// or an opening failed otherwise than by finding the name taken (that
+// failure reported with its I/O status).
 int open_temporary(int unit, std::string_view suffix, services::fio::Form form, std::string& name);
 // The same for a file opened as base says (form, record length); its name
 // and status are set here.

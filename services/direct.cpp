@@ -37,12 +37,10 @@ void opdir(int unit, std::string_view name, std::string_view status, std::string
   spec.recl = int(recl);
   spec.fill = formatted ? ' ' : '\0';
   spec.status = "old";
-  // A failed opening: its I/O status, with the explanation of a file that
-  // another run holds.
+  // A failed opening: its I/O status and the I/O library's explanation (a
+  // folder that cannot be written, a file that another run holds).
   auto failed = [&](int rc) {
-    krto1("     (IOSTAT value is %i.)", "", rc, err);
-    if (iserr(err)) return peret("OPDIR");
-    if (rc == fio::kLockedElsewhere) krtios(rc);
+    if (!report_io_status(rc, err)) return peret("OPDIR");
   };
   if (!old) {
     // An existing version is deleted first, only when no other run holds it

@@ -1,5 +1,7 @@
 #include "services/errors.h"
 
+#include <cerrno>
+
 #include "services/edit.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -46,6 +48,19 @@ void krtios(int status) {
   krtowe('t', 0, 'x', " %% The I/O library gives this explanation:");
   krtowe('t', 0, 'x', std::string(kr::rtrim(msg)));
   krtowe('t', 0, 'x', "");
+}
+
+bool report_io_status(int status, std::string& err) {
+  krto1("     (IOSTAT value is %i.)", "", status, err);
+  if (iserr(err)) return false;
+  krtios(status);
+  return true;
+}
+
+void report_not_created(std::string_view name, int status) {
+  if (status == 0 || status == EEXIST) return;
+  std::string priv;
+  if (report_io_status(status, priv)) krto1("\\n **UNABLE TO OPEN NEW FILE \\b'%t'.", kr::rtrim(name), 0, priv);
 }
 
 void krtun(int unit) {

@@ -68,6 +68,16 @@ void kriwer(int status, std::string& err);
 void krefer(int unit, int status, std::string& err);
 // The I/O library's explanation of a status, when it has one.
 void krtios(int status);
+// The report of an operation that returned an I/O status (an opening, most
+// often): "     (IOSTAT value is N.)" and the I/O library's explanation.
+// False when the line could not be written (err then holds that failure).
+bool report_io_status(int status, std::string& err);
+// The report of a new file that the system would not create (a temporary
+// or work file, of a name the run chose), as the openers give it: the I/O
+// status with its explanation, then "\n **UNABLE TO OPEN NEW FILE
+// '<name>'.". Nothing for EEXIST, a name taken (the caller then tries
+// another, or has tried them all).
+void report_not_created(std::string_view name, int status);
 // The report of a failed inquiry about the file on a unit (its name could
 // not be found): the lines and the Error text; the caller writes the
 // traceback.

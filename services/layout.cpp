@@ -233,8 +233,7 @@ struct Conversion {
   bool open_failed(std::string_view tmpl, const std::string& name, int status, const char* text) {
     say(tmpl, name);
     std::string priv;
-    krto1("     (IOSTAT value is %i.)", "", status, priv);
-    krtios(status);
+    report_io_status(status, priv);
     seterr(*err, text);
     peretm("KRTCLF", *err);
     failed = true;
@@ -611,8 +610,7 @@ void temp_name(std::string_view suffix, bool keep, std::string& name, std::strin
   if (got.status != EEXIST) {
     std::string priv;
     say("Unable to open new file \\b%t", got.name);
-    krto1("     (IOSTAT value is %i.)", "", got.status, priv);
-    krtios(got.status);
+    report_io_status(got.status, priv);
     seterr(err, "E-Unable to open new file");
     return peretm("KRLAHTMN", err);
   }

@@ -135,6 +135,16 @@ void krtmn2(std::string_view suffix, std::string_view avoid, std::string& name, 
     name = got.name;
     return;
   }
+  // A folder that refuses the name (one that cannot be written, say) ends
+  // the search: the user is told which file and why.
+  if (got.status != EEXIST) {
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    std::string priv;
+    krto1("\\n \\%\\% Unable to create the temporary file \\b'%t'", got.name, 0, priv);
+    if (!iserr(priv)) krto1("  in the current directory \\b'%t'.", ec ? std::string(".") : here.string(), 0, priv);
+    if (!iserr(priv)) report_io_status(got.status, priv);
+  }
   seterr(err, "E-Cannot find new temporary file name");
   peretm("KRTMN2", err);
 }
@@ -168,13 +178,19 @@ std::optional<Identity> identity(const std::string& name) {
   return Identity{st.st_dev, st.st_ino};
 }
 
+// The most links followed from one name, as the system bounds them: past
+// that it refuses the name, and the place is the last one reached.
+constexpr int kMostLinks = 40;
+
 // The place a name leads to, for a name whose file need not exist yet: its
 // folders as the system resolves them (".", ".." and links of folders taken
-// in order, each ".." from the folder a link leads to), then its last part.
-// Where a folder cannot be reached the system resolves no further, and
-// neither does this: the rest stays as written, one place only with the
-// same rest.
-std::string path_of(const std::string& n) {
+// in order, each ".." from the folder a link leads to), then its last part:
+// a link whose file does not exist leads where it points (its text taken
+// from the link's folder when relative), as a file made under its name
+// would be made there. Where a folder cannot be reached the system resolves
+// no further, and neither does this: the rest stays as written, one place
+// only with the same rest.
+std::string path_of(const std::string& n, int links = 0) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path p = fs::absolute(n, ec);
@@ -187,6 +203,10 @@ std::string path_of(const std::string& n) {
     fs::path place = fs::canonical(folder, ec);
     if (ec) continue;
     for (std::size_t i = resolved; i < parts.size(); ++i) place /= parts[i];
+    if (resolved == parts.size() - 1 && links < kMostLinks && fs::is_symlink(fs::symlink_status(place, ec))) {
+      const fs::path to = fs::read_symlink(place, ec);
+      if (!ec && !to.empty()) return path_of((place.parent_path() / to).string(), links + 1);
+    }
     return place.string();
   }
   return p.string();

@@ -83,10 +83,13 @@ std::string temp_directory();
 // once the folders of each are resolved as the system resolves them (".",
 // "..", links of folders, each ".." taken from where a link leads), so
 // "n.har", "./n.har", "sub/../n.har" and its absolute path are one file
-// before it is made. Where a folder of a name cannot be reached, the rest of
-// the name counts as written ("nosuch/../n.har" is not "n.har": the system
-// would not make it). Trailing blanks are no part of a name; a blank name is
-// no file.
+// before it is made. A last part that is a link to no existing file leads
+// where the link points, link after link as the system follows them, so a
+// link "sl" to "n.har" is "n.har" before either exists: the system makes
+// one file under either name. Where a folder of a name cannot be
+// reached, the rest of the name counts as written ("nosuch/../n.har" is not
+// "n.har": the system would not make it). Trailing blanks are no part of a
+// name; a blank name is no file.
 bool one_file(std::string_view a, std::string_view b);
 
 }  // namespace services

@@ -60,11 +60,14 @@ bool open_work(WorkFile& w, std::string_view me, std::string& err) {
   fio::OpenSpec spec;
   spec.form = fio::Form::unformatted;
   spec.status = "new";
-  w.open = services::open_free_name(w.unit, spec, kWorkNames, false, [&](int i) {
-              return dir + "/" + services::temp_name(i, ".w5k");
-            }).status == 0;
+  const services::FreeName got = services::open_free_name(
+      w.unit, spec, kWorkNames, false, [&](int i) { return dir + "/" + services::temp_name(i, ".w5k"); });
+  w.open = got.status == 0;
   if (w.open) return true;
   release_unit(w);
+  // A search ended by the system (a folder that cannot be written, say), not
+  // by every name being taken: which file, and why.
+  services::report_not_created(got.name, got.status);
   services::seterr(err, "E-Unable to open work file");
   services::peretm(me, err);
   return false;

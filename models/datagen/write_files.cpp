@@ -227,7 +227,9 @@ bool find_target(const std::string& path, NewFile& f, std::string& err) {
   f.in_place = !S_ISREG(st.st_mode);
   f.mode = st.st_mode & 07777;
   if (f.in_place || ::access(f.target.c_str(), W_OK) == 0) return true;
-  services::seterr(err, "E-Unable to open new file " + path);
+  const int refused = errno;
+  lifecycle::explain_new(path, refused, lifecycle::OpenFailure::cannot_write, err);
+  if (!services::iserr(err)) services::seterr(err, "E-Unable to open new file " + path);
   return false;
 }
 
@@ -237,10 +239,12 @@ bool find_target(const std::string& path, NewFile& f, std::string& err) {
 bool open_file(NewFile& f, std::string& err) {
   fio::OpenSpec spec;
   spec.form = fio::Form::unformatted;
+  int rc = 0;
   if (f.in_place) {
     spec.name = f.target;
     spec.status = "replace";
-    if (fio::open(kUnit, spec) == 0) return true;
+    rc = fio::open(kUnit, spec);
+    if (rc == 0) return true;
   } else {
     const std::filesystem::path target(f.target);
     const std::string folder = target.parent_path().string();
@@ -254,7 +258,10 @@ bool open_file(NewFile& f, std::string& err) {
       return true;
     }
     spec.name = got.name;
+    rc = got.status;
   }
+  // Why the system would not make it (a folder that cannot be written, say).
+  services::report_not_created(spec.name, rc);
   services::seterr(err, "E-Unable to open new file " + spec.name);
   return false;
 }

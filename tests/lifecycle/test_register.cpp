@@ -92,6 +92,56 @@ TEST_F(Register, NamesNotMadeYetAreOneFileByWhereTheyLead) {
   }
 }
 
+// A link to no existing file leads where it points, as a file made under
+// its name would be made there: its text taken from the link's folder when
+// relative, an absolute one as it stands, link after link, through folders
+// and their links; a loop of links ends at the system's bound.
+TEST_F(Register, ALinkToNoFileIsTheFileItLeadsTo) {
+  fs::create_directories("real/inner");
+  fs::create_directory_symlink("real/inner", "lnk");
+  fs::create_symlink("n.har", "sl");
+  fs::create_symlink("sl", "sl2");
+  fs::create_symlink("n.har", "real/rl");
+  fs::create_symlink(dir.path() + "/m.har", "abs");
+  fs::create_symlink("lnk/../x.har", "via");
+  fs::create_symlink("nosuch/n.har", "far");
+  fs::create_symlink("loop", "loop");
+  krtest::write_file("a.har", "a");
+  fs::create_symlink("a.har", "live");
+  struct Case {
+    std::string a;
+    std::string b;
+    bool one;
+  };
+  const std::vector<Case> cases = {
+      {"sl", "n.har", true},
+      {"sl", "./n.har", true},
+      {"sl", dir.path() + "/n.har", true},
+      {"sl2", "n.har", true},
+      {"sl2", "sl", true},
+      {"real/rl", "real/n.har", true},
+      {"real/rl", "n.har", false},
+      {"abs", "m.har", true},
+      {"via", "real/x.har", true},
+      {"via", "x.har", false},
+      {"far", "nosuch/n.har", true},
+      {"loop", "n.har", false},
+      {"sl", "m.har", false},
+      {"live", "a.har", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(one_file(c.a, c.b), c.one);
+    EXPECT_EQ(one_file(c.b, c.a), c.one);
+  }
+  // The register refuses the second name of the one file before either is
+  // made.
+  EXPECT_EQ(enter("log", Role::log, "Log", "n.har", true), "");
+  const std::string refused = enter("data:VIEWS", Role::output, "Data", "sl");
+  EXPECT_TRUE(krtest::has(refused, "E-Log file is same as for another file")) << refused;
+  EXPECT_FALSE(fs::exists("n.har"));
+}
+
 // Two files the run only reads may be one file; the data files among
 // themselves, and the Display file with a data file it may write, are left
 // to their own naming; of any other pair of which the run writes one, the

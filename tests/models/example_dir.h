@@ -31,12 +31,14 @@ class ExampleDir : public krtest::RunTest {
     for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
       if (!keep || keep(e.path())) fs::copy_file(e.path(), dir.file(e.path().filename().string()));
   }
-  // The program run in the directory with the arguments, its standard
-  // input taken from the file `input`, within the limits.
+  // The program run in the directory (or in its folder `folder`) with the
+  // arguments, its standard input taken from the file `input`, within the
+  // limits.
   drvtest::Outcome run(const std::string& program, const std::vector<std::string>& args,
-                       const std::string& input = "/dev/null", const drvtest::Limits& limits = {}) {
+                       const std::string& input = "/dev/null", const drvtest::Limits& limits = {},
+                       const std::string& folder = "") {
     return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, dir.file("tmp"), input,
-                        limits);
+                        limits, folder);
   }
   // Every file of the directory and its bytes (tmp/ left out).
   std::map<std::string, std::string> files() const {

@@ -1,6 +1,6 @@
 // Two files of a run given one new name spelt two ways ("n.har" and
-// "./n.har", "sub/../n.har", its absolute path, or a path through a link to
-// a folder): both programs run as real processes on a copy of their example
+// "./n.har", "sub/../n.har", its absolute path, a path through a link to a
+// folder, or a link to it, which leads nowhere yet): both programs run as real processes on a copy of their example
 // after a clean run of the same road, on each road that names the files
 // (the Command file, a Stored-input file, answers typed at the terminal).
 // The names are one file before either is made, so the run is refused with
@@ -35,14 +35,16 @@ const char* const kRoadNames[] = {"Command file", "Stored-input file", "terminal
 
 class OneNameOneFile : public ExampleDir {
  protected:
-  // The program's example with "sub" (a folder) and "lnk" (a link to it)
-  // beside its files, after a clean run of the road: the Command file
+  // The program's example with "sub" (a folder), "lnk" (a link to it) and
+  // "sl" (a link to new.har, which is not there) beside its files, after a
+  // clean run of the road: the Command file
   // (without its log statement, so that the run makes no log), or the
   // program's usual answers from a Stored-input file.
   void after_clean_run(const std::string& program, Road road) {
     example(program);
     fs::create_directory("sub");
     fs::create_directory_symlink("sub", "lnk");
+    fs::create_symlink("new.har", "sl");
     krtest::write_file("run.cmf", replaced("log file", "")(krtest::read_file("run.cmf")));
     const std::vector<std::string>& answers = program == "ledora" ? kLedoraAnswers : kDecompAnswers;
     krtest::write_file("a.sti", "\n" + joined(answers));
@@ -50,9 +52,10 @@ class OneNameOneFile : public ExampleDir {
         road == Road::command_file ? run(program, {"-cmf", "run.cmf"}) : run(program, {"-sti", "a.sti"});
     ASSERT_EQ(clean.code, 0) << clean.out;
   }
-  // Spellings of the name "@" in the folder, each leading where "@" leads.
+  // Spellings of the name "@" in the folder, each leading where "@" leads
+  // ("sl" only for new.har).
   std::vector<std::string> spellings() const {
-    return {"./@", "sub/../@", dir.path() + "/@", "lnk/../@"};
+    return {"./@", "sub/../@", dir.path() + "/@", "lnk/../@", "sl"};
   }
 };
 
@@ -82,6 +85,8 @@ TEST_F(OneNameOneFile, ANewNameSpeltTwoWaysIsOneFileOnEveryRoad) {
       {"decomp", Road::command_file, "the Display file and WELFOUT",
        then(replaced("display file", "display file = new.har;"), replaced("file WELFOUT", "file WELFOUT = @;")),
        {}, {}, {"  %% The name of the output file with logical name 'WELFOUT'", display}},
+      {"ledora", Road::command_file, "the log and VIEWS", replaced("file VIEWS", "file VIEWS = @;"), {},
+       {"-log", "new.har"}, {"  %% The name of the Log file 'new.har'", "   (E-Log file is same as for another file)"}},
       {"decomp", Road::command_file, "an extra output and WELFOUT",
        then(added("xfile (new) XTRA \"new.har\" ;\nxwrite WELFARE to file XTRA header \"XWEL\" ;\n"),
             replaced("file WELFOUT", "file WELFOUT = @;")),

@@ -1,3 +1,8 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,6 +25,12 @@ class DirectTest : public RunTest {
 };
 
 using krtest::has;
+
+// The lines of a failed opening's I/O status and the system's reason.
+std::string status_lines(int status) {
+  return "      (IOSTAT value is " + std::to_string(status) + ".)\n  \n  %% The I/O library gives this explanation:\n " +
+         std::strerror(status) + "\n";
+}
 
 }  // namespace
 
@@ -139,13 +150,31 @@ TEST_F(DirectTest, MissingOldFileIsExplainedNotAnError) {
   std::string out = krtest::capture([&] { opdpfn(51, "none.dat", "old", "unformatted", 12, 0, 0, ok, err); });
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(err, "");
-  EXPECT_TRUE(has(out, "      (IOSTAT value is 2.)\n"));
+  EXPECT_TRUE(has(out, status_lines(ENOENT))) << out;
   EXPECT_TRUE(has(out, "  **UNABLE TO OPEN FILE 'none.dat'.\n"));
   EXPECT_TRUE(has(out, "  This may be because this file does not exist, or\n"
                        "   because this is not a legal file name, or\n"
                        "    for one of several other reasons.\n"));
   EXPECT_FALSE(fio::connected(51));
   EXPECT_FALSE(fio::exists("none.dat"));
+}
+
+// A new file that the system will not create (here in a folder already
+// removed; a read-only one alike) is explained with the system's reason
+// before the lines naming the file.
+TEST_F(DirectTest, ANewFileTheSystemRefusesGivesItsReason) {
+  ASSERT_EQ(mkdir("gone", 0700), 0);
+  ASSERT_EQ(chdir("gone"), 0);
+  ASSERT_EQ(rmdir("../gone"), 0);
+  std::string err;
+  int ok = 7;
+  const std::string out = krtest::capture([&] { opdpfn(51, "run.el2", "new", "unformatted", 12, 0, 0, ok, err); });
+  ASSERT_EQ(chdir(dir.path().c_str()), 0);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(err, "");
+  EXPECT_TRUE(has(out, status_lines(ENOENT))) << out;
+  EXPECT_LT(out.find("explanation"), out.find("  **UNABLE TO OPEN FILE 'run.el2'.\n")) << out;
+  EXPECT_FALSE(fio::connected(51));
 }
 
 TEST_F(DirectTest, WrongWordsAreErrors) {

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kr_test.h"
@@ -158,6 +159,7 @@ TEST_F(TempNameTest, NoFreeNameIsAnError) {
   EXPECT_EQ(err, "E-Cannot find new temporary file name");
   EXPECT_EQ(n, "unset");
   EXPECT_NE(out.find("(ERROR RETURN FROM ROUTINE: KRTMN2)"), std::string::npos);
+  EXPECT_FALSE(krtest::has(out, "IOSTAT")) << out;  // every name taken: no failure of the system
   EXPECT_FALSE(services::fio::exists("krxxx.log"));
 
   err.clear();
@@ -207,15 +209,21 @@ TEST_F(TempNameTest, SearchTakesTheFirstFreeNameInOrder) {
   EXPECT_FALSE(services::fio::exists("n3"));
 }
 
-// A directory where nothing can be created (here: one already removed).
+// A directory where nothing can be created (here: one already removed; a
+// read-only one alike) is an error, after the lines that name the file and
+// give the system's reason.
 TEST_F(TempNameTest, DirectoryWithoutRoomIsAnError) {
   ASSERT_EQ(mkdir("gone", 0700), 0);
   ASSERT_EQ(chdir("gone"), 0);
   ASSERT_EQ(rmdir("../gone"), 0);
   std::string n, err;
-  krtest::capture([&] { krtmn2(".log", " ", n, err); });
+  const std::string out = krtest::capture([&] { krtmn2(".log", " ", n, err); });
   EXPECT_EQ(chdir(dir.path().c_str()), 0);
   EXPECT_EQ(err, "E-Cannot find new temporary file name");
+  EXPECT_TRUE(krtest::has(out, "  %% Unable to create the temporary file 'krxx1.log'\n")) << out;
+  EXPECT_TRUE(krtest::has(out, "      (IOSTAT value is 2.)\n")) << out;
+  EXPECT_TRUE(krtest::has(out, "\n " + std::string(std::strerror(ENOENT)) + "\n")) << out;
+  EXPECT_LT(out.find("IOSTAT"), out.find("(ERROR RETURN FROM ROUTINE: KRTMN2)")) << out;
 }
 
 TEST_F(RunTest, TemporaryDirectoryFromTheEnvironment) {

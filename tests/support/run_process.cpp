@@ -33,7 +33,7 @@ void signals_at_default(std::initializer_list<int> sigs) {
 }  // namespace
 
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
-            const std::string& input, const Limits& limits) {
+            const std::string& input, const Limits& limits, const std::string& folder) {
   const std::string outfile = "stdout.txt";
   pid_t pid = fork();
   if (pid == 0) {
@@ -42,6 +42,7 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
     int out = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     setenv("TEMP", temp.c_str(), 1);
     if (limits.address_space > 0) {
       struct rlimit r {};

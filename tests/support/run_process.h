@@ -30,10 +30,12 @@ struct Limits {
   unsigned seconds = 0;
 };
 
-// Runs prog with the arguments in the current directory; standard input
+// Runs prog with the arguments in the current directory, or in `folder`
+// when one is given (its standard output still caught in the current one,
+// so that the folder may be one that cannot be written); standard input
 // from the file `input` (answers typed at the terminal), else /dev/null.
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
-            const std::string& input = "/dev/null", const Limits& limits = {});
+            const std::string& input = "/dev/null", const Limits& limits = {}, const std::string& folder = "");
 
 // A program run as a process whose terminal lines go into a pipe of 4 KiB
 // that the test reads as it goes: once the test stops reading, the program
