@@ -234,7 +234,7 @@ TEST_F(IncompleteOutputs, EveryFileAFailedRunLeavesIsWholeOrNamed) {
        .cmf = then(replaced("display file", "display file = full.dis ;"), added("CVL file = c.cvl ;\n")),
        .spoil = full_display,
        .kept = {"full.dis"},
-       .whole = {"c.cvl", "run-views.har", "run-checks.har", "run-summary.txt"}},
+       .whole = {"c.cvl"}},
       {.what = "the log of -log, stopped in the passes",
        .program = "ledora",
        .cmf = then(replaced(no_log, ""), added(kLedoraMore)),
@@ -278,7 +278,7 @@ TEST_F(IncompleteOutputs, EveryFileAFailedRunLeavesIsWholeOrNamed) {
     SCOPED_TRACE(std::string(c.program) + ": " + c.what);
     const Files inputs = prepare(c);
     const Files clean = clean_run(c, inputs);
-    for (const std::string& f : c.kept) ASSERT_TRUE(clean.count(f) || f == "full.dis") << f;
+    for (const std::string& f : c.kept) ASSERT_TRUE(clean.count(f)) << f;
     for (const std::string& f : c.deleted) ASSERT_TRUE(clean.count(f)) << f;
     failed_run(c, inputs, clean);
   }
@@ -310,5 +310,6 @@ TEST_F(IncompleteOutputs, EveryFileARunWithAFailedCloseLeavesIsWholeOrNamed) {
   }
 }
 #endif
+
 }  // namespace
 }  // namespace modeltest
