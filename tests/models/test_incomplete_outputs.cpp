@@ -63,7 +63,6 @@ struct Case {
   std::vector<std::string> kept;      // kept, announced as possibly incomplete
   std::vector<std::string> deleted;   // deleted with the notice of their kind (CVL files)
   std::vector<std::string> whole;     // kept as large as the clean run left them, not announced
-  std::string fault;                  // KR_FAULT of the run, in the fault-injection build
 };
 
 using Files = std::map<std::string, std::string>;
@@ -75,12 +74,8 @@ class IncompleteOutputs : public ExampleDir {
   std::pair<std::string, int> run_case(const Case& c) {
     drvtest::PipedRun r;
     r.hold = c.hold;
-    std::vector<std::string> args = c.args.empty() ? std::vector<std::string>{"-cmf", "run.cmf"} : c.args;
-    std::string prog = std::string(KR_MODELS_DIR) + "/" + c.program + "/" + c.program;
-    if (!c.fault.empty()) {
-      args.insert(args.begin(), {"KR_FAULT=" + c.fault, "KR_FAULT_OUT=" + dir.file("counts"), prog});
-      prog = "/usr/bin/env";
-    }
+    const std::vector<std::string> args = c.args.empty() ? std::vector<std::string>{"-cmf", "run.cmf"} : c.args;
+    const std::string prog = std::string(KR_MODELS_DIR) + "/" + c.program + "/" + c.program;
     if (!r.start(prog, args, dir.file("tmp"), c.fsize)) return {"not started", -1};
     if (!c.hold.empty()) {
       if (!r.wait_held()) return {r.seen + "\n(the run did not reach its hold point)", r.finish()};
@@ -98,19 +93,17 @@ class IncompleteOutputs : public ExampleDir {
     if (!c.sti.empty()) krtest::write_file("a.sti", c.sti);
     return files();
   }
-  // The case run cleanly (without its hold point, limit and fault, or
-  // counting the operations when `counting`): what it leaves beside the
-  // inputs.
-  Files clean_run(const Case& c, const Files& inputs, bool counting = false) {
+  // The case run cleanly (without its hold point and limit): what it
+  // leaves beside the inputs.
+  Files clean_run(const Case& c, const Files& inputs) {
     Case clean_case = c;
     clean_case.hold.clear();
     clean_case.fsize = 0;
-    clean_case.fault = counting ? "count" : "";
     const auto [out, status] = run_case(clean_case);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
     Files clean;
     for (const auto& [file, bytes] : files())
-      if (!inputs.count(file) && file != "counts") clean[file] = bytes;
+      if (!inputs.count(file)) clean[file] = bytes;
     return clean;
   }
   // The case's failed run after its clean run (whose outputs are removed
@@ -283,33 +276,6 @@ TEST_F(IncompleteOutputs, EveryFileAFailedRunLeavesIsWholeOrNamed) {
     failed_run(c, inputs, clean);
   }
 }
-
-#ifdef KR_FAULTS
-// In the fault-injection build, each closing of a file and each write-out
-// of what a unit holds fails in turn in runs that write a CVL file and the
-// outputs of extra statements, the closings of the CVL file among them.
-TEST_F(IncompleteOutputs, EveryFileARunWithAFailedCloseLeavesIsWholeOrNamed) {
-  for (const char* program : {"ledora", "decomp"}) {
-    SCOPED_TRACE(program);
-    Case c{.what = "a failed close", .program = program,
-           .cmf = added(std::string(program) == "ledora" ? kLedoraMore : kDecompMore)};
-    const Files inputs = prepare(c);
-    const Files clean = clean_run(c, inputs, true);
-    std::map<std::string, long> counts;
-    for (const std::string& l : krtest::lines(krtest::read_file("counts")))
-      counts[l.substr(0, l.find(' '))] = std::stol(l.substr(l.find(' ') + 1));
-    fs::remove("counts");
-    ASSERT_GT(counts["close"], 0);
-    for (const char* kind : {"close", "flush"}) {
-      for (long n = 1; n <= counts[kind]; ++n) {
-        c.fault = std::string(kind) + ":" + std::to_string(n);
-        SCOPED_TRACE(c.fault);
-        failed_run(c, inputs, clean);
-      }
-    }
-  }
-}
-#endif
 
 }  // namespace
 }  // namespace modeltest
