@@ -132,12 +132,14 @@ bool coefficient_group(Tables& t, int K, std::string& err) {
 }
 
 // A Report-file line (when labelled), the file checked and closed, its
-// unit released when asked.
-void close_kept(std::string_view label, int unit, bool release, std::string& err) {
+// unit released when asked. True once the file is closed complete.
+bool close_kept(std::string_view label, int unit, bool release, std::string& err) {
   if (!label.empty()) lifecycle::krfnrp(label, unit, err);
   if (!iserr(err)) header_array::clnwhf(unit, "keep", err);
+  if (iserr(err)) return false;
   int u = unit;
-  if (!iserr(err) && release) krunit("end", u, err);
+  if (release) krunit("end", u, err);
+  return true;
 }
 
 }  // namespace
@@ -282,7 +284,7 @@ void fxwacv(const CoefValueCall& c, const CoefValueWriter& write_values, std::st
       close_kept("", unit, true, err);
       slc_check = false;
     } else if (cvl) {
-      close_kept("cvl file", unit, true, err);
+      if (close_kept("cvl file", unit, true, err)) fxslc1.cvl_begun = 0;
       slc_check = false;
     }
   }

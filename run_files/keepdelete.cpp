@@ -51,6 +51,31 @@ struct Closer {
     tell_fate('a', {text}, "FXCMF", err);
     if (iserr(err)) trouble = true;
   }
+  // A file left incomplete, deleted and said so by `text`: through its
+  // unit while that is open, else by its name (a failed close released the
+  // unit and left the file; `desc` describes the unit taken then). One
+  // that stays (its removal refused, its opening failed) is announced as
+  // retained instead.
+  void drop(int unit, const std::string& name, const char* desc, std::string_view text) {
+    const bool there = !name.empty() && fio::exists(name);
+    if (fio::connected(unit)) {
+      close(unit, "delete");
+    } else if (there) {
+      std::string priv, description = desc;
+      int u = 0, ok = 0, recl = 0;
+      kruni2("new", u, description, priv);
+      if (!iserr(priv)) opseq(u, name, "wro", "unformatted", 0, recl, ok, priv);
+      if (!iserr(priv) && ok == 1) clseq(u, "delete", priv);
+      if (u != 0) krunit("end", u, priv);
+    }
+    if (!there) return;
+    if (!fio::exists(name)) {
+      line(text);
+    } else {
+      tell_fate_note(name, kRetained, "FXCMF", err);
+      if (iserr(err)) trouble = true;
+    }
+  }
   void internal(std::string_view text) {
     if (trouble) return;
     seterr(err, text);
@@ -183,6 +208,13 @@ void fxcmf(EndRunFiles& f, std::string& err) {
       c.close(f.slc_unit, "delete");
     }
     f.slc_open = 0;
+  }
+
+  // The CVL file is written and closed in one step after the first pass:
+  // one still begun lacks values or tables, and is deleted.
+  if (f.cvl_begun != 0) {
+    c.drop(f.cvl_unit, f.cvl_name, "CVLUN ", " (Incomplete new CVL file has been deleted.)");
+    f.cvl_begun = 0;
   }
 
   if (lg[kLgDisplay] != 0) {

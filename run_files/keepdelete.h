@@ -8,7 +8,8 @@
 // file (kLgBcvComplete), the Solution file (kLgSolutionComplete), the
 // Extrapolation Accuracy file (kLgExtrapolationAccuracyComplete), the SLC file
 // (slc_complete); the Assert Fail file is kept when its writer counted
-// failures on it (assert_count).
+// failures on it (assert_count). The CVL file is closed complete by its
+// writer; one still begun at the end (cvl_begun) was cut short.
 #pragma once
 
 #include <array>
@@ -23,6 +24,8 @@ namespace run_files {
 struct EndRunFiles {
   std::array<int, 33> un1{};  // /fxun1/: the units of the run files, words 1 to 32
   int slc_unit = 0, slc_open = 0, slc_complete = 0;
+  int cvl_unit = 0, cvl_begun = 0;  // the CVL file's unit, and whether it is begun and not complete
+  std::string cvl_name;
   int e2k_unit = 0, e2k_open = 0;
   int rdt_unit = 0, rdt_open = 0;
   int assert_unit = 0, assert_open = 0, assert_count = 0;

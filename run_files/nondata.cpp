@@ -234,6 +234,8 @@ void coefficient_files(int simulation, int cmf, const std::string& root, const s
     if (!iserr(err)) enter_cvl(rf.cvl, err);
     if (iserr(err)) return;
     open_named_new(fxslc1.unit, rf.cvl, "header", "E-Unable to open CVL file", ok, err);
+    // Made by this run once its unit has it, whatever failed after.
+    if (fio::connected(fxslc1.unit)) fxslc1.cvl_begun = 1;
     if (iserr(err)) return;
     std::string now(40, ' ');
     krtdc(now, err);

@@ -57,9 +57,11 @@ struct fxun1_t {
 extern fxun1_t fxun1;
 
 // /fxslc1/: the SLC or CVL file's unit, SLC file open, SLC file closed
-// complete.
+// complete; and the CVL file begun (made by this run) and not yet closed
+// complete by its writer.
 struct fxslc1_t {
   int unit = 0, open = 0, complete = 0;
+  int cvl_begun = 0;
   void reset() { *this = fxslc1_t{}; }
 };
 extern fxslc1_t fxslc1;

@@ -2,8 +2,10 @@
 """Fault injection over the example runs of both programs.
 
 Builds the programs with KR_FAULTS into build-faults/, runs each program once
-on a copy of examples/<program>/ counting its file operations and
-allocations, then runs it again failing one operation at a time and checks
+on a copy of examples/<program>/ (its Command file asking for a CVL file and
+two outputs of extra statements as well, see MORE) counting its file
+operations and allocations, then runs it again failing one operation at a
+time and checks
 each run: no signal, no hang, exit code 1 with an "E-" text, every input file
 unchanged, and every output file left behind announced as possibly
 incomplete. Each program is tried twice so: in a fresh copy of its example,
@@ -14,7 +16,9 @@ deleted.)") on the terminal or in a log the run leaves. Excepted are the log fil
 went and is named at its end, and an output the run had finished before the
 failure: one equal to the output of a clean run
 (digits near the bytes that differ between two clean runs, the date and
-time of a run, aside). The error text may be an "E-" text or one of the layer's own failure
+time of a run, aside). A failed opening of the Command file again, to copy
+its lines onto the CVL file, is no error: such a run may end cleanly with
+that array missing from the CVL file (see PASSED_OVER). The error text may be an "E-" text or one of the layer's own failure
 reports (or the openers' reports), which carry the I/O status instead.
 
     tests/faults/run_faults.py [--no-build] [--build DIR] [--spread] [--trace] [--jobs N] [program...]
@@ -126,9 +130,22 @@ def last_lines(text):
     return "\n".join("      | " + l for l in shown)
 
 
+# Statements added to each example's Command file, so that its runs also
+# make a CVL file and the outputs of extra statements, a Header Array file
+# and a text file.
+MORE = {
+    "ledora": 'CVL file = c.cvl ;\nxfile (new) XH "x.har" ;\nxfile (new, text) XT "x.txt" ;\n'
+              'xwrite GDPEXP to file XH header "XGDP" ;\nxwrite VKB to file XT ;\n',
+    "decomp": 'CVL file = c.cvl ;\nxfile (new) XH "x.har" ;\nxfile (new, text) XT "x.txt" ;\n'
+              'xwrite EV to file XH header "XEV" ;\nxwrite EV to file XT ;\n',
+}
+
+
 def example(prog):
     d = os.path.join(ROOT, "examples", prog)
-    return {n: open(os.path.join(d, n), "rb").read() for n in sorted(os.listdir(d))}
+    files = {n: open(os.path.join(d, n), "rb").read() for n in sorted(os.listdir(d))}
+    files["run.cmf"] += MORE.get(prog, "").encode()
+    return files
 
 
 def run(prog, fault, files, trace=False):
@@ -204,16 +221,22 @@ def finished(path, ref):
     return len(b) == len(r) and all(i in near and b[i] in digits and r[i] in digits for i in differing(b, r))
 
 
-def ending(code, text, outputs, work, refs, retried=False):
+def ending(code, text, outputs, work, refs, retried=False, bare=None):
     """What is wrong with the end of a run that failed: its exit, its error
     text (in text), and the outputs it left without the notice that they may
     be incomplete (unless they equal a clean run's). With `retried`, a run
     that tried its failed operation again in another way (the opening of an
     existing file to delete it is tried once more in the other form) may end
-    cleanly, with every output as a clean run's."""
+    cleanly, with every output as a clean run's. With `bare` (the outputs of
+    a clean run less an array, by name: see PASSED_OVER), a run may end
+    cleanly with such an output as `bare` has it and every other output as a
+    clean run's."""
     found = []
-    if retried and code == 0 and OK in text.splitlines() and all(
-            finished(os.path.join(work, n), refs.get(n)) for n in outputs):
+    clean_end = code == 0 and OK in text.splitlines()
+    if retried and clean_end and all(finished(os.path.join(work, n), refs.get(n)) for n in outputs):
+        return found
+    if bare and clean_end and any(n in bare for n in outputs) and all(
+            finished(os.path.join(work, n), bare.get(n, refs.get(n))) for n in outputs):
         return found
     if code is None:
         found.append("hang (no end within %d s)" % TIMEOUT)
@@ -232,8 +255,30 @@ def ending(code, text, outputs, work, refs, retried=False):
 
 DELETED = "(Existing file '{}' has been deleted.)"
 
+# The one failed operation a run passes over by design: the Command file
+# opened again to copy its lines onto the CVL file, which then lacks them
+# (the array at CMDF) and is otherwise whole.
+PASSED_OVER = {"c.cvl": b"CMDF"}
 
-def check(prog, fault, files, refs, trace=False, earlier=()):
+
+def without_array(data, header):
+    """A Header Array file's bytes without the array at the header: its
+    header record (four bytes) and the records up to the next such one."""
+    out, i, skip = [], 0, False
+    while i + 4 <= len(data):
+        n = int.from_bytes(data[i:i + 4], "little", signed=True)
+        if n < 0 or i + 8 + n > len(data):
+            return data
+        record = data[i:i + 8 + n]
+        if n == 4:
+            skip = record[4:8] == header
+        if not skip:
+            out.append(record)
+        i += 8 + n
+    return b"".join(out) + data[i:]
+
+
+def check(prog, fault, files, refs, trace=False, earlier=(), bare=None):
     """The findings of one run failing one operation. `earlier` names the
     files among `files` that an earlier run left (its outputs): each must
     keep its bytes, be made again whole or announced as possibly
@@ -247,7 +292,9 @@ def check(prog, fault, files, refs, trace=False, earlier=()):
             return os.path.isfile(path) and open(path, "rb").read() == files[n]
         outputs = [n for n in sorted(os.listdir(work))
                    if (n not in files or (n in earlier and not kept(n))) and n != "tmp" and not n.endswith(".log")]
-        found += ending(code, out, outputs, work, refs, retried=fault.startswith("open:") and bool(earlier))
+        opening = fault.startswith("open:")
+        found += ending(code, out, outputs, work, refs, retried=opening and bool(earlier),
+                        bare=bare if opening else None)
         found += sanitized(out)
         said = out + "".join(open(os.path.join(d, n), "rb").read().decode("latin-1")
                              for d in (work, os.path.join(work, "tmp")) for n in os.listdir(d)
@@ -286,7 +333,7 @@ def named_at_end(out, path):
 def clean_runs(prog, start, inputs, look=None):
     """Two clean runs a moment apart (start() gives the exit code, output and
     directory of one run): the outputs of the first with the bytes that
-    differ from the second's (a date and time) marked, the first's outputs as
+    differ from the second's (a date and time) marked, the outputs of each as
     they are, and what look(directory) found in each run."""
     outs, seen = [], []
     for _ in range(2):
@@ -302,13 +349,14 @@ def clean_runs(prog, start, inputs, look=None):
             shutil.rmtree(work, ignore_errors=True)
         time.sleep(1.1)
     refs = {n: masked(b, outs[1].get(n)) for n, b in outs[0].items()}
-    return {n: r for n, r in refs.items() if r is not None}, outs[0], seen
+    return {n: r for n, r in refs.items() if r is not None}, outs, seen
 
 
 def clean(prog, files, inputs=None):
     """The counts of a clean run, its outputs with the bytes that differ
-    from those of a second clean run a moment later marked, and the first
-    run's outputs as they are (`inputs`: the files that are no outputs)."""
+    from those of a second clean run a moment later marked, the first
+    run's outputs as they are (`inputs`: the files that are no outputs), and
+    the outputs of PASSED_OVER less their array, marked as the others."""
     def counts(work):
         got = {}
         with open(os.path.join(work, "tmp", "fault-counts")) as f:
@@ -316,8 +364,10 @@ def clean(prog, files, inputs=None):
                 k, n = line.split()
                 got[k] = int(n)
         return got
-    refs, first, seen = clean_runs(prog, lambda: run(prog, "count", files), inputs or files, counts)
-    return seen[-1], refs, first
+    refs, outs, seen = clean_runs(prog, lambda: run(prog, "count", files), inputs or files, counts)
+    bare = {n: masked(without_array(outs[0][n], h), without_array(outs[1][n], h))
+            for n, h in PASSED_OVER.items() if n in outs[0] and n in outs[1]}
+    return seen[-1], refs, outs[0], {n: r for n, r in bare.items() if r is not None}
 
 
 def chosen(n, spread):
@@ -521,7 +571,8 @@ def signal_phase(a):
             code, out, work, _, _ = stopped_run(prog, inputs, "none", 0, first_lines)
             times.append(time.monotonic() - t0)
             return code, out, work
-        refs, first, _ = clean_runs(prog, timed, inputs)
+        refs, outs, _ = clean_runs(prog, timed, inputs)
+        first = outs[0]
         length = min(times)
         begin = min(first_lines + [length])
         biggest = max(len(b) for b in first.values())
@@ -585,16 +636,16 @@ def main():
     findings, runs = [], 0
     for prog in a.programs:
         inputs = example(prog)
-        _, _, outputs = clean(prog, inputs)
+        _, _, outputs, _ = clean(prog, inputs)
         # Each program twice: in a fresh copy of its example, and with the
         # outputs of an earlier run present (their deletions must be said).
         for what, files in (("", inputs), (" with earlier outputs", dict(inputs, **outputs))):
             earlier = set(files) - set(inputs)
-            n, refs, _ = clean(prog, files, inputs)
+            n, refs, _, bare = clean(prog, files, inputs)
             print("%s%s: %s" % (prog, what, ", ".join("%s %d" % (k, n.get(k, 0)) for k in KINDS)), flush=True)
             faults = ["%s:%d" % (k, i) for k in KINDS for i in sorted(set(chosen(n.get(k, 0), a.spread)))]
             with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
-                for f in pool.map(lambda x: check(prog, x, files, refs, a.trace, earlier), faults):
+                for f in pool.map(lambda x: check(prog, x, files, refs, a.trace, earlier, bare), faults):
                     findings += f
             runs += len(faults)
             print("%s%s: %d runs" % (prog, what, len(faults)), flush=True)

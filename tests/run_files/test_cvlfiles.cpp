@@ -106,6 +106,7 @@ TEST_F(CvlFiles, CvlFileOfALedoraRunFromOpeningToTheLastValue) {
   std::string out = krtest::capture([&] { fxondf(plan, sm, cl, nwt, tables::krcm, rf, err); });
   ASSERT_EQ(err, "") << out;
   ASSERT_EQ(rf.cvl, "run.cvl");
+  EXPECT_EQ(fxslc1.cvl_begun, 1);
 
   tables::pvinc1.cscalc(2) = 'n';
   CoefValueCall c;
@@ -120,6 +121,7 @@ TEST_F(CvlFiles, CvlFileOfALedoraRunFromOpeningToTheLastValue) {
   EXPECT_TRUE(krtest::has(out, "(CVL (Coefficient Values) file [for Pervisto] is 'run.cvl'.)")) << out;
   EXPECT_TRUE(krtest::has(out, "(Writing the Coefficient Values (CVL) file.)")) << out;
   EXPECT_FALSE(services::fio::connected(fxslc1.unit));
+  EXPECT_EQ(fxslc1.cvl_begun, 0);  // closed complete
   EXPECT_EQ(written, (Headers{"0001:V1", "0003:TOT"}));
   EXPECT_EQ(rftest::file_headers("run.cvl"),
             join(join({"XXTD", "XXWT", "XXNB", "XXCR", "XXCD", "XXTT", "CMDF", "CMFN"}, kTables), {"0001", "0003"}));
