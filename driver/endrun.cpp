@@ -54,7 +54,6 @@ void close_nondata_files() {
   f.slc_unit = slc.unit;
   f.slc_open = slc.open;
   f.slc_complete = slc.complete;
-  f.cvl_unit = slc.unit;
   f.cvl_begun = slc.cvl_begun;
   f.cvl_name = m.files.cvl;
   f.e2k_unit = run_files::e2wk.unit;

@@ -213,7 +213,7 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   // The CVL file is written and closed in one step after the first pass:
   // one still begun lacks values or tables, and is deleted.
   if (f.cvl_begun != 0) {
-    c.drop(f.cvl_unit, f.cvl_name, "CVLUN ", " (Incomplete new CVL file has been deleted.)");
+    c.drop(f.slc_unit, f.cvl_name, "CVLUN ", " (Incomplete new CVL file has been deleted.)");
     f.cvl_begun = 0;
   }
 

@@ -24,7 +24,7 @@ namespace run_files {
 struct EndRunFiles {
   std::array<int, 33> un1{};  // /fxun1/: the units of the run files, words 1 to 32
   int slc_unit = 0, slc_open = 0, slc_complete = 0;
-  int cvl_unit = 0, cvl_begun = 0;  // the CVL file's unit, and whether it is begun and not complete
+  int cvl_begun = 0;  // the CVL file (on the SLC file's unit) begun and not complete
   std::string cvl_name;
   int e2k_unit = 0, e2k_open = 0;
   int rdt_unit = 0, rdt_open = 0;

@@ -55,6 +55,20 @@ TEST_F(Register, TwoNamesAreOneFileByTheFileOrByThePath) {
   EXPECT_TRUE(one_file(dir.file("new.txt"), "new.txt"));
 }
 
+// Pairs of names and whether they are one file, asked both ways round.
+struct OnePair {
+  std::string a;
+  std::string b;
+  bool one;
+};
+void expect_one_file(const std::vector<OnePair>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.a + " / " + c.b);
+    EXPECT_EQ(one_file(c.a, c.b), c.one);
+    EXPECT_EQ(one_file(c.b, c.a), c.one);
+  }
+}
+
 // Names of files not made yet are one file when they lead to one place:
 // their folders resolved as the system resolves them, each ".." taken from
 // where a link leads; a name whose folder cannot be reached is no other
@@ -65,12 +79,7 @@ TEST_F(Register, NamesNotMadeYetAreOneFileByWhereTheyLead) {
   fs::create_directories("real/inner");
   fs::create_directory_symlink("real/inner", "lnk");
   fs::create_directory_symlink(".", "here");
-  struct Case {
-    std::string a;
-    std::string b;
-    bool one;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<OnePair> cases = {
       {"n.har", "./n.har", true},
       {"n.har", "real/../n.har", true},
       {"n.har", dir.path() + "/n.har", true},
@@ -85,11 +94,7 @@ TEST_F(Register, NamesNotMadeYetAreOneFileByWhereTheyLead) {
       {"nosuch/n.har", "./nosuch/n.har", true},
       {"nosuch/n.har", "nosuch/../nosuch/n.har", false},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.a + " / " + c.b);
-    EXPECT_EQ(one_file(c.a, c.b), c.one);
-    EXPECT_EQ(one_file(c.b, c.a), c.one);
-  }
+  expect_one_file(cases);
 }
 
 // A link to no existing file leads where it points, as a file made under
@@ -108,12 +113,7 @@ TEST_F(Register, ALinkToNoFileIsTheFileItLeadsTo) {
   fs::create_symlink("loop", "loop");
   krtest::write_file("a.har", "a");
   fs::create_symlink("a.har", "live");
-  struct Case {
-    std::string a;
-    std::string b;
-    bool one;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<OnePair> cases = {
       {"sl", "n.har", true},
       {"sl", "./n.har", true},
       {"sl", dir.path() + "/n.har", true},
@@ -129,11 +129,7 @@ TEST_F(Register, ALinkToNoFileIsTheFileItLeadsTo) {
       {"sl", "m.har", false},
       {"live", "a.har", true},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.a + " / " + c.b);
-    EXPECT_EQ(one_file(c.a, c.b), c.one);
-    EXPECT_EQ(one_file(c.b, c.a), c.one);
-  }
+  expect_one_file(cases);
   // The register refuses the second name of the one file before either is
   // made.
   EXPECT_EQ(enter("log", Role::log, "Log", "n.har", true), "");

@@ -132,14 +132,14 @@ TEST_F(KeepDelete, KeptOrDeletedByTheRunsSettings) {
       {"SLC file complete", [&](auto& f, int u) { f.slc_unit = u; f.slc_open = 1; f.slc_complete = 1; },
        "(SLC file is 'x.dat'.)", true},
       {"SLC file incomplete", [&](auto& f, int u) { f.slc_unit = u; f.slc_open = 1; }, "", false},
-      {"CVL file begun", [&](auto& f, int u) { f.cvl_unit = u; f.cvl_begun = 1; f.cvl_name = "x.dat"; },
+      {"CVL file begun", [&](auto& f, int u) { f.slc_unit = u; f.cvl_begun = 1; f.cvl_name = "x.dat"; },
        " (Incomplete new CVL file has been deleted.)", false},
       // A failed close has released its unit: the file is deleted by its name.
       {"CVL file begun, its unit closed", [&](auto& f, int u) {
-         services::fio::close(u); f.cvl_unit = u; f.cvl_begun = 1; f.cvl_name = "x.dat"; },
+         services::fio::close(u); f.slc_unit = u; f.cvl_begun = 1; f.cvl_name = "x.dat"; },
        " (Incomplete new CVL file has been deleted.)", false},
       {"CVL file closed complete", [&](auto& f, int u) {
-         services::fio::close(u); f.cvl_unit = u; f.cvl_name = "x.dat"; }, "", true},
+         services::fio::close(u); f.slc_unit = u; f.cvl_name = "x.dat"; }, "", true},
       {"Display file", [&](auto& f, int u) { f.un1[kUnDisplay] = u; lg[kLgDisplay] = 1; }, "(Display file is 'x.dat'.)",
        true},
   };
