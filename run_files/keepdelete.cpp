@@ -53,20 +53,14 @@ struct Closer {
   }
   // A file left incomplete, deleted and said so by `text`: through its
   // unit while that is open, else by its name (a failed close released the
-  // unit and left the file; `desc` describes the unit taken then). One
-  // that stays (its removal refused, its opening failed) is announced as
-  // retained instead.
-  void drop(int unit, const std::string& name, const char* desc, std::string_view text) {
+  // unit and left the file). One that stays (its removal refused, or not a
+  // regular file) is announced as retained instead.
+  void drop(int unit, const std::string& name, std::string_view text) {
     const bool there = !name.empty() && fio::exists(name);
     if (fio::connected(unit)) {
       close(unit, "delete");
     } else if (there) {
-      std::string priv, description = desc;
-      int u = 0, ok = 0, recl = 0;
-      kruni2("new", u, description, priv);
-      if (!iserr(priv)) opseq(u, name, "wro", "unformatted", 0, recl, ok, priv);
-      if (!iserr(priv) && ok == 1) clseq(u, "delete", priv);
-      if (u != 0) krunit("end", u, priv);
+      fio::remove_file(name);
     }
     if (!there) return;
     if (!fio::exists(name)) {
@@ -213,7 +207,7 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   // The CVL file is written and closed in one step after the first pass:
   // one still begun lacks values or tables, and is deleted.
   if (f.cvl_begun != 0) {
-    c.drop(f.slc_unit, f.cvl_name, "CVLUN ", " (Incomplete new CVL file has been deleted.)");
+    c.drop(f.slc_unit, f.cvl_name, " (Incomplete new CVL file has been deleted.)");
     f.cvl_begun = 0;
   }
 

@@ -53,16 +53,16 @@ const std::string kDecompMore =
 struct Case {
   const char* what;
   const char* program;
-  CmfEdit cmf;                        // the change to the Command file
-  std::vector<std::string> args;      // the command line (the Command file when empty)
-  std::string sti;                    // the Stored-input file a.sti, when not empty
-  std::string hold;                   // stopped by SIGTERM at this hold point
-  long fsize = 0;                     // the files the run writes limited to this size
-  std::function<void()> spoil;        // done after the clean run
-  bool earlier = false;               // the clean run's outputs are there for the failed run
-  std::vector<std::string> kept;      // kept, announced as possibly incomplete
-  std::vector<std::string> deleted;   // deleted with the notice of their kind (CVL files)
-  std::vector<std::string> whole;     // kept as large as the clean run left them, not announced
+  CmfEdit cmf{};                        // the change to the Command file
+  std::vector<std::string> args{};      // the command line (the Command file when empty)
+  std::string sti{};                    // the Stored-input file a.sti, when not empty
+  std::string hold{};                   // stopped by SIGTERM at this hold point
+  long fsize = 0;                       // the files the run writes limited to this size
+  std::function<void()> spoil{};        // done after the clean run
+  bool earlier = false;                 // the clean run's outputs are there for the failed run
+  std::vector<std::string> kept{};      // kept, announced as possibly incomplete
+  std::vector<std::string> deleted{};   // deleted with the notice of their kind (CVL files)
+  std::vector<std::string> whole{};     // kept as large as the clean run left them, not announced
 };
 
 using Files = std::map<std::string, std::string>;
@@ -163,8 +163,11 @@ class IncompleteOutputs : public ExampleDir {
             << file << " left, neither whole nor named\n" << said;
       }
     }
-    for (const auto& [file, bytes] : inputs)
-      if (!clean.count(file)) EXPECT_TRUE(after.count(file)) << "input " << file << " gone";
+    for (const auto& [file, bytes] : inputs) {
+      if (!clean.count(file)) {
+        EXPECT_TRUE(after.count(file)) << "input " << file << " gone";
+      }
+    }
     for (const char* work : {"run.el2", "run.exs", "run.inx"}) EXPECT_FALSE(fs::exists(work)) << work;
     // A temporary file left is the run's record, named at its end (the
     // temporary log of a run whose log failed before it was made).

@@ -143,8 +143,11 @@ TEST(ReadmeExamples, StoredInputExamplesRunAsWritten) {
     const drvtest::Outcome o =
         drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-sti", "a.sti"}, dir.file("tmp"));
     EXPECT_EQ(o.code, 0) << o.out;
-    for (const std::string& a : krtest::lines(answers))
-      if (!trimmed(a).empty()) EXPECT_TRUE(fs::exists(dir.file(trimmed(a)))) << a;
+    for (const std::string& a : krtest::lines(answers)) {
+      if (!trimmed(a).empty()) {
+        EXPECT_TRUE(fs::exists(dir.file(trimmed(a)))) << a;
+      }
+    }
   }
   EXPECT_EQ(programs, (std::set<std::string>{"ledora", "decomp"}));
 }
