@@ -1,3 +1,4 @@
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 
 using inputtest::InputTest;
 using inputtest::StdinFrom;
@@ -475,4 +477,17 @@ TEST_F(InputTest, EndOfSequentialFileFailures) {
   EXPECT_EQ(err, "E-Read error");
   EXPECT_EQ(ok, 0);
   EXPECT_TRUE(has(out, "**STOP since error during read from unit number")) << out;
+
+  // A stop asked for from outside while a long line is counted ends the
+  // count as an interruption, not as a failed read.
+  err.clear();
+  u = inputtest::open_text("long.txt", "a\n" + std::string(std::size_t(1) << 20, ' ') + "\nb\n");
+  services::catch_stop_signals();
+  ASSERT_EQ(std::raise(SIGTERM), 0);
+  out = krtest::capture([&] { endseq(u, "formatted", ok, err); });
+  services::reset_stop_signal();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+  EXPECT_EQ(err, "E-Interrupted by signal SIGTERM");
+  EXPECT_EQ(ok, 0);
+  EXPECT_FALSE(has(out, "**STOP since error during read")) << out;
 }
