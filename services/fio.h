@@ -166,7 +166,10 @@ int read_line(int unit, std::string& line);
 // a look at the head of a line of any length reads no more than its head.
 // A pass over characters not kept that a stop asked for from outside
 // (stop_signal) meets ends at once with EINTR, the rest left unread: a
-// damaged line of any length keeps the run no longer than the signal.
+// damaged line of any length keeps the run no longer than the signal. A
+// reader that gets EINTR so asks stop_check before it reports a failed read
+// (the Command-file reader, krinc2, rcrepw, endseq), and the run ends as
+// interrupted.
 enum class Rest { pass, leave };
 int read_line_head(int unit, std::string& head, std::size_t n, Rest rest = Rest::pass);
 // A line read as a reader of text lines takes it, within the room it has:
