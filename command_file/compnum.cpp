@@ -164,8 +164,12 @@ void clcmp2(char action, std::string_view line, int varknown, std::string_view v
     } else if (varknown != 0 && bad - l.offset > ncomp) {
       krtog('t', 0, "\\n You have specified at least %i components of", "\\n variable '%t' but this only has %i components.",
             "\\x", varname, "", "", bad - l.offset, ncomp, 0.0f, 0.0f, err);
-      if (!iserr(err)) seterr(err, "E-Too many components specified");
-      peret("CLCMP2");
+      if (iserr(err)) {
+        peret("CLCMP2");
+      } else {
+        seterr(err, "E-Too many components specified");
+        peretm("CLCMP2", err);
+      }
     } else {
       incpar(bad, l.capacity, l.capname, err);
       if (iserr(err)) peret("CLCMP2");

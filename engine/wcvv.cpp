@@ -299,7 +299,7 @@ void fxwcvv(std::string_view caller, std::string_view kind, int number, std::str
   if (caller != "fx" && caller != "pv") return internal_error("E - caller should be fx or pv", kName, err);
   if (dest != "har" && dest != "ter" && dest != "txt" && dest != "dsp") {
     services::seterr(err, "E-Invalid WriteTo value:" + std::string(dest));
-    return peret(kName);
+    return services::peretm(kName, err);
   }
   if (!describe(o, err)) return;
   // Where the values lie: position 1 of the stores for a generated program

@@ -484,6 +484,14 @@ void explain_new(std::string_view name, int status, OpenFailure cause, std::stri
   explain(Status::new_, nm, cause, err);
 }
 
+void report_absent_input(std::string_view name, std::string& err) {
+  const std::string nm(kr::rtrim(name));
+  struct stat st {};
+  if (nm.empty() || ::stat(nm.c_str(), &st) == 0) return;
+  const int status = errno;
+  if (status == ENOENT || status == ENOTDIR) report_status(nm, status, 0, err);
+}
+
 void krtnew(std::string_view name, NewFile what, int& ok, std::string& err) {
   int status = 0;
   OpenFailure cause = OpenFailure::none;

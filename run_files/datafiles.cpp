@@ -185,12 +185,17 @@ void announce(int k, std::string& err) {
 // Opens file k under its known name on unit with status "old" or "new", in
 // the file's form (a text file of fixed records, width > 0, with that record
 // length; recl returns the length in use). A file that does not open is
-// refused ("E-File not opened").
+// refused ("E-File not opened"), an input that is not there first with the
+// system's reason, as any other failed opening gives its own.
 void open_named(int k, int unit, const char* status, int width, int& recl, std::string& err) {
   auto& t = tables::pvinc5;
   const std::string name(kr::rtrim(t.afn(k, 1)));
   const char fm = t.flfm(k);
   int ok = 0;
+  if (std::string_view(status) == "old") {
+    report_absent_input(name, err);
+    if (iserr(err)) return peret("FXOADF");
+  }
   if (fm == 'h') {
     opflpn(unit, name, status, "header", ok, err);
   } else if (fm == 't' && width > 0) {
@@ -201,10 +206,7 @@ void open_named(int k, int unit, const char* status, int width, int& recl, std::
     opflpn(unit, name, status, "formatted", ok, err);
   }
   if (iserr(err)) return peret("FXOADF");
-  if (ok != 1) {
-    seterr(err, "E-File not opened");
-    return peret("FXOADF");
-  }
+  if (ok != 1) fail_here("E-File not opened", err);
 }
 
 // Whether an input can be opened for reading at all: it is there, is no
@@ -425,8 +427,8 @@ void check_names(const VersionContext& c, const DataFilePlan& plan, std::string_
       // before any earlier output is replaced.
       announce(k, err);
       if (!iserr(err)) explain_new(t.afn(k, 1), status, cause, err);
-      if (!iserr(err)) seterr(err, "E-File not opened");
-      return peret("FXOADF");
+      if (iserr(err)) return peret("FXOADF");
+      return fail_here("E-File not opened", err);
     }
     earlier_clash(k, c.case_sensitive, err);
     if (iserr(err)) return;

@@ -75,6 +75,12 @@ void internal(std::string_view text, std::string_view routine, std::string& err)
   peretm(routine, err);
 }
 
+// A failure that the switching itself finds: its text and its traceback.
+void fail_here(std::string_view text, std::string& err) {
+  seterr(err, text);
+  peretm("FXCOFL", err);
+}
+
 // Reopens an output at its remembered end when the file is still exactly as
 // this run left it; opened is false when the full road must be taken.
 void reopen_at_end(std::string_view name, int unit, char form, int newfile, int version, int recl, bool& opened,
@@ -98,8 +104,7 @@ void reopen_at_end(std::string_view name, int unit, char form, int newfile, int 
     krto1("\\n **UNABLE TO OPEN FILE \\b'%t'.", spec.name, 0, err);
     if (iserr(err)) return peret("FXCOFL");
     if (!report_io_status(rc, err)) return peret("FXCOFL");
-    seterr(err, "E-New file not opened");
-    return peretm("FXCOFL", err);
+    return fail_here("E-New file not opened", err);
   }
   if (form == 't' && recl > 0) {
     int u = unit;
@@ -232,6 +237,8 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
   if (!opened) {
     const char* status = type == 'r' ? "OLD" : "WRO";
     int ok = 0;
+    if (type == 'r') report_absent_input(name, err);
+    if (iserr(err)) return peret("FXCOFL");
     if (form == 'h') {
       opflpn(unit, name, status, "HEADER", ok, err);
     } else {
@@ -241,10 +248,7 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
       if (ok == 1 && acrec != recl) return internal("E-ACREC differs from RECL", "FXCOFL", err);
     }
     if (iserr(err)) return peret("FXCOFL");
-    if (ok != 1) {
-      seterr(err, "E-New file not opened");
-      return peret("FXCOFL");
-    }
+    if (ok != 1) return fail_here("E-New file not opened", err);
   }
   if (type == 'r') {
     check_input(name, unit, newfile, version, err);
@@ -260,10 +264,7 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
     int ok = 0;
     endseq(unit, form == 'h' ? "header" : "formatted", ok, err);
     if (iserr(err)) return peret("FXCOFL");
-    if (ok != 1) {
-      seterr(err, "E-Could not go to end of file");
-      return peret("FXCOFL");
-    }
+    if (ok != 1) return fail_here("E-Could not go to end of file", err);
   }
 }
 
@@ -293,13 +294,11 @@ void check_outputs(int unit, std::string& err) {
     if (!now.ok) continue;  // removed since: nothing to check
     int ok = 0;
     opflpn(unit, o.name, "WRO", "HEADER", ok, err);
+    if (!iserr(err) && ok == 1) header_array::clnwhf(unit, "keep", err);
+    if (iserr(err) || ok != 1) krsefo(echo);
+    if (iserr(err)) return peret("FXCOFL");
     // The opener has said why a file that is there did not open.
-    if (!iserr(err) && ok != 1) seterr(err, "E-New file not opened");
-    if (!iserr(err)) header_array::clnwhf(unit, "keep", err);
-    if (iserr(err)) {
-      krsefo(echo);
-      return peret("FXCOFL");
-    }
+    if (ok != 1) return fail_here("E-New file not opened", err);
     o.end = file_id(o.name);
   }
   krsefo(echo);

@@ -41,7 +41,7 @@ void krdate(std::string& text, std::string& err) {
   if (!local_now(tm)) {
     if (lenient) return;
     seterr(err, "E-Unable to read the clock");
-    return peret("KRDATE");
+    return peretm("KRDATE", err);
   }
   std::string month(3, ' ');
   std::string priv;

@@ -171,6 +171,9 @@ TEST_F(CompNumbers, TooManyNumbers) {
   EXPECT_EQ(err, "E-Too many components specified");
   EXPECT_TRUE(krtest::has(out, "  You have specified at least 6 components of\n  variable 'xvar' but this only has 4 components."))
       << out;
+  // The list's own refusal: its traceback line with the error text.
+  EXPECT_TRUE(krtest::has(out, "   (ERROR RETURN FROM ROUTINE: CLCMP2)\n   (E-Too many components specified)\n"))
+      << out;
   err.clear();
   out = krtest::capture([&] { clcmp('w', "1 2 3 4 5 6", s, until_not_integer(), st, success, endfound, endpos, err); });
   EXPECT_EQ(err, "E-Parameter value problem");

@@ -172,7 +172,7 @@ TEST_F(WriterTest, RefusalsLeaveTheFileUntouched) {
       {"vc", 0, "har", "E - vcno out of range", ""},
       {"cs", 5, "har", "E - csno out of range", ""},
       {"xx", 1, "har", "E - bad csvctp (cs/vc)", ""},
-      {"cs", 1, "xyz", "E-Invalid WriteTo value:xyz", ""},
+      {"cs", 1, "xyz", "E-Invalid WriteTo value:xyz", "   (E-Invalid WriteTo value:xyz)"},
       {"vc", 1, "har", "E-Unable to write in FXWCVV", "Can only write variables in Postsim pass2 or 3"},
   };
   for (const Case& c : cases) {

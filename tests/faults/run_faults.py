@@ -82,9 +82,10 @@ BUILD = os.path.join(ROOT, "build-faults")
 KINDS = ["open", "read", "write", "flush", "close", "delete", "alloc"]
 TIMEOUT = 120
 KEPT = " (%%Information. Retained (possibly incomplete) file '{}'.)"
-# The failure reports of the file openers carry the I/O status instead of an
-# "E-" text: their callers add only a traceback line ("File not opened" and
-# its kin are traceback-only texts), so "(IOSTAT value is" is such a report.
+# The failure reports of the file openers carry the I/O status, and the
+# routine that finds an opening failed ends with its traceback and its "E-"
+# text ("File not opened" and its kin): "(IOSTAT value is" is such a report
+# as well as the text.
 ERROR_TEXTS = ["E-", "**STOP since", "** ERROR during", "%% Unable to allocate", "(IOSTAT value is"]
 # The reports of the sanitizers, in a sanitizer build; a run that made one
 # ends with the exit code 23, so that a report lost with a closed terminal

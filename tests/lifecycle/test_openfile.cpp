@@ -18,6 +18,7 @@
 #include "header_array/ha_find.h"
 #include "kr_test.h"
 #include "lifecycle_test.h"
+#include "opener_lines.h"
 #include "other_run.h"
 #include "lifecycle/creation.h"
 #include "services/files.h"
@@ -186,15 +187,8 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
   // opening, and the check of a name given for later, say that the
   // existing version could not be deleted, and then that it is a folder.
   std::filesystem::create_directories("busy/inner");
-  const std::vector<std::string> folder = {"  ",
-                                           "  **UNABLE TO OPEN NEW FILE 'busy'.",
-                                           "  It seems that the existing version of this file",
-                                           "   may be in use in another application.",
-                                           "  [If so, you will need to close the file in",
-                                           "   that application before proceeding here.]",
-                                           "  Alternatively, perhaps the file is owned by another",
-                                           "   user and you are not able to delete it.",
-                                           "  This is the name of a folder, not of a file."};
+  std::vector<std::string> folder = krtest::new_file_folder_lines("busy");
+  folder.insert(folder.begin(), "  ");
   for (const char* type : {"unformatted", "formatted"}) {
     SCOPED_TRACE(type);
     Open o = open("busy", "new", type);

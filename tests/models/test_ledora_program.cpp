@@ -245,12 +245,12 @@ TEST_F(LedoraProgram, DamagedDataBases) {
        [](const krtest::TempDir& d) { poke(d.file("basedata.har"), "EVFA", 1, 4, 40); },
        {" (File at fault is 'basedata.har'.)", " (Header at fault is 'EVFA'.)", "   (E-NREC not as expected)"},
        1},
-      // A data file that cannot be opened: the message and the traceback,
-      // without an "E-" text.
+      // A data file that cannot be opened: the system's reason, the message
+      // and the traceback with its "E-" text.
       {"missing data file",
        [](const krtest::TempDir& d) { fs::remove(d.file("basedata.har")); },
-       {"  **UNABLE TO OPEN FILE 'basedata.har'.", "   (ERROR RETURN FROM ROUTINE: FXOADF)",
-        "   (ERROR RETURN FROM ROUTINE: FXPROG)"},
+       {"      (IOSTAT value is 2.)", " No such file or directory", "  **UNABLE TO OPEN FILE 'basedata.har'.",
+        "   (ERROR RETURN FROM ROUTINE: FXOADF)", "   (E-File not opened)", "   (ERROR RETURN FROM ROUTINE: FXPROG)"},
        1},
       // The range check comes last: every output has been written, and the
       // ones switched away from during the pass are announced as well. The
@@ -277,9 +277,6 @@ TEST_F(LedoraProgram, DamagedDataBases) {
     EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
     for (const char* s : c.says) EXPECT_TRUE(has_line(r.lines, s)) << s << "\n" << r.out;
     EXPECT_FALSE(krtest::has(r.out, "internal program error")) << r.out;
-    if (std::string(c.name) == "missing data file") {
-      EXPECT_FALSE(krtest::has(r.out, "(E-")) << r.out;
-    }
     // An output the run had begun is kept, and said to be possibly incomplete.
     for (const char* f : kOutputs) {
       if (c.wrote_all) {

@@ -19,6 +19,7 @@
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
+#include "opener_lines.h"
 #include "run_checks.h"
 #include "run_process.h"
 
@@ -173,8 +174,9 @@ TEST_F(OneNameOneFile, NamesThatDifferInCaseAreTwoFiles) {
 }
 
 // An output of the Command file that cannot be made ends the run with the
-// lines its opening writes, and nothing after them but the traceback: the
-// look ahead that stands for the opening says what the opening says.
+// lines its opening writes, and nothing after them but the traceback with
+// its error text: the look ahead that stands for the opening says what the
+// opening says.
 TEST_F(OneNameOneFile, AnOutputThatCannotBeMadeEndsAsItsOpeningDoes) {
   struct Case {
     const char* program;
@@ -182,16 +184,7 @@ TEST_F(OneNameOneFile, AnOutputThatCannotBeMadeEndsAsItsOpeningDoes) {
     const char* name;
     std::vector<std::string> lines;  // from the line that names the file to the end of the traceback
   };
-  const std::vector<std::string> folder = {
-      "  **UNABLE TO OPEN NEW FILE 'folder'.",
-      "  It seems that the existing version of this file",
-      "   may be in use in another application.",
-      "  [If so, you will need to close the file in",
-      "   that application before proceeding here.]",
-      "  Alternatively, perhaps the file is owned by another",
-      "   user and you are not able to delete it.",
-      "  This is the name of a folder, not of a file.",
-  };
+  const std::vector<std::string> folder = krtest::new_file_folder_lines("folder");
   const std::vector<std::string> missing = {
       "  **UNABLE TO OPEN NEW FILE 'nodir/x.har'.",
       "  ",
@@ -216,14 +209,15 @@ TEST_F(OneNameOneFile, AnOutputThatCannotBeMadeEndsAsItsOpeningDoes) {
     const Outcome r = run(c.program, {"-cmf", "run.cmf"});
     EXPECT_EQ(r.code, 1) << r.out;
     std::vector<std::string> expected = c.lines;
+    expected.push_back("  ");
     expected.push_back("   (ERROR RETURN FROM ROUTINE: FXOADF)");
+    expected.push_back("   (E-File not opened)");
     expected.push_back("   (ERROR RETURN FROM ROUTINE: FXPROG)");
     const auto first = std::find(r.lines.begin(), r.lines.end(), expected.front());
     ASSERT_NE(first, r.lines.end()) << r.out;
     const std::vector<std::string> got(first, first + std::min<std::ptrdiff_t>(r.lines.end() - first,
                                                                                 std::ptrdiff_t(expected.size())));
     EXPECT_EQ(got, expected) << r.out;
-    EXPECT_FALSE(has_line(r.lines, "   (E-File not opened)")) << r.out;
     expect_kept(before, files());
   }
 }

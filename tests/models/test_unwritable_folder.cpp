@@ -25,6 +25,7 @@
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
+#include "read_only.h"
 #include "run_checks.h"
 #include "run_process.h"
 
@@ -69,15 +70,10 @@ class UnwritableFolder : public ExampleDir {
   // refusing a file there in `reason`. False when neither way can be had.
   bool make_unwritable() {
     if (::geteuid() == 0) {
-      // Permission bits do not stop root: a read-only view of the folder,
-      // in a mount namespace of this process where one can be had, so that
-      // the view goes with the process however it ends.
-      [[maybe_unused]] static const bool own =
-          ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+      // Permission bits do not stop root: a read-only view of the folder.
       fs::create_directory("ro");
-      if (::mount(dir.file("w").c_str(), dir.file("ro").c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+      if (!read_only_view(dir.file("w"), dir.file("ro"))) return false;
       mounted = dir.file("ro");
-      if (::mount(nullptr, mounted.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) return false;
       folder = "ro";
       reason = std::strerror(EROFS);
       return true;

@@ -164,6 +164,55 @@ TEST_F(Switching, OutputThatCannotBeReopenedForItsCheckIsAnError) {
   const std::string out = krtest::capture([&] { run_files::fxcdf('c', {}, err); });
   EXPECT_EQ(err, "E-New file not opened");
   EXPECT_TRUE(has(out, "(IOSTAT value is")) << out;
+  EXPECT_TRUE(has(out, "   (ERROR RETURN FROM ROUTINE: FXCOFL)\n   (E-New file not opened)\n")) << out;
+}
+
+// An input that is gone when a later pass reads it again, and an output that
+// has become a folder when it is written again: the opening says why, and
+// the switching ends with its own traceback and error text.
+TEST_F(Switching, AFileThatNoLongerOpensEndsWithItsReasonAndItsErrorText) {
+  struct Case {
+    const char* what;
+    char type;
+    std::function<void()> spoil;
+    std::vector<std::string> says;
+  };
+  const std::vector<Case> cases = {
+      {"an input removed", 'r', [] { std::filesystem::remove("base.har"); },
+       {"      (IOSTAT value is 2.)", "No such file or directory", "**UNABLE TO OPEN FILE 'base.har'."}},
+      {"an input replaced by a link to nothing", 'r',
+       [] {
+         std::filesystem::remove("base.har");
+         std::filesystem::create_symlink("gone.har", "base.har");
+       },
+       {"      (IOSTAT value is 2.)", "No such file or directory", "**UNABLE TO OPEN FILE 'base.har'."}},
+      {"an output replaced by a folder", 'w',
+       [] {
+         std::filesystem::remove("a.har");
+         std::filesystem::create_directory("a.har");
+       },
+       {"      (IOSTAT value is 21.)", "Is a directory", "**UNABLE TO OPEN FILE 'a.har'."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::string err;
+    if (c.type == 'r') {
+      ASSERT_NO_FATAL_FAILURE(base_input());
+      read_base(err);
+    } else {
+      ASSERT_NO_FATAL_FAILURE(two_outputs());
+      write_to(1, "A001", err);
+    }
+    ASSERT_EQ(err, "");
+    run_files::fxcdf('c', {}, err);
+    ASSERT_EQ(err, "");
+    c.spoil();
+    const std::string out = krtest::capture([&] { c.type == 'r' ? read_base(err) : write_to(1, "A002", err); });
+    EXPECT_EQ(err, "E-New file not opened");
+    for (const std::string& l : c.says) EXPECT_TRUE(has(out, l)) << l << "\n" << out;
+    EXPECT_TRUE(has(out, "   (ERROR RETURN FROM ROUTINE: FXCOFL)\n   (E-New file not opened)\n")) << out;
+  }
 }
 
 TEST_F(Switching, ReadingReopensFromTheStart) {
