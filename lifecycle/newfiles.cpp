@@ -87,16 +87,17 @@ void copy_lines(Later which, int from, int to, std::int64_t then, int& refused, 
     return krwerr(from, rc, err);
   }
   // A copy that fails leaves the temporary file at its end again before
-  // anything is reported: the file may stay the run's log, whose next line
-  // would otherwise cut off what follows the place the copy stopped reading.
+  // anything is reported: the file stays the run's log, SIF or Report file,
+  // whose next line would otherwise cut off what follows the place the copy
+  // stopped reading. A size that cannot be asked leaves it where it is, at
+  // its end still.
   std::int64_t end = 0;
-  int rc = fio::size_of(from, end);
+  if (const int rc = fio::size_of(from, end); rc != 0) return krrerr(from, rc, err);
   auto read_failed = [&](int status) {
     fio::seek(from, end);
     krrerr(from, status, err);
   };
-  if (rc == 0) rc = fio::rewind(from);
-  if (rc != 0) return read_failed(rc);
+  if (const int rc = fio::rewind(from); rc != 0) return read_failed(rc);
   const CopiedLines copied = copy_log_lines(from, to, then, "");
   if (copied.read != 0) return read_failed(copied.read);
   if ((refused = copied.refused) != 0) {
@@ -126,13 +127,14 @@ void give_up(Later which, const Named& n) {
   krsrpt(0, 0);
 }
 
-// A file named for later that is not made over an existing file before
-// every file of the run is named: the file of that name may be one the run
-// has not named yet (an input of a Command file whose reading stopped the
-// run), and it keeps its bytes. The file stays on its temporary file, which
-// the end of the run names: the log as the run's log (its failures name it
-// too), the SIF as the file the inputs are stored on, the Report file as
-// the file the report has been written to.
+// A file named for later that stays on its temporary file, which the end of
+// the run names: the log as the run's log (its failures name it too), the
+// SIF as the file the inputs are stored on, the Report file as the file the
+// report has been written to. So goes a file not made over an existing file
+// before every file of the run is named (the file of that name may be one
+// the run has not named yet, an input of a Command file whose reading
+// stopped the run, and it keeps its bytes), and a file whose lines could
+// not all be copied into the file made (removed again).
 void stay(Later which) {
   forget_file(key_of(which));
   state.stays[std::size_t(which)] = true;
@@ -233,14 +235,17 @@ void create(Later which, std::string& err) {
   // run says it was only partly written, and the run stops. A SIF or a
   // Report file that could not be written whole, and any file whose
   // temporary file could not be read, is removed again and fails the run:
-  // the file stays on its temporary file.
+  // the file stays on its temporary file, which holds every line of it and
+  // which the end of the run names (the log's and the Report file's as
+  // well as the SIF's: the made file is gone, and the temporary file is
+  // all that is left of the run's lines).
   int refused = 0;
   copy_lines(which, n.unit, unit, n.copied_as_then, refused, err);
   if (!iserr(err) && refused != 0 && which != Later::log) krwerr(unit, refused, err);
   if (iserr(err)) {
     drop_made(unit, err);
     release();
-    give_up(which, n);
+    stay(which);
     return peretm(kRoutine, err);
   }
   // The temporary file goes, and its unit goes on with the file itself,

@@ -48,9 +48,10 @@ void name_statement_log(std::string_view name, std::string& err);
 void name_file_later(Later which, int unit, std::string_view name, std::string& err);
 // Whether the file is named and not yet created.
 bool named_later(Later which);
-// Whether the file was not made over an existing file of its name, because
-// the run had not yet named every file (it stopped before): it stays on its
-// temporary file, on its unit, and the end of the run names that file.
+// Whether the file stays on its temporary file, on its unit, and the end of
+// the run names that file: it was not made over an existing file of its
+// name, because the run had not yet named every file (it stopped before),
+// or its lines could not all be copied into the file made.
 bool stays_on_temporary(Later which);
 // Forgets a file named for later (deselected); its unit stays as it is, the
 // caller closes or reuses it.
@@ -71,9 +72,11 @@ void name_left_unread();
 // given up). A file that could not be written whole (a full disk, a limit
 // on the size of files) fails the run: the log keeps what fitted, and the
 // end of the run says it was only partly written; a SIF or a Report file is
-// removed again, and stays on its temporary file (a Report file is given
-// up). A temporary log that could not take every line fails the run once
-// the log is made with what it holds.
+// removed again, and stays on its temporary file. A file whose temporary
+// file could not be read back is removed again and fails the run, the log
+// too: each stays on its temporary file (stays_on_temporary), which the end
+// of the run names. A temporary log that could not take every line fails
+// the run once the log is made with what it holds.
 void create_named_files(std::string& err);
 // The same at the end of a run (once; err is the run's own and is set only
 // when it is not an error already). Before every file of the run is named

@@ -1,6 +1,8 @@
 // The Command-file reader on real files: the counting and storing passes,
 // statement errors collected over the whole file, control characters, line
 // ends, line lengths, comments and verbal descriptions.
+#include <csignal>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "services/debugopt.h"
 #include "services/fio.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "lifecycle/stop.h"
 
 namespace {
@@ -293,6 +296,35 @@ TEST_F(Reader, StoreTooSmallForTheFileIsAParameterProblem) {
   kr::Vec1<int> debg(services::kDebugSwitches, 0);
   krtest::capture([&] { command_file::fxrcmf(unit, krcm, 0, debg, err); });
   EXPECT_EQ(err, "E-Parameter value problem");
+}
+
+// A stop asked for from outside before a Command file of many empty lines is
+// read: each pass (counting, storing) ends as interrupted after the first
+// stretch of lines between two looks at the stop, far from the file's end,
+// and without the closing line of a file read whole.
+TEST_F(Reader, AStopEndsEachPassEarlyInALongFileOfEmptyLines) {
+  const std::int64_t empty = 16 * services::kStopEvery;
+  krtest::write_file("run.cmf", std::string(std::size_t(empty), '\n') + "exo x ;\n");
+  kr::Vec1<int> debg(services::kDebugSwitches, 0);
+  for (int counting : {1, 0}) {
+    SCOPED_TRACE(counting ? "counting" : "storing");
+    const int unit = cftest::open_cmf("run.cmf");
+    std::string err;
+    krcm.reset();
+    tables::kralcm('p', 1, 16, err);
+    services::catch_stop_signals();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    const std::string out = krtest::capture([&] { command_file::fxrcmf(unit, krcm, counting, debg, err); });
+    services::reset_stop_signal();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(sig, SIG_DFL);
+    EXPECT_EQ(err, "E-Interrupted by signal SIGTERM");
+    // Each empty line is one byte: the position is the count of lines read.
+    std::int64_t read = 0;
+    ASSERT_EQ(services::fio::tell(unit, read), 0);
+    EXPECT_LE(read, 2 * services::kStopEvery);
+    EXPECT_FALSE(has_line(out, "  (Finished reading the command file.)"));
+    services::fio::close(unit, false);
+  }
 }
 
 }  // namespace

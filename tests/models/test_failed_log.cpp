@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "kr_test.h"
 #include "run_checks.h"
 #include "run_process.h"
+#include "services/kr_types.h"
 
 namespace modeltest {
 namespace {
@@ -353,6 +356,120 @@ TEST_P(FaultWhileTheLogIsMade, LeavesItsLinesWhereTheRunSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FaultWhileTheLogIsMade, ::testing::Range(0, 4));
+
+// In the fault-injection build, after two clean runs, a read that fails
+// while the lines of the temporary log, or of the temporary Report file,
+// are copied into the file the user named for them (the log of a "log
+// file" statement, the log of -log with a Stored-input file, and a Report
+// file of its options screen with it), and at the reads around that copy:
+// the run ends with exit code 1, and the end names a file that holds every
+// line the terminal showed before it, and a Report file with its status,
+// on the temporary file when the file named was not made. (A failed read
+// in such a copy once removed the file made and then the temporary file
+// too, and nothing named the log; a Report file was given up, its lines
+// deleted. A failure to ask the temporary log's size once sent its next
+// line to its start, over the banner.)
+class FaultWhileACopyIsRead : public FailedLog, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FaultWhileACopyIsRead, LeavesTheLinesInAFileTheEndNames) {
+  const Road roads[] = {
+      kRoads[3],
+      {"-log with a Stored-input file", {"-sti", "a.sti", "-log", "@"}, "", "cmf\nrun.cmf\n", false, "x.log"},
+      {"a Report file, -log", {"-sti", "a.sti", "-log", "@"}, "", "rpt\nr.rpt\ncmf\nrun.cmf\n", false, "x.log"},
+  };
+  const Road& r = roads[GetParam()];
+  const bool report = GetParam() == 2;
+  const std::regex named_log(R"(Output has (also|only partly) been written to log file '([^']+)'\.\))");
+  const std::regex named_report(R"(Report has been written to file '([^']+)'\.\))");
+  // The files the end names (each a match's last group), in the terminal
+  // output with its line ends and runs of blanks as one blank.
+  auto named = [](const std::string& out, const std::regex& re) {
+    const std::string flat = std::regex_replace(out, std::regex(R"(\s+)"), " ");
+    std::vector<std::string> files;
+    for (std::sregex_iterator m(flat.begin(), flat.end(), re), end; m != end; ++m)
+      files.push_back((*m)[m->size() - 1].str());
+    return files;
+  };
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(std::string(p.name) + ": " + r.what);
+    prepare(p, r);
+    std::map<std::string, int> counts = counted(p, r);
+    const auto clean = files();
+    const std::string earlier = clean.at(r.log);
+    auto fresh = [&] {
+      for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.is_regular_file() && !clean.count(e.path().filename().string())) fs::remove(e.path());
+      for (const auto& [file, bytes] : clean) krtest::write_file(file, bytes);
+      for (const auto& e : fs::directory_iterator(dir.file("tmp"))) fs::remove(e.path());
+    };
+    auto log_made = [&] { return fs::is_regular_file(r.log) && krtest::read_file(r.log) != earlier; };
+    // The first read in [lo, hi] whose failure `leaves` what it looks for.
+    auto first_read = [&](int lo, int hi, const std::function<bool(const Outcome&)>& leaves) {
+      while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        fresh();
+        const bool found = leaves(run_faulty(p, r, "read:" + std::to_string(mid)));
+        (found ? hi : lo) = found ? mid : mid + 1;
+      }
+      return lo;
+    };
+    // The first read whose failure leaves the log made: the reads before it
+    // down to the first that the making of the files named for later
+    // reports are those of the log's copy; the Report file's copy follows.
+    const int made = first_read(1, counts["read"], [&](const Outcome&) { return log_made(); });
+    const int copy = first_read(1, made - 1, [](const Outcome& o) {
+      return has_line(o.lines, "   (ERROR RETURN FROM ROUTINE: KRCRNF)");
+    });
+    int log_stayed = 0, report_stayed = 0;
+    for (int n : {copy, copy + 1, (copy + made) / 2, made - 1, made, made + 1, made + 2, made + 3}) {
+      SCOPED_TRACE("read:" + std::to_string(n));
+      fresh();
+      const Outcome o = run_faulty(p, r, "read:" + std::to_string(n));
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+      // The terminal's lines up to the end's naming of the log.
+      std::vector<std::string> shown;
+      for (const std::string& l : o.lines) {
+        if (l.find("been written to log file") != std::string::npos) break;
+        if (!kr::rtrim(l).empty()) shown.emplace_back(kr::rtrim(l));
+      }
+      const std::vector<std::string> logs = named(o.out, named_log);
+      EXPECT_FALSE(logs.empty()) << o.out;
+      bool on_temporary = false;
+      for (const std::string& file : logs) {
+        ASSERT_TRUE(fs::is_regular_file(file)) << file << "\n" << o.out;
+        std::set<std::string> held;
+        for (const std::string& l : krtest::lines(krtest::read_file(file))) held.emplace(kr::rtrim(l));
+        for (const std::string& l : shown) EXPECT_TRUE(held.count(l)) << file << " lacks: " << l;
+        on_temporary = on_temporary || file != r.log;
+      }
+      // A log not made is named on its temporary file.
+      if (!log_made()) {
+        EXPECT_TRUE(on_temporary) << o.out;
+      }
+      log_stayed += on_temporary ? 1 : 0;
+      if (!report) continue;
+      const std::vector<std::string> reports = named(o.out, named_report);
+      for (const std::string& file : reports) {
+        ASSERT_TRUE(fs::is_regular_file(file)) << file << "\n" << o.out;
+        const std::string text = krtest::read_file(file);
+        EXPECT_TRUE(krtest::has(text, "\nSTI file = a.sti\n") && krtest::has(text, "\nStatus = error\n")) << text;
+        ++report_stayed;
+      }
+      if (reports.empty()) {
+        ASSERT_TRUE(fs::is_regular_file("r.rpt")) << o.out;
+        EXPECT_TRUE(krtest::has(krtest::read_file("r.rpt"), "\nStatus = error\n"));
+      }
+    }
+    // The reads tried include some of each copy.
+    EXPECT_GT(log_stayed, 0);
+    if (report) {
+      EXPECT_GT(report_stayed, 0);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FaultWhileACopyIsRead, ::testing::Range(0, 3));
 #endif
 
 }  // namespace
