@@ -167,6 +167,7 @@ std::string_view what_it_is(Role role) {
     case Role::data:
       return "a data file of the run";
     case Role::output:
+    case Role::written:
       return "which the run writes";
     case Role::display:
       return "the run's Display file";

@@ -17,7 +17,7 @@
 // (Role::data), and again once it knows.
 //
 // Entries are found by a key: "cmf", "sti", "program", "axs", "axt", "log",
-// "sif", "report", "display", "work:<suffix>", "data:<logical name>" and
+// "sif", "report", "display", "cvl", "work:<suffix>", "data:<logical name>" and
 // "xfile:<statement>:<n>" (the n-th name of an xfile statement that its
 // checker refuses, entered till it refuses it). The
 // Command file, the Stored-input file of the command line and the running
@@ -47,6 +47,8 @@ enum class Role {
   sif,           // the file of stored inputs
   report,        // the Report file
   work,          // a work file of the run
+  written,       // a file the run writes for the user that is not a data
+                 // file (the CVL file): checked as a work file is
   open,          // a file the run has open that has no entry
 };
 

@@ -51,11 +51,14 @@ struct Closer {
     tell_fate('a', {text}, "FXCMF", err);
     if (iserr(err)) trouble = true;
   }
-  // A file left incomplete, deleted and said so by `text`: through its
-  // unit while that is open, else by its name (a failed close released the
-  // unit and left the file). One that stays (its removal refused, or not a
-  // regular file) is announced as retained instead.
-  void drop(int unit, const std::string& name, std::string_view text) {
+  // A file of kind ("Equations", "BCV", "LU", "CVL") left incomplete,
+  // deleted and said so: through its unit while that is open, else by its
+  // name (a failed close released the unit and left the file); name is the
+  // unit's when not given. One that stays (its removal refused, or not a
+  // regular file) is announced as retained, possibly incomplete, instead;
+  // of one that is not there nothing is said.
+  void drop(int unit, std::string name, std::string_view kind) {
+    if (name.empty() && fio::name_of(unit, name)) name = std::string(kr::rtrim(name));
     const bool there = !name.empty() && fio::exists(name);
     if (fio::connected(unit)) {
       close(unit, "delete");
@@ -64,7 +67,7 @@ struct Closer {
     }
     if (!there) return;
     if (!fio::exists(name)) {
-      line(text);
+      line("(Incomplete new " + std::string(kind) + " file has been deleted.)");
     } else {
       tell_fate_note(name, kRetained, "FXCMF", err);
       if (iserr(err)) trouble = true;
@@ -131,8 +134,7 @@ void fxcmf(EndRunFiles& f, std::string& err) {
       c.close(u, del ? "delete" : "keep");
     } else {
       c.internal("E-EQS should be kept");
-      c.close(u, "delete");
-      c.line("(Incomplete new Equations file has been deleted.)");
+      c.drop(u, "", "Equations");
     }
     lg[kLgEquations] = 0;
   }
@@ -146,8 +148,7 @@ void fxcmf(EndRunFiles& f, std::string& err) {
       c.note(u, del ? "Deleted new Base Coefficient Values file" : "New Base Coefficient Values file is");
       c.close(u, del ? "delete" : "keep");
     } else {
-      c.close(u, "delete");
-      c.line("(Incomplete new BCV file has been deleted.)");
+      c.drop(u, "", "BCV");
     }
     lg[kLgBcv] = 0;
   }
@@ -207,7 +208,7 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   // The CVL file is written and closed in one step after the first pass:
   // one still begun lacks values or tables, and is deleted.
   if (f.cvl_begun != 0) {
-    c.drop(f.slc_unit, f.cvl_name, " (Incomplete new CVL file has been deleted.)");
+    c.drop(f.slc_unit, f.cvl_name, "CVL");
     f.cvl_begun = 0;
   }
 
@@ -229,8 +230,7 @@ void fxcmf(EndRunFiles& f, std::string& err) {
 
   if (lg[kLgLu] != 0) {
     if (c.trouble) {
-      c.close(un[kUnLu], "delete");
-      c.line("(Incomplete new LU file has been deleted.)");
+      c.drop(un[kUnLu], "", "LU");
       lg[kLgLu] = 0;
     } else {
       c.internal("E-SAVELU should be false");

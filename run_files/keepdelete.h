@@ -1,7 +1,10 @@
 // The last file step of every run: each model, simulation and work file that
 // is still open is closed and kept or deleted, in a fixed order. Files the
 // user asked for are kept and announced when complete; work files are
-// deleted; files left incomplete by an error are deleted with a notice.
+// deleted; files left incomplete by an error (the Equations, BCV, LU and
+// CVL files) are deleted with a notice, said only once the file is gone: one
+// that stays (its removal refused, or not a regular file) is announced as
+// retained, possibly incomplete.
 //
 // A file counts as complete only when the code that wrote it said so when it
 // closed it complete: the Equations file (kLgEquationsComplete), the new BCV

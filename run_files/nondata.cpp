@@ -172,9 +172,10 @@ std::string cvl_file_name(const command_file::NameStatement& v, const command_fi
   return name + ".cvl";
 }
 
-// The CVL file entered in the register of the run's files.
+// The CVL file entered in the register of the run's files, as a file the
+// run writes.
 void enter_cvl(const std::string& name, std::string& err) {
-  name_file("work:cvl", Role::work, "CVL", name, false, kName, err);
+  name_file("cvl", Role::written, "CVL", name, false, kName, err);
 }
 
 // The coefficient-value files.

@@ -174,6 +174,15 @@ TEST_F(Register, AFileTheRunWritesMayBeNoOtherFile) {
       {Role::stored_add, Role::input, "First", "which the run reads."},
       {Role::work, Role::auxiliary, "First", "an Auxiliary file of the program."},
       {Role::data, Role::command, "First", "the run's Command file."},
+      // A file the run writes that is not a data file (the CVL file) is
+      // said to be one it writes, and is checked against the data files
+      // and the Display file as a work file is.
+      {Role::log, Role::written, "Second", "the run's log file."},
+      {Role::written, Role::log, "Second", "which the run writes."},
+      {Role::written, Role::display, "Second", "which the run writes."},
+      {Role::output, Role::written, "Second", "which the run writes."},
+      {Role::data, Role::written, "Second", "a data file of the run."},
+      {Role::written, Role::input, "First", "which the run reads."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(what_it_is(c.first)) + " / " + std::string(what_it_is(c.second)));

@@ -9,7 +9,7 @@
 // the clean run left it is named: a data file, an output of an `xfile`
 // statement (Header Array or text) and the Display file kept with the line
 // " (%%Information. Retained (possibly incomplete) file '...'.)", a CVL file
-// cut short deleted with " (Incomplete new CVL file has been deleted.)", the
+// cut short deleted with "(Incomplete new CVL file has been deleted.)", the
 // log named at the end, the stored inputs named, a Report file with the
 // status of the failed run; any other file is as large as the clean run's.
 // The work files (run.el2, run.exs, run.inx) and the temporary files are
@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "cmf_edit.h"
 #include "example_dir.h"
 #include "kr_test.h"
+#include "refused_removal.h"
 #include "run_checks.h"
 #include "run_process.h"
 
@@ -39,7 +41,7 @@ namespace fs = std::filesystem;
 std::string retained(const std::string& file) {
   return " (%%Information. Retained (possibly incomplete) file '" + file + "'.)";
 }
-constexpr const char* kCvlDeleted = " (Incomplete new CVL file has been deleted.)";
+constexpr const char* kCvlDeleted = "(Incomplete new CVL file has been deleted.)";
 
 // A CVL file and the outputs of extra statements, a Header Array file and a
 // text file, added to each program's Command file.
@@ -278,6 +280,45 @@ TEST_F(IncompleteOutputs, EveryFileAFailedRunLeavesIsWholeOrNamed) {
     for (const std::string& f : c.deleted) ASSERT_TRUE(clean.count(f)) << f;
     failed_run(c, inputs, clean);
   }
+}
+
+// A CVL file cut short (the run stopped in the passes, the CVL file begun)
+// whose removal the system refuses (made so while the run is held there):
+// the file stays, and is announced as retained, possibly incomplete, never
+// said deleted.
+TEST_F(IncompleteOutputs, ACvlFileWhoseRemovalIsRefusedIsAnnouncedRetained) {
+  bool refused_here = true;
+  for (const char* program : {"ledora", "decomp"}) {
+    SCOPED_TRACE(program);
+    example(program);
+    fs::create_directory("out");
+    krtest::write_file("run.cmf", krtest::read_file("run.cmf") + "CVL file = out/c.cvl ;\n");
+    const auto clean = run(program, {"-cmf", "run.cmf"});
+    ASSERT_EQ(clean.code, 0) << clean.out;
+    fs::remove("out/c.cvl");
+
+    drvtest::PipedRun r;
+    r.hold = "read basedata.har 1";
+    ASSERT_TRUE(r.start(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
+                        dir.file("tmp")));
+    ASSERT_TRUE(r.wait_held()) << r.seen;
+    ASSERT_TRUE(fs::exists("out/c.cvl"));
+    auto refusal = std::make_unique<krtest::RefusedRemoval>("out/c.cvl");
+    kill(r.pid, SIGTERM);
+    r.resume();
+    const int status = r.finish();
+    const bool on = refusal->on();
+    refusal.reset();
+    if (!on) {
+      refused_here = false;
+      continue;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << r.seen;
+    EXPECT_TRUE(fs::exists("out/c.cvl"));
+    EXPECT_TRUE(says(r.seen, retained("out/c.cvl"))) << r.seen;
+    EXPECT_FALSE(says(r.seen, kCvlDeleted)) << r.seen;
+  }
+  if (!refused_here) GTEST_SKIP() << "this system lets the test's files be removed whatever it does";
 }
 
 }  // namespace

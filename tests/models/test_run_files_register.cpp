@@ -194,6 +194,62 @@ TEST_F(RunFilesRegister, CommandFileRoadRefusesALogThatIsAFileOfTheRun) {
   }
 }
 
+// A CVL file asked for by the Command file is an output the run writes:
+// another file of the run given its name, on each road that names one (the
+// command line, the options screen of a Stored-input file, a statement of
+// the Command file before or after the CVL file's), is refused with the
+// message that says what each file is, and every file keeps its bytes.
+TEST_F(RunFilesRegister, TheCvlFileIsAnOutputTheRunWrites) {
+  struct Case {
+    const char* what;
+    std::string statement;          // the statement that names c.cvl ("" none), and
+    const char* replaces;           // the statement it replaces
+    std::vector<std::string> args;  // the command line
+    std::string screen;             // chosen on the options screen of a.sti, which then names run.cmf
+    const char* kind;               // the file refused
+    const char* says;               // what the other file is
+  };
+  const std::string cvl = "CVL file = c.cvl ;";
+  const std::string writes = "which the run writes.";
+  const CmfEdit no_log = replaced("log file", "");
+  for (const Program* p : kPrograms) {
+    const std::vector<Case> cases = {
+        {"-log", "", "", {"-cmf", "run.cmf", "-log", "c.cvl"}, "", "Log", writes.c_str()},
+        {"-lon", "", "", {"-cmf", "run.cmf", "-lon", "c.cvl"}, "", "Log", writes.c_str()},
+        {"log on the screen", "", "", {"-sti", "a.sti"}, "log\nb\nc.cvl\n", "Log", writes.c_str()},
+        {"sif on the screen", "", "", {"-sti", "a.sti"}, "sif\nc.cvl\n", "SIF", writes.c_str()},
+        {"rpt on the screen", "", "", {"-sti", "a.sti"}, "rpt\nc.cvl\n", "Report", writes.c_str()},
+        {"log file =", "log file = c.cvl ;", "log file", {}, "", "CVL", "the run's log file."},
+        {"display file =", "display file = c.cvl ;", "display file", {}, "", "CVL", "the run's Display file."},
+        {"an output", std::string(p->last_output) + " = c.cvl ;", p->last_output, {}, "", "CVL", writes.c_str()},
+        {"an input", "file SETS = c.cvl ;", "file SETS", {}, "", "CVL", "which the run reads."},
+    };
+    for (const Case& c : cases) {
+      for (const bool cvl_first : {true, false}) {
+        if (c.statement.empty() && !cvl_first) continue;
+        SCOPED_TRACE(std::string(p->name) + ": " + c.what + (cvl_first ? "" : ", the CVL file named after it"));
+        // The clean run asks for c.cvl last; the failed run's Command file
+        // asks for it next to the case's statement, or (on the roads of the
+        // command line and the screen) names no log.
+        const CmfEdit after =
+            c.statement.empty()
+                ? no_log
+                : then(replaced("CVL file", ""),
+                       replaced(c.replaces, cvl_first ? cvl + "\n" + c.statement : c.statement + "\n" + cvl));
+        after_clean_cmf_run(*p, added(cvl + "\n"), after);
+        if (!c.screen.empty()) krtest::write_file("a.sti", c.screen + "cmf\nrun.cmf\n");
+        const auto before = files();
+        const Outcome r = run(p->name, c.args.empty() ? std::vector<std::string>{"-cmf", "run.cmf"} : c.args);
+        EXPECT_EQ(r.code, 1) << r.out;
+        EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+        expect_refusal(printed(r), c.kind, "c.cvl", c.says);
+        EXPECT_FALSE(has_flat(printed(r), "a work file of the run")) << r.out;
+        expect_kept(before, files());
+      }
+    }
+  }
+}
+
 // Outputs of the Command file that cannot be made, and one new name given
 // to the Display file and an output: found before the Display file and any
 // output is made. Only the run's own log is made again.

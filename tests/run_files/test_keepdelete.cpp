@@ -1,7 +1,12 @@
 // The end-of-run keep or delete of the model, simulation and work files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
 #include "command_file/progopts.h"
+#include "refused_removal.h"
 #include "rf_fixture.h"
 #include "run_files/keepdelete.h"
 #include "run_files/nondata.h"
@@ -100,6 +105,100 @@ TEST_F(KeepDelete, IncompleteFiles) {
   }
 }
 
+// The files an error leaves incomplete, each ended after trouble: the
+// Equations, BCV and LU files on their units, the CVL file on the SLC
+// file's unit or, when a failed close released that unit, by its name.
+struct IncompleteFile {
+  const char* kind;  // as its deletion line names it
+  std::function<void(run_files::EndRunFiles&, int unit, const std::string& name)> set;
+};
+const std::vector<IncompleteFile> kIncompleteFiles = {
+    {"Equations", [](auto& f, int u, auto&) { f.un1[kUnEquations] = u; command_file::fxlg1.w[kLgEquations] = 1; }},
+    {"BCV", [](auto& f, int u, auto&) { f.un1[kUnBcv] = u; command_file::fxlg1.w[kLgBcv] = 1; }},
+    {"LU", [](auto& f, int u, auto&) { f.un1[kUnLu] = u; command_file::fxlg1.w[kLgLu] = 1; }},
+    {"CVL", [](auto& f, int u, const std::string& name) { f.slc_unit = u; f.cvl_begun = 1; f.cvl_name = name; }},
+    {"CVL", [](auto& f, int u, const std::string& name) {
+       services::fio::close(u); f.slc_unit = u; f.cvl_begun = 1; f.cvl_name = name; }},
+};
+
+class IncompleteFiles : public KeepDelete {
+ protected:
+  // The file ended by fxcmf after trouble, open on a unit of its own
+  // (status "old": it is there already); what the run said.
+  std::string end_incomplete(const IncompleteFile& file, const std::string& name,
+                             const std::function<void()>& before_end = {}) {
+    int unit = 0;
+    krtest::open_on_new_unit(unit, name, "old");
+    run_files::EndRunFiles f;
+    file.set(f, unit, name);
+    if (before_end) before_end();
+    std::string err = "E-Earlier";
+    const std::string out = end(f, err);
+    EXPECT_EQ(err.substr(0, 9), "E-Earlier");
+    EXPECT_FALSE(services::fio::connected(unit));
+    return out;
+  }
+  static bool has_line(const std::string& out, const std::string& line) {
+    const auto all = krtest::lines(out);
+    return std::find(all.begin(), all.end(), line) != all.end();
+  }
+  static std::string deleted_line(const IncompleteFile& file) {
+    return std::string("(Incomplete new ") + file.kind + " file has been deleted.)";
+  }
+  static std::string retained_line(const std::string& name) {
+    return " (%%Information. Retained (possibly incomplete) file '" + name + "'.)";
+  }
+};
+
+// A file left incomplete is deleted and said deleted, in the one shape of
+// all four lines; one that is not a regular file (a device given as its
+// name) is never deleted and is announced as retained, possibly incomplete.
+TEST_F(IncompleteFiles, SaidDeletedOnlyWhenGoneElseRetained) {
+  for (const IncompleteFile& file : kIncompleteFiles) {
+    for (const bool device : {false, true}) {
+      SCOPED_TRACE(std::string(file.kind) + (device ? ", a device" : ", a regular file"));
+      SetUp();
+      const std::string name = "left.dat";
+      if (device) {
+        std::filesystem::create_symlink("/dev/null", name);
+      } else {
+        krtest::write_file(name, "begun");
+      }
+      const std::string out = end_incomplete(file, name);
+      EXPECT_EQ(has_line(out, deleted_line(file)), !device) << out;
+      EXPECT_EQ(has_line(out, retained_line(name)), device) << out;
+      EXPECT_EQ(std::filesystem::exists(name), device);
+      TearDown();
+    }
+  }
+}
+
+// A file left incomplete whose removal the system refuses stays, and is
+// announced as retained, never said deleted.
+TEST_F(IncompleteFiles, WhoseRemovalIsRefusedAreAnnouncedRetained) {
+  bool refused_here = true;
+  for (const IncompleteFile& file : kIncompleteFiles) {
+    SCOPED_TRACE(file.kind);
+    SetUp();
+    std::filesystem::create_directory("ro");
+    const std::string name = "ro/left.dat";
+    krtest::write_file(name, "begun");
+    std::unique_ptr<krtest::RefusedRemoval> refusal;
+    const std::string out =
+        end_incomplete(file, name, [&] { refusal = std::make_unique<krtest::RefusedRemoval>(name); });
+    if (refusal->on()) {
+      EXPECT_FALSE(has_line(out, deleted_line(file))) << out;
+      EXPECT_TRUE(has_line(out, retained_line(name))) << out;
+      EXPECT_TRUE(std::filesystem::exists(name));
+    } else {
+      refused_here = false;
+    }
+    refusal.reset();
+    TearDown();
+  }
+  if (!refused_here) GTEST_SKIP() << "this system lets the test's files be removed whatever it does";
+}
+
 TEST_F(KeepDelete, KeptOrDeletedByTheRunsSettings) {
   struct Case {
     const char* what;
@@ -133,11 +232,11 @@ TEST_F(KeepDelete, KeptOrDeletedByTheRunsSettings) {
        "(SLC file is 'x.dat'.)", true},
       {"SLC file incomplete", [&](auto& f, int u) { f.slc_unit = u; f.slc_open = 1; }, "", false},
       {"CVL file begun", [&](auto& f, int u) { f.slc_unit = u; f.cvl_begun = 1; f.cvl_name = "x.dat"; },
-       " (Incomplete new CVL file has been deleted.)", false},
+       "(Incomplete new CVL file has been deleted.)", false},
       // A failed close has released its unit: the file is deleted by its name.
       {"CVL file begun, its unit closed", [&](auto& f, int u) {
          services::fio::close(u); f.slc_unit = u; f.cvl_begun = 1; f.cvl_name = "x.dat"; },
-       " (Incomplete new CVL file has been deleted.)", false},
+       "(Incomplete new CVL file has been deleted.)", false},
       {"CVL file closed complete", [&](auto& f, int u) {
          services::fio::close(u); f.slc_unit = u; f.cvl_name = "x.dat"; }, "", true},
       {"Display file", [&](auto& f, int u) { f.un1[kUnDisplay] = u; lg[kLgDisplay] = 1; }, "(Display file is 'x.dat'.)",

@@ -248,7 +248,7 @@ TEST_F(NonData, TheLookAheadRefusesWhatFxondfRefusesAndLeavesItsStatementsToIt) 
       EXPECT_EQ(look_err, c.err) << look_out;
       EXPECT_TRUE(look_kept);
       EXPECT_TRUE(look_files.empty()) << look_files.front() << " was made";
-      EXPECT_EQ(lifecycle::registered_name("work:cvl"), c.cvl != nullptr ? c.cvl : "");
+      EXPECT_EQ(lifecycle::registered_name("cvl"), c.cvl != nullptr ? c.cvl : "");
       if (*c.err != '\0') continue;
       EXPECT_EQ(look_out, "");
       EXPECT_EQ(err, "") << out;
