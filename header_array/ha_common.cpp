@@ -85,8 +85,10 @@ int read_rec(int unit, std::vector<unsigned char>& rec) {
 namespace {
 // A read that found a watched input changed, or a record shorter than any
 // the format holds: reported as such, with the lines naming the file, not as
-// a failed read. False for any other status.
+// a failed read; and a read that found no memory for its buffer or record,
+// as a failed allocation. False for any other status.
 bool file_report(int unit, int status, std::string& err) {
+  if (report_no_memory(status, err)) return true;
   if (status == fio::kUndersizedRecord) {
     report_content_fault(unit, {}, kUndersizedRecordText, err);
     return true;

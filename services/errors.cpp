@@ -95,7 +95,14 @@ void krderr(int status, std::string& err) {
   seterr(err, "E-Deallocation error");
 }
 
+bool report_no_memory(int status, std::string& err) {
+  if (status != ENOMEM) return false;
+  kraerr(status, err);
+  return true;
+}
+
 void krrerr(int unit, int status, std::string& err) {
+  if (report_no_memory(status, err)) return;
   report("\\n  **STOP since error during read from unit number %i. ", "\\n     (IOSTAT value is %i.)", "",
          unit, status);
   krtun(unit);
@@ -133,6 +140,11 @@ void report_damaged_file(int unit, std::string_view header, std::string_view tex
 }
 
 void krwerr(int unit, int status, std::string& err) {
+  if (report_no_memory(status, err)) {
+    // What the write's buffer would have held never reached the file.
+    krswer(1);
+    return fio::tell_lost(unit);
+  }
   report("\\n  ** ERROR during write to unit number %i.", "\\n     (IOSTAT value is %i.) \\n%s\\n",
          " Is the disk full?", unit, status);
   krtun(unit);

@@ -33,7 +33,15 @@ void kraerr(int status, std::string& err);
 // A failed deallocation: "E-Deallocation error".
 void krderr(int status, std::string& err);
 // A failed read from a unit, with the unit's description: "E-Read error".
+// A read that failed for want of memory (ENOMEM: a buffer or record the
+// read needed could not be had) is reported as a failed allocation instead
+// (report_no_memory).
 void krrerr(int unit, int status, std::string& err);
+// The report of an operation whose status says that memory could not be
+// had for it (ENOMEM), as a failed allocation: kraerr's lines and its Error
+// text "E-Insufficient memory"; true then. False, with nothing written, for
+// any other status. The caller writes the traceback.
+bool report_no_memory(int status, std::string& err);
 // An input that another program has changed or replaced since the run
 // first opened it (found when it is opened again, or after a read of it:
 // fio::kChangedMeanwhile): the lines naming the file, then the Error text
@@ -57,7 +65,9 @@ void report_damaged_file(int unit, std::string_view header, std::string_view tex
 // (fio::kUndersizedRecord).
 inline constexpr std::string_view kUndersizedRecordText = "E-Record shorter than the format allows";
 // A failed write to a unit (a full disk, most often); also marks the run as
-// having had a write error: "E-WRITE ERROR".
+// having had a write error: "E-WRITE ERROR". A write that found no memory
+// for its buffer (ENOMEM) is reported as a failed allocation instead, the
+// run marked all the same.
 void krwerr(int unit, int status, std::string& err);
 // End of file met in the middle of a read: "E--END OF FILE DURING READ".
 void kreofe(int unit, std::string& err);

@@ -1337,6 +1337,17 @@ int hold_bodies(int unit, bool on) {
 }
 
 namespace {
+// rec made n bytes long; false, rec unchanged, when the memory for it
+// cannot be had.
+bool sized(std::vector<unsigned char>& rec, std::size_t n) noexcept {
+  try {
+    rec.resize(n);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // Reads the next record: with rec, its first `keep` bytes (all of it when
 // shorter) into rec; with body, the body_n bytes after those straight into
 // body (a record too short for both is stepped over and is kShortRecord);
@@ -1367,7 +1378,7 @@ int read_or_skip(int unit, std::vector<unsigned char>* rec, std::size_t keep = S
   }
   const std::size_t take_n = rec ? std::min<std::size_t>(len, keep) : 0;
   if (rec) {
-    rec->resize(take_n);
+    if (!sized(*rec, take_n)) return ENOMEM;
     if (int rc = take(*c, rec->data(), take_n, n)) return rc;
     if (n != take_n) return kBadRecord;
   }
@@ -1484,7 +1495,12 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::si
   }
   RunBuffer buf;
   if (!buf.room(std::max<std::size_t>(kListWindow, 8 + n))) return ENOMEM;
-  const int st = list_open_file(fd, size, n, least, buf.data(), out);
+  int st = ENOMEM;
+  try {
+    st = list_open_file(fd, size, n, least, buf.data(), out);
+  } catch (const std::bad_alloc&) {
+    out = {};  // no memory for the list: its memory goes back
+  }
   if (const int rc = verify(*c)) {
     out.clear();
     return rc;
@@ -1492,7 +1508,9 @@ int list_records(int unit, std::size_t n, std::vector<RecordStart>& out, std::si
   return st;
 }
 
-int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads) {
+namespace {
+// read_planned, whose lists of pieces and heads may find no memory.
+int read_planned_lists(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads) {
   heads.clear();
   int fail = 0;
   Conn* c = unformatted(unit, Op::read, fail);
@@ -1549,6 +1567,15 @@ int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsi
     f += 8 + r.head_n;
   }
   return 0;
+}
+}  // namespace
+
+int read_planned(int unit, std::span<const PlannedRecord> plan, std::vector<unsigned char>& heads) {
+  try {
+    return read_planned_lists(unit, plan, heads);
+  } catch (const std::bad_alloc&) {
+    return ENOMEM;
+  }
 }
 
 int read_record_into(int unit, std::size_t head_n, std::vector<unsigned char>& head, unsigned char* body,

@@ -39,7 +39,9 @@ namespace services::fio {
 
 enum class Form { formatted, unformatted, direct };
 
-// Status codes of this layer (errno values stay below 1000).
+// Status codes of this layer (errno values stay below 1000). A read of an
+// unformatted unit whose buffer, record or list of records cannot be had
+// gives ENOMEM, the status of a failed allocation, and throws nothing.
 constexpr int kNotConnected = 1001;   // no file is connected to the unit
 constexpr int kBadRecord = 1002;      // a record's length markers are damaged
 constexpr int kWrongAccess = 1003;    // operation does not suit the file's form

@@ -4,6 +4,7 @@
 
 #include <malloc.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,11 +22,30 @@ constexpr std::uintptr_t kLargePage = std::uintptr_t(2) << 20;
 // Blocks are laid one after another in regions of at least this size.
 constexpr std::size_t kRegionBytes = std::size_t(32) << 20;
 constexpr std::uintptr_t kBlockAlign = 64;
+// The allocator's own pad at the heap's top, which every growth of the heap
+// asks beyond what it needs.
+constexpr int kDefaultTopPad = 128 << 10;
 // The most large pages made present by one request of make_present. A
 // request runs to its end before its thread can take in a signal or look at
 // a stop (a few milliseconds for this many pages), so this bounds how long
 // a run asked to stop goes on making pages present.
 constexpr std::size_t kPresentStep = 4;
+
+// The heap's pad is taken only by a process whose address space and data
+// may reach this many pads: under a tighter bound the pad would stand in the
+// heap, mostly unused, beside the arrays for which the bound then leaves too
+// little room, and each growth of the heap would ask the pad more again.
+constexpr std::size_t kPadShare = 16;
+
+// Whether the process's address space or data is bounded (RLIMIT_AS,
+// RLIMIT_DATA) below `bytes`.
+bool bounded_below(std::size_t bytes) {
+  for (const int which : {RLIMIT_AS, RLIMIT_DATA}) {
+    rlimit r{};
+    if (getrlimit(which, &r) == 0 && r.rlim_cur != RLIM_INFINITY && r.rlim_cur < bytes) return true;
+  }
+  return false;
+}
 
 // The tests' routine after each request of make_present.
 std::atomic<void (*)()> present_request_hook{nullptr};
@@ -79,6 +99,7 @@ std::uintptr_t map_region(std::size_t bytes) {
 
 bool heap_in_large_pages() {
   constexpr std::size_t kPad = std::size_t(64) << 20, kBlock = std::size_t(64) << 10;
+  if (bounded_below(kPadShare * kPad)) return false;
   mallopt(M_TOP_PAD, int(kPad));
   // Blocks are taken (small enough to come from the heap) until one grows it
   // by the pad; the heap then reaches from where that block lies.
@@ -95,6 +116,11 @@ bool heap_in_large_pages() {
   const std::uintptr_t first = taken.empty() ? 0 : reinterpret_cast<std::uintptr_t>(taken.front());
   for (void* p : taken) std::free(p);
   const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  // The pad stays only where the heap grew by it at its break: where it
+  // could not (a bound on the address space, a break that cannot move), each
+  // later growth would ask the pad more as well and fail as this one did, or
+  // take memory from a mapping of that size.
+  if (grown_at == 0 || end - grown_at < kPad) mallopt(M_TOP_PAD, kDefaultTopPad);
   // The blocks taken went back to the heap's top, which now begins where the
   // first of them lay. Its first kHeapSmallBytes stay in small pages: a run
   // on a small data base uses little more, and a large page it touches only

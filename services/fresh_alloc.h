@@ -40,6 +40,11 @@ void fresh_release(void* p, std::size_t bytes) noexcept;
 // heap kept (freed memory not given back). False, and the advice not given,
 // when the heap does not grow by moving the break (another allocator, or a
 // break that cannot move) or grows too little to reach past the small pages.
+// The pad is kept only where the heap grew by it; a process whose address
+// space or data is bounded below 1 GB (16 pads) takes none, and neither
+// does a heap that could not grow by it: each later growth would ask the
+// pad more as well, so that a run under a tight bound would fail long
+// before its arrays filled the space it has.
 constexpr std::size_t kHeapSmallBytes = std::size_t(8) << 20;
 bool heap_in_large_pages();
 

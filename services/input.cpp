@@ -359,10 +359,12 @@ void krrmcc(std::string_view in, std::string_view replace, std::string_view allo
 namespace {
 
 // A read that failed, or that a stop asked for from outside broke off (the
-// run then ends as interrupted).
+// run then ends as interrupted), or that found no memory for its buffer (a
+// failed allocation).
 void read_failed(int unit, int status, std::string& err) {
   stop_check("ENDSEQ", err);
   if (iserr(err)) return;
+  if (report_no_memory(status, err)) return peretm("ENDSEQ", err);
   std::string priv;
   krtog('t', 0, "\\n  **STOP since error during read from unit number %i.", "\\n     (IOSTAT value is %i.)",
         "\\x", "", "", "", unit, status, 0.0f, 0.0f, priv);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
 #include "kr_test.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -138,6 +142,36 @@ TEST_F(Errors, Reporters) {
   }
 }
 
+// The status of a failed allocation is reported as one, by itself and by
+// the reporters of failed reads and writes (a buffer that could not be had
+// is no failure of the file), and any other status is left to the caller
+// with nothing written.
+TEST_F(Errors, NoMemoryIsReportedAsAFailedAllocation) {
+  const std::string allocation = capture([] {
+    std::string e;
+    services::kraerr(ENOMEM, e);
+  });
+  ASSERT_NE(allocation.find("  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)"), std::string::npos);
+  const std::function<void(std::string&)> reporters[] = {
+      [](std::string& e) { services::report_no_memory(ENOMEM, e); },
+      [](std::string& e) { services::krrerr(61, ENOMEM, e); },
+      [](std::string& e) { services::krwerr(61, ENOMEM, e); },
+  };
+  for (const auto& report : reporters) {
+    std::string err;
+    EXPECT_EQ(capture([&] { report(err); }), allocation);
+    EXPECT_EQ(err, "E-Insufficient memory");
+  }
+  for (const int status : {0, -1, EIO, ENOSPC, services::fio::kBadRecord}) {
+    SCOPED_TRACE(status);
+    std::string err;
+    bool reported = true;
+    EXPECT_EQ(capture([&] { reported = services::report_no_memory(status, err); }), "");
+    EXPECT_FALSE(reported);
+    EXPECT_EQ(err, "");
+  }
+}
+
 // An input found changed meanwhile is reported with the name of the file
 // on its unit; any other status of a read or a look is left to the caller,
 // with nothing written.
@@ -168,9 +202,14 @@ TEST_F(Errors, ChangedInputOnAUnitIsReportedUnderItsName) {
 }
 
 TEST_F(Errors, WriteErrorSetsTheWriteErrorSetting) {
-  std::string err;
-  capture([&] { services::krwerr(61, 28, err); });
-  EXPECT_EQ(services::krrun.at(25), 'y');
+  // Also a write that found no memory for its buffer: its bytes are lost.
+  for (const int status : {28, ENOMEM}) {
+    SCOPED_TRACE(status);
+    services::krswer(0);
+    std::string err;
+    capture([&] { services::krwerr(61, status, err); });
+    EXPECT_EQ(services::krrun.at(25), 'y');
+  }
 }
 
 TEST_F(Errors, ConnectionCheck) {

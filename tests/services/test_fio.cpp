@@ -1,3 +1,4 @@
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -5,6 +6,8 @@
 #include <csignal>
 #include <chrono>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -900,4 +903,72 @@ TEST_F(FioTest, BackspaceOverLinesOfEveryLength) {
     ASSERT_EQ(fio::backspace(51), 0);
     EXPECT_EQ(read_ln(51), trimmed(lines[k >= 2 ? k - 2 : 0])) << k;
   }
+}
+
+namespace {
+// The bytes of this process's address space, from /proc/self/status (0
+// when not known).
+long address_space_now() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "VmSize: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  return kb * 1024;
+}
+
+// In a process bounded to 128 MiB more address space than it has, the reads
+// of a record of 1 GiB (a file with a hole for its body) that need memory
+// for it: each must give ENOMEM, the status of a failed allocation, not
+// throw. Bit k of the result is set when read k did otherwise.
+int reads_without_memory() {
+  constexpr std::uint32_t kLen = std::uint32_t(1) << 30;
+  std::FILE* f = std::fopen("big.bin", "wb");
+  const std::string mark = le32(kLen);
+  if (f == nullptr || std::fwrite(mark.data(), 1, 4, f) != 4 || std::fseek(f, long(kLen) + 4, SEEK_SET) != 0 ||
+      std::fwrite(mark.data(), 1, 4, f) != 4 || std::fclose(f) != 0)
+    return 0x80;
+  fio::OpenSpec spec;
+  spec.name = "big.bin";
+  spec.form = fio::Form::unformatted;
+  spec.status = "old";
+  if (fio::open(51, spec) != 0) return 0x80;
+  const long now = address_space_now();
+  rlimit bound{rlim_t(now + (128L << 20)), rlim_t(now + (128L << 20))};
+  if (now == 0 || setrlimit(RLIMIT_AS, &bound) != 0) return 0x80;
+  Bytes rec, heads;
+  std::size_t length = 0;
+  unsigned char none = 0;
+  const fio::PlannedRecord plan[] = {{kLen, &none, 0}};
+  const std::function<int()> reads[] = {
+      [&] { return fio::read_record(51, rec); },
+      [&] { return fio::read_lead(51, SIZE_MAX, rec, &length); },
+      [&] { return fio::read_record_into(51, kLen, rec, nullptr, 0); },
+      [&] { return fio::read_planned(51, plan, heads); },
+  };
+  int found = 0;
+  for (std::size_t k = 0; k < std::size(reads); ++k) {
+    int st = 0;
+    try {
+      if (fio::rewind(51) != 0) return 0x80;
+      st = reads[k]();
+    } catch (...) {
+      st = -2;
+    }
+    if (st != ENOMEM) found |= 1 << k;
+  }
+  return found;
+}
+}  // namespace
+
+TEST_F(FioTest, AReadWithoutMemoryForItsRecordGivesTheStatusOfAFailedAllocation) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  const int code = krtest::fresh_process_exit(reads_without_memory);
+  ASSERT_NE(code, -1) << "the reads did not end by themselves";
+  ASSERT_NE(code, 0x80) << "the file or the bound could not be made";
+  EXPECT_EQ(code, 0) << "reads (bit per read: whole, lead, into, planned) that did not give ENOMEM";
 }

@@ -4,7 +4,6 @@
 // the heap, single mappings, and mappings of a large page or more.
 #include <malloc.h>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "kr_test.h"
 #include "services/alloc.h"
 #include "services/fresh_alloc.h"
 #include "services/pieces.h"
@@ -325,16 +325,7 @@ int heap_checks() {
 // they need not lie one after another from the first), and the allocator's
 // settings made here would stay for the tests after.
 TEST(FreshAlloc, HeapInLargePagesStillAllocates) {
-  const std::string style = GTEST_FLAG_GET(death_test_style);
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  int code = -1;
-  EXPECT_EXIT(std::_Exit(heap_checks()),
-              [&](int status) {
-                code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-                return true;
-              },
-              "");
-  GTEST_FLAG_SET(death_test_style, style);
+  const int code = krtest::fresh_process_exit(heap_checks);
   ASSERT_GE(code, 0) << "the checks did not end by themselves";
   if (code == kNotHere) GTEST_SKIP() << "the heap does not grow by its break here";
   EXPECT_EQ(code & kBlockValues, 0) << "a block does not hold its own values";

@@ -1,5 +1,6 @@
 #include "kr_test.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -72,6 +73,20 @@ void open_on_new_unit(int& unit, const std::string& name, const char* status, bo
   spec.status = status;
   spec.read_only = read_only;
   ASSERT_EQ(services::fio::open(unit, spec), 0) << name;
+}
+
+int fresh_process_exit(int (*checks)()) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  int code = -1;
+  EXPECT_EXIT(std::_Exit(checks()),
+              [&](int status) {
+                code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return true;
+              },
+              "");
+  GTEST_FLAG_SET(death_test_style, style);
+  return code;
 }
 
 }  // namespace krtest

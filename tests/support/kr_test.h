@@ -68,4 +68,10 @@ class RunTest : public ::testing::Test {
   void TearDown() override { reset_run_state(); }
 };
 
+// The exit code of checks() run in a process of its own, started afresh
+// (the test binary run again for the calling test alone), so that what the
+// checks set (allocator settings, bounds on the process) stays there; -1
+// when that process did not end by itself. For use inside a test.
+int fresh_process_exit(int (*checks)());
+
 }  // namespace krtest

@@ -1,0 +1,141 @@
+// Both programs run as real processes under a bound on their address space
+// (RLIMIT_AS), on their examples and on a generated data base of 80 regions:
+// a run the bound leaves too little memory ends with the allocation report
+// and exit code 1, never as a failed read of the file it was reading, and a
+// run the bound leaves enough memory for ends as a run without the bound
+// does, with the same outputs. A bound of some tens of MiB is enough for
+// either program on such a data base only while the heap's top pad does not
+// take address space beside the arrays.
+//
+// The runs are bound to one core: a helper thread's stack takes address
+// space too, and the number of helpers follows the load of the machine, so
+// that on many cores where a run ends under a bound would vary between runs.
+#include <sched.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clock_mask.h"
+#include "models/datagen/write_files.h"
+#include "models/decomp/decomp_desc.h"
+#include "models/ledora/ledora_desc.h"
+#include "program_run.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr long kMiB = 1L << 20;
+
+class AddressSpaceBound : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+  cpu_set_t cores{};
+
+  void SetUp() override {
+    krtest::RunTest::SetUp();
+    ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &cores)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  }
+  void TearDown() override {
+    sched_setaffinity(0, sizeof cores, &cores);
+    krtest::RunTest::TearDown();
+  }
+
+  // A fresh folder `name` holding the program's example, or with a
+  // generated data base of 80 regions in place of the example's.
+  std::string folder(const std::string& program, const std::string& name, bool generated) {
+    const std::string at = dir.file(name);
+    fs::create_directories(at + "/tmp");
+    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+      if (!generated || e.path().filename() == "run.cmf") fs::copy_file(e.path(), at + "/" + e.path().filename().string());
+    if (generated) {
+      models::datagen::Sizes z;
+      z.regions = 80;
+      z.traded = 20;
+      std::string err;
+      krtest::capture([&] {
+        models::datagen::write_data_files(program == "ledora" ? models::ledora_desc() : models::decomp_desc(), at, z,
+                                          1, err);
+      });
+      EXPECT_EQ(err, "");
+      services::fio::close_all();
+    }
+    return at;
+  }
+
+  // The program run in the folder, its address space bounded when `bound`
+  // is not 0 (the seconds only guard against a run that would not end).
+  drvtest::Outcome run(const std::string& program, const std::string& at, long bound) {
+    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
+                        at + "/tmp", "/dev/null", {.address_space = bound, .seconds = 60}, at);
+  }
+
+  // The files of the folder (its log and Display file aside, which hold the
+  // run's times), their clock texts masked.
+  static std::map<std::string, std::string> outputs(const std::string& at) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(at)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && !name.ends_with(".log") && !name.ends_with(".dis"))
+        out[name] = masked(krtest::read_file(e.path().string()));
+    }
+    return out;
+  }
+};
+
+TEST_F(AddressSpaceBound, ARunEndsAsWithoutTheBoundOrWithTheAllocationReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  struct Case {
+    bool generated;
+    long bound;
+    bool enough;
+  };
+  // The examples need some 11 MiB, the data base of 80 regions some 44 MiB.
+  const Case cases[] = {
+      {false, 32 * kMiB, true}, {false, 64 * kMiB, true}, {true, 24 * kMiB, false}, {true, 80 * kMiB, true}};
+  for (const char* program : {"ledora", "decomp"}) {
+    int k = 0;
+    for (const Case& c : cases) {
+      const std::string what = std::string(program) + (c.generated ? ", 80 regions" : ", example") + ", bound " +
+                               std::to_string(c.bound / kMiB) + " MiB";
+      SCOPED_TRACE(what);
+      const std::string free = folder(program, program + std::string("-free") + std::to_string(k), c.generated);
+      const std::string bounded = folder(program, program + std::string("-bounded") + std::to_string(k), c.generated);
+      ++k;
+      const drvtest::Outcome clean = run(program, free, 0);
+      ASSERT_EQ(clean.code, 0) << clean.out;
+      const drvtest::Outcome o = run(program, bounded, c.bound);
+      EXPECT_FALSE(krtest::has(o.out, "E-Read error")) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, "terminate called")) << o.out;
+      if (c.enough) {
+        EXPECT_EQ(o.code, 0) << o.out;
+        EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kOk)) << o.out;
+        const auto want = outputs(free), got = outputs(bounded);
+        EXPECT_EQ(got.size(), want.size());
+        for (const auto& [name, bytes] : want) EXPECT_TRUE(got.contains(name) && got.at(name) == bytes) << name;
+      } else {
+        EXPECT_EQ(o.code, 1) << o.out;
+        EXPECT_TRUE(drvtest::has_line(o.lines, "  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)"))
+            << o.out;
+        EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << o.out;
+        EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << o.out;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace modeltest
