@@ -169,9 +169,12 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     oseq.code = code;
     if (fio::connected(unit) && unit != 0) fio::close(unit, false);
   };
+  // A status of a failed allocation is the run's lack of memory, not the
+  // file's: reported as one, and the opening fails with that error.
   auto io_fail = [&](OpenFailure code, int status_value) {
-    report_status(nm, status_value, quiet, err);
     fail(code);
+    if (report_no_memory(status_value, err)) return peretm("OPSEQ2", err);
+    report_status(nm, status_value, quiet, err);
   };
   // The existence checks: a failed inquiry fails the opening with its
   // report, never passing for an absent file.
@@ -179,6 +182,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
   auto there = [&]() {
     bool found = false;
     inquiry = fio::inquire(nm, found);
+    if (report_no_memory(inquiry, err)) {
+      peretm("OPSEQ2", err);
+      return false;
+    }
     if (inquiry != 0) report_status(nm, inquiry, quiet, err, true);
     return found;
   };
@@ -350,6 +357,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
     int probe = 0;
     krcvbf(given, converted, to_open, err, &probe);
     if (iserr(err)) return peret("OPSFPN");
+    if (report_no_memory(probe, err)) return peretm("OPSFPN", err);
     if (probe != 0) {
       // There but not to be opened: the opening fails as opseq2 fails it.
       report_status(given, probe, 0, err);

@@ -137,5 +137,32 @@ TEST_F(AddressSpaceBound, ARunEndsAsWithoutTheBoundOrWithTheAllocationReport) {
   }
 }
 
+// At the least bounds a program can start under, the system refuses the
+// run's openings for lack of memory as well as its reads: every run that
+// starts ends with the allocation report and exit code 1, never as a file
+// that could not be opened. A bound too small for the program to be loaded
+// at all ends it before it writes a line, which is no run of it.
+TEST_F(AddressSpaceBound, AnOpeningWithoutMemoryEndsWithTheAllocationReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  for (const char* program : {"ledora", "decomp"}) {
+    int started = 0;
+    for (long mib = 4; mib <= 10; ++mib) {
+      SCOPED_TRACE(std::string(program) + ", bound " + std::to_string(mib) + " MiB");
+      const std::string at = folder(program, program + std::string("-least") + std::to_string(mib), false);
+      const drvtest::Outcome o = run(program, at, mib * kMiB);
+      if (o.code != 0 && o.code != 1 && o.out.empty()) continue;
+      ++started;
+      EXPECT_FALSE(krtest::has(o.out, "UNABLE TO OPEN")) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, "E-Read error")) << o.out;
+      if (o.code == 0) continue;
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << o.out;
+    }
+    EXPECT_GT(started, 0) << program << " started under no bound of the sweep";
+  }
+}
+
 }  // namespace
 }  // namespace modeltest
