@@ -136,9 +136,13 @@ void ask_name(int unit, int name_given, std::string_view name, std::string_view 
       }
 
       // A file made later is only tried here.
-      if (open)
+      if (open) {
+        // An input that is not there: the system's reason first, as for a
+        // name given on a Command file.
+        if (kr::same_text_nocase(kr::rtrim(status), "old"))
+          report_absent_input(std::string_view(actual).substr(0, std::size_t(actual_len)), err);
         opsfpn(unit, actual.substr(0, std::size_t(actual_len)), status, type, maxrecl, recl, ok, err);
-      else
+      } else
         krtnew(actual.substr(0, std::size_t(actual_len)), what, ok, err);
       if (iserr(err)) return peret("OPSFL ");
       if (ok == 1) return;

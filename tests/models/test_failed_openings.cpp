@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -205,6 +206,46 @@ TEST_F(FailedOpenings, EachEndsWithItsReasonAndItsErrorText) {
         joined({{"  (Data file with logical name '" + std::string(c.lname) + "')"}, c.says(), kTraceback});
     EXPECT_EQ(report(r.lines, c.lname), expected) << r.out;
     EXPECT_EQ(report(krtest::lines(krtest::read_file("run.log")), c.lname), expected) << r.out;
+  }
+}
+
+// The same inputs given as answers, in a Stored-input file and typed at the
+// terminal: the system's reason comes before the opener's lines, and the run
+// ends with the error of an answer it cannot use in a batch run, or, at the
+// terminal, once the user gives up trying another name.
+TEST_F(FailedOpenings, AnAnsweredInputThatIsNotThereGivesItsReason) {
+  struct Case {
+    const char* program;
+    const char* answers;  // the answers, %s for BASEDATA's
+  };
+  const Case programs[] = {{"ledora", "\ni.dis\nsets.har\n%s\ni-views.har\ni-checks.har\ni-summary.txt\n"},
+                           {"decomp", "\nsets.har\n%s\nupdated.har\ndecomposition.har\ni-welfare.har\n"}};
+  auto non_blank = [](const Lines& all) {
+    Lines got;
+    for (const std::string& l : all)
+      if (l.find_first_not_of(' ') != std::string::npos) got.push_back(l);
+    return got;
+  };
+  auto holds = [](const Lines& all, const Lines& block) {
+    return std::search(all.begin(), all.end(), block.begin(), block.end()) != all.end();
+  };
+  for (const Case& p : programs) {
+    for (const std::string name : {"nosuch.har", "nodir/b.har"}) {
+      for (const bool typed : {false, true}) {
+        SCOPED_TRACE(std::string(p.program) + ", " + name + (typed ? ", typed" : ", stored"));
+        example(p.program);
+        std::string answers = p.answers;
+        answers.replace(answers.find("%s"), 2, typed ? name + "\nn" : name);
+        krtest::write_file("a.sti", answers);
+        const drvtest::Outcome r = typed ? run(p.program, {}, dir.file("a.sti")) : run(p.program, {"-sti", "a.sti"});
+        EXPECT_EQ(r.code, 1) << r.out;
+        const Lines lines = non_blank(r.lines);
+        EXPECT_TRUE(holds(lines, joined({{" " + name}, iostat(ENOENT), input_lines(name)}))) << r.out;
+        EXPECT_TRUE(holds(lines, {typed ? "   (E-Unable to open original data file)"
+                                        : "   (E-Unexpected input in non-recovery mode)"}))
+            << r.out;
+      }
+    }
   }
 }
 
