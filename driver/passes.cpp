@@ -18,6 +18,7 @@
 #include "engine/plan.h"
 #include "engine/sequencer.h"
 #include "engine/setexec.h"
+#include "engine/setrec.h"
 #include "engine/subset.h"
 #include "run_files/auxfiles.h"
 #include "run_files/closefiles.h"
@@ -70,11 +71,12 @@ void subset_statement(int ssno, std::string& err) {
   auto& p = fxpass;
   const int unit = run_files::fxun1.w[kUnAuxStatement];
   // The kind record and the SUBSET record are read to see the kind, then
-  // given back to the executor.
+  // given back to the executor. A failed read ends as the executor's own
+  // read of them would, with its text.
   std::vector<unsigned char> rec;
-  int status = services::fio::read_record(unit, rec);
-  if (status == 0) status = services::fio::read_record(unit, rec);
-  if (status != 0) return status < 0 ? services::kreofe(unit, err) : services::krrerr(unit, status, err);
+  if (!engine::read_stmt_record(unit, rec, "E--READ ERROR", "FXNISS", err) ||
+      !engine::read_stmt_record(unit, rec, "E--READ ERROR", "FXNISS", err))
+    return;
   services::fio::RecReader r(rec);
   r.text(4);
   r.i32();

@@ -135,14 +135,12 @@ void ask_name(int unit, int name_given, std::string_view name, std::string_view 
         if (iserr(err)) return peret("OPSFL ");
       }
 
-      // A file made later is only tried here. An input that is not there
-      // gets the system's reason first, as a name given on a Command file.
+      // A file made later is only tried here.
       const std::string_view named = std::string_view(actual).substr(0, std::size_t(actual_len));
       if (!open) {
         krtnew(named, what, ok, err);
       } else {
-        if (kr::same_text_nocase(kr::rtrim(status), "old")) report_absent_input(named, err);
-        if (!iserr(err)) opsfpn(unit, named, status, type, maxrecl, recl, ok, err);
+        opsfpn(unit, named, status, type, maxrecl, recl, ok, err);
       }
       if (iserr(err)) return peret("OPSFL ");
       if (ok == 1) return;

@@ -177,16 +177,20 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     report_status(nm, status_value, quiet, err);
   };
   // The existence checks: a failed inquiry fails the opening with its
-  // report, never passing for an absent file.
+  // report, never passing for an absent file. An input that is not there
+  // fails it with the system's reason, as any other failed opening gives
+  // its own.
   int inquiry = 0;
   auto there = [&]() {
     bool found = false;
-    inquiry = fio::inquire(nm, found);
+    int absent = 0;
+    inquiry = fio::inquire(nm, found, &absent);
     if (report_no_memory(inquiry, err)) {
       peretm("OPSEQ2", err);
       return false;
     }
     if (inquiry != 0) report_status(nm, inquiry, quiet, err, true);
+    if (!found && absent != 0 && st == Status::old_) report_status(nm, absent, quiet, err);
     return found;
   };
 
@@ -490,14 +494,6 @@ void explain_new(std::string_view name, int status, OpenFailure cause, std::stri
   const std::string nm(kr::rtrim(name));
   if (status != 0) report_status(nm, status, 0, err);
   explain(Status::new_, nm, cause, err);
-}
-
-void report_absent_input(std::string_view name, std::string& err) {
-  const std::string nm(kr::rtrim(name));
-  struct stat st {};
-  if (nm.empty() || ::stat(nm.c_str(), &st) == 0) return;
-  const int status = errno;
-  if (status == ENOENT || status == ENOTDIR) report_status(nm, status, 0, err);
 }
 
 void krtnew(std::string_view name, NewFile what, int& ok, std::string& err) {

@@ -113,13 +113,6 @@ bool can_make(std::string_view name, NewFile what, int& status, OpenFailure& cau
 // can_make gives them), and what the opener says of a new file it could not
 // open for that cause.
 void explain_new(std::string_view name, int status, OpenFailure cause, std::string& err);
-// The system's reason why an input of this name is not there (no file of
-// the name, a folder on its road missing, a link that leads nowhere): the
-// I/O status of the look at it and the I/O library's explanation, as a
-// failed opening reports its own, for a caller that then opens the input
-// (the opener finds it absent and says no more). Nothing when it is there,
-// or when the look itself fails (the opener reports that).
-void report_absent_input(std::string_view name, std::string& err);
 // opsfpn without a record width.
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,
             std::string& err);

@@ -192,10 +192,6 @@ void open_named(int k, int unit, const char* status, int width, int& recl, std::
   const std::string name(kr::rtrim(t.afn(k, 1)));
   const char fm = t.flfm(k);
   int ok = 0;
-  if (std::string_view(status) == "old") {
-    report_absent_input(name, err);
-    if (iserr(err)) return peret("FXOADF");
-  }
   if (fm == 'h') {
     opflpn(unit, name, status, "header", ok, err);
   } else if (fm == 't' && width > 0) {

@@ -237,8 +237,6 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
   if (!opened) {
     const char* status = type == 'r' ? "OLD" : "WRO";
     int ok = 0;
-    if (type == 'r') report_absent_input(name, err);
-    if (iserr(err)) return peret("FXCOFL");
     if (form == 'h') {
       opflpn(unit, name, status, "HEADER", ok, err);
     } else {

@@ -1062,11 +1062,13 @@ bool exists(std::string_view name) {
   return ::stat(std::string(name).c_str(), &st) == 0;
 }
 
-int inquire(std::string_view name, bool& there) {
+int inquire(std::string_view name, bool& there, int* absent) {
   struct stat st;
   there = ::stat(std::string(name).c_str(), &st) == 0;
-  if (there || errno == ENOENT || errno == ENOTDIR) return 0;
-  return errno ? errno : EIO;
+  const int why = there ? 0 : errno;
+  if (absent != nullptr) *absent = why == ENOENT || why == ENOTDIR ? why : 0;
+  if (there || why == ENOENT || why == ENOTDIR) return 0;
+  return why ? why : EIO;
 }
 
 int remove_file(std::string_view name) {

@@ -150,8 +150,9 @@ int unit_of(std::string_view name);
 bool exists(std::string_view name);
 // Whether a file of the name exists, as an inquiry: 0 with there set, or the
 // status of an inquiry that failed (a name that leads nowhere, through a
-// missing directory or a plain file, is absent, not a failure).
-int inquire(std::string_view name, bool& there);
+// missing directory or a plain file, is absent, not a failure). absent, when
+// given, receives the system's reason for a name found absent (0 when there).
+int inquire(std::string_view name, bool& there, int* absent = nullptr);
 // Deletes a file by name; 0 or an errno value. A name that is not a regular
 // file (a device, a pipe, a socket) is never deleted: 0, and it stays.
 int remove_file(std::string_view name);

@@ -157,8 +157,12 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
   std::filesystem::create_symlink("loop", "loop");
   std::filesystem::create_directory("adir");
   const Case cases[] = {
+      // An input that is not there: the look that found it absent gives
+      // the system's reason, as any other failed opening gives its own.
       {"old, missing", "missing.txt", "old", " **UNABLE TO OPEN FILE 'missing.txt'.",
-       "This may be because this file does not exist, or", false, false},
+       "This may be because this file does not exist, or", true, false},
+      {"old, no such directory", "nodir/x.txt", "old", " **UNABLE TO OPEN FILE 'nodir/x.txt'.",
+       "This may be because this file does not exist, or", true, false},
       {"wro, missing", "missing.txt", "wro", " **UNABLE TO OPEN FILE 'missing.txt'.",
        "because this is not a legal file name,", false, false},
       {"new, no such directory", "nodir/x.txt", "new", " **UNABLE TO OPEN NEW FILE 'nodir/x.txt'.",

@@ -5,6 +5,7 @@
 // same choices writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -121,35 +122,36 @@ TEST_F(AnsweredRun, AnswersAtThePrompts) {
     int code;
     std::vector<std::string> lines;
     std::vector<std::string> made;
+    long reasons = 0;  // lines of the system's reason that a name does not open
   };
   const std::vector<Case> cases = {
       {"text file that cannot be opened, then another", false,
        "\ni.dis\n" + joined(data) + "nodir/s.txt\ny\ni-summary.txt\n", 0,
        {"  Unable to open this.", " i-summary.txt", " (Opened new file 'i-summary.txt'.)"},
-       {"i-summary.txt"}},
+       {"i-summary.txt"}, 1},
       {"text file given up", false, "\ni.dis\n" + joined(data) + "nodir/s.txt\nn\n", 1,
        {"  Unable to open this.", "   (Not attempting again to open the file.)", "   (E-File not opened)"},
-       {}},
+       {}, 1},
       {"Display file that cannot be opened, then another", false, "\nnodir/x.dis\ny\ni.dis\n" + rest, 0,
        {"  **UNABLE TO OPEN NEW FILE 'nodir/x.dis'.", "  Do you wish to enter a different file name?    [Y/n]",
         " (Opened new file 'i.dis'.)"},
-       {"i.dis", "i-summary.txt"}},
+       {"i.dis", "i-summary.txt"}, 1},
       {"blank Display name, then a name", false, "\n\ny\ni.dis\n" + rest, 0,
        {"  Filenames should not begin with a blank character.", " (Opened new file 'i.dis'.)"},
        {"i.dis", "i-summary.txt"}},
       {"Display file given up", false, "\nnodir/x.dis\nn\n", 1,
        {"   (Not attempting again to open the file.)", "   (E-Display file not opened)"},
-       {}},
+       {}, 1},
       {"Auxiliary files under new names", true, "nax\nother\n\ni.dis\n" + rest, 0,
        {" Names for AXS/T files changed", " (Opened existing file 'other.axs'.)",
         " (Opened existing file 'other.axt'.)"},
        {"i.dis", "i-summary.txt"}},
       {"Auxiliary files under a name that does not open", true, "nax\nmissing\n\n", 1,
        {"  **UNABLE TO OPEN FILE 'missing.axs'.", "   (ERROR RETURN FROM ROUTINE: FXOAXF)"},
-       {}},
+       {}, 1},
       {"Auxiliary files under a name that does not open, typed", false, "nax\nmissing\n\n", 1,
        {"  Unable to open Auxiliary Statement file.", "   (E-Unable to open Auxiliary Statement file)"},
-       {}},
+       {}, 1},
       {"blank name for the Auxiliary files keeps the program's own", true, "nax\n\n\ni.dis\n" + rest, 0,
        {" Reverting to original names for AXS/T files"},
        {"i.dis", "i-summary.txt"}},
@@ -165,6 +167,8 @@ TEST_F(AnsweredRun, AnswersAtThePrompts) {
     EXPECT_EQ(r.code, c.code) << r.out;
     for (const auto& l : c.lines) EXPECT_TRUE(has_line(r.lines, l)) << l << "\n" << r.out;
     for (const auto& f : c.made) EXPECT_TRUE(fs::exists(f)) << f;
+    // The system's reason only for a name that does not open, once each.
+    EXPECT_EQ(std::count(r.lines.begin(), r.lines.end(), " No such file or directory"), c.reasons) << r.out;
     // Whatever happened, the inputs are as they were.
     EXPECT_EQ(krtest::read_file("sets.har"), krtest::read_file(std::string(KR_EXAMPLES_DIR) + "/ledora/sets.har"));
   }

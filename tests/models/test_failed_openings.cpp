@@ -249,5 +249,45 @@ TEST_F(FailedOpenings, AnAnsweredInputThatIsNotThereGivesItsReason) {
   }
 }
 
+// A Command file or a Stored-input file named on the command line that is
+// not there: the system's reason, once, before the opener's lines, as for a
+// data file, and the run ends with its error text, once.
+TEST_F(FailedOpenings, AMissingCommandOrStoredInputFileGivesItsReason) {
+  struct Case {
+    const char* option;
+    const char* name;
+    const char* error;
+  };
+  const Case cases[] = {{"-cmf", "nosuch.cmf", "   (E-Unable to open Command file)"},
+                        {"-cmf", "nodir/run.cmf", "   (E-Unable to open Command file)"},
+                        {"-sti", "nosuch.sti", nullptr},
+                        {"-sti", "nodir/a.sti", nullptr}};
+  auto count = [](const Lines& all, const std::string& line) { return std::count(all.begin(), all.end(), line); };
+  for (const char* program : {"ledora", "decomp"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program) + " " + c.option + " " + c.name);
+      example(program);
+      const drvtest::Outcome r = run(program, {c.option, c.name});
+      EXPECT_EQ(r.code, 1) << r.out;
+      Lines said;
+      for (const std::string& l : r.lines)
+        if (l.find_first_not_of(' ') != std::string::npos) said.push_back(l);
+      const Lines block = joined({iostat(ENOENT), input_lines(c.name)});
+      EXPECT_NE(std::search(said.begin(), said.end(), block.begin(), block.end()), said.end()) << r.out;
+      EXPECT_EQ(count(said, iostat(ENOENT)[0]), 1) << r.out;
+      EXPECT_EQ(count(said, iostat(ENOENT)[2]), 1) << r.out;
+      EXPECT_EQ(count(said, input_lines(c.name)[0]), 1) << r.out;
+      if (c.error != nullptr) {
+        EXPECT_EQ(count(said, c.error), 1) << r.out;
+      }
+      for (const std::string& l : said) {
+        if (l.rfind("   (E-", 0) == 0) {
+          EXPECT_EQ(count(said, l), 1) << l << "\n" << r.out;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace modeltest

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "rf_fixture.h"
+#include "services/errors.h"
 #include "services/fio.h"
 #include "tables/pvinc5.h"
 
@@ -177,6 +178,27 @@ TEST_F(DataFiles, TextFilesRecordLengthAndBanner) {
                     0),
             0u)
       << g;
+}
+
+// A text input with a record width that is not there: the opener gives the
+// system's reason once, then the refusal of the data files.
+TEST_F(DataFiles, AnAbsentTextInputWithARecordWidthGivesItsReasonOnce) {
+  files({{"TXT", "old", 't'}});
+  tables::pvinc5.flrls(1) = 10;
+  cmf({"file txt = nosuch.txt ;"});
+  run_files::DataFilePlan plan;
+  std::string err;
+  const std::string out = oadf(plan, err);
+  EXPECT_TRUE(services::iserr(err)) << out;
+  auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("(IOSTAT value is 2.)"), 1u) << out;
+  EXPECT_EQ(count("No such file or directory"), 1u) << out;
+  EXPECT_EQ(count("**UNABLE TO OPEN FILE 'nosuch.txt'."), 1u) << out;
+  EXPECT_LT(out.find("(IOSTAT value is 2.)"), out.find("**UNABLE TO OPEN FILE")) << out;
 }
 
 TEST_F(DataFiles, RecordLengthBeyondFourBytesIsRefused) {

@@ -92,8 +92,11 @@ TEST_F(CommandLine, ANameLongerThanItsFieldIsRefused) {
     const std::string err = parse(c.line, &out);
     if (!*c.what) {
       EXPECT_EQ(err, "") << out;
-      for (const std::string* name : {&krbas1.cmffn, &krbas1.stifn, &krbas1.logfn})
-        if (!name->empty()) EXPECT_EQ(name->size(), 512u);
+      for (const std::string* name : {&krbas1.cmffn, &krbas1.stifn, &krbas1.logfn}) {
+        if (!name->empty()) {
+          EXPECT_EQ(name->size(), 512u);
+        }
+      }
       continue;
     }
     EXPECT_EQ(err, "E-File name too long");

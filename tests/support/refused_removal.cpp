@@ -12,8 +12,8 @@ namespace krtest {
 
 RefusedRemoval::RefusedRemoval(const std::string& file) {
   if (::geteuid() != 0) {
-    folder_ = std::filesystem::path(file).parent_path().string();
-    if (folder_.empty()) folder_ = ".";
+    const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+    folder_ = parent.empty() ? std::filesystem::path(".").string() : parent.string();
     on_ = ::chmod(folder_.c_str(), 0555) == 0 && ::access(folder_.c_str(), W_OK) != 0;
     return;
   }
