@@ -218,11 +218,14 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
     return peretm("FXRAXS", err);
   }
 
-  // Each group: a named record, then its followers read in order.
+  // Each group: a named record, then its followers read in order. The
+  // search for a named record writes the text of its own failure.
+  bool searched = false;
   auto named = [&](std::string_view name) {
     std::string buf(4, ' ');
     posfil(unit, name, buf, err);
     if (!iserr(err)) krbsp(unit, 1, err);
+    searched = iserr(err);
     return !iserr(err);
   };
   fio::RecReader rd(rec);
@@ -276,7 +279,7 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
     h.dtxt = r->text(40);
     ok = record_ok(unit, *r, err);
   }
-  if (!ok) return peretm("FXRAXS", err);
+  if (!ok) return searched ? peret("FXRAXS") : peretm("FXRAXS", err);
 
   check_axs_counts(h, err);
   if (iserr(err)) return peret("FXRAXS");

@@ -1,0 +1,136 @@
+// In the fault-injection build: both programs on their example (the log
+// named on the Command file), a read failed at one count after another
+// over the whole run, the Auxiliary Statement file's records read by the
+// statement sequencers among them. Every run that fails ends with exit
+// code 1 and its "E-" text, and no line of the failure is said twice: no
+// "E-" text, no I/O status and no traceback line of one routine. (The
+// subset statements' read of their records once ended with the read's
+// report and the traceback but no "E-" text; an Auxiliary Statement file
+// whose record could not be found once gave its "E-" text twice.)
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "example_dir.h"
+#include "kr_test.h"
+#include "run_process.h"
+#include "services/kr_types.h"
+
+namespace modeltest {
+namespace {
+
+#ifdef KR_FAULTS
+
+std::string trimmed(const std::string& l) {
+  const std::size_t from = l.find_first_not_of(' ');
+  return from == std::string::npos ? std::string() : std::string(kr::rtrim(std::string_view(l).substr(from)));
+}
+
+// The lines of a failure said more than once: "E-" texts, I/O statuses and
+// traceback lines (blank lines and everything else aside).
+std::vector<std::string> said_twice(const std::vector<std::string>& lines) {
+  std::map<std::string, int> seen;
+  std::vector<std::string> twice;
+  for (const std::string& l : lines) {
+    const std::string t = trimmed(l);
+    const bool counted = t.rfind("(E-", 0) == 0 || t.rfind("(IOSTAT value is", 0) == 0 ||
+                         t.rfind("(ERROR RETURN FROM ROUTINE:", 0) == 0;
+    if (counted && ++seen[t] == 2) twice.push_back(t);
+  }
+  return twice;
+}
+
+bool has_error_text(const std::vector<std::string>& lines) {
+  return std::any_of(lines.begin(), lines.end(),
+                     [](const std::string& l) { return trimmed(l).rfind("(E-", 0) == 0; });
+}
+
+// One run of the program on a copy of the example in folder `at`, with the
+// fault; its exit code and terminal lines (runs of several folders go on at
+// once, each in its own).
+struct FaultyRun {
+  int code = -1;
+  std::string out;
+};
+FaultyRun run_in(const std::string& at, const std::string& program, const std::string& fault) {
+  const std::string cmd = "cd '" + at + "' && TEMP='" + at + "/tmp' KR_FAULT='" + fault + "' KR_FAULT_OUT='" + at +
+                          "/tmp/counts' '" + KR_MODELS_DIR + "/" + program + "/" + program +
+                          "' -cmf run.cmf </dev/null >out.txt 2>&1";
+  const int status = std::system(cmd.c_str());
+  FaultyRun r;
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = krtest::read_file(at + "/out.txt");
+  return r;
+}
+
+class FailureLines : public ExampleDir, public ::testing::WithParamInterface<const char*> {
+ protected:
+  // A fresh copy of the example in folder `name`, the log named on its
+  // Command file.
+  std::string fresh(const std::string& program, const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string at = dir.file(name);
+    fs::remove_all(at);
+    fs::create_directories(at + "/tmp");
+    for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
+      fs::copy_file(e.path(), at + "/" + e.path().filename().string());
+    std::string cmf = krtest::read_file(at + "/run.cmf");
+    const std::string from = "log file = yes;";
+    EXPECT_NE(cmf.find(from), std::string::npos);
+    if (cmf.find(from) != std::string::npos) cmf.replace(cmf.find(from), from.size(), "log file = x.log ;");
+    krtest::write_file(at + "/run.cmf", cmf);
+    return at;
+  }
+  int reads(const std::string& program) {
+    const std::string at = fresh(program, "count");
+    EXPECT_EQ(run_in(at, program, "count").code, 0);
+    for (const std::string& l : krtest::lines(krtest::read_file(at + "/tmp/counts")))
+      if (l.rfind("read ", 0) == 0) return std::stoi(l.substr(5));
+    return 0;
+  }
+};
+
+TEST_P(FailureLines, EachFailedReadEndsWithItsErrorTextSaidOnce) {
+  const std::string program = GetParam();
+  const int n = reads(program);
+  ASSERT_GT(n, 100);
+  // Every third read: the sequencers read some eighty records of the
+  // Auxiliary Statement file one after another. Six runs at a time.
+  constexpr int kAtOnce = 6;
+  std::vector<int> counts;
+  for (int at = 1; at <= n; at += 3) counts.push_back(at);
+  std::vector<FaultyRun> runs(counts.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kAtOnce; ++w)
+    workers.emplace_back([&, w] {
+      for (std::size_t k; (k = next++) < counts.size();)
+        runs[k] = run_in(fresh(program, "run" + std::to_string(w)), program, "read:" + std::to_string(counts[k]));
+    });
+  for (std::thread& t : workers) t.join();
+  for (std::size_t k = 0; k < counts.size(); ++k) {
+    SCOPED_TRACE(program + ", read " + std::to_string(counts[k]) + " of " + std::to_string(n) + " failed");
+    const FaultyRun& o = runs[k];
+    const std::vector<std::string> lines = krtest::lines(o.out);
+    ASSERT_TRUE(o.code == 0 || o.code == 1) << o.out;
+    if (o.code == 0) continue;
+    EXPECT_TRUE(has_error_text(lines)) << o.out;
+    EXPECT_EQ(said_twice(lines), std::vector<std::string>{}) << o.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, FailureLines, ::testing::Values("ledora", "decomp"));
+
+#endif
+
+}  // namespace
+}  // namespace modeltest
