@@ -1,12 +1,15 @@
 // In the fault-injection build: both programs on their example (the log
-// named on the Command file), a read failed at one count after another
-// over the whole run, the Auxiliary Statement file's records read by the
-// statement sequencers among them. Every run that fails ends with exit
-// code 1 and its "E-" text, and no line of the failure is said twice: no
-// "E-" text, no I/O status and no traceback line of one routine. (The
-// subset statements' read of their records once ended with the read's
-// report and the traceback but no "E-" text; an Auxiliary Statement file
-// whose record could not be found once gave its "E-" text twice.)
+// named on the Command file), one operation failed at one count after
+// another over the whole run, of each kind the file layer counts: an
+// opening, a read, a write, a flush, a close, a deletion, an allocation.
+// Every run that fails ends with exit code 1 and its "E-" text, and no line
+// of the failure is said twice: no "E-" text, no I/O status and no
+// traceback line of one routine. (The subset statements' read of their
+// records once ended with the read's report and the traceback but no "E-"
+// text; an Auxiliary Statement file whose record could not be found, and
+// a Header Array write whose labels failed, once gave their "E-" text
+// twice; a failed close of a data file once had it closed again at the
+// end, as an internal error.)
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -16,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,7 +76,7 @@ FaultyRun run_in(const std::string& at, const std::string& program, const std::s
   return r;
 }
 
-class FailureLines : public ExampleDir, public ::testing::WithParamInterface<const char*> {
+class FailureLines : public ExampleDir {
  protected:
   // A fresh copy of the example in folder `name`, the log named on its
   // Command file.
@@ -90,35 +94,48 @@ class FailureLines : public ExampleDir, public ::testing::WithParamInterface<con
     krtest::write_file(at + "/run.cmf", cmf);
     return at;
   }
-  int reads(const std::string& program) {
+  // The operations of each kind of a clean run.
+  std::map<std::string, int> counted(const std::string& program) {
     const std::string at = fresh(program, "count");
     EXPECT_EQ(run_in(at, program, "count").code, 0);
+    std::map<std::string, int> counts;
     for (const std::string& l : krtest::lines(krtest::read_file(at + "/tmp/counts")))
-      if (l.rfind("read ", 0) == 0) return std::stoi(l.substr(5));
-    return 0;
+      counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
+    return counts;
   }
 };
 
-TEST_P(FailureLines, EachFailedReadEndsWithItsErrorTextSaidOnce) {
-  const std::string program = GetParam();
-  const int n = reads(program);
-  ASSERT_GT(n, 100);
-  // Every third read: the sequencers read some eighty records of the
-  // Auxiliary Statement file one after another. Six runs at a time.
+struct Faults {
+  const char* program;
+  const char* kind;
+  int every;  // every such operation, or every second, third...
+};
+
+void PrintTo(const Faults& f, std::ostream* os) { *os << f.program << ", " << f.kind << " every " << f.every; }
+
+class FailureLinesOf : public FailureLines, public ::testing::WithParamInterface<Faults> {};
+
+TEST_P(FailureLinesOf, EachFailureEndsWithItsErrorTextSaidOnce) {
+  const Faults f = GetParam();
+  const std::string program = f.program;
+  const int n = counted(program)[f.kind];
+  ASSERT_GT(n, 0);
+  // Six runs at a time, each in its own folder.
   constexpr int kAtOnce = 6;
   std::vector<int> counts;
-  for (int at = 1; at <= n; at += 3) counts.push_back(at);
+  for (int at = 1; at <= n; at += f.every) counts.push_back(at);
   std::vector<FaultyRun> runs(counts.size());
   std::atomic<std::size_t> next{0};
   std::vector<std::thread> workers;
   for (int w = 0; w < kAtOnce; ++w)
     workers.emplace_back([&, w] {
       for (std::size_t k; (k = next++) < counts.size();)
-        runs[k] = run_in(fresh(program, "run" + std::to_string(w)), program, "read:" + std::to_string(counts[k]));
+        runs[k] = run_in(fresh(program, "run" + std::to_string(w)), program,
+                         std::string(f.kind) + ":" + std::to_string(counts[k]));
     });
   for (std::thread& t : workers) t.join();
   for (std::size_t k = 0; k < counts.size(); ++k) {
-    SCOPED_TRACE(program + ", read " + std::to_string(counts[k]) + " of " + std::to_string(n) + " failed");
+    SCOPED_TRACE(program + ", " + f.kind + " " + std::to_string(counts[k]) + " of " + std::to_string(n) + " failed");
     const FaultyRun& o = runs[k];
     const std::vector<std::string> lines = krtest::lines(o.out);
     ASSERT_TRUE(o.code == 0 || o.code == 1) << o.out;
@@ -128,7 +145,22 @@ TEST_P(FailureLines, EachFailedReadEndsWithItsErrorTextSaidOnce) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, FailureLines, ::testing::Values("ledora", "decomp"));
+// Every opening, close, deletion and flush; every third read, write and
+// allocation (the sequencers read some eighty records of the Auxiliary
+// Statement file one after another, and write many more).
+std::vector<Faults> all_faults() {
+  std::vector<Faults> f;
+  for (const char* program : {"ledora", "decomp"}) {
+    for (const char* kind : {"open", "close", "delete", "flush"}) f.push_back({program, kind, 1});
+    for (const char* kind : {"read", "write", "alloc"}) f.push_back({program, kind, 3});
+  }
+  return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FailureLinesOf, ::testing::ValuesIn(all_faults()),
+                         [](const ::testing::TestParamInfo<Faults>& i) {
+                           return std::string(i.param.program) + "_" + i.param.kind;
+                         });
 
 #endif
 
