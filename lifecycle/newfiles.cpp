@@ -133,8 +133,9 @@ void give_up(Later which, const Named& n) {
 // report has been written to. So goes a file not made over an existing file
 // before every file of the run is named (the file of that name may be one
 // the run has not named yet, an input of a Command file whose reading
-// stopped the run, and it keeps its bytes), and a file whose lines could
-// not all be copied into the file made (removed again).
+// stopped the run, and it keeps its bytes), a file whose lines could not
+// all be copied into the file made (removed again), and a log whose file
+// could not be made.
 void stay(Later which) {
   forget_file(key_of(which));
   state.stays[std::size_t(which)] = true;
@@ -208,6 +209,15 @@ void create(Later which, std::string& err) {
     std::string priv;
     krunit("end", unit, priv);
   };
+  // A file that could not be made, or not whole, stays on its temporary
+  // file, which holds every line of it and which the end of the run names,
+  // and the run stops: err holds the failure, raised here or, reported
+  // below with its own traceback, passed on.
+  auto stay_failed = [&](bool raised) {
+    release();
+    stay(which);
+    return raised ? peretm(kRoutine, err) : peret(kRoutine);
+  };
   opflpn(unit, n.name, "nwk", "formatted", ok, err);
   if (which == Later::log && iserr(err) && log_failure().status != 0 && !fio::exists(n.name)) {
     // The log failed at the note of its earlier file's deletion (the note
@@ -218,16 +228,19 @@ void create(Later which, std::string& err) {
     opflpn(unit, n.name, "nwk", "formatted", ok, err);
   }
   if (iserr(err) || ok == 0) {
+    // A log whose file cannot be made (a full disk, a folder that is not
+    // there) goes as one whose lines could not be copied: the temporary log
+    // holds every line of the run.
+    if (which == Later::log) {
+      const bool raised = !iserr(err);
+      if (raised) seterr(err, "E-Unable to open log file");
+      return stay_failed(raised);
+    }
     release();
     give_up(which, n);
     if (iserr(err)) return peret(kRoutine);
-    if (which == Later::report) {
-      krto1("%t", "(Not writing a report file)", 0, err);
-      return;
-    }
-    if (which == Later::sif) return;
-    seterr(err, "E-Unable to open log file");
-    return peretm(kRoutine, err);
+    if (which == Later::report) krto1("%t", "(Not writing a report file)", 0, err);
+    return;
   }
   // Whatever the temporary file holds goes into the file made. A write the
   // system refuses there (a full disk, a file-size limit) leaves the log as
@@ -244,9 +257,7 @@ void create(Later which, std::string& err) {
   if (!iserr(err) && refused != 0 && which != Later::log) krwerr(unit, refused, err);
   if (iserr(err)) {
     drop_made(unit, err);
-    release();
-    stay(which);
-    return peretm(kRoutine, err);
+    return stay_failed(true);
   }
   // The temporary file goes, and its unit goes on with the file itself,
   // still open (a pipe's reader sees no end of it). A log that a refused

@@ -124,9 +124,7 @@ void select_sti(BasicOptions& s, std::string& state, std::string& err) {
   if (iserr(err)) return peret("KRPBOP");
   if (!ok) {
     state = "(Not taking inputs from a Stored-input file)";
-    int u = unit;
-    std::string priv;
-    krunit("end", u, priv);
+    give_back_unit(unit);
     return refuse_if_batch(s, err);
   }
   state = "Taking inputs from a Stored-input file";
@@ -138,6 +136,12 @@ void select_sti(BasicOptions& s, std::string& state, std::string& err) {
 }
 
 }  // namespace
+
+void give_back_unit(int unit) {
+  if (fio::connected(unit)) fio::close(unit, false);
+  std::string priv;
+  krunit("end", unit, priv);
+}
 
 void relinf(std::string& text) {
   text = "<KORIMAT  Release 9.0-002  November 2005>";

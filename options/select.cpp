@@ -58,10 +58,7 @@ struct Selection {
     if (!iserr(err) && width > 0) krunit("w" + std::to_string(width), unit, err);
     return !failed();
   }
-  static void release(int unit) {
-    std::string priv;
-    krunit("end", unit, priv);
-  }
+  static void release(int unit) { give_back_unit(unit); }
   // Asks for a file name after the prompt and opens it, once check has
   // passed it; the unit is handed back when nothing was opened. name
   // receives the name opened.

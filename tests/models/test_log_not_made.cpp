@@ -1,0 +1,233 @@
+// A log named for later whose file cannot be made, and a Stored-input file
+// whose first read fails, both programs run as real processes on a copy of
+// their example:
+// - a log whose opening fails (a folder that is not there, an opening the
+//   system refuses) stops the run before any output with that failure said
+//   once, and the temporary log, which holds every line of the run, is kept
+//   and named at the end, as when its lines could not be copied;
+// - a Stored-input file that opens but whose first read fails gives its
+//   unit back, and the log named on the command line is made as usual, the
+//   run failing for its read alone.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cmf_edit.h"
+#include "example_dir.h"
+#include "kr_test.h"
+#include "run_checks.h"
+#include "run_process.h"
+#include "services/kr_types.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+using drvtest::has_line;
+using drvtest::Outcome;
+
+const char* const kPrograms[] = {"ledora", "decomp"};
+
+// A road of the log. "@" stands for the log's name in the arguments, the
+// Command file's log statement and the options screen of a.sti.
+struct Road {
+  const char* what;
+  std::vector<std::string> args;
+  const char* statement;  // "" none
+  const char* screen;     // "" no a.sti
+};
+
+const std::string kPass = "--->  Beginning the preliminary pass";
+
+class LogNotMade : public ExampleDir {
+ protected:
+  // The example with the road's log statement and Stored-input file, the
+  // log named `log`.
+  void prepare(const std::string& program, const Road& r, const std::string& log) {
+    example(program);
+    krtest::write_file("run.cmf", replaced("log file", with(r.statement, log))(krtest::read_file("run.cmf")));
+    if (*r.screen) krtest::write_file("a.sti", with(r.screen, log));
+  }
+  static std::vector<std::string> args(const Road& r, const std::string& log) {
+    std::vector<std::string> a;
+    for (const std::string& s : r.args) a.push_back(with(s, log));
+    return a;
+  }
+  // The program run in the fault-injection build, failing `fault` ("count"
+  // fails nothing and counts the operations into the file "counts").
+  Outcome run_faulty(const std::string& program, const std::vector<std::string>& args, const std::string& fault,
+                     const std::string& input = "/dev/null") {
+    std::vector<std::string> a = {"KR_FAULT=" + fault, "KR_FAULT_OUT=" + dir.file("counts"),
+                                  std::string(KR_MODELS_DIR) + "/" + program + "/" + program};
+    a.insert(a.end(), args.begin(), args.end());
+    return drvtest::run("/usr/bin/env", a, dir.file("tmp"), input);
+  }
+  // The number of operations of the kind in the run counted last.
+  static int counted(const std::string& kind) {
+    for (const std::string& l : krtest::lines(krtest::read_file("counts")))
+      if (l.rfind(kind + " ", 0) == 0) return std::stoi(l.substr(kind.size() + 1));
+    return 0;
+  }
+  // The files the end of the run names as holding its log: each one there,
+  // holding every line the terminal showed before that naming. Returns
+  // them.
+  static std::vector<std::string> expect_logs_hold_the_run(const Outcome& o) {
+    const std::regex named(R"(Output has (also|only partly) been written to log file '([^']+)'\.\))");
+    const std::string flat = std::regex_replace(o.out, std::regex(R"(\s+)"), " ");
+    std::vector<std::string> shown, logs;
+    for (const std::string& l : o.lines) {
+      if (l.find("been written to log file") != std::string::npos) break;
+      if (!kr::rtrim(l).empty()) shown.emplace_back(kr::rtrim(l));
+    }
+    for (std::sregex_iterator m(flat.begin(), flat.end(), named), end; m != end; ++m) {
+      const std::string file = (*m)[2].str();
+      logs.push_back(file);
+      if (!fs::is_regular_file(file)) {
+        ADD_FAILURE() << file << " is not there\n" << o.out;
+        continue;
+      }
+      std::set<std::string> held;
+      for (const std::string& l : krtest::lines(krtest::read_file(file))) held.emplace(kr::rtrim(l));
+      for (const std::string& l : shown) EXPECT_TRUE(held.count(l)) << file << " lacks: " << l;
+    }
+    return logs;
+  }
+  // A run whose log could not be made: it fails before any output, and the
+  // end names the temporary log as the log, which says the failure once
+  // (as the terminal does when the run's lines go there too).
+  void expect_kept_on_the_temporary_log(const Outcome& o) {
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+    EXPECT_FALSE(krtest::has(o.out, kPass)) << o.out;
+    const std::vector<std::string> logs = expect_logs_hold_the_run(o);
+    ASSERT_EQ(logs.size(), 1u) << o.out;
+    EXPECT_EQ(fs::path(logs[0]).parent_path(), fs::path(dir.file("tmp"))) << o.out;
+    const std::string held = krtest::read_file(logs[0]);
+    for (const char* said : {"(E-Unable to open log file)", "**UNABLE TO OPEN NEW FILE"}) {
+      EXPECT_EQ(krtest::count_of(held, said), 1) << held;
+      EXPECT_LE(krtest::count_of(o.out, said), 1) << o.out;
+    }
+  }
+};
+
+// The log of a statement in a folder that is not there: its opening fails
+// when every file of the run is named, and its lines stay on the temporary
+// log, named at the end; no file of the folder is made or changed. (The
+// temporary log of a run whose lines also went to the terminal was once
+// removed at the end, and nothing said where the run's lines were.)
+TEST_F(LogNotMade, ALogInAFolderThatIsNotThereStaysOnTheTemporaryLog) {
+  const Road roads[] = {
+      {"log file =", {"-cmf", "run.cmf"}, "log file = @ ;", ""},
+      {"log only =", {"-cmf", "run.cmf"}, "log only = @ ;", ""},
+  };
+  for (const char* program : kPrograms) {
+    for (const Road& r : roads) {
+      SCOPED_TRACE(std::string(program) + ": " + r.what);
+      prepare(program, r, "nosuch/x.log");
+      const auto before = files();
+      const Outcome o = run(program, args(r, "nosuch/x.log"));
+      expect_kept_on_the_temporary_log(o);
+      expect_kept(before, files());
+      EXPECT_FALSE(fs::exists("nosuch"));
+    }
+  }
+}
+
+#ifdef KR_FAULTS
+// In the fault-injection build, after a clean run, the opening of the log
+// refused by the system (the first opening whose failure the log's opening
+// reports, as on a folder whose disk is full), on the roads that name the
+// log before the files of the run are known: the run stops before any
+// output, the earlier log keeps its bytes or its deletion is said, and the
+// temporary log is kept and named at the end.
+class AFailedOpeningOfTheLog : public LogNotMade, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AFailedOpeningOfTheLog, KeepsTheTemporaryLogAndNamesIt) {
+  const Road roads[] = {
+      {"log file =", {"-cmf", "run.cmf"}, "log file = @ ;", ""},
+      {"-sti, -log", {"-sti", "a.sti", "-log", "@"}, "", "cmf\nrun.cmf\n"},
+      {"the options screen's log", {"-sti", "a.sti"}, "", "log\nb\n@\ncmf\nrun.cmf\n"},
+  };
+  const Road& r = roads[GetParam()];
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(std::string(program) + ": " + r.what);
+    prepare(program, r, "x.log");
+    const std::vector<std::string> a = args(r, "x.log");
+    ASSERT_EQ(run_faulty(program, a, "count").code, 0);
+    ASSERT_EQ(run_faulty(program, a, "count").code, 0);
+    const auto clean = files();
+    const std::string earlier = clean.at("x.log");
+    const int opens = counted("open");
+    bool found = false;
+    for (int n = 1; n <= opens && !found; ++n) {
+      for (const auto& [file, bytes] : clean) krtest::write_file(file, bytes);
+      for (const auto& e : fs::directory_iterator(dir.file("tmp"))) fs::remove(e.path());
+      const Outcome o = run_faulty(program, a, "open:" + std::to_string(n));
+      // The opening of the log made, not the look at its name when named.
+      if (!has_line(o.lines, "  **UNABLE TO OPEN NEW FILE 'x.log'.") ||
+          !has_line(o.lines, "   (ERROR RETURN FROM ROUTINE: KRCRNF)"))
+        continue;
+      found = true;
+      SCOPED_TRACE("open:" + std::to_string(n));
+      expect_kept_on_the_temporary_log(o);
+      if (fs::exists("x.log")) {
+        EXPECT_EQ(krtest::read_file("x.log"), earlier);
+      } else {
+        EXPECT_TRUE(says(o.out, "   (Existing file 'x.log' has been deleted.)")) << o.out;
+      }
+      std::map<std::string, std::string> others = clean, after = files();
+      others.erase("x.log");
+      after.erase("x.log");
+      expect_kept(others, after);
+    }
+    EXPECT_TRUE(found);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, AFailedOpeningOfTheLog, ::testing::Range(0, 3));
+
+// In the fault-injection build, the first read of the run, that of the
+// Stored-input file's creation information as it is opened, failed, with a
+// log named on the command line and no earlier log: the Stored-input file
+// named with -sti, and one typed on the options screen. The run fails for
+// its read, said once, and the log is made, holding every line of the run.
+// (The Stored-input file once stayed open on the unit it gave back, and the
+// log's opening there failed "Unit is already connected to a file".)
+TEST_F(LogNotMade, AFailedFirstReadOfTheStoredInputFileLeavesItsUnitForTheLog) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* typed;  // the answers at the terminal
+  };
+  const Case cases[] = {
+      {"-sti", {"-sti", "a.sti", "-log", "x.log"}, ""},
+      {"the options screen's sti", {"-log", "x.log"}, "sti\nb\na.sti\n"},
+  };
+  for (const char* program : kPrograms) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program) + ": " + c.what);
+      example(program);
+      krtest::write_file("run.cmf", replaced("log file", "")(krtest::read_file("run.cmf")));
+      krtest::write_file("a.sti", "cmf\nrun.cmf\n");
+      krtest::write_file("typed", c.typed);
+      const Outcome o = run_faulty(program, c.args, "read:1", dir.file("typed"));
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+      EXPECT_EQ(krtest::count_of(o.out, "(E--ERROR READING CREATION INFORMATION)"), 1) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, "Unit is already connected")) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, "Unable to open log file")) << o.out;
+      EXPECT_TRUE(says(o.out, " (Output has also been written to log file 'x.log'.)")) << o.out;
+      EXPECT_EQ(expect_logs_hold_the_run(o), std::vector<std::string>{"x.log"});
+      EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+    }
+  }
+}
+#endif
+
+}  // namespace
+}  // namespace modeltest
