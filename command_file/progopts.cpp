@@ -5,6 +5,7 @@
 
 #include "lifecycle/askname.h"
 #include "lifecycle/openfile.h"
+#include "lifecycle/startup.h"
 #include "lifecycle/register.h"
 #include "options/basic.h"
 #include "options/debugsel.h"
@@ -195,8 +196,7 @@ void open_command_file(Step& s) {
   krseci(echo);
   if (iserr(err)) return passed(s);
   if (opened == 0) {
-    std::string priv;
-    krunit("end", unit, priv);
+    lifecycle::give_back_unit(unit);
     if (s.cl.clcmf != 0) return fail(s, "E-Unable to open Command file");
     krto1("%t", "Unable to open command file", 0, err);
     if (iserr(err)) return passed(s);

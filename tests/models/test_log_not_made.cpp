@@ -192,13 +192,14 @@ TEST_P(AFailedOpeningOfTheLog, KeepsTheTemporaryLogAndNamesIt) {
 INSTANTIATE_TEST_SUITE_P(Roads, AFailedOpeningOfTheLog, ::testing::Range(0, 3));
 
 // In the fault-injection build, the first read of the run, that of the
-// Stored-input file's creation information as it is opened, failed, with a
-// log named on the command line and no earlier log: the Stored-input file
-// named with -sti, and one typed on the options screen. The run fails for
+// Stored-input file's or the Command file's creation information as it is
+// opened, failed, with a log named on the command line and no earlier log:
+// the Stored-input file named with -sti, one typed on the options screen,
+// and the Command file named with -cmf. The run fails for
 // its read, said once, and the log is made, holding every line of the run.
-// (The Stored-input file once stayed open on the unit it gave back, and the
-// log's opening there failed "Unit is already connected to a file".)
-TEST_F(LogNotMade, AFailedFirstReadOfTheStoredInputFileLeavesItsUnitForTheLog) {
+// (Either file once stayed open on the unit it gave back, and the log's
+// opening there failed "Unit is already connected to a file".)
+TEST_F(LogNotMade, AFailedFirstReadOfTheFileOfInputsLeavesItsUnitForTheLog) {
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -207,6 +208,7 @@ TEST_F(LogNotMade, AFailedFirstReadOfTheStoredInputFileLeavesItsUnitForTheLog) {
   const Case cases[] = {
       {"-sti", {"-sti", "a.sti", "-log", "x.log"}, ""},
       {"the options screen's sti", {"-log", "x.log"}, "sti\nb\na.sti\n"},
+      {"-cmf", {"-cmf", "run.cmf", "-log", "x.log"}, ""},
   };
   for (const char* program : kPrograms) {
     for (const Case& c : cases) {
