@@ -117,8 +117,8 @@ void delete_temporary(const Named& n) {
 }
 
 // A file that is not created after all: the log and the SIF stay on their
-// temporary files (the end of the run names them), a Report file is given
-// up.
+// temporary files (the end of the run names them; a temporary log that only
+// doubled the terminal goes at the end), a Report file is given up.
 void give_up(Later which, const Named& n) {
   forget_file(key_of(which));
   if (which == Later::log) log_known_as(0, "");
