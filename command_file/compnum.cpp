@@ -140,7 +140,7 @@ void clcmp2(char action, std::string_view line, int varknown, std::string_view v
     if (iserr(err)) return peretm("CLCMP2", err);
     if (rules.expected > 0) {
       incpar(l.offset + rules.expected, l.capacity, l.capname, err);
-      if (iserr(err)) return peretm("CLCMP2", err);
+      if (iserr(err)) return peret("CLCMP2");
     }
   }
   success = 1;

@@ -308,14 +308,15 @@ void keep_freed_memory() {
 // The end of a run that an allocation failed. The run's error exit, with
 // the allocation report; an error already pending stays the run's error.
 // When the failure came while the error exit was under way, the end of the
-// run goes on from its last step. Should the end itself find no memory, the
-// verdict is written with what needs none and the process ends with exit
-// code 1.
+// run goes on from its last step. Should the end itself find no memory, or
+// the failure come before the start of the run could write a line (it has
+// then opened nothing), the verdict is written with what needs none and the
+// process ends with exit code 1.
 [[noreturn]] void end_without_memory() {
   auto& m = fxmain;
   try {
     using lifecycle::EndStage;
-    if (lifecycle::end_stage() != EndStage::stopping) {
+    if (lifecycle::run_begun() && lifecycle::end_stage() != EndStage::stopping) {
       std::string report;
       kraerr(kStatNoMemory, report);
       if (!failed(m.err)) m.err = report;
@@ -329,17 +330,24 @@ void keep_freed_memory() {
   end_process(1);
 }
 
-}  // namespace
-
-void fxprog(const ProgramEntry& entry) {
-  keep_freed_memory();
+// The run of the entry given, or of the one `make` gives when none is.
+[[noreturn]] void guarded_run(const ProgramEntry* given, ProgramEntry (*make)()) {
   try {
-    run_whole(entry);
+    keep_freed_memory();
+    if (given != nullptr) run_whole(*given);
+    const ProgramEntry made = make();
+    run_whole(made);
   } catch (const std::bad_alloc&) {
     // Ended here, so that the end of the run has the memory that every
     // frame the failure left held, the exception's own too.
   }
   end_without_memory();
 }
+
+}  // namespace
+
+void fxprog(const ProgramEntry& entry) { guarded_run(&entry, nullptr); }
+
+void fxprog(ProgramEntry (*make)()) { guarded_run(nullptr, make); }
 
 }  // namespace driver

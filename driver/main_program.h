@@ -160,5 +160,9 @@ Exit run_setup(const ProgramEntry& entry);
 // memory", once the unwinding has given back the memory of every frame it
 // left.
 [[noreturn]] void fxprog(const ProgramEntry& entry);
+// The same with the program's entry made by `make` once the failed
+// allocations are caught: a program's main calls this, so that an entry
+// that finds no memory for itself ends as such a run does too.
+[[noreturn]] void fxprog(ProgramEntry (*make)());
 
 }  // namespace driver

@@ -213,9 +213,10 @@ void fxdsp(std::string_view caller, const DisplayCall& c, DisplaySettings& s, co
   std::string problem;
   text_output::wr7dmt(p, ps, ph, nm, c.unit, problem);
   if (!kr::rtrim(problem).empty()) {
+    // The table writer has written the text of its failure.
     err = problem;
     err[0] = 'E';
-    return peretm(kName, err);
+    return peret(kName);
   }
   if (!s.new_page) {
     s.page = ps.page.counter;

@@ -21,7 +21,7 @@ exsrun_t exsrun;
 void fxpbeg(int elfun, int& exsun, bool& exsopn, bool& infopn, std::string& err) {
   std::string desc = "INFUN";
   services::kruni2("new", units1.infun, desc, err);
-  if (services::iserr(err)) return services::peret("FXPEAC");
+  if (services::iserr(err)) return;
   units1.elfun = elfun;
   units1.tkfun = 0;
   pflgl.semchk = true;
@@ -29,7 +29,6 @@ void fxpbeg(int elfun, int& exsun, bool& exsopn, bool& infopn, std::string& err)
   fbsdc2.block = 'n';
   fbsdc2.current = 'n';
   fxpebg(exsun, exsopn, units1.infun, infopn, err);
-  if (services::iserr(err)) services::peret("FXPEAC");
 }
 
 void fxpnxs(bool allowed, const tables::krcm_t& cm, bool& infopn, std::string& err) {

@@ -21,6 +21,8 @@ extern exsrun_t exsrun;
 // Takes the INF unit from the unit table, copies the element-name file unit
 // (0: none), keeps the token list in memory, sets SEMCHK, the no-errors
 // flag and both Postsim letters ("n"), and opens the EXS and INF files.
+// It is the first step of the pass: on a failure it writes no traceback
+// line of its own, which is the pass's (fxpeac) to write.
 void fxpbeg(int elfun, int& exsun, bool& exsopn, bool& infopn, std::string& err);
 
 // When the program does not allow extra statements and cm holds one: the

@@ -32,13 +32,13 @@ void write_elements(const std::vector<std::string>& names, int total, int capaci
   if (units1.elfun == 0 && capacity > el.stel.size()) capacity = int(el.stel.size());
   const long long last = (long long)total + (long long)names.size();
   services::incpar(last > INT_MAX ? INT_MAX : int(last), last > INT_MAX ? -1 : capacity, "MMSTEL", err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   int at = total;
   for (const auto& n : names) {
     const std::string name = kr::pad(n, kWidth);
     if (units1.elfun != 0) {
       fbptrc(units1.elfun, ++at, name, err);
-      if (iserr(err)) return peret("FBSST");
+      if (iserr(err)) return;
     } else {
       el.stel(++at) = name;
     }
@@ -48,17 +48,17 @@ void write_elements(const std::vector<std::string>& names, int total, int capaci
 void semantic(int pos, const RepCtx& ctx, std::string_view p1, std::string_view p2, std::string_view t1,
               std::string_view t2, std::string& err) {
   fbsme2(fbsdi.line, pos, ctx, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   xsmsg(p1, p2, "\\x", t1, t2, "", 0, 0, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
 }
 
 void add_relation(int small, int big, std::string& err) {
   auto& m = tables::pvinc5;
   services::incpar(m.NUMIG + 1, m.MMNIG, "MMNIG", err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   services::incpar(m.NUMSS + 1, m.MMNSS, "MMNSS", err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   m.igtp(++m.NUMIG) = "ss";
   const int r = ++m.NUMSS;
   m.ssltsn(r) = small;
@@ -84,15 +84,15 @@ void product_names(int set1, int set2, const std::vector<std::string>& a, const 
   std::string e1, e2;
   engine::fxelpr(0, store, m.stnm(set1), m.stnm(set2), 1, int(na) + 1, int(na + nb) + 1, int(na), int(nb), distinct,
                  e1, e2, i1, j1, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   if (distinct == 0) {
     fbsme2(fbsdi.line, pos, ctx, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
     xsmsg(" Unable to allocate names for elements of Set product.",
           "\\n [Problem occurs with element \"%t\" (number %i) of first",
           "\\n   set, and element \"%t\" (number %i) of second set.]", kr::rtrim(e1), kr::rtrim(e2), "", i1, j1,
           err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
     return;
   }
   out.reserve(std::size_t(na * nb));
@@ -113,7 +113,7 @@ std::vector<std::string> stored_elements(int first, int size, std::string& err, 
     if (units1.elfun != 0) {
       fbgtrc(units1.elfun, first + j, rec, err);
       if (iserr(err)) {
-        peret(caller);
+        if (!caller.empty()) peret(caller);
         return {};
       }
       out.push_back(rec);
@@ -142,7 +142,7 @@ void known_operation(int code, int k, int set1, int set2, int total, int capacit
       for (const auto& e : a)
         if (!in_b.count(folded(e))) out.push_back(e);
       services::tsteqi(int(out.size()), m.szub(set1) - m.szub(set2), "E 1 640", err);
-      if (iserr(err)) return peret("FBSST");
+      if (iserr(err)) return;
       break;
     case kCodeIntersect:
       for (const auto& e : a)

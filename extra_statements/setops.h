@@ -1,7 +1,8 @@
 // The set operations of an xset statement ("-" complement, UNION, "+",
 // INTERSECT, "x" product, "=" equality) on operands whose elements are known at check
 // time, the sizes of the new set when they are not, and the subset
-// relations each operation implies.
+// relations each operation implies. Steps of the xset checker: a failure
+// writes no traceback line of the checker, which writes its own.
 #pragma once
 
 #include <string>
@@ -18,10 +19,11 @@ constexpr int kCodeComplement = -100, kCodeUnion = -110, kCodeDisjoint = -112, k
 // The elements of set s (szub names from elad on) read once from the
 // element store (tables::pvinc3, or the element-name file when
 // units1.elfun is set).
-std::vector<std::string> set_elements(int s, std::string& err, std::string_view caller = "FBSST");
+std::vector<std::string> set_elements(int s, std::string& err, std::string_view caller = "");
 // The size names of the element store from position first on. A failed
-// read is passed on under the caller's routine name.
-std::vector<std::string> stored_elements(int first, int size, std::string& err, std::string_view caller = "FBSST");
+// read is passed on under the caller's routine name, when one is given
+// (the xset checker's steps give none: the checker writes its own).
+std::vector<std::string> stored_elements(int first, int size, std::string& err, std::string_view caller = "");
 
 // Operation code (above) on the known sets set1 and set2 into the new set k
 // of tables::pvinc5: the elements are written at element positions total +

@@ -10,7 +10,6 @@
 namespace extra_statements {
 
 using services::iserr;
-using services::peret;
 
 namespace {
 
@@ -32,9 +31,9 @@ void element_range(std::string_view p, std::string_view q, int pos, const RepCtx
                    int& count, std::string& err) {
   auto refuse = [&](std::string_view p1, std::string_view p2, std::string_view t1) {
     fbsme2(fbsdi.line, pos, ctx, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
     xsmsg(p1, p2, "\\x", t1, "", "", 0, 0, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
   };
   p = kr::rtrim(p);
   q = kr::rtrim(q);
@@ -66,7 +65,7 @@ void element_range(std::string_view p, std::string_view q, int pos, const RepCtx
               std::string(stem) + s2 + "'";
     hint = hint.substr(0, 75);
     xsmsg("%s", "\\x", "\\x", hint, "", "", 0, 0, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
     return;
   }
   // Room for every name before the first is written.
@@ -74,7 +73,7 @@ void element_range(std::string_view p, std::string_view q, int pos, const RepCtx
   if (units1.elfun == 0 && capacity > el.stel.size()) capacity = int(el.stel.size());
   const long long last = (long long)total + count + (n2 - n1);
   services::incpar(last > INT_MAX ? INT_MAX : int(last), last > INT_MAX ? -1 : capacity, "MMSTEL", err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   for (long long n = n1 + 1; n <= n2; ++n) {
     std::string num = std::to_string(n);
     if (w1 == w2 && num.size() < w1) num.insert(0, w1 - num.size(), '0');
@@ -82,7 +81,7 @@ void element_range(std::string_view p, std::string_view q, int pos, const RepCtx
     const int at = total + count + 1;
     if (units1.elfun != 0) {
       fbptrc(units1.elfun, at, name, err);
-      if (iserr(err)) return peret("FBSST");
+      if (iserr(err)) return;
     } else {
       el.stel(at) = name;
     }

@@ -1,6 +1,7 @@
 // An element range of an xset element list, "a08 - a11": the names after
 // the first one up to the last one, made from their common stem and numbers
-// and stored as the next elements of the new set.
+// and stored as the next elements of the new set. Like the checker's other
+// steps it writes no traceback line of the checker on a failure.
 #pragma once
 
 #include <string>

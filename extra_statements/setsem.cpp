@@ -10,16 +10,15 @@
 namespace extra_statements {
 
 using services::iserr;
-using services::peret;
 
 namespace {
 
 void semantic(int pos, const RepCtx& ctx, std::string_view p1, std::string_view p2, std::string_view p3, int i1,
               int i2, std::string& err) {
   fbsme2(fbsdi.line, pos, ctx, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   xsmsg(p1, p2, p3, "", "", "", i1, i2, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
 }
 
 }  // namespace
@@ -68,13 +67,13 @@ void element_list_end(int k, int count, int total, bool had_comma, int pos, cons
   for (int j = 1; j <= count; ++j) names(j) = got[std::size_t(j - 1)];
   int dup = 0, p1 = 0, p2 = 0;
   services::krcda("first", count, names, 1, dup, p1, p2, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   if (dup == 0) return;
   fbsme2(fbsdi.line, pos, ctx, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   xsmsg(" The same name (ignoring case) \"%t\" has been used for", "\\n  element numbers %i and %i in this set.",
         "\\x", kr::rtrim(names(p1)), "", "", p1, p2, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
 }
 
 void operator_checks(char op, int set1, bool intertemporal, int pos, const RepCtx& ctx, std::string& err) {
@@ -82,9 +81,9 @@ void operator_checks(char op, int set1, bool intertemporal, int pos, const RepCt
   auto report = [&](std::string_view p1, std::string_view p2, std::string_view p3, std::string_view t1,
                     std::string_view t2, std::string_view t3) {
     fbsme2(fbsdi.line, pos, ctx, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
     xsmsg(p1, p2, p3, t1, t2, t3, 0, 0, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
   };
   if (op != 'x' && set1 > 0 && m.stelst(set1) == 'u') {
     report(" Sets in set %t \\n    statements must %t", "\\n   But the earlier set \"%t\" has unknown elements.",
@@ -105,7 +104,7 @@ void set_name(std::string_view name, int k, int pos, const RepCtx& ctx, std::str
   auto& m = tables::pvinc5;
   int found = 0, at = 0;
   services::gicfd(name, m.MMNST, m.stnm, 1, m.NUMST, found, at, err);
-  if (iserr(err)) return peret("FBSST");
+  if (iserr(err)) return;
   m.stnm(k) = kr::pad(name.substr(0, 12), 12);
   if (found != 0) semantic(pos, ctx, " This has already been used as a set.", "\\x", "\\x", 0, 0, err);
 }
@@ -116,9 +115,9 @@ void equality(int k, int set1, bool qualifier, int total, int capacity, int pos,
   auto report = [&](std::string_view p1, std::string_view p2, std::string_view p3, std::string_view t1,
                     std::string_view t2) {
     fbsme2(fbsdi.line, pos, ctx, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
     xsmsg(p1, p2, p3, t1, t2, "", 0, 0, err);
-    if (iserr(err)) return peret("FBSST");
+    if (iserr(err)) return;
   };
   if (set1 > 0 && m.sttp(set1) == 'i') {
     if (qualifier && m.sttp(k) == 'i')

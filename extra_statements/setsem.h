@@ -1,5 +1,7 @@
 // Steps of the xset semantics that close a construct: the element count of
-// an intertemporal element range, and the entry of an accepted set.
+// an intertemporal element range, and the entry of an accepted set. A step
+// that fails writes no traceback line of the checker: the checker (fbsst)
+// writes it once.
 #pragma once
 
 #include <string>

@@ -32,8 +32,9 @@ bool ends_in_cmf(const std::string& name) {
 }
 
 // Opens one work file, status "new", on unit; a file that does not open
-// stops the pass with failure.
-void open_work(int unit, std::string_view codeword, std::string_view form, std::string_view failure,
+// stops the pass with failure, raised here (its text is the caller's to
+// write with its traceback line).
+void open_work(int unit, std::string_view codeword, std::string_view form, std::string_view failure, bool& raised,
                std::string& err) {
   std::string suffix, name;
   int suflen = 0;
@@ -46,7 +47,7 @@ void open_work(int unit, std::string_view codeword, std::string_view form, std::
   if (services::iserr(err)) return;
   if (ok == 0) {
     services::seterr(err, failure);
-    services::peretm("FXPEBG", err);
+    raised = true;
   }
 }
 
@@ -76,17 +77,18 @@ void fxpebg(int& exsun, bool& exsopn, int infun, bool& infopn, std::string& err)
   services::krsefo(0);
 
   std::string desc = "EXSUN";
+  bool raised = false;
   services::kruni2("new", exsun, desc, err);
   if (!services::iserr(err)) {
-    open_work(exsun, "exs", "unformatted", "E-Unable to open EXS file", err);
+    open_work(exsun, "exs", "unformatted", "E-Unable to open EXS file", raised, err);
     if (!services::iserr(err)) exsopn = true;
   }
   if (!services::iserr(err)) {
-    open_work(infun, "inx", "formatted", "E-Unable to open INF file", err);
+    open_work(infun, "inx", "formatted", "E-Unable to open INF file", raised, err);
     if (!services::iserr(err)) infopn = true;
   }
   services::krsefo(echo);
-  if (services::iserr(err)) return services::peret("FXPEBG");
+  if (services::iserr(err)) return raised ? services::peretm("FXPEBG", err) : services::peret("FXPEBG");
   pflgl.semchk = true;
   pflgl.noerr = true;
 }

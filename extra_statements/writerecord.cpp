@@ -19,6 +19,7 @@ namespace extra_statements {
 
 using services::iserr;
 using services::peretm;
+using services::peret;
 
 namespace {
 
@@ -55,7 +56,7 @@ void fbcd3t(int stno, int unit, std::string_view kind, int first, char postsim, 
   Construct k;
   auto read = [&]() {
     fbnxt2(tl.unit, tl.tk, tl.count, pos, k, mpnum, mpoff, 0, "MMMPSK", ct, err);
-    if (iserr(err)) peretm(kName, err);
+    if (iserr(err)) peret(kName);
     return !iserr(err);
   };
   auto is_op = [&](std::string_view w) { return k.kind == "op" && kr::rtrim(k.text) == w; };
@@ -229,7 +230,7 @@ void fbcd3t(int stno, int unit, std::string_view kind, int first, char postsim, 
       kr::Vec1<int> path(200, 0);
       fbsmis(s, argset[a], skip, t.NUMSS, t.ssltsn, t.ssbgsn, is, depth, 200, "MSSDE2 decared locally in FBCD3T", 0,
              path, err);
-      if (iserr(err)) return peretm(kName, err);
+      if (iserr(err)) return peret(kName);
       if (is == 0) return fail("E - FBSCEN check - not a subset");
       if (nactive >= kMaxArgs) return fail("E-TPINSK too large");
       int top = 0;
@@ -265,7 +266,7 @@ void fbcd3t(int stno, int unit, std::string_view kind, int first, char postsim, 
         int is = 0, depth = 0;
         fbsmis(idxset[a], argset[a], skip, t.NUMSS, t.ssltsn, t.ssbgsn, is, depth, kMaxMaps, "MXSSDN", nmaps, maps,
                err);
-        if (iserr(err)) return peretm(kName, err);
+        if (iserr(err)) return peret(kName);
         if (is == 0) return fail("E-Expect subset");
         const char tp = t.sttp(idxset[a]);
         if (tp != 'n' && tp != 'i') return fail("E-Unexpected STTP");

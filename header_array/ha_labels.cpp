@@ -238,7 +238,7 @@ bool check_labels(const LabelsOut& L, const Dims7& d, std::vector<int>& marked, 
 }
 
 bool write_labels(int unit, const LabelsOut& L, const Dims7& d, const std::vector<int>& marked,
-                  const std::vector<std::string>& singles, std::string& err) {
+                  const std::vector<std::string>& singles, std::string_view name, std::string& err) {
   fio::RecWriter w;
   w.text(kBlanks4);
   w.i32(int(marked.size()));
@@ -251,16 +251,19 @@ bool write_labels(int unit, const LabelsOut& L, const Dims7& d, const std::vecto
   for (int i = 0; i < L.acdim; ++i) w.i32(L.per_dim[std::size_t(i)]);
   w.i32(int(singles.size()));
   for (const std::string& s : singles) w.text(s, 12);
-  if (!write_rec(unit, w.b, err)) return false;
+  if (!write_rec(unit, w.b, err)) return peretm(name, err), false;
+  // The record length and each group of names report their own failures.
   int mr = mmrl("mmrlch", err);
   int groups = 0;
   for (int i : marked) {
-    if (iserr(err)) return false;
+    if (iserr(err)) return peret(name), false;
     xmpwcb(unit, L.elements, 12, L.elad[std::size_t(i)], d[std::size_t(i)], 12, mr, kBlanks4, err);
     ++groups;
   }
-  if (!iserr(err)) tsteqi(groups, int(marked.size()), "E 1 160", err);
-  return !iserr(err);
+  if (iserr(err)) return peret(name), false;
+  tsteqi(groups, int(marked.size()), "E 1 160", err);
+  if (iserr(err)) return peretm(name, err), false;
+  return true;
 }
 
 }  // namespace header_array

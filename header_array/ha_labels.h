@@ -68,8 +68,10 @@ struct LabelsOut {
 // False with err set.
 bool check_labels(const LabelsOut& L, const Dims7& d, std::vector<int>& marked, std::vector<std::string>& singles,
                   std::string& err);
-// The label record and one group of element names per marked dimension.
+// The label record and one group of element names per marked dimension; a
+// failure ends with the traceback line of the writer `name` (with the Error
+// text of a write the system refused). False then.
 bool write_labels(int unit, const LabelsOut& L, const Dims7& d, const std::vector<int>& marked,
-                  const std::vector<std::string>& singles, std::string& err);
+                  const std::vector<std::string>& singles, std::string_view name, std::string& err);
 
 }  // namespace header_array

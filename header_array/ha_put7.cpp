@@ -62,7 +62,7 @@ void put7_write(int unit, std::string_view header, bool sparse, const Put7Checke
   if (!write_header_record(unit, header, err)) return peretm("PUT7RE", err);
   if (!write_descriptor(unit, labels != nullptr ? "RE" : "RL", sparse ? "SPSE" : "FULL", c.name70, d, err))
     return peretm("PUT7RE", err);
-  if (labels != nullptr && !write_labels(unit, *labels, d, c.marked, c.singles, err)) return peretm("PUT7RE", err);
+  if (labels != nullptr && !write_labels(unit, *labels, d, c.marked, c.singles, "PUT7RE", err)) return;
   if (sparse && ha_sparse_switches.esh != 0) {
     krto1(" [Writing sparse header \"%t\".]", header, 0, err);
     if (iserr(err)) return peret("PUT7RE");

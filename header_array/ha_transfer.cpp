@@ -287,7 +287,7 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
   if (storage == "FULL") {
     Dims7 got{};
     rd7rb1(unit_from, kBlanks4, v, 1, got, err);
-    if (iserr(err)) peretm("KRTRHD", err);
+    if (iserr(err)) peret("KRTRHD");
     for (int k = 0; k < 7 && !iserr(err); ++k)
       file_eq(unit_from, got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", "KRTRHD", err);
   } else {

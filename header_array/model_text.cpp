@@ -98,7 +98,12 @@ bool get_count(int unit, int& n, int& l, std::string& err) {
   n = r.i32();
   l = r.i32();
   if (!r.ok()) return services::krrerr(unit, fio::kShortRecord, err), false;
-  if (n < 0 || l < 0) return internal("E-Line count or length out of range", err), false;
+  // Reported as the other failures here are: its caller writes the text.
+  if (n < 0 || l < 0) {
+    services::seterr(err, "E-Line count or length out of range");
+    services::krpger(0);
+    return false;
+  }
   return true;
 }
 

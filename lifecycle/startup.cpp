@@ -291,6 +291,7 @@ void krstrt(std::string_view title, int options, std::string_view progname, int 
   krstlf(1);
   krsclf(1, 1);
   if (iserr(err)) return peret("KRSTRT");
+  begin_run();
 
   int flag = 0, dunit = 0;
   std::string dname;

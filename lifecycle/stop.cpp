@@ -137,6 +137,7 @@ void delete_on_end(bool ok, bool failed) {
 
 namespace {
 EndStage stage = EndStage::running;
+bool begun = false;
 }  // namespace
 
 EndStage end_stage() { return stage; }
@@ -145,7 +146,14 @@ void begin_error_exit() {
   if (stage == EndStage::running) stage = EndStage::error_exit;
 }
 
-void reset_end() { stage = EndStage::running; }
+void reset_end() {
+  stage = EndStage::running;
+  begun = false;
+}
+
+bool run_begun() { return begun; }
+
+void begin_run() { begun = true; }
 
 void krstop(std::string err) {
   stage = EndStage::stopping;

@@ -22,4 +22,10 @@ void begin_error_exit();
 // Forgets it, for the next run in the same process.
 void reset_end();
 
+// Whether the start of the run has put the settings of its messages in
+// place (krstrt), so that its end can write its lines; until then a run
+// that ends has opened nothing and writes only what needs none of them.
+bool run_begun();
+void begin_run();
+
 }  // namespace lifecycle

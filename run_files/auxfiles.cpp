@@ -219,14 +219,15 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
   }
 
   // Each group: a named record, then its followers read in order. The
-  // search for a named record writes the text of its own failure.
-  bool searched = false;
+  // search for a named record reports its own failure (told); a record that
+  // cannot be read is reported here.
+  bool told = false;
   auto named = [&](std::string_view name) {
     std::string buf(4, ' ');
     posfil(unit, name, buf, err);
     if (!iserr(err)) krbsp(unit, 1, err);
-    searched = iserr(err);
-    return !iserr(err);
+    told = iserr(err);
+    return !told;
   };
   fio::RecReader rd(rec);
   fio::RecReader* r = &rd;
@@ -279,7 +280,7 @@ void fxraxs(int unit, int expected_version, fxaxs_t& h, int& cpflag, std::string
     h.dtxt = r->text(40);
     ok = record_ok(unit, *r, err);
   }
-  if (!ok) return searched ? peret("FXRAXS") : peretm("FXRAXS", err);
+  if (!ok) return told ? peret("FXRAXS") : peretm("FXRAXS", err);
 
   check_axs_counts(h, err);
   if (iserr(err)) return peret("FXRAXS");

@@ -199,11 +199,13 @@ void fxcdfe(const CloseRun& run, std::string& err) {
   std::string x;
   krsefo(0);
   const int rows = std::min(t.NUMFL + 1, t.MMNFL);
+  // The file being read, through its unit while that is open: a unit whose
+  // close has failed is already released, and that failure reported.
   if (run.extrapolate == 0 && u.lfnord > 0) {
-    if (t.afs(u.lfnord, u.rdfsno) == 'r')
-      clseq(u.rdun, is_original(u.lfnord, u.rdfsno) ? "keep" : "delete", x);
-    else
+    if (t.afs(u.lfnord, u.rdfsno) != 'r')
       krtowe('t', 0, 'a', "[Inconsistent LFNORD]");
+    else if (open_unit(u.rdun))
+      clseq(u.rdun, is_original(u.lfnord, u.rdfsno) ? "keep" : "delete", x);
   }
   // The file being written, announced through its unit while that is open;
   // a unit a failed close has already released leaves it to the sweep below.

@@ -390,15 +390,15 @@ std::string cmf_display_name(krcm_t& cm, std::string& err) {
 }
 
 // The Display file just opened on unit: its flags, its own name and the
-// creation information written into it, its record width.
+// creation information written into it, its record width. A step of its
+// callers, which write the traceback line of a failure.
 void display_opened(int unit, int page_width, const std::string& progid, std::string& err) {
   fxlg1.w[command_file::kLgDisplay] = fxlg1.w[command_file::kLgDisplayInUse] = 1;
   kriefn(unit, unit, "This Display file is", err);
   if (!iserr(err)) wrcref(unit, progid, "print", err);
-  if (iserr(err)) return back();
+  if (iserr(err)) return;
   int u = unit;
   krunit("w" + std::to_string(page_width), u, err);
-  if (iserr(err)) back();
 }
 
 // The Display file. Its name asked at the terminal is entered in the
@@ -830,6 +830,7 @@ void open_display(int page_width, const std::string& progid, RunFiles& rf, std::
   file_made("display");
   rf.dsp_pending = 0;
   display_opened(unit, page_width, progid, err);
+  if (iserr(err)) back();
 }
 
 }  // namespace run_files

@@ -127,6 +127,8 @@ void unit_write_failed(int unit, int status, std::string& err) {
   fio::write_line(0, "     (IOSTAT value is " + edit::iw(status, 12) + ".)");
   krtun(unit);
   krtios(status);
+  // The file's lack is told now: its close does not report the write again.
+  fio::tell_lost(unit);
   if (log) name_failed_log(unit);
   tell_kept_fate(unit);
   seterr(err, "E-WRITE ERROR in KRTOW");

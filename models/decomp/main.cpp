@@ -6,5 +6,5 @@
 #include "models/decomp/entry.h"
 
 int main() {
-  driver::fxprog(models::decomp::program_entry());
+  driver::fxprog(models::decomp::program_entry);
 }

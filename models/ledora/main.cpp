@@ -6,5 +6,5 @@
 #include "models/ledora/entry.h"
 
 int main() {
-  driver::fxprog(models::ledora::program_entry());
+  driver::fxprog(models::ledora::program_entry);
 }

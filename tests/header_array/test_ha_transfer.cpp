@@ -345,7 +345,7 @@ void put_sparse_source(const char* header, const Dims7& d, const LabelsOut* L, c
     std::vector<int> marked;
     std::vector<std::string> singles;
     ASSERT_TRUE(check_labels(*L, d, marked, singles, err));
-    ASSERT_TRUE(write_labels(kUnit, *L, d, marked, singles, err));
+    ASSERT_TRUE(write_labels(kUnit, *L, d, marked, singles, "PUT7RE", err));
   }
   write_sparse(kUnit, pos, val, "TEST", err);
   ASSERT_EQ(err, "");

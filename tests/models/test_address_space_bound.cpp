@@ -7,14 +7,20 @@
 // either program on such a data base only while the heap's top pad does not
 // take address space beside the arrays.
 //
+// Swept in fine steps over the bounds at which the programs start to run,
+// every run that starts ends with exit code 0 or 1, never by a signal, and a
+// run that fails says each line of its failure once.
+//
 // The runs are bound to one core: a helper thread's stack takes address
 // space too, and the number of helpers follows the load of the machine, so
 // that on many cores where a run ends under a bound would vary between runs.
 #include <sched.h>
 
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "clock_mask.h"
@@ -29,6 +35,42 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr long kMiB = 1L << 20;
+constexpr long kKiB = 1L << 10;
+
+std::string_view trimmed(std::string_view l) {
+  const auto first = l.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return l.substr(first, l.find_last_not_of(' ') - first + 1);
+}
+
+// The lines of a failure that a run says once, each said more than once: its
+// "E-" texts, its "(IOSTAT value is N.)" reports, the system's reason (the
+// line after the I/O library's heading) and its traceback lines, one per
+// routine. Under a bound a run meets one failure, the first allocation the
+// system refuses, and what its end says after that belongs to it.
+std::vector<std::string> said_twice(const std::vector<std::string>& lines) {
+  std::map<std::string, int> count;
+  std::vector<std::string> twice;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view l = trimmed(lines[i]);
+    std::string key;
+    if (l.starts_with("(E-") || l.starts_with("(ERROR RETURN FROM ROUTINE:")) {
+      key = std::string(l);
+    } else if (const auto at = l.find("(IOSTAT value is"); at != std::string_view::npos) {
+      key = std::string(l.substr(at, l.find(')', at) - at + 1));
+    } else if (i > 0 && lines[i - 1].find("The I/O library gives this explanation:") != std::string::npos) {
+      key = "the reason " + std::string(l);
+    }
+    if (!key.empty() && ++count[key] == 2) twice.push_back(key);
+  }
+  return twice;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
 
 class AddressSpaceBound : public krtest::RunTest {
  protected:
@@ -161,6 +203,51 @@ TEST_F(AddressSpaceBound, AnOpeningWithoutMemoryEndsWithTheAllocationReport) {
       EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << o.out;
     }
     EXPECT_GT(started, 0) << program << " started under no bound of the sweep";
+  }
+}
+
+// From below the least bound a program can be loaded under (some 5.4 MiB
+// here) to above the one its example runs whole under (some 10.7 MiB), in
+// steps of 32 KiB: every run that starts, however early the system refuses
+// it memory (the program's own description in main, the extra statements'
+// work files, the label groups of an array written), ends with exit code 0
+// or 1, and one that fails ends as a lack of memory, each line of its
+// failure said once.
+TEST_F(AddressSpaceBound, ARunThatStartsEndsWithEachLineOfItsFailureOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  constexpr long kFrom = 5 * kMiB, kTo = 12 * kMiB, kStep = 32 * kKiB;
+  for (const char* program : {"ledora", "decomp"}) {
+    int failed = 0, whole = 0;
+    for (long bound = kFrom; bound <= kTo; bound += kStep) {
+      const std::string what = std::string(program) + ", bound " + std::to_string(bound / kKiB) + " KiB";
+      SCOPED_TRACE(what);
+      const std::string at = folder(program, program + std::string("-sweep") + std::to_string(bound / kKiB), false);
+      const drvtest::Outcome o = run(program, at, bound);
+      fs::remove_all(at);
+      // A bound too small for the system to load the program ends it before
+      // its first line (a fault in the start of the C library, or its "Cannot
+      // allocate TLS block"): no run of it.
+      if (o.out.empty() && (o.signal == SIGSEGV || o.code == 127)) continue;
+      const std::string last = joined(drvtest::tail(o.lines, 40));
+      EXPECT_FALSE(krtest::has(o.out, "terminate called")) << last;
+      if (o.code != 0 && o.code != 1) {
+        ADD_FAILURE() << "exit code " << o.code << ", signal " << o.signal << "\n" << last;
+        continue;
+      }
+      if (o.code == 0) {
+        ++whole;
+        continue;
+      }
+      ++failed;
+      EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << last;
+      EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << last;
+      const std::vector<std::string> twice = said_twice(o.lines);
+      EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
+    }
+    EXPECT_GT(failed, 0) << program << " failed under no bound of the sweep";
+    EXPECT_GT(whole, 0) << program << " ran whole under no bound of the sweep";
   }
 }
 

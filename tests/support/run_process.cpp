@@ -67,6 +67,7 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
   wait4(pid, &status, 0, &use);
   Outcome r;
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   r.max_rss_kb = use.ru_maxrss;
   r.out = krtest::read_file(outfile);
   r.lines = krtest::lines(r.out);

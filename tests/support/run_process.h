@@ -18,6 +18,7 @@ struct Outcome {
   std::string out;
   std::vector<std::string> lines;
   int code = -1;
+  int signal = 0;       // the signal that ended the program (code is -1 then), else 0
   long max_rss_kb = 0;  // the program's peak resident memory (its own ru_maxrss)
 };
 
