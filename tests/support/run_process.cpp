@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kr_test.h"
 
@@ -30,11 +33,42 @@ void signals_at_default(std::initializer_list<int> sigs) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// The arguments and the environment of a program to start, made before
+// the fork: the child of a process with other threads (a test's reader of
+// a pipe) may not allocate, as another thread may hold the allocator's lock
+// at the fork, so it only execs these.
+struct Exec {
+  std::vector<std::string> strings;
+  std::vector<char*> argv, envp;
+  Exec(const std::string& prog, const std::vector<std::string>& args,
+       const std::vector<std::pair<std::string, std::string>>& set) {
+    strings.push_back(prog);
+    strings.insert(strings.end(), args.begin(), args.end());
+    const std::size_t nargs = strings.size();
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string_view v(*e);
+      const bool replaced = std::any_of(set.begin(), set.end(), [&](const auto& kv) {
+        return v.size() > kv.first.size() && v.substr(0, kv.first.size()) == kv.first && v[kv.first.size()] == '=';
+      });
+      if (!replaced) strings.emplace_back(v);
+    }
+    for (const auto& [key, value] : set) strings.push_back(key + "=" + value);
+    for (std::size_t i = 0; i < strings.size(); ++i) (i < nargs ? argv : envp).push_back(strings[i].data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+  }
+  [[noreturn]] void exec() {
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+};
+
 }  // namespace
 
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
             const std::string& input, const Limits& limits, const std::string& folder) {
   const std::string outfile = "stdout.txt";
+  Exec ex(prog, args, {{"TEMP", temp}});
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(input.c_str(), O_RDONLY);
@@ -43,7 +77,6 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
     dup2(in, 0);
     dup2(out, 1);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
-    setenv("TEMP", temp.c_str(), 1);
     if (limits.address_space > 0) {
       struct rlimit r {};
       r.rlim_cur = r.rlim_max = rlim_t(limits.address_space);
@@ -53,14 +86,7 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
       signals_at_default({SIGALRM});
       alarm(limits.seconds);
     }
-    std::vector<char*> argv;
-    std::string p = prog;
-    argv.push_back(p.data());
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(p.c_str(), argv.data());
-    _exit(127);
+    ex.exec();
   }
   int status = 0;
   struct rusage use {};
@@ -80,18 +106,14 @@ bool PipedRun::start(const std::string& prog, const std::vector<std::string>& ar
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) return false;
   fcntl(fds[0], F_SETPIPE_SZ, 4096);
-  std::vector<std::string> copy = args;
-  std::string p = prog;
-  std::vector<char*> argv = {p.data()};
-  for (std::string& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  std::vector<std::pair<std::string, std::string>> set = {{"TEMP", temp}};
+  if (!hold.empty()) set.emplace_back("KR_HOLD", hold);
+  Exec ex(prog, args, set);
   pid = fork();
   if (pid == 0) {
     const int in = open("/dev/null", O_RDONLY);
     dup2(in, 0);
     dup2(fds[1], 1);
-    setenv("TEMP", temp.c_str(), 1);
-    if (!hold.empty()) setenv("KR_HOLD", hold.c_str(), 1);
     if (fsize > 0) {
       struct rlimit r {};
       r.rlim_cur = r.rlim_max = rlim_t(fsize);
@@ -99,8 +121,7 @@ bool PipedRun::start(const std::string& prog, const std::vector<std::string>& ar
     }
     signals_at_default({SIGINT, SIGTERM, SIGHUP});
     if (ignored != 0) signal(ignored, SIG_IGN);
-    execv(p.c_str(), argv.data());
-    _exit(127);
+    ex.exec();
   }
   close(fds[1]);
   if (pid < 0) {
