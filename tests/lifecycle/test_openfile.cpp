@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -203,6 +204,34 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(err, "");
   EXPECT_EQ(lines(out), folder) << out;
+}
+
+// The check of a name for a file made later says why it could not be made;
+// a trial that found no memory (ENOMEM) says nothing of the name: the
+// allocation report, once, and the error of a lack of memory.
+TEST_F(OpenFile, ANewNameWhoseTrialFoundNoMemoryIsALackOfMemory) {
+  struct Case {
+    int status;
+    OpenFailure cause;
+    const char* error;  // the Error text after the explanation
+    bool named;         // the name is said as one that cannot be made
+  };
+  const Case cases[] = {
+      {ENOMEM, OpenFailure::none, "E-Insufficient memory", false},
+      {ENOMEM, OpenFailure::cannot_write, "E-Insufficient memory", false},
+      {EACCES, OpenFailure::cannot_write, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(int(c.cause)));
+    std::string err;
+    const std::string out = capture([&] { lifecycle::explain_new("out/x.har", c.status, c.cause, err); });
+    EXPECT_EQ(err, c.error);
+    EXPECT_EQ(has(out, "UNABLE TO OPEN NEW FILE 'out/x.har'"), c.named) << out;
+    const int reports = krtest::count_of(out, "  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)");
+    EXPECT_EQ(reports, c.named ? 0 : 1) << out;
+    EXPECT_EQ(krtest::count_of(out, "(IOSTAT value is "), 1) << out;
+    EXPECT_EQ(krtest::count_of(out, "(E-Insufficient memory)"), c.named ? 0 : 1) << out;
+  }
 }
 
 // A new file whose name is a device, a pipe or a socket: a text file is
