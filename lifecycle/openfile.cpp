@@ -409,8 +409,17 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   if (echo_open != 0) kriefn(0, unit, "Opened existing file", err);
   if (iserr(err)) return peret("OPSFPN");
   std::string crerr;
+  int crstatus = 0;
   rcrepw(unit, header ? "header" : (unf ? "unformatted" : "formatted"), echo_open != 0 && echo_crea != 0 ? 1 : 0, 0,
-         crerr);
+         crerr, &crstatus);
+  // A read that found no memory, reported by the reader as a failed
+  // allocation, is the run's lack of memory, not the file's: the opening
+  // fails with that error.
+  if (iserr(crerr) && crstatus == ENOMEM) {
+    ok = 0;
+    err = crerr;
+    return peret("OPSFPN");
+  }
   if (iserr(crerr)) {
     seterr(err, "W-Problem reading Creation Information");
     krwrn1();
