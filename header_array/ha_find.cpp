@@ -234,17 +234,25 @@ int wrap_search(int unit, std::size_t n, Match match, int& found, std::string& t
 
 }  // namespace
 
-void ps4bfs(int unit, std::string_view header, int& found, std::string& err) {
+namespace {
+// ps4bfs, giving the status of a read that failed the search (0 none).
+int search_header(int unit, std::string_view header, int& found, std::string& err) {
   found = 0;
-  if (header.size() != 4) return plain_err("PS4BFS", "E-HEADER HAS WRONG LENGTH", err);
-  if (all_blank(header)) return plain_err("PS4BFS", "E-INVALID HEADER: ALL BLANKS", err);
+  if (header.size() != 4) return plain_err("PS4BFS", "E-HEADER HAS WRONG LENGTH", err), 0;
+  if (all_blank(header)) return plain_err("PS4BFS", "E-INVALID HEADER: ALL BLANKS", err), 0;
   std::string text;
   int st = wrap_search(unit, 4, [&](const std::string& t) { return kr::same_text_nocase(t, header) && !all_blank(t); },
                        found, text);
   if (st != 0) {
     report_read_std(unit, st, err);
-    return peretm("PS4BFS", err);
+    peretm("PS4BFS", err);
   }
+  return st;
+}
+}  // namespace
+
+void ps4bfs(int unit, std::string_view header, int& found, std::string& err) {
+  search_header(unit, header, found, err);
 }
 
 void ps4bfsbs(int unit, std::string_view header, int& found, std::string& err) {
@@ -327,10 +335,12 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
 }
 
 void rdr2ha(int unit, std::string& type, std::string& storage, int capacity, int& ndim, std::span<int> dims,
-            std::string& long_name, std::string& err) {
+            std::string& long_name, std::string& err, int* read_status) {
+  if (read_status) *read_status = 0;
   if (capacity < 0 || long(dims.size()) < capacity) return internal_error("E-Unexpected dimension capacity", "RDR2HA", err);
   DescriptorRecord dr;
   const int st = read_descriptor(unit, dr, dims.first(std::size_t(capacity)));
+  if (read_status) *read_status = st;
   const std::string& four = dr.lead;
   if (st == 0) {
     type = dr.type;
@@ -414,17 +424,20 @@ std::int64_t strings_backed(int unit, std::string_view header, std::int64_t coun
 }
 
 void fndarr(int unit, std::string_view header, std::string& type, int& dim1, int& dim2, std::string& long_name,
-            int& found, std::string& err) {
+            int& found, std::string& err, int* read_status) {
   found = 0;
+  int ignored = 0;
+  int& failed = read_status ? *read_status : ignored;
+  failed = 0;
   if (header.size() != 4) return plain_err("FNDARR", "E-UNEXPECTED HEADER LENGTH", err);
   if (all_blank(header)) return plain_err("FNDARR", "E-HEADER CANNOT BE ALL BLANKS", err);
-  ps4bfs(unit, header, found, err);
+  failed = search_header(unit, header, found, err);
   if (iserr(err)) return peret("FNDARR");
   if (found == 0) return;
   std::string storage;
   int ndim = 0;
   std::array<int, 7> d{};
-  rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);
+  rdr2ha(unit, type, storage, 7, ndim, d, long_name, err, &failed);
   if (iserr(err)) return peret("FNDARR");
   if (type != "2I" && type != "2R" && type != "1C") return plain_err("FNDARR", "E-UNEXPECTED DATA TYPE", err);
   if (storage != "FULL") return plain_err("FNDARR", "E-UNEXPECTED STORAGE METHOD", err);
@@ -433,6 +446,7 @@ void fndarr(int unit, std::string_view header, std::string& type, int& dim1, int
   if (dim1 < 0 || dim2 < (type == "1C" ? 1 : 0)) return plain_err("FNDARR", "E-UNEXPECTED SIZE OF DATA", err);
   int st = fio::backspace(unit);
   if (st != 0) {
+    failed = st;
     report_read_std(unit, st, err);
     return peretm("FNDARR", err);
   }

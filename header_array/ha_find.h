@@ -43,8 +43,11 @@ void lsthd2(int unit, int count_only, int capacity, std::string_view capacity_na
             int& count, std::string& err);
 // Reads and checks the descriptor record at the current position; dims
 // receives min(NDIM, capacity) dimensions and must hold `capacity`.
+// read_status (when given) gets the I/O status of a read that failed (its
+// failure reported as ever), 0 when none did: a caller that takes a
+// failure as no error of its own can tell the run's lack of memory.
 void rdr2ha(int unit, std::string& type, std::string& storage, int capacity, int& ndim, std::span<int> dims,
-            std::string& long_name, std::string& err);
+            std::string& long_name, std::string& err, int* read_status = nullptr);
 // Reads the descriptor record at the current position and backspaces;
 // size is the number of strings ("1C") or the product of the dimensions.
 void hahmd0(int unit, std::int64_t& size, std::string& err);
@@ -59,8 +62,9 @@ void hahmd1(int unit, std::string_view header, std::int64_t& size, std::string& 
 // descriptor, or the file's size or position cannot be told.
 std::int64_t strings_backed(int unit, std::string_view header, std::int64_t count, std::string& err);
 // Finds a "1C", "2I" or "2R" array and returns its descriptor; backspaces.
+// read_status as for rdr2ha, for the reads of the search as well.
 void fndarr(int unit, std::string_view header, std::string& type, int& dim1, int& dim2, std::string& long_name,
-            int& found, std::string& err);
+            int& found, std::string& err, int* read_status = nullptr);
 // Passes over record groups whose records begin with the countdown NREC.
 void skar(int unit, int groups, std::string& err);
 // Passes over record groups whose records begin with the leading text and NREC.

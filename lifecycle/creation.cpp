@@ -36,12 +36,13 @@ Kind file_kind(std::string_view type) {
 }
 
 // Reads the strings of the "1C" array whose descriptor record comes next (as
-// fndarr leaves the file) into texts, each 70 characters.
-void read_texts(int unit, std::vector<std::string>& texts, std::string& err) {
+// fndarr leaves the file) into texts, each 70 characters; failed as for
+// rcrepw.
+void read_texts(int unit, std::vector<std::string>& texts, std::string& err, int& failed) {
   std::string type, storage, long_name;
   int ndim = 0;
   std::array<int, 7> d{};
-  header_array::rdr2ha(unit, type, storage, 7, ndim, d, long_name, err);
+  header_array::rdr2ha(unit, type, storage, 7, ndim, d, long_name, err, &failed);
   if (iserr(err)) return peret("RCREPW");
   for (std::string& t : texts) t.assign(kText, ' ');
   int n = 0;
@@ -51,10 +52,13 @@ void read_texts(int unit, std::vector<std::string>& texts, std::string& err) {
 }
 
 // The read-failure report of the creation information. A read that a stop
-// asked for from outside broke off ends the run as interrupted.
-void read_failed(std::string_view type, int status, std::string& err) {
+// asked for from outside broke off ends the run as interrupted; one that
+// found no memory is the run's lack of memory, not the file's fault.
+void read_failed(std::string_view type, int status, std::string& err, int& failed) {
+  failed = status;
   stop_check("RCREPW", err);
   if (iserr(err)) return;
+  if (report_no_memory(status, err)) return peretm("RCREPW", err);
   std::string priv;
   krto("\\n **ERROR reading Creation Information from this file.", priv);
   krto1("    (FILE TYPE IS '%t'.)", type, 0, priv);
@@ -114,7 +118,10 @@ void wrcref(int unit, std::string_view creation_text, std::string_view type, std
   }
 }
 
-void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err) {
+void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err, int* read_status) {
+  int ignored = 0;
+  int& failed = read_status ? *read_status : ignored;
+  failed = 0;
   Kind kind = file_kind(type);
   if (kind == Kind::print) {
     return internal_error("E-Print file creation read error", "RCREPW", err);
@@ -134,7 +141,7 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       if (echo == 0) break;
       std::string t, long_name;
       int d1 = 0, d2 = 0, there = 0;
-      header_array::fndarr(unit, "XXCR", t, d1, d2, long_name, there, err);
+      header_array::fndarr(unit, "XXCR", t, d1, d2, long_name, there, err, &failed);
       if (iserr(err)) return peret("RCREPW");
       if (there == 0) {
         krrew(unit, err);
@@ -142,16 +149,16 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
         break;
       }
       std::vector<std::string> two(2);
-      read_texts(unit, two, err);
+      read_texts(unit, two, err, failed);
       if (iserr(err)) return;
       crea = two[0];
       rel = two[1];
       found = true;
-      header_array::fndarr(unit, "XXCD", t, d1, d2, long_name, there, err);
+      header_array::fndarr(unit, "XXCD", t, d1, d2, long_name, there, err, &failed);
       if (iserr(err)) return peret("RCREPW");
       if (there != 0) {
         std::vector<std::string> one(1);
-        read_texts(unit, one, err);
+        read_texts(unit, one, err, failed);
         if (iserr(err)) return;
         date = one[0];
         dated = true;
@@ -163,7 +170,7 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       std::vector<unsigned char> rec;
       // A first read that the system failed has not found the file empty.
       const int first_st = fio::read_record(unit, rec);
-      if (fio::system_failure(first_st)) return read_failed(type, first_st, err);
+      if (fio::system_failure(first_st)) return read_failed(type, first_st, err, failed);
       if (first_st != 0 || rec.size() < 4) {
         // Nothing to read (an empty file): no information, no error.
         krrew(unit, err);
@@ -183,7 +190,7 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       }
       int st = fio::read_record(unit, rec);
       if (st == 0 && rec.size() < 4 + 2 * kText) st = fio::kShortRecord;
-      if (st != 0) return read_failed(type, st, err);
+      if (st != 0) return read_failed(type, st, err, failed);
       fio::RecReader r(rec);
       const std::string lead = r.text(4);
       crea = r.text(kText);
@@ -206,7 +213,7 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
     // to judge at its first character.
     std::string line;
     if (const int st = fio::read_line_head(unit, line, 4, fio::Rest::leave); st != 0) {
-      if (fio::system_failure(st)) return read_failed(type, st, err);
+      if (fio::system_failure(st)) return read_failed(type, st, err, failed);
       krrew(unit, err);
       if (iserr(err)) return peret("RCREPW");
       break;
@@ -216,10 +223,10 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
       if (iserr(err)) return peret("RCREPW");
       break;
     }
-    if (const int st = fio::read_line_head(unit, line, 0); st > 0) return read_failed(type, st, err);
+    if (const int st = fio::read_line_head(unit, line, 0); st > 0) return read_failed(type, st, err, failed);
     for (std::string* t : {&crea, &rel}) {
       const int st = fio::read_line_head(unit, line, kText);
-      if (st != 0) return read_failed(type, st, err);
+      if (st != 0) return read_failed(type, st, err, failed);
       *t = kr::pad(line, kText);
     }
     found = true;

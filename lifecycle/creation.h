@@ -16,7 +16,11 @@ void wrcref(int unit, std::string_view creation_text, std::string_view type, std
 
 // Reads the creation information of an existing file of type "header",
 // "formatted" or "unformatted" and, with echo nonzero, shows it on the
-// destination unit (0 the terminal and log).
-void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err);
+// destination unit (0 the terminal and log). A read that found no memory
+// for its buffer or record is reported as a failed allocation
+// (services::report_no_memory). read_status (when given) gets the I/O status
+// of a read that failed, 0 when none did, so that a caller that takes a
+// failure here as a warning can tell the run's lack of memory.
+void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err, int* read_status = nullptr);
 
 }  // namespace lifecycle

@@ -413,8 +413,17 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   if (echo_open != 0) kriefn(0, unit, "Opened existing file", err);
   if (iserr(err)) return peret("OPSFPN");
   std::string crerr;
+  int crstatus = 0;
   rcrepw(unit, header ? "header" : (unf ? "unformatted" : "formatted"), echo_open != 0 && echo_crea != 0 ? 1 : 0, 0,
-         crerr);
+         crerr, &crstatus);
+  // A read that found no memory, reported by the reader as a failed
+  // allocation, is the run's lack of memory, not the file's: the opening
+  // fails with that error.
+  if (iserr(crerr) && crstatus == ENOMEM) {
+    ok = 0;
+    err = crerr;
+    return peret("OPSFPN");
+  }
   if (iserr(crerr)) {
     seterr(err, "W-Problem reading Creation Information");
     krwrn1();
@@ -442,7 +451,13 @@ bool probe_new(const std::string& nm, NewFile what, int& status, OpenFailure& ca
   status = 0;
   cause = OpenFailure::none;
   bool there = false;
-  if (fio::inquire(nm, there) == 0 && there) {
+  const int inquiry = fio::inquire(nm, there);
+  if (inquiry == ENOMEM) {
+    // Whether the name is there is not known: no trial can tell more.
+    status = inquiry;
+    return false;
+  }
+  if (inquiry == 0 && there) {
     // The existing file would be deleted and made again: its directory must
     // take that, and it must be a file; a device or a pipe is written in
     // place, by the files that may be.
@@ -491,6 +506,9 @@ bool can_make(std::string_view name, NewFile what, int& status, OpenFailure& cau
 }
 
 void explain_new(std::string_view name, int status, OpenFailure cause, std::string& err) {
+  // A trial that found no memory says nothing of the name: the run's lack
+  // of memory is reported as one, and the check fails with that error.
+  if (report_no_memory(status, err)) return peretm("KRTNEW", err);
   const std::string nm(kr::rtrim(name));
   if (status != 0) report_status(nm, status, 0, err);
   explain(Status::new_, nm, cause, err);

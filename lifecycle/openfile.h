@@ -99,8 +99,10 @@ bool readable_as_input(std::string_view name);
 // again, an existing file must be a file whose directory lets it be made
 // again (or a device or pipe that `what` may be written to). When not, the
 // likely cause is explained as opsfpn explains a failed opening (ok 0, err
-// unchanged). For a file named now and made later, and for the check of an
-// output's name before any output is made.
+// unchanged); a trial that found no memory is the run's lack of memory
+// (ok 0, the allocation report and its error). For a file named now and
+// made later, and for the check of an output's name before any output is
+// made.
 void krtnew(std::string_view name, NewFile what, int& ok, std::string& err);
 // The same for a file written in order through one opening.
 void krtnew(std::string_view name, int& ok, std::string& err);
@@ -111,7 +113,9 @@ void krtnew(std::string_view name, int& ok, std::string& err);
 bool can_make(std::string_view name, NewFile what, int& status, OpenFailure& cause);
 // What krtnew says of a name it could not make (status and cause as
 // can_make gives them), and what the opener says of a new file it could not
-// open for that cause.
+// open for that cause. A status of a failed allocation (ENOMEM) is reported
+// as one instead (services::report_no_memory), err then "E-Insufficient
+// memory".
 void explain_new(std::string_view name, int status, OpenFailure cause, std::string& err);
 // opsfpn without a record width.
 void opflpn(int unit, std::string_view name, std::string_view status, std::string_view type, int& ok,

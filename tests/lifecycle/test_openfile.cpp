@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -207,6 +209,71 @@ TEST_F(OpenFile, FailuresAreExplainedNotErrors) {
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(err, "");
   EXPECT_EQ(lines(out), folder) << out;
+}
+
+// The check of a name for a file made later says why it could not be made;
+// a trial that found no memory (ENOMEM) says nothing of the name: the
+// allocation report, once, and the error of a lack of memory.
+TEST_F(OpenFile, ANewNameWhoseTrialFoundNoMemoryIsALackOfMemory) {
+  struct Case {
+    int status;
+    OpenFailure cause;
+    const char* error;  // the Error text after the explanation
+    bool named;         // the name is said as one that cannot be made
+  };
+  const Case cases[] = {
+      {ENOMEM, OpenFailure::none, "E-Insufficient memory", false},
+      {ENOMEM, OpenFailure::cannot_write, "E-Insufficient memory", false},
+      {EACCES, OpenFailure::cannot_write, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(int(c.cause)));
+    std::string err;
+    const std::string out = capture([&] { lifecycle::explain_new("out/x.har", c.status, c.cause, err); });
+    EXPECT_EQ(err, c.error);
+    EXPECT_EQ(has(out, "UNABLE TO OPEN NEW FILE 'out/x.har'"), c.named) << out;
+    const int reports = krtest::count_of(out, "  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)");
+    EXPECT_EQ(reports, c.named ? 0 : 1) << out;
+    EXPECT_EQ(krtest::count_of(out, "(IOSTAT value is "), 1) << out;
+    EXPECT_EQ(krtest::count_of(out, "(E-Insufficient memory)"), c.named ? 0 : 1) << out;
+  }
+}
+
+namespace {
+// In a process of its own, bounded to 128 MiB more address space than it
+// has, the opening of an unformatted file whose first record holds 1 GiB
+// (a hole in the file): the read of its creation information finds no
+// memory for the record. Bit 0: the opening did not fail with the error of
+// a lack of memory; bit 1: the allocation report was not said once; bit 2:
+// the read was told as the file's fault (its read error or the opener's
+// warning).
+int creation_read_without_memory() {
+  if (!krtest::write_hollow_record("big.bin", std::uint32_t(1) << 30)) return 0x80;
+  int unit = 0, ok = -1, recl = 0;
+  std::string err;
+  services::krunit("new", unit, err);
+  if (!err.empty() || !krtest::bound_address_space(128L << 20)) return 0x80;
+  const std::string out =
+      capture([&] { lifecycle::opsfpn(unit, "big.bin", "old", "unformatted", 0, recl, ok, err); });
+  int found = 0;
+  if (err != "E-Insufficient memory" || ok != 0) found |= 1;
+  if (krtest::count_of(out, "  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)") != 1 ||
+      krtest::count_of(out, "(IOSTAT value is ") != 1 || krtest::count_of(out, "(E-Insufficient memory)") != 1)
+    found |= 2;
+  if (has(out, "ERROR reading Creation Information") || has(out, "Problem in reading the Creation Information"))
+    found |= 4;
+  return found;
+}
+}  // namespace
+
+TEST_F(OpenFile, ACreationReadWithoutMemoryFailsTheOpeningForLackOfMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  const int code = krtest::fresh_process_exit(creation_read_without_memory);
+  ASSERT_NE(code, -1) << "the opening did not end by itself";
+  ASSERT_NE(code, 0x80) << "the file, the unit or the bound could not be had";
+  EXPECT_EQ(code, 0) << "bits: not failed for lack of memory, report not once, told as the file's fault";
 }
 
 // A new file whose name is a device, a pipe or a socket: a text file is

@@ -16,6 +16,7 @@
 // that on many cores where a run ends under a bound would vary between runs.
 #include <sched.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "answers.h"
 #include "clock_mask.h"
 #include "models/datagen/write_files.h"
 #include "models/decomp/decomp_desc.h"
@@ -175,6 +177,61 @@ TEST_F(AddressSpaceBound, ARunEndsAsWithoutTheBoundOrWithTheAllocationReport) {
         EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << o.out;
         EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << o.out;
       }
+    }
+  }
+}
+
+// A data base whose records take more memory to list than a bound of
+// 24 MiB leaves a run: the example's basedata.har with 100000 small arrays
+// more (copies of the first array of sets.har under headers of their own),
+// which a run without the bound reads as the example. The listing at its
+// opening, made to find its creation information, finds no memory: the run
+// ends with the allocation report and exit code 1, each line of the
+// failure said once, never with a warning about the creation information
+// and the file as one that could not be opened. Both programs, the data
+// base named on the Command file and in answers on a Stored-input file.
+TEST_F(AddressSpaceBound, ADataBaseTooLargeToListAtItsOpeningEndsWithTheAllocationReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  constexpr int kArrays = 100000;
+  const auto add_arrays = [](const std::string& at, const std::vector<std::string>& answers) {
+    const std::vector<std::string> first = axtest::records_of(at + "/sets.har");
+    ASSERT_GE(first.size(), 3u);
+    const std::string body = krtest::framed(first[1]) + krtest::framed(first[2]);
+    const char* digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string more;
+    for (int k = 0; k < kArrays; ++k)
+      more += krtest::framed({digits[1 + k / 46656], digits[k / 1296 % 36], digits[k / 36 % 36], digits[k % 36]}) +
+              body;
+    krtest::write_file(at + "/basedata.har", krtest::read_file(at + "/basedata.har") + more);
+    krtest::write_file(at + "/a.sti", "\n" + joined(answers));
+  };
+  for (const char* program : {"ledora", "decomp"}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"-cmf", "run.cmf"}, {"-sti", "a.sti"}}) {
+      SCOPED_TRACE(std::string(program) + " " + args[0]);
+      const std::string name = program + std::string("-many") + args[0];
+      const std::string free = folder(program, name + "-free", false);
+      const std::string bounded = folder(program, name + "-bounded", false);
+      const std::vector<std::string>& answers = std::string(program) == "ledora" ? kLedoraAnswers : kDecompAnswers;
+      add_arrays(free, answers);
+      add_arrays(bounded, answers);
+      const std::string prog = std::string(KR_MODELS_DIR) + "/" + program + "/" + program;
+      const drvtest::Outcome clean = drvtest::run(prog, args, free + "/tmp", "/dev/null", {.seconds = 60}, free);
+      ASSERT_EQ(clean.code, 0) << clean.out;
+      const drvtest::Outcome o =
+          drvtest::run(prog, args, bounded + "/tmp", "/dev/null", {.address_space = 24 * kMiB, .seconds = 60}, bounded);
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, "Problem in reading the Creation Information")) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, "E-File not opened")) << o.out;
+      const auto once = [&](const std::string& line) { return std::count(o.lines.begin(), o.lines.end(), line) == 1; };
+      EXPECT_TRUE(once("  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)")) << o.out;
+      EXPECT_TRUE(once(" Cannot allocate memory")) << o.out;
+      EXPECT_TRUE(once("   (E-Insufficient memory)")) << o.out;
+      for (const std::string& l : o.lines)
+        if (krtest::has(l, "(E-") || krtest::has(l, "(IOSTAT value is ") || krtest::has(l, "ROUTINE: "))
+          EXPECT_TRUE(once(l)) << l << "\n" << o.out;
     }
   }
 }

@@ -1,4 +1,3 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -906,38 +905,19 @@ TEST_F(FioTest, BackspaceOverLinesOfEveryLength) {
 }
 
 namespace {
-// The bytes of this process's address space, from /proc/self/status (0
-// when not known).
-long address_space_now() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  if (f == nullptr) return 0;
-  char line[256];
-  long kb = 0;
-  while (std::fgets(line, sizeof line, f) != nullptr)
-    if (std::sscanf(line, "VmSize: %ld kB", &kb) == 1) break;
-  std::fclose(f);
-  return kb * 1024;
-}
-
 // In a process bounded to 128 MiB more address space than it has, the reads
 // of a record of 1 GiB (a file with a hole for its body) that need memory
 // for it: each must give ENOMEM, the status of a failed allocation, not
 // throw. Bit k of the result is set when read k did otherwise.
 int reads_without_memory() {
   constexpr std::uint32_t kLen = std::uint32_t(1) << 30;
-  std::FILE* f = std::fopen("big.bin", "wb");
-  const std::string mark = le32(kLen);
-  if (f == nullptr || std::fwrite(mark.data(), 1, 4, f) != 4 || std::fseek(f, long(kLen) + 4, SEEK_SET) != 0 ||
-      std::fwrite(mark.data(), 1, 4, f) != 4 || std::fclose(f) != 0)
-    return 0x80;
+  if (!krtest::write_hollow_record("big.bin", kLen)) return 0x80;
   fio::OpenSpec spec;
   spec.name = "big.bin";
   spec.form = fio::Form::unformatted;
   spec.status = "old";
   if (fio::open(51, spec) != 0) return 0x80;
-  const long now = address_space_now();
-  rlimit bound{rlim_t(now + (128L << 20)), rlim_t(now + (128L << 20))};
-  if (now == 0 || setrlimit(RLIMIT_AS, &bound) != 0) return 0x80;
+  if (!krtest::bound_address_space(128L << 20)) return 0x80;
   Bytes rec, heads;
   std::size_t length = 0;
   unsigned char none = 0;

@@ -1,5 +1,6 @@
 #include "kr_test.h"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,28 @@ int fresh_process_exit(int (*checks)()) {
               "");
   GTEST_FLAG_SET(death_test_style, style);
   return code;
+}
+
+bool write_hollow_record(const std::string& path, std::uint32_t len) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  const std::string mark = le32(len);
+  if (f == nullptr) return false;
+  const bool written = std::fwrite(mark.data(), 1, 4, f) == 4 && std::fseek(f, long(len) + 4, SEEK_SET) == 0 &&
+                       std::fwrite(mark.data(), 1, 4, f) == 4;
+  return std::fclose(f) == 0 && written;
+}
+
+bool bound_address_space(long more) {
+  // The bytes of the address space now, from /proc/self/status.
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return false;
+  char line[256];
+  long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "VmSize: %ld kB", &kb) == 1) break;
+  std::fclose(f);
+  const rlimit bound{rlim_t(kb * 1024 + more), rlim_t(kb * 1024 + more)};
+  return kb > 0 && setrlimit(RLIMIT_AS, &bound) == 0;
 }
 
 }  // namespace krtest

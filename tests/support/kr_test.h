@@ -74,4 +74,13 @@ class RunTest : public ::testing::Test {
 // when that process did not end by itself. For use inside a test.
 int fresh_process_exit(int (*checks)());
 
+// Writes an unformatted file of one record of len bytes whose body is a hole
+// (no room taken on the disk); false when it could not be written.
+bool write_hollow_record(const std::string& path, std::uint32_t len);
+
+// Bounds the address space of this process (RLIMIT_AS) to `more` bytes
+// beyond what it has now; false when what it has could not be told or the
+// bound could not be set. For a process of its own (fresh_process_exit).
+bool bound_address_space(long more);
+
 }  // namespace krtest
