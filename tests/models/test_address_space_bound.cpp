@@ -229,9 +229,11 @@ TEST_F(AddressSpaceBound, ADataBaseTooLargeToListAtItsOpeningEndsWithTheAllocati
       EXPECT_TRUE(once("  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)")) << o.out;
       EXPECT_TRUE(once(" Cannot allocate memory")) << o.out;
       EXPECT_TRUE(once("   (E-Insufficient memory)")) << o.out;
-      for (const std::string& l : o.lines)
-        if (krtest::has(l, "(E-") || krtest::has(l, "(IOSTAT value is ") || krtest::has(l, "ROUTINE: "))
+      for (const std::string& l : o.lines) {
+        if (krtest::has(l, "(E-") || krtest::has(l, "(IOSTAT value is ") || krtest::has(l, "ROUTINE: ")) {
           EXPECT_TRUE(once(l)) << l << "\n" << o.out;
+        }
+      }
     }
   }
 }
