@@ -323,11 +323,11 @@ bool handle_code(Step& s, const std::string& code, bool on, std::string& echo) {
     if (iserr(err)) return true;
     echo = "Debug options selected";
   } else if (code == "nsc" || code == "nse") {
-    options::nsc_nse_withdrawn(err);
-    if (iserr(err)) {
+    if (options::nsc_nse_withdrawn(err))
       peretm("FXCOP ", err);
-      s.raised = true;
-    }
+    else
+      peret("FXCOP ");
+    s.raised = true;
   } else {
     return false;
   }

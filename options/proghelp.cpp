@@ -273,10 +273,12 @@ bool shown_for(const ProgramPage& p, std::string_view caller) { return p.page.co
 
 }  // namespace
 
-void nsc_nse_withdrawn(std::string& err) {
+bool nsc_nse_withdrawn(std::string& err) {
   krto2("\\n \\%\\% The options NSC and NSE are no longer available.", "\\n See section 14.4 of KRD-3.", "", "", 0, 0,
         err);
-  if (!iserr(err)) seterr(err, "E-Options NSC/NSE no longer available");
+  if (iserr(err)) return false;
+  seterr(err, "E-Options NSC/NSE no longer available");
+  return true;
 }
 
 void fxhop(std::string_view caller, std::string& request, int maxlen, std::string& code, std::string& err) {
@@ -291,8 +293,7 @@ void fxhop(std::string_view caller, std::string& request, int maxlen, std::strin
       return;
     }
     if (c == "nsc" || c == "nse") {
-      nsc_nse_withdrawn(err);
-      return peretm("FXHOP ", err);
+      return nsc_nse_withdrawn(err) ? peretm("FXHOP ", err) : peret("FXHOP ");
     }
     for (const ProgramPage& p : program_pages()) {
       if (!shown_for(p, caller) || std::find(p.codes.begin(), p.codes.end(), c) == p.codes.end()) continue;

@@ -41,7 +41,9 @@ void fxdop(std::string_view caller, const ProgramScreen& st, std::string& err);
 void fxhop(std::string_view caller, std::string& request, int maxlen, std::string& code, std::string& err);
 
 // The notice that the options NSC and NSE are withdrawn, and the error that
-// ends the run (the caller writes its traceback).
-void nsc_nse_withdrawn(std::string& err);
+// ends the run: true when the notice was written and err holds its own
+// text, which the caller writes with its traceback; false when the
+// notice's write failed, whose report is written already.
+bool nsc_nse_withdrawn(std::string& err);
 
 }  // namespace options

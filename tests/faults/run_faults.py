@@ -248,10 +248,26 @@ def ending(code, text, outputs, work, refs, retried=False, bare=None):
     if code is not None and not any(t in text for t in ERROR_TEXTS):
         found.append("no error text")
     lines = text.splitlines()
+    twice = said_twice(lines)
+    if twice:
+        found.append("said twice: " + " | ".join(twice))
     for n in outputs:
         if code != 0 and KEPT.format(n) not in lines and not finished(os.path.join(work, n), refs.get(n)):
             found.append("output %s left without notice" % n)
     return found
+
+
+def said_twice(lines):
+    """The lines of the run's one failure said more than once: its "E-"
+    texts, its I/O statuses and its traceback lines, one per routine."""
+    seen, twice = set(), []
+    for line in lines:
+        t = line.strip()
+        if t.startswith(("(E-", "(IOSTAT value is", "(ERROR RETURN FROM ROUTINE:")):
+            if t in seen and t not in twice:
+                twice.append(t)
+            seen.add(t)
+    return twice
 
 
 DELETED = "(Existing file '{}' has been deleted.)"
