@@ -168,7 +168,7 @@ bool read_group_head(fio::RecReader& r, std::size_t lead_len, GroupHead& h) {
 bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64_t size,
                  std::optional<std::string_view> size_name, bool items_late, void (*report)(int, int, std::string&),
                  const GroupItems& items, std::string_view longer, int& total, std::string_view name,
-                 std::string& err) {
+                 std::string& err, int* read_status) {
   std::vector<unsigned char> rec;
   std::int64_t pos = start, sum = 0;
   int prev = 0;
@@ -181,6 +181,7 @@ bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64
     if (st == 0 && !read_group_head(r, lead.size(), g)) st = fio::kShortRecord;
     if (st == 0 && !items_late && !items(r, g.here, pos)) st = fio::kShortRecord;
     if (st != 0) {
+      if (read_status != nullptr) *read_status = st;
       report(unit, st, err);
       return peretm(name, err), false;
     }

@@ -229,12 +229,13 @@ bool write_rec(int unit, const std::vector<unsigned char>& rec, std::string& err
 // items_late it runs after the head checks, otherwise before them. A record
 // that holds bytes after its items is a fault of the file with the Error
 // text `longer`. report: the read-failure report. False after the failure
-// report and traceback under name.
+// report and traceback under name; read_status, when given, receives the
+// status of a read that failed.
 using GroupItems = std::function<bool(services::fio::RecReader&, int, std::int64_t)>;
 bool read_groups(int unit, std::string_view lead, std::int64_t start, std::int64_t size,
                  std::optional<std::string_view> size_name, bool items_late, void (*report)(int, int, std::string&),
                  const GroupItems& items, std::string_view longer, int& total, std::string_view name,
-                 std::string& err);
+                 std::string& err, int* read_status = nullptr);
 
 // The Error text of a record of values that holds more than the counts of
 // its array and of its own head give.

@@ -152,7 +152,7 @@ void xr2r2b(int unit, std::span<float> m, int drows, int dcols, int frow, int fc
 }
 
 void xmrcbd(int unit, std::span<std::string> v, std::string_view vname, int elen, int start, int len, int& n,
-            std::string_view lead, std::string& err) {
+            std::string_view lead, std::string& err, int* read_status) {
   const std::int64_t size = std::int64_t(v.size());
   tstlei(1, start, "E 1 110", err);
   if (!iserr(err)) tstlei(1, len, "E 1 140", err);
@@ -180,7 +180,8 @@ void xmrcbd(int unit, std::span<std::string> v, std::string_view vname, int elen
     }
     return true;
   };
-  read_groups(unit, lead, start, size, vname, true, report_read_stop, items, kLongerRecord, n, "XMRCBD", err);
+  read_groups(unit, lead, start, size, vname, true, report_read_stop, items, kLongerRecord, n, "XMRCBD", err,
+              read_status);
 }
 
 }  // namespace header_array

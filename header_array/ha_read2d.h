@@ -25,8 +25,9 @@ void xr2r2b(int unit, std::span<float> m, int drows, int dcols, int frow, int fc
             std::string_view lead, std::string& err);
 // String records into elements start, start+1, ... of v (element length
 // elen): the first `len` characters of each element receive a string; n is
-// the number of strings of the array. vname names v in the room report.
+// the number of strings of the array. vname names v in the room report;
+// read_status, when given, receives the status of a read that failed.
 void xmrcbd(int unit, std::span<std::string> v, std::string_view vname, int elen, int start, int len, int& n,
-            std::string_view lead, std::string& err);
+            std::string_view lead, std::string& err, int* read_status = nullptr);
 
 }  // namespace header_array

@@ -46,7 +46,8 @@ void read_texts(int unit, std::vector<std::string>& texts, std::string& err, int
   if (iserr(err)) return peret("RCREPW");
   for (std::string& t : texts) t.assign(kText, ' ');
   int n = 0;
-  header_array::xmrcbd(unit, texts, " DIMARR in call to subroutine GETCVC", int(kText), 1, d[1], n, "    ", err);
+  header_array::xmrcbd(unit, texts, " DIMARR in call to subroutine GETCVC", int(kText), 1, d[1], n, "    ", err,
+                       &failed);
   if (iserr(err)) return peret("RCREPW");
   for (std::string& t : texts) t = kr::pad(t, kText);
 }
