@@ -219,11 +219,14 @@ void create(Later which, std::string& err) {
     return raised ? peretm(kRoutine, err) : peret(kRoutine);
   };
   opflpn(unit, n.name, "nwk", "formatted", ok, err);
+  bool told = false;
   if (which == Later::log && iserr(err) && log_failure().status != 0 && !fio::exists(n.name)) {
     // The log failed at the note of its earlier file's deletion (the note
     // has reached the terminal), which cut its opening short: the log is
     // made all the same, to hold what the temporary log could take, as the
-    // report of its failure says; the run stops once it is made.
+    // report of its failure says; the run stops once it is made, its error
+    // text already told.
+    told = true;
     err.clear();
     opflpn(unit, n.name, "nwk", "formatted", ok, err);
   }
@@ -277,7 +280,7 @@ void create(Later which, std::string& err) {
   if (which == Later::log && (iserr(log_failed) || log_failure().status != 0)) {
     // The temporary log failed: the log made holds what it could take.
     seterr(err, "E-WRITE ERROR");
-    return peretm(kRoutine, err);
+    return told ? peret(kRoutine) : peretm(kRoutine, err);
   }
   // The file is made whole; the close of its temporary file (now its unit's
   // number is the file's) failed: reported, and the run stops.

@@ -291,7 +291,8 @@ TEST_F(FailedLog, AFailedWriteFlushOrCloseOfTheLogFailsTheRunOnEveryRoad) {
 // first of each whose failure leaves the log made, by halving. (A failure
 // at the note of the earlier log's deletion once cut that note short; one
 // in the copy of the temporary log once left the temporary log, which its
-// failure named, to be deleted, or cut it where the copy had stopped.)
+// failure named, to be deleted, or cut it where the copy had stopped; one
+// at that note once had its error text said again once the log was made.)
 class FaultWhileTheLogIsMade : public FailedLog, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FaultWhileTheLogIsMade, LeavesItsLinesWhereTheRunSays) {
@@ -338,6 +339,12 @@ TEST_P(FaultWhileTheLogIsMade, LeavesItsLinesWhereTheRunSays) {
     fresh();
     const Outcome o = run_with(fault);
     EXPECT_EQ(o.code, 1) << o.out;
+    // The failure's error text is said once.
+    for (const std::string& l : o.lines) {
+      if (l.rfind("   (E-", 0) == 0) {
+        EXPECT_EQ(std::count(o.lines.begin(), o.lines.end(), l), 1) << l << "\n" << o.out;
+      }
+    }
     const bool kept = fs::is_regular_file(r.log) && krtest::read_file(r.log) == earlier;
     const bool made = fs::is_regular_file(r.log) && !kept;
     if (!kept && !made) {
