@@ -6,7 +6,8 @@ on a copy of examples/<program>/ (its Command file asking for a CVL file and
 two outputs of extra statements as well, see MORE) counting its file
 operations and allocations, then runs it again failing one operation at a
 time and checks
-each run: no signal, no hang, exit code 1 with an "E-" text, every input file
+each run: no signal, no hang, exit code 1 with an "E-" text, no line of
+its failure said twice (an "E-" text, an I/O status, a traceback line), every input file
 unchanged, and every output file left behind announced as possibly
 incomplete. Each program is tried twice so: in a fresh copy of its example,
 and with the outputs of an earlier clean run present, where every earlier
@@ -222,7 +223,7 @@ def finished(path, ref):
     return len(b) == len(r) and all(i in near and b[i] in digits and r[i] in digits for i in differing(b, r))
 
 
-def ending(code, text, outputs, work, refs, retried=False, bare=None):
+def ending(code, text, outputs, work, refs, retried=False, bare=None, once=False):
     """What is wrong with the end of a run that failed: its exit, its error
     text (in text), and the outputs it left without the notice that they may
     be incomplete (unless they equal a clean run's). With `retried`, a run
@@ -231,7 +232,11 @@ def ending(code, text, outputs, work, refs, retried=False, bare=None):
     cleanly, with every output as a clean run's. With `bare` (the outputs of
     a clean run less an array, by name: see PASSED_OVER), a run may end
     cleanly with such an output as `bare` has it and every other output as a
-    clean run's."""
+    clean run's. With `once` (text the terminal's alone, of a run that met
+    one failure), a line of the failure said twice is a finding too: a run
+    stopped from outside may meet a second failure (the log under the same
+    limit on the size of files), reported as its own.
+    """
     found = []
     clean_end = code == 0 and OK in text.splitlines()
     if retried and clean_end and all(finished(os.path.join(work, n), refs.get(n)) for n in outputs):
@@ -248,7 +253,7 @@ def ending(code, text, outputs, work, refs, retried=False, bare=None):
     if code is not None and not any(t in text for t in ERROR_TEXTS):
         found.append("no error text")
     lines = text.splitlines()
-    twice = said_twice(lines)
+    twice = said_twice(lines) if once else []
     if twice:
         found.append("said twice: " + " | ".join(twice))
     for n in outputs:
@@ -311,7 +316,7 @@ def check(prog, fault, files, refs, trace=False, earlier=(), bare=None):
                    if (n not in files or (n in earlier and not kept(n))) and n != "tmp" and not n.endswith(".log")]
         opening = fault.startswith("open:")
         found += ending(code, out, outputs, work, refs, retried=opening and bool(earlier),
-                        bare=bare if opening else None)
+                        bare=bare if opening else None, once=True)
         found += sanitized(out)
         said = out + "".join(open(os.path.join(d, n), "rb").read().decode("latin-1")
                              for d in (work, os.path.join(work, "tmp")) for n in os.listdir(d)
