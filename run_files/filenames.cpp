@@ -221,12 +221,7 @@ void fxcofl(std::string_view name, int unit, int& current, char current_form, ch
     std::string closed;
     const bool named = fio::name_of(unit, closed);
     clseq(unit, "keep", err);
-    if (iserr(err)) {
-      // A close that failed has disconnected the file all the same: the
-      // closing of the data files at the end does not close it again.
-      if (!fio::connected(unit)) current = 0;
-      return peret("FXCOFL");
-    }
+    if (iserr(err)) return peret("FXCOFL");
     if (type == 'w' && named) remember_output(current, version, current_form == 'h' ? 'h' : 't', closed);
     afs(current, version) = 'k';
     current = 0;

@@ -6,6 +6,8 @@
 
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "kr_test.h"
 #include "run_process.h"
@@ -33,6 +35,33 @@ inline void expect_kept(const std::map<std::string, std::string>& before,
     EXPECT_TRUE(after.at(file) == bytes) << file << " changed";
   }
   for (const auto& [file, bytes] : after) EXPECT_TRUE(before.count(file)) << file << " was made";
+}
+
+// The lines of a failure that a run says once, each said more than once: its
+// "E-" texts, its "(IOSTAT value is N.)" reports, the system's reason (the
+// line after the I/O library's heading) and its traceback lines, one per
+// routine.
+inline std::vector<std::string> said_twice(const std::vector<std::string>& lines) {
+  auto trimmed = [](std::string_view l) -> std::string_view {
+    const auto first = l.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return l.substr(first, l.find_last_not_of(' ') - first + 1);
+  };
+  std::map<std::string, int> count;
+  std::vector<std::string> twice;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string_view l = trimmed(lines[i]);
+    std::string key;
+    if (l.starts_with("(E-") || l.starts_with("(ERROR RETURN FROM ROUTINE:")) {
+      key = std::string(l);
+    } else if (const auto at = l.find("(IOSTAT value is"); at != std::string_view::npos) {
+      key = std::string(l.substr(at, l.find(')', at) - at + 1));
+    } else if (i > 0 && lines[i - 1].find("The I/O library gives this explanation:") != std::string::npos) {
+      key = "the reason " + std::string(l);
+    }
+    if (!key.empty() && ++count[key] == 2) twice.push_back(key);
+  }
+  return twice;
 }
 
 }  // namespace modeltest

@@ -30,6 +30,7 @@
 #include "models/decomp/decomp_desc.h"
 #include "models/ledora/ledora_desc.h"
 #include "program_run.h"
+#include "run_checks.h"
 
 namespace modeltest {
 namespace {
@@ -38,35 +39,6 @@ namespace fs = std::filesystem;
 
 constexpr long kMiB = 1L << 20;
 constexpr long kKiB = 1L << 10;
-
-std::string_view trimmed(std::string_view l) {
-  const auto first = l.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return l.substr(first, l.find_last_not_of(' ') - first + 1);
-}
-
-// The lines of a failure that a run says once, each said more than once: its
-// "E-" texts, its "(IOSTAT value is N.)" reports, the system's reason (the
-// line after the I/O library's heading) and its traceback lines, one per
-// routine. Under a bound a run meets one failure, the first allocation the
-// system refuses, and what its end says after that belongs to it.
-std::vector<std::string> said_twice(const std::vector<std::string>& lines) {
-  std::map<std::string, int> count;
-  std::vector<std::string> twice;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string_view l = trimmed(lines[i]);
-    std::string key;
-    if (l.starts_with("(E-") || l.starts_with("(ERROR RETURN FROM ROUTINE:")) {
-      key = std::string(l);
-    } else if (const auto at = l.find("(IOSTAT value is"); at != std::string_view::npos) {
-      key = std::string(l.substr(at, l.find(')', at) - at + 1));
-    } else if (i > 0 && lines[i - 1].find("The I/O library gives this explanation:") != std::string::npos) {
-      key = "the reason " + std::string(l);
-    }
-    if (!key.empty() && ++count[key] == 2) twice.push_back(key);
-  }
-  return twice;
-}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;

@@ -26,36 +26,19 @@
 
 #include "example_dir.h"
 #include "kr_test.h"
+#include "run_checks.h"
 #include "run_process.h"
-#include "services/kr_types.h"
 
 namespace modeltest {
 namespace {
 
 #ifdef KR_FAULTS
 
-std::string trimmed(const std::string& l) {
-  const std::size_t from = l.find_first_not_of(' ');
-  return from == std::string::npos ? std::string() : std::string(kr::rtrim(std::string_view(l).substr(from)));
-}
-
-// The lines of a failure said more than once: "E-" texts, I/O statuses and
-// traceback lines (blank lines and everything else aside).
-std::vector<std::string> said_twice(const std::vector<std::string>& lines) {
-  std::map<std::string, int> seen;
-  std::vector<std::string> twice;
-  for (const std::string& l : lines) {
-    const std::string t = trimmed(l);
-    const bool counted = t.rfind("(E-", 0) == 0 || t.rfind("(IOSTAT value is", 0) == 0 ||
-                         t.rfind("(ERROR RETURN FROM ROUTINE:", 0) == 0;
-    if (counted && ++seen[t] == 2) twice.push_back(t);
-  }
-  return twice;
-}
-
 bool has_error_text(const std::vector<std::string>& lines) {
-  return std::any_of(lines.begin(), lines.end(),
-                     [](const std::string& l) { return trimmed(l).rfind("(E-", 0) == 0; });
+  return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    const std::size_t from = l.find_first_not_of(' ');
+    return from != std::string::npos && l.compare(from, 3, "(E-") == 0;
+  });
 }
 
 // One run of the program on a copy of the example in folder `at`, with the
