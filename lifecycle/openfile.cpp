@@ -18,6 +18,7 @@
 #include "services/names.h"
 #include "services/output.h"
 #include "services/settings.h"
+#include "services/stop_signals.h"
 #include "services/strings.h"
 #include "services/units.h"
 
@@ -417,12 +418,18 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   rcrepw(unit, header ? "header" : (unf ? "unformatted" : "formatted"), echo_open != 0 && echo_crea != 0 ? 1 : 0, 0,
          crerr, &crstatus);
   // A read that found no memory, reported by the reader as a failed
-  // allocation, is the run's lack of memory, not the file's: the opening
-  // fails with that error.
-  if (iserr(crerr) && crstatus == ENOMEM) {
-    ok = 0;
-    err = crerr;
-    return peret("OPSFPN");
+  // allocation, is the run's lack of memory, not the file's; one that failed
+  // while a stop asked for from outside is due (the stop broke it off, the
+  // reader having said so, or it comes at this point) ends the run as
+  // interrupted. Either way the opening fails with that error.
+  if (iserr(crerr)) {
+    std::string stopped;
+    if (crstatus != ENOMEM) stop_check("", stopped);
+    if (crstatus == ENOMEM || iserr(stopped)) {
+      ok = 0;
+      err = crstatus == ENOMEM ? crerr : stopped;
+      return peret("OPSFPN");
+    }
   }
   if (iserr(crerr)) {
     seterr(err, "W-Problem reading Creation Information");

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -95,6 +96,26 @@ class AddressSpaceBound : public krtest::RunTest {
   drvtest::Outcome run(const std::string& program, const std::string& at, long bound) {
     return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
                         at + "/tmp", "/dev/null", {.address_space = bound, .seconds = 60}, at);
+  }
+
+  // A run that found no memory at a data base's opening: exit code 1 and
+  // the allocation report, each line of the failure said once, never a
+  // warning about the file's creation information nor the file as one that
+  // could not be opened.
+  static void opening_without_memory(const drvtest::Outcome& o) {
+    EXPECT_EQ(o.code, 1) << o.out;
+    EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << o.out;
+    EXPECT_FALSE(krtest::has(o.out, "Problem in reading the Creation Information")) << o.out;
+    EXPECT_FALSE(krtest::has(o.out, "E-File not opened")) << o.out;
+    const auto once = [&](const std::string& line) { return std::count(o.lines.begin(), o.lines.end(), line) == 1; };
+    EXPECT_TRUE(once("  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)")) << o.out;
+    EXPECT_TRUE(once(" Cannot allocate memory")) << o.out;
+    EXPECT_TRUE(once("   (E-Insufficient memory)")) << o.out;
+    for (const std::string& l : o.lines) {
+      if (krtest::has(l, "(E-") || krtest::has(l, "(IOSTAT value is ") || krtest::has(l, "ROUTINE: ")) {
+        EXPECT_TRUE(once(l)) << l << "\n" << o.out;
+      }
+    }
   }
 
   // The files of the folder (its log and Display file aside, which hold the
@@ -193,18 +214,60 @@ TEST_F(AddressSpaceBound, ADataBaseTooLargeToListAtItsOpeningEndsWithTheAllocati
       ASSERT_EQ(clean.code, 0) << clean.out;
       const drvtest::Outcome o =
           drvtest::run(prog, args, bounded + "/tmp", "/dev/null", {.address_space = 24 * kMiB, .seconds = 60}, bounded);
-      EXPECT_EQ(o.code, 1) << o.out;
-      EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << o.out;
-      EXPECT_FALSE(krtest::has(o.out, "Problem in reading the Creation Information")) << o.out;
-      EXPECT_FALSE(krtest::has(o.out, "E-File not opened")) << o.out;
-      const auto once = [&](const std::string& line) { return std::count(o.lines.begin(), o.lines.end(), line) == 1; };
-      EXPECT_TRUE(once("  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)")) << o.out;
-      EXPECT_TRUE(once(" Cannot allocate memory")) << o.out;
-      EXPECT_TRUE(once("   (E-Insufficient memory)")) << o.out;
-      for (const std::string& l : o.lines) {
-        if (krtest::has(l, "(E-") || krtest::has(l, "(IOSTAT value is ") || krtest::has(l, "ROUTINE: ")) {
-          EXPECT_TRUE(once(l)) << l << "\n" << o.out;
-        }
+      opening_without_memory(o);
+    }
+  }
+}
+
+// Creation information whose descriptor or strings record claims 1 GiB, at
+// the end of the example's basedata.har (a sparse file): under a bound of
+// 500 MiB the read of that record at the data base's opening finds no
+// memory, and the run ends with the allocation report, each line of it
+// once, never with a warning about the creation information and the file
+// as one that could not be opened. Both programs, the data base named on the
+// Command file and in answers on a Stored-input file.
+TEST_F(AddressSpaceBound, CreationInformationTooLargeToReadEndsWithTheAllocationReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  using krtest::le32;
+  constexpr std::uint32_t kClaimed = 1U << 30;
+  // The array of two strings of 70 characters: its descriptor and its one
+  // strings record (records left, total, in this record, the strings).
+  const std::string descriptor = "    1CFULL" + kr::pad("CREATION INFORMATION", 70) + le32(2) + le32(2) + le32(70);
+  const std::string strings = "    " + le32(1) + le32(2) + le32(2) + kr::pad("made by", 70) + kr::pad("release", 70);
+  // basedata.har with the array after its own ones, the record `huge` (1 or
+  // 2) framed as of kClaimed bytes, the rest of them a hole.
+  const auto spoil = [&](const std::string& at, int huge, const std::vector<std::string>& answers) {
+    const std::string file = at + "/basedata.har";
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(0, std::ios::end);
+    f << krtest::framed("XXCR");
+    for (int k = 1; k <= 2; ++k) {
+      const std::string& rec = k == 1 ? descriptor : strings;
+      if (k != huge) {
+        f << krtest::framed(rec);
+        continue;
+      }
+      f << le32(kClaimed) << rec;
+      f.seekp(std::streamoff(kClaimed - rec.size()), std::ios::cur);
+      f << le32(kClaimed);
+    }
+    ASSERT_TRUE(f.good()) << file;
+    krtest::write_file(at + "/a.sti", "\n" + joined(answers));
+  };
+  for (const char* program : {"ledora", "decomp"}) {
+    for (const int huge : {1, 2}) {
+      for (const std::vector<std::string>& args : {std::vector<std::string>{"-cmf", "run.cmf"}, {"-sti", "a.sti"}}) {
+        SCOPED_TRACE(std::string(program) + (huge == 1 ? ", descriptor" : ", strings") + " of 1 GiB, " + args[0]);
+        const std::string name = program + std::string("-creation") + std::to_string(huge) + args[0];
+        const std::string at = folder(program, name, false);
+        ASSERT_NO_FATAL_FAILURE(spoil(at, huge, std::string(program) == "ledora" ? kLedoraAnswers : kDecompAnswers));
+        const drvtest::Outcome o = drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args,
+                                                at + "/tmp", "/dev/null",
+                                                {.address_space = 500 * kMiB, .seconds = 60}, at);
+        fs::remove_all(at);
+        opening_without_memory(o);
       }
     }
   }

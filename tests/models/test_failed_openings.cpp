@@ -1,9 +1,10 @@
 // A data file named on the Command file that does not open: both programs
 // run as real processes on a copy of their example, the name of one input or
 // output replaced. An input that is not there (no such file, a folder on its
-// road missing, a link to nothing or to itself), a folder or a pipe of its
-// name; an output in a folder that is not there, through a link to nothing
-// or to itself, a folder, pipe or device of its name, in a read-only place.
+// road missing or a plain file on it, a link to nothing or to itself), a
+// folder or a pipe of its name; an output in a folder that is not there,
+// through a link to nothing or to itself, a folder, pipe or device of its
+// name, in a read-only place.
 // Each run ends with exit code 1, and from the line that names the file to
 // the end of its traceback it says why (the I/O status and the system's
 // reason where the system gave one, or what the name is), then the traceback
@@ -21,6 +22,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmf_edit.h"
@@ -165,6 +167,8 @@ TEST_F(FailedOpenings, EachEndsWithItsReasonAndItsErrorText) {
          fixed(joined({iostat(ENOENT), input_lines("nosuch.har")}))},
         {"an input in a folder that is not there", program, "BASEDATA", "nodir/b.har", none,
          fixed(joined({iostat(ENOENT), input_lines("nodir/b.har")}))},
+        {"an input through a plain file", program, "BASEDATA", "run.cmf/b.har", none,
+         fixed(joined({iostat(ENOTDIR), input_lines("run.cmf/b.har")}))},
         {"an input through a link to nothing", program, "BASEDATA", "v1", made("dangling"),
          fixed(joined({iostat(ENOENT), input_lines("v1")}))},
         {"an input through a link to itself", program, "BASEDATA", "v1", made("self"),
@@ -230,7 +234,9 @@ TEST_F(FailedOpenings, AnAnsweredInputThatIsNotThereGivesItsReason) {
     return std::search(all.begin(), all.end(), block.begin(), block.end()) != all.end();
   };
   for (const Case& p : programs) {
-    for (const std::string name : {"nosuch.har", "nodir/b.har"}) {
+    for (const auto& [name, status] : {std::pair<std::string, int>{"nosuch.har", ENOENT},
+                                       {"nodir/b.har", ENOENT},
+                                       {"sets.har/b.har", ENOTDIR}}) {
       for (const bool typed : {false, true}) {
         SCOPED_TRACE(std::string(p.program) + ", " + name + (typed ? ", typed" : ", stored"));
         example(p.program);
@@ -240,7 +246,7 @@ TEST_F(FailedOpenings, AnAnsweredInputThatIsNotThereGivesItsReason) {
         const drvtest::Outcome r = typed ? run(p.program, {}, dir.file("a.sti")) : run(p.program, {"-sti", "a.sti"});
         EXPECT_EQ(r.code, 1) << r.out;
         const Lines lines = non_blank(r.lines);
-        EXPECT_TRUE(holds(lines, joined({{" " + name}, iostat(ENOENT), input_lines(name)}))) << r.out;
+        EXPECT_TRUE(holds(lines, joined({{" " + name}, iostat(status), input_lines(name)}))) << r.out;
         EXPECT_TRUE(holds(lines, {typed ? "   (E-Unable to open original data file)"
                                         : "   (E-Unexpected input in non-recovery mode)"}))
             << r.out;
@@ -256,12 +262,15 @@ TEST_F(FailedOpenings, AMissingCommandOrStoredInputFileGivesItsReason) {
   struct Case {
     const char* option;
     const char* name;
+    int status;
     const char* error;
   };
-  const Case cases[] = {{"-cmf", "nosuch.cmf", "   (E-Unable to open Command file)"},
-                        {"-cmf", "nodir/run.cmf", "   (E-Unable to open Command file)"},
-                        {"-sti", "nosuch.sti", nullptr},
-                        {"-sti", "nodir/a.sti", nullptr}};
+  const Case cases[] = {{"-cmf", "nosuch.cmf", ENOENT, "   (E-Unable to open Command file)"},
+                        {"-cmf", "nodir/run.cmf", ENOENT, "   (E-Unable to open Command file)"},
+                        {"-cmf", "run.cmf/x.cmf", ENOTDIR, "   (E-Unable to open Command file)"},
+                        {"-sti", "nosuch.sti", ENOENT, nullptr},
+                        {"-sti", "nodir/a.sti", ENOENT, nullptr},
+                        {"-sti", "run.cmf/a.sti", ENOTDIR, nullptr}};
   auto count = [](const Lines& all, const std::string& line) { return std::count(all.begin(), all.end(), line); };
   for (const char* program : {"ledora", "decomp"}) {
     for (const Case& c : cases) {
@@ -272,10 +281,10 @@ TEST_F(FailedOpenings, AMissingCommandOrStoredInputFileGivesItsReason) {
       Lines said;
       for (const std::string& l : r.lines)
         if (l.find_first_not_of(' ') != std::string::npos) said.push_back(l);
-      const Lines block = joined({iostat(ENOENT), input_lines(c.name)});
+      const Lines block = joined({iostat(c.status), input_lines(c.name)});
       EXPECT_NE(std::search(said.begin(), said.end(), block.begin(), block.end()), said.end()) << r.out;
-      EXPECT_EQ(count(said, iostat(ENOENT)[0]), 1) << r.out;
-      EXPECT_EQ(count(said, iostat(ENOENT)[2]), 1) << r.out;
+      EXPECT_EQ(count(said, iostat(c.status)[0]), 1) << r.out;
+      EXPECT_EQ(count(said, iostat(c.status)[2]), 1) << r.out;
       EXPECT_EQ(count(said, input_lines(c.name)[0]), 1) << r.out;
       if (c.error != nullptr) {
         EXPECT_EQ(count(said, c.error), 1) << r.out;

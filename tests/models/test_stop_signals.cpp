@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -45,9 +46,9 @@ class StopRun : public ProgramRun, public ::testing::WithParamInterface<const ch
   // Starts the program on the example, its terminal lines into a small pipe;
   // fsize > 0 limits the size of the files it may write; a signal `ignored`
   // is ignored when the program starts (as nohup does with SIGHUP).
-  void start(long fsize = 0, int ignored = 0) {
+  void start(long fsize = 0, int ignored = 0, const std::vector<std::string>& args = {"-cmf", "run.cmf"}) {
     const std::string prog = std::string(KR_MODELS_DIR) + "/" + GetParam() + "/" + GetParam();
-    ASSERT_TRUE(piped.start(prog, {"-cmf", "run.cmf"}, dir.file("tmp"), fsize, ignored));
+    ASSERT_TRUE(piped.start(prog, args, dir.file("tmp"), fsize, ignored));
   }
   bool read_until(const std::string& line) { return piped.read_until(line); }
   // The rest of the terminal lines, and the wait status of the program.
@@ -222,6 +223,47 @@ TEST_P(StopRun, AStopEndsTheReadingOfADamagedCommandFile) {
   EXPECT_TRUE(krtest::has(seen, "(ERROR RETURN FROM ROUTINE: CMRDF )")) << seen;
   EXPECT_FALSE(krtest::has(seen, "Finished reading the command file")) << seen;
   EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+}
+
+// A Command file or a Stored-input file whose creation information does not
+// end: "CREI", then 20 GiB of zero bytes without a line end (a sparse file).
+// A stop asked for while the opener passes over that line ends the run as
+// interrupted, each line of that once, never as a file whose creation
+// information could not be read nor as one that could not be opened.
+TEST_P(StopRun, AStopWhileTheCreationInformationIsReadEndsTheRunAsInterrupted) {
+  const char* const options[] = {"-cmf", "-sti"};
+  for (const std::string option : options) {
+    SCOPED_TRACE(option);
+    copy_example();
+    seen.clear();
+    const std::string big = "big." + option.substr(1);
+    krtest::write_file(dir.file(big), "CREI");
+    std::filesystem::resize_file(dir.file(big), std::uintmax_t(20) << 30);
+    ASSERT_NO_FATAL_FAILURE(start(0, 0, {option, big}));
+    // Far more than the run reads before it opens the file.
+    const bool reading = has_read(std::uint64_t(16) << 20);
+    if (!reading) piped.kill_now();
+    ASSERT_TRUE(reading) << seen;
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    const int status = finish();
+    std::filesystem::remove(dir.file(big));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::vector<std::string> lines = krtest::lines(seen);
+    const auto count = [&](const std::string& l) { return std::count(lines.begin(), lines.end(), l); };
+    EXPECT_EQ(count("  %% This run has been interrupted by signal SIGTERM."), 1) << seen;
+    EXPECT_EQ(count("   (E-Interrupted by signal SIGTERM)"), 1) << seen;
+    EXPECT_EQ(count("   (ERROR RETURN FROM ROUTINE: RCREPW)"), 1) << seen;
+    EXPECT_EQ(count(drvtest::kFail), 1) << seen;
+    EXPECT_FALSE(krtest::has(seen, "Creation Information")) << seen;
+    EXPECT_FALSE(krtest::has(seen, "Unable to open")) << seen;
+    for (const std::string& l : lines) {
+      if (krtest::has(l, "(E-")) {
+        EXPECT_EQ(count(l), 1) << l << "\n" << seen;
+      }
+    }
+    EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, StopRun, ::testing::Values("ledora", "decomp"));
