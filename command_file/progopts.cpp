@@ -181,20 +181,24 @@ void open_command_file(Step& s) {
   if (iserr(err)) return passed(s);
   krseci(0);
   int opened = 0;
+  bool refused = false;
   if (s.cl.clcmf != 0) {
     opflpn(unit, kr::rtrim(s.cl.cmffn), "old", "formatted", opened, err);
   } else {
     // A typed name is a file of the run from now on: one that is already a
     // file of the run (a log named for later, say) is refused first.
-    const lifecycle::NameCheck check = [](std::string_view n, std::string& e) {
-      lifecycle::check_name("cmf", lifecycle::Role::command, "Command", n, false, "FXCOP ", e);
-    };
+    const lifecycle::NameCheck check = lifecycle::noting_refusal(
+        [](std::string_view n, std::string& e) {
+          lifecycle::check_name("cmf", lifecycle::Role::command, "Command", n, false, "FXCOP ", e);
+        },
+        refused);
     std::string name(512, ' ');
     opfile(unit, "old", "formatted", check, name, opened, err);
     if (!kr::rtrim(name).empty()) s.cl.cmffn = std::string(kr::rtrim(name));
   }
   krseci(echo);
-  if (iserr(err)) return passed(s);
+  if (refused) s.raised = true;  // the refusal wrote the line
+  if (iserr(err)) return refused ? void() : passed(s);
   if (opened == 0) {
     lifecycle::give_back_unit(unit);
     if (s.cl.clcmf != 0) return fail(s, "E-Unable to open Command file");

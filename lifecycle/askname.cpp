@@ -3,11 +3,13 @@
 #include "lifecycle/openfile.h"
 #include "services/answers.h"
 #include "services/errors.h"
+#include "services/fio.h"
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/names.h"
 #include "services/settings.h"
+#include "services/units.h"
 
 namespace lifecycle {
 
@@ -21,6 +23,23 @@ void arg_error(std::string_view text, std::string& err) {
 }
 
 }  // namespace
+
+NameCheck noting_refusal(NameCheck check, bool& refused) {
+  refused = false;
+  return [check = std::move(check), &refused](std::string_view name, std::string& err) {
+    if (check) check(name, err);
+    refused = iserr(err);
+  };
+}
+
+void close_left_file(int unit) {
+  if (!fio::connected(unit)) return;
+  std::string mark(1, ' '), priv;
+  int u = unit;
+  kruni2("tempc?", u, mark, priv);
+  fio::close(unit, mark == "y");
+  kruni2("nottempc", u, mark, priv);
+}
 
 void krdfnm(int& answer, std::string& err) {
   int rec = 0;
@@ -158,6 +177,9 @@ void ask_name(int unit, int name_given, std::string_view name, std::string_view 
       return peretm("OPSFL ", err);
     }
     if (name_given != 0) return;
+    // A file the failed opening left on the unit is closed, so that the
+    // next name can be opened there.
+    if (open) close_left_file(unit);
     // A default that has just failed is not offered again.
     if (took_default) use_default = false;
     int again = 0;

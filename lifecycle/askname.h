@@ -27,6 +27,12 @@ namespace lifecycle {
 // traceback line); leaves err unchanged to let the file be opened.
 using NameCheck = std::function<void(std::string_view name, std::string& err)>;
 
+// The check, noting in refused whether it refused a name. A check is its
+// caller's own code, so its refusal has written the caller's traceback
+// line: a caller returning with that error writes its line only when
+// refused is false, never a second time.
+NameCheck noting_refusal(NameCheck check, bool& refused);
+
 // Opens a file on the unit under the given name (name_given 1) or one asked
 // for, ok 1 when it opened; an essential file that fails is an error, others
 // are offered another name in recovery mode.
@@ -61,6 +67,13 @@ void opsfod(int unit, std::string_view default_name, std::string_view status, st
 // Asked without its suffix, which is appended.
 void opapps(int unit, std::string_view status, std::string_view type, std::string_view suffix, std::string& actual,
             int& ok, std::string& err);
+
+// Closes the file that a failed opening of an existing file left on the
+// unit (one whose creation information could not be read stays connected):
+// kept, or deleted when it is a converted temporary copy. The unit stays
+// the caller's, free for the next name; nothing is done when no file is on
+// it.
+void close_left_file(int unit);
 
 // Asks whether to try another name: answer 1 yes, 0 no.
 void krdfnm(int& answer, std::string& err);

@@ -52,6 +52,9 @@ struct Selection {
     peret("KRPBOP");
     return true;
   }
+  // The same after an asking whose check has refused the name: the check's
+  // refusal has written the traceback line.
+  bool asking_failed(bool refused) { return refused || failed(); }
   // A unit from the unit table, with a record width when width > 0.
   bool new_unit(int& unit, int width) {
     krunit("new", unit, err);
@@ -67,9 +70,10 @@ struct Selection {
     opened = 0;
     if (!prompt.empty()) krto(prompt, err);
     name.assign(512, ' ');
-    if (!iserr(err)) opfile(unit, status, "formatted", check, name, opened, err);
+    bool refused = false;
+    if (!iserr(err)) opfile(unit, status, "formatted", noting_refusal(check, refused), name, opened, err);
     if (iserr(err) || opened == 0) release(unit);
-    return !failed();
+    return !asking_failed(refused);
   }
   // Asks for the name of a new file of the run (the log, the SIF, the Report
   // file: its key, role and kind in the register of the run's files) after
@@ -83,11 +87,11 @@ struct Selection {
     krto(prompt, err);
     if (failed()) return false;
     name.assign(512, ' ');
-    const NameCheck check = [=](std::string_view n, std::string& e) {
-      check_name(key, role, kind, n, true, "KRPBOP", e);
-    };
+    bool refused = false;
+    const NameCheck check = noting_refusal(
+        [=](std::string_view n, std::string& e) { check_name(key, role, kind, n, true, "KRPBOP", e); }, refused);
     asknew(check, name, given, err);
-    if (failed()) return false;
+    if (asking_failed(refused)) return false;
     name = std::string(kr::rtrim(name));
     return true;
   }

@@ -280,6 +280,9 @@ void ask_text_file(int k, int unit, const char* status, int cs, int writes_done,
       opflpn(unit, kr::rtrim(line), status, "formatted", ok, err);
     if (iserr(err)) return peret("FXOADF");
     if (ok == 1) return;
+    // A file the failed opening left on the unit is closed, so that the
+    // next name can be opened there.
+    if (!is_new) close_left_file(unit);
     int again = 0;
     krto("\\n Unable to open this.", err);
     if (!iserr(err)) krdfnm(again, err);
@@ -602,27 +605,34 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
           std::string actual(kMaxFileName, ' ');
           // A typed name is checked as a name given on the Command file is,
           // before its opening (which removes an existing file for a new
-          // one): a clash ends the run.
-          const NameCheck check = [&](std::string_view typed, std::string& e) {
-            precheck(k, typed, c.case_sensitive, plan.writes_done, display, pending, e);
+          // one): a clash ends the run, its traceback line written by the
+          // check.
+          bool refused = false;
+          const NameCheck check = noting_refusal(
+              [&](std::string_view typed, std::string& e) {
+                precheck(k, typed, c.case_sensitive, plan.writes_done, display, pending, e);
+              },
+              refused);
+          const auto back = [&] {
+            if (!refused) peret("FXOADF");
           };
           if (ty == "new" && (fm == 'h' || (fm == 't' && t.flrls(k) > 0))) {
             // An output answered here is only named and tried: it is made
             // once every data file is named (below), so that a later answer
             // that refuses the run replaces no earlier output.
             asknew(check, new_file_kind(k), actual, ok, err);
-            if (iserr(err)) return peret("FXOADF");
+            if (iserr(err)) return back();
             if (ok != 1) return fail_here(fm == 'h' ? "E-Unable to open original data file" : "E-File not opened", err);
             t.afn(k, 1) = kr::pad(kr::rtrim(actual), kMaxFileName);
           } else if (fm == 'h') {
             opfile(unit, status, "header", check, actual, ok, err);
-            if (iserr(err)) return peret("FXOADF");
+            if (iserr(err)) return back();
             if (ok != 1) return fail_here("E-Unable to open original data file", err);
             t.afn(k, 1) = kr::pad(kr::rtrim(actual), kMaxFileName);
           } else if (fm == 't' && t.flrls(k) > 0) {
             int alen = 0;
             opsfl(unit, 0, "", status, "formatted", 0, "", 0, "", t.flrls(k), recl, actual, alen, 0, check, ok, err);
-            if (iserr(err)) return peret("FXOADF");
+            if (iserr(err)) return back();
             if (ok != 1) return fail_here("E-File not opened", err);
             t.afn(k, 1) = kr::pad(kr::rtrim(actual), kMaxFileName);
           } else {

@@ -418,11 +418,15 @@ void display_file(int cmf, NonDataPlan& plan, krcm_t& cm, RunFiles& rf, std::str
     // one) is asked again in recovery mode; giving up leaves ok 0. A name
     // that is a file of the run is refused, as on the Command file: that
     // ends the run.
-    const NameCheck check = [&](std::string_view typed, std::string& e) {
-      check_name("display", Role::display, "Display", typed, false, kName, e);
-    };
+    bool refused = false;
+    const NameCheck check = noting_refusal(
+        [&](std::string_view typed, std::string& e) {
+          check_name("display", Role::display, "Display", typed, false, kName, e);
+        },
+        refused);
     std::string actual(512, ' ');
     asknew(check, actual, ok, err);
+    if (refused) return;
     if (iserr(err)) return back();
     if (ok == 0) return fail("E-Display file not opened", err);
     rf.dsp = std::string(kr::rtrim(actual));

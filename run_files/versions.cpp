@@ -221,12 +221,14 @@ void final_row(int k, DataFilePlan& plan, const VersionContext& c, bool& retry, 
   } else {
     std::string actual(kMaxFileName, ' ');
     // A typed name is refused as a name from the Command file is, before
-    // its opening could remove the original file.
-    const NameCheck check = [&](std::string_view typed, std::string& e) {
-      not_an_original(k, typed, c.case_sensitive, e);
-    };
+    // its opening could remove the original file; the refusal writes the
+    // traceback line.
+    bool refused = false;
+    const NameCheck check = noting_refusal(
+        [&](std::string_view typed, std::string& e) { not_an_original(k, typed, c.case_sensitive, e); }, refused);
     opfile(wrun, "new", type, check, actual, ok, err);
     if (ok == 1) (fid ? plan.fid_name : t.afn(k, 2)) = kr::pad(kr::rtrim(actual), kMaxFileName);
+    if (refused) return;
   }
   if (iserr(err)) return peret("FXOADF");
   if (ok != 1) return fail_here("E-Unable to open updated data file", err);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,6 +53,18 @@ class AnsweredRun : public ExampleDir {
   void example(const std::string& program) {
     ExampleDir::example(program, [](const fs::path& f) { return f.extension() == ".har"; });
   }
+  // The program's outputs (clock texts masked) of a run in a fresh copy of
+  // its example answered from a Stored-input file, "a.sti", which is left
+  // there.
+  std::map<std::string, std::string> answered_outputs(const Choices& c) {
+    example(c.program);
+    krtest::write_file("a.sti", "\n" + joined(c.answers));
+    const Outcome plain = run(c.program, {"-sti", "a.sti"});
+    EXPECT_EQ(plain.code, 0) << plain.out;
+    std::map<std::string, std::string> outputs;
+    for (const auto& f : c.outputs) outputs[f] = masked(krtest::read_file(f));
+    return outputs;
+  }
 };
 
 // Every file of each program named from a Stored-input file: the outputs
@@ -88,12 +101,8 @@ TEST_F(AnsweredRun, StoredInputNamesEveryFileAsTheCommandFileDoes) {
 TEST_F(AnsweredRun, BlanksAndACommentPastTheRoomOfAnAnswerAreNoText) {
   for (const Choices* c : {&kLedora, &kDecomp}) {
     SCOPED_TRACE(c->program);
-    example(c->program);
-    krtest::write_file("a.sti", "\n" + joined(c->answers));
-    const Outcome plain = run(c->program, {"-sti", "a.sti"});
-    ASSERT_EQ(plain.code, 0) << plain.out;
-    std::map<std::string, std::string> want;
-    for (const auto& f : c->outputs) want[f] = masked(krtest::read_file(f));
+    const std::map<std::string, std::string> want = answered_outputs(*c);
+    ASSERT_FALSE(HasFailure());
     std::vector<std::string> padded = c->answers;
     padded[1] += std::string(510, ' ') + "\t  ! a comment";
     padded[2] += std::string(520, ' ') + "!";
@@ -103,7 +112,7 @@ TEST_F(AnsweredRun, BlanksAndACommentPastTheRoomOfAnAnswerAreNoText) {
       krtest::write_file("b.sti", "\n" + joined(padded));
       const Outcome r = stored ? run(c->program, {"-sti", "b.sti"}) : run(c->program, {}, dir.file("b.sti"));
       ASSERT_EQ(r.code, 0) << r.out;
-      for (const auto& f : c->outputs) EXPECT_TRUE(masked(krtest::read_file(f)) == want[f]) << f;
+      for (const auto& f : c->outputs) EXPECT_TRUE(masked(krtest::read_file(f)) == want.at(f)) << f;
     }
   }
 }
@@ -228,6 +237,120 @@ TEST_F(AnsweredRun, NewFileNamedAsAFileOfTheRunIsRefused) {
     }
     // No output was created before the refusal.
     for (const char* f : {"i-views.har", "i-checks.har", "i-summary.txt"}) EXPECT_FALSE(fs::exists(f)) << f;
+  }
+}
+
+// A name refused at its prompt (a file of the run named again, answered
+// from a Stored-input file, typed, or on the options screen) ends the run
+// with each line of its failure once: the refusal's own traceback line
+// names the routine that asked, which does not write it again.
+TEST_F(AnsweredRun, ARefusedNameSaysEachLineOfItsFailureOnce) {
+  struct Case {
+    const char* what;
+    const Choices* program;  // nullptr: each program
+    bool stored;             // from the Stored-input file "answers", else typed
+    std::vector<std::string> args;
+    std::string answers;
+    const char* error;
+  };
+  const char* clash = "   (E-File name conflict)";
+  const char* log = "   (E-Log file is same as for another file)";
+  const std::string ledora_clash = "\ni.dis\nsets.har\nbasedata.har\nsets.har\ni-checks.har\ni-summary.txt\n";
+  const std::string decomp_clash = "\nsets.har\nbasedata.har\nupdated.har\ndecomposition.har\nbasedata.har\n";
+  const std::vector<Case> cases = {
+      {"output named as an input", &kLedora, true, {}, ledora_clash, clash},
+      {"output named as an input", &kDecomp, true, {}, decomp_clash, clash},
+      {"output named as an input, typed", &kLedora, false, {}, ledora_clash, clash},
+      {"output named as an input, typed", &kDecomp, false, {}, decomp_clash, clash},
+      {"Display named as the Stored-input file", &kLedora, true, {}, "\nanswers\n",
+       "   (E-Display file is same as for another file)"},
+      {"Stored-input file of the options screen named as the log", nullptr, false, {"-log", "x.log"},
+       "sti\nb\nx.log\n", log},
+      {"Command file of the options screen named as the log", nullptr, false, {"-log", "x.log"}, "cmf\nb\nx.log\n",
+       log},
+      {"SIF of the options screen named as the log", nullptr, false, {"-log", "x.log"}, "sif\nx.log\n",
+       "   (E-SIF file is same as for another file)"},
+  };
+  for (const Case& c : cases) {
+    for (const Choices* p : {&kLedora, &kDecomp}) {
+      if (c.program && c.program != p) continue;
+      SCOPED_TRACE(std::string(p->program) + ": " + c.what);
+      example(p->program);
+      krtest::write_file("answers", c.answers);
+      std::vector<std::string> args = c.args;
+      if (c.stored) args.insert(args.begin(), {"-sti", "answers"});
+      const Outcome r = c.stored ? run(p->program, args) : run(p->program, args, dir.file("answers"));
+      EXPECT_EQ(r.code, 1) << r.out;
+      EXPECT_TRUE(has_line(r.lines, c.error)) << r.out;
+      EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+      EXPECT_EQ(said_twice(r.lines), std::vector<std::string>{}) << r.out;
+    }
+  }
+}
+
+// A short record of the variable-marker layout: its length times 4 in one
+// byte before and its length plus one times 4 after.
+std::string variable_record(const std::string& data) {
+  return char(data.size() * 4) + data + char((data.size() + 1) * 4);
+}
+
+// An existing file whose opening fails as its creation information is read
+// stays on its unit: it is closed before the next name is asked (a
+// converted copy of a file of the other layout deleted), and the right name
+// typed then opens. The run writes what a run answered right at once
+// writes; the damaged file is left as it was.
+TEST_F(AnsweredRun, AFileWhoseCreationInformationCannotBeReadLeavesItsUnitForTheNextName) {
+  // The program's answers with a damaged data base answered first, then the
+  // answer to try again.
+  const auto damaged_base_first = [](const char* damaged, const char* again) {
+    return [=](const Choices& p) {
+      std::vector<std::string> a = p.answers;
+      a.insert(std::find(a.begin(), a.end(), "basedata.har"), {damaged, again});
+      return "\n" + joined(a);
+    };
+  };
+  const auto typed = [](const char* text) { return [text](const Choices&) { return std::string(text); }; };
+  struct Case {
+    const char* what;
+    const char* damaged;
+    std::function<std::string(const Choices&)> typed;
+    const char* warning;  // the line that tells of the failed read
+  };
+  const char* har = "  %% WARNING. Problem in reading the Creation Information from this file..";
+  const char* text = "  **ERROR reading Creation Information from this file.";
+  const std::vector<Case> cases = {
+      {"data base cut short, a carriage return to try again", "cut.har", damaged_base_first("cut.har", ""), har},
+      {"data base cut short, yes to try again", "cut.har", damaged_base_first("cut.har", "y"), har},
+      {"data base of the other layout, its creation information cut short", "var.har",
+       damaged_base_first("var.har", "y"), har},
+      {"Stored-input file of the options screen", "bad.sti", typed("sti\nbad.sti\ny\na.sti\n"), text},
+      {"Command file of the options screen", "bad.cmf", typed("cmf\nbad.cmf\ny\ni.cmf\n"), text},
+  };
+  for (const Choices* p : {&kLedora, &kDecomp}) {
+    const std::map<std::string, std::string> want = answered_outputs(*p);
+    ASSERT_FALSE(HasFailure());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p->program) + ": " + c.what);
+      example(p->program);
+      krtest::write_file("a.sti", "\n" + joined(p->answers));
+      krtest::write_file("i.cmf", p->cmf);
+      krtest::write_file("bad.sti", "CREI\n");
+      krtest::write_file("bad.cmf", "CREI\n");
+      krtest::write_file("cut.har", krtest::read_file("basedata.har").substr(0, 9000));
+      // The creation information's header, then its array's description
+      // cut short.
+      krtest::write_file("var.har", char(253) + variable_record("XXCR") + variable_record("    1CCRE"));
+      const std::string damaged = krtest::read_file(c.damaged);
+      krtest::write_file("typed", c.typed(*p));
+      const Outcome r = run(p->program, {}, dir.file("typed"));
+      EXPECT_EQ(r.code, 0) << r.out;
+      EXPECT_EQ(krtest::count_of(r.out, c.warning), 1) << r.out;
+      EXPECT_FALSE(krtest::has(r.out, "Unit is already connected")) << r.out;
+      for (const auto& f : p->outputs) EXPECT_TRUE(masked(krtest::read_file(f)) == want.at(f)) << f;
+      EXPECT_EQ(krtest::read_file(c.damaged), damaged);
+      // No converted copy is left behind.
+      EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+    }
   }
 }
 
