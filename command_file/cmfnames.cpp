@@ -2,6 +2,7 @@
 
 #include "command_file/access.h"
 #include "command_file/stmtnames.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/register.h"
 #include "services/constants.h"
 #include "services/errors.h"
@@ -47,8 +48,10 @@ void enter_statement_names(const tables::krcm_t& cm, std::string& err) {
   std::string priv;
   if (lifecycle::registered_name("log").empty()) {
     const LogName log = log_file_name(cm, stem, priv);
-    if (log.found) enter("log", Role::log, "Log", read_name(log.name, priv), err);
+    const std::string name = log.found ? read_name(log.name, priv) : std::string();
+    enter("log", Role::log, "Log", name, err);
     if (iserr(err)) return;
+    if (!name.empty()) lifecycle::statement_log_entered();
   }
   // The Display file, until the run knows whether it makes one.
   priv.clear();

@@ -45,6 +45,9 @@ struct State {
   // the run never has every file named.
   bool unread = false;
   bool ended = false;  // the end of the run has created them
+  // The log of a Command file's statement is entered in the register
+  // (statement_log_entered).
+  bool statement_log = false;
   // A file named for later that is not made over an existing file: it
   // stays on its temporary file, which the end of the run names.
   std::array<bool, 3> stays{};
@@ -234,14 +237,14 @@ void create(Later which, std::string& err) {
     // A log whose file cannot be made (a full disk, a folder that is not
     // there) goes as one whose lines could not be copied: the temporary log
     // holds every line of the run.
-    if (which == Later::log) {
-      const bool raised = !iserr(err);
-      if (raised) seterr(err, "E-Unable to open log file");
-      return stay_failed(raised);
-    }
+    const bool raised = which == Later::log && !iserr(err);
+    if (raised) seterr(err, "E-Unable to open log file");
+    // So goes a SIF or Report file whose opening failed on an error (the
+    // log refused the note of its earlier file's deletion, say: that file
+    // is gone, and the temporary file holds all there is of it).
+    if (iserr(err)) return stay_failed(raised);
     release();
     give_up(which, n);
-    if (iserr(err)) return peret(kRoutine);
     if (which == Later::report) krto1("%t", "(Not writing a report file)", 0, err);
     return;
   }
@@ -386,6 +389,16 @@ void create_named_files_at_end(std::string& err) {
     create(which, priv);
     if (iserr(priv) && !iserr(err)) err = priv;
   }
+  // The log of a Command file's statement, still entered (not refused),
+  // whose statement the run stopped before taking.
+  if (state.statement_log && !registered_name(key_of(Later::log)).empty()) log_stays_unmade();
+}
+
+void statement_log_entered() { state.statement_log = true; }
+
+void log_stays_unmade() {
+  if (entry(Later::log).on || krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) return;
+  stay(Later::log);
 }
 
 void create_named_log(int unit) {

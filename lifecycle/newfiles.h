@@ -69,14 +69,16 @@ void name_left_unread();
 // and error), opened as a new file (its opening echoed as any other),
 // filled with what its temporary file holds and left on the same unit. A
 // file refused or not opened stays on its temporary file (a Report file is
-// given up). A file that could not be written whole (a full disk, a limit
-// on the size of files) fails the run: the log keeps what fitted, and the
-// end of the run says it was only partly written; a SIF or a Report file is
-// removed again, and stays on its temporary file. A file whose temporary
-// file could not be read back is removed again and fails the run, the log
-// too: each stays on its temporary file (stays_on_temporary), which the end
-// of the run names. A temporary log that could not take every line fails
-// the run once the log is made with what it holds.
+// given up, but for one whose opening failed on an error, which stops the
+// run: it stays, named at the end). A file that could not be written whole
+// (a full disk, a limit on the size of files) fails the run: the log keeps
+// what fitted, and the end of the run says it was only partly written; a
+// SIF or a Report file is removed again, and stays on its temporary file.
+// A file whose temporary file could not be read back is removed again and
+// fails the run, the log too: each stays on its temporary file
+// (stays_on_temporary), which the end of the run names. A temporary log
+// that could not take every line fails the run once the log is made with
+// what it holds.
 void create_named_files(std::string& err);
 // The same at the end of a run (once; err is the run's own and is set only
 // when it is not an error already). Before every file of the run is named
@@ -88,6 +90,21 @@ void create_named_files_at_end(std::string& err);
 // the file on `unit` (the run's log); before every file is named, as at
 // the end.
 void create_named_log(int unit);
+
+// A log the run asked for that it does not make: a name that cannot be made
+// where no other can be asked for (input not typed by a person), or the log
+// of a Command file's statement when the run stops before the statement is
+// taken. The run stops, and the temporary log, which holds every line of the
+// run, stays as its log (stays_on_temporary), named at the end as a log
+// whose file cannot be opened when it is made is. Nothing happens once a
+// log is named for later (its making at the end settles it) or when there
+// is no temporary log.
+void log_stays_unmade();
+// The log of a Command file's statement has been entered in the register as
+// the file's names are read; its statement names it for later when it is
+// taken (name_statement_log). A run that stops before that, the log still
+// entered (not refused), ends with log_stays_unmade.
+void statement_log_entered();
 
 // A file named for later that the register has refused (by its key): it is
 // given up as a refused file is when it would be made.

@@ -89,6 +89,10 @@ void select_log(BasicOptions& s, std::string& state, std::string& err) {
   if (iserr(err)) return peret("KRPBOP");
   if (ok == 0) {
     state = "(Not sending output to a log file)";
+    // Where no other name can be asked for (the Command file or the
+    // Stored-input file gives the inputs), the run stops with its lines in
+    // the temporary log, which stays as its log.
+    if (!s.interactive()) log_stays_unmade();
     // Output only to a log file that cannot be made: the run cannot go on
     // as asked, so it ends here rather than carry on without its output.
     if (krbas1.cllon) s.batch = 1;

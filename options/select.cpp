@@ -80,16 +80,23 @@ struct Selection {
   // the prompt. The name is checked at once against the files of the run and
   // the file is made only once every file of the run is named
   // (lifecycle/newfiles.h). False after an error; given 0 when no name was
-  // given.
+  // given. checked: the last name given passed the check (after an error,
+  // one that could not be made, the error met then or in asking again).
+  bool checked = false;
   bool ask_new(std::string_view prompt, std::string_view key, Role role, std::string_view kind, std::string& name,
                int& given) {
     given = 0;
+    checked = false;
     krto(prompt, err);
     if (failed()) return false;
     name.assign(512, ' ');
     bool refused = false;
     const NameCheck check = noting_refusal(
-        [=](std::string_view n, std::string& e) { check_name(key, role, kind, n, true, "KRPBOP", e); }, refused);
+        [this, key, role, kind](std::string_view n, std::string& e) {
+          check_name(key, role, kind, n, true, "KRPBOP", e);
+          checked = !iserr(e);
+        },
+        refused);
     asknew(check, name, given, err);
     if (asking_failed(refused)) return false;
     name = std::string(kr::rtrim(name));
@@ -308,11 +315,17 @@ void select_log(Selection& x) {
     if (x.failed()) return;
     if (ok == 0) {
       x.say("(Not sending output to a log file)");
+      if (!s.interactive()) log_stays_unmade();
       return x.refuse("");
     }
   } else {
     int given = 0;
-    if (!x.ask_new("\\n FILE TO WRITE OUTPUT TO", "log", Role::log, "Log", name, given)) return;
+    if (!x.ask_new("\\n FILE TO WRITE OUTPUT TO", "log", Role::log, "Log", name, given)) {
+      // A name that cannot be made, where no other can be asked for: the
+      // run stops with its lines in the temporary log, its log.
+      if (x.checked && !s.interactive()) log_stays_unmade();
+      return;
+    }
     if (given == 0) {
       x.say("(Not sending output to a log file)");
       return x.refuse("");

@@ -161,7 +161,8 @@ TEST_F(MainProgram, CommandFileErrorKeepsTheLogItNames) {
 }
 
 // A failure before the file tables are ready: no data file is closed, the
-// last step of the non-data files still runs.
+// last step of the non-data files still runs. The log statement is not
+// taken yet: the temporary log stays as the run's log, named last.
 TEST_F(MainProgram, FailureBeforeTheFileTables) {
   std::filesystem::remove(dir.file("drvtest.axt"));
   Outcome r = run_cmf(kCmf);
@@ -171,7 +172,9 @@ TEST_F(MainProgram, FailureBeforeTheFileTables) {
   EXPECT_TRUE(has_line(r.lines, "Inputs have been taken from the Command file")) << r.out;
   // No data file was named, so none was opened or closed.
   EXPECT_FALSE(has_line(r.lines, "  (Data file with logical name 'INPUT')")) << r.out;
-  EXPECT_EQ(tail(r.lines, 3), (std::vector<std::string>{"  ", kFail, "  "})) << r.out;
+  const std::string named = " (Output has also been written to log file '" + temp + "/krxx1.log'.)";
+  EXPECT_EQ(tail(r.lines, 4), (std::vector<std::string>{"  ", kFail, "  ", named})) << r.out;
+  EXPECT_TRUE(krtest::has(krtest::read_file(temp + "/krxx1.log"), "   (ERROR RETURN FROM ROUTINE: FXOAXF)"));
 }
 
 // An output must never be a file the run reads or writes otherwise: it is

@@ -477,6 +477,81 @@ TEST_P(FaultWhileACopyIsRead, LeavesTheLinesInAFileTheEndNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, FaultWhileACopyIsRead, ::testing::Range(0, 3));
+
+// In the fault-injection build, after two clean runs, with a file of stored
+// inputs and a Report file chosen on the options screen of a Stored-input
+// file and the log of -log: the log refuses the note of the earlier Report
+// file's deletion (its blank line, or the note itself), which cuts the
+// Report file's opening short. The run ends with exit code 1, the deletion
+// said, and the end names the temporary file that holds the Report file's
+// lines with its status. (The Report file was once given up, its temporary
+// file deleted with every line of it, and nothing named a Report file.)
+TEST_F(FailedLog, ALogThatRefusesTheNoteOfTheEarlierReportsDeletionLeavesTheReportNamed) {
+  const Road r = {"a SIF and a Report file, -log", {"-sti", "a.sti", "-log", "@"}, "",
+                  "sif\ny.sif\nrpt\nr.rpt\ncmf\nrun.cmf\n", false, "x.log"};
+  const std::string note = "   (Existing file 'r.rpt' has been deleted.)";
+  const std::regex named_report(R"(Report has been written to file\s+'([^']+)'\.\))");
+  for (const Program& p : kPrograms) {
+    SCOPED_TRACE(p.name);
+    prepare(p, r);
+    std::map<std::string, int> counts = counted(p, r);
+    const auto clean = files();
+    ASSERT_TRUE(clean.count("r.rpt") && clean.count("x.log"));
+    auto fresh = [&] {
+      for (const auto& [file, bytes] : clean) krtest::write_file(file, bytes);
+      for (const auto& e : fs::directory_iterator(dir.file("tmp"))) fs::remove(e.path());
+    };
+    // Where a line is on the terminal (its end when it is not there).
+    auto at = [](const Outcome& o, const std::string& line) {
+      return std::size_t(std::find(o.lines.begin(), o.lines.end(), line) - o.lines.begin());
+    };
+    const std::string sif_opened = " (Opened new file 'y.sif'.)";
+    const std::string log_failed = " (Output can no longer be written to log file 'x.log'.)";
+    // The first write whose failure leaves the log in use till the SIF is
+    // opened: the note of the earlier Report file's deletion comes next.
+    int lo = 1, hi = counts["write"];
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      fresh();
+      const Outcome o = run_faulty(p, r, "write:" + std::to_string(mid));
+      const bool opened = at(o, sif_opened) < std::min(at(o, log_failed), o.lines.size() + 1);
+      (opened ? hi : lo) = opened ? mid : mid + 1;
+    }
+    // The writes that follow till the Report file's opening: the copy of
+    // the SIF's lines, then the note.
+    int refused = 0;
+    for (int n = lo; n < lo + 40; ++n) {
+      SCOPED_TRACE("write:" + std::to_string(n));
+      fresh();
+      const Outcome o = run_faulty(p, r, "write:" + std::to_string(n));
+      // The log failed after the SIF's opening, at a line of the Report
+      // file's (the note of the deletion or its blank line): that opening
+      // is cut short.
+      const std::size_t failed = at(o, log_failed);
+      if (failed == o.lines.size() || at(o, sif_opened) > failed ||
+          std::find(o.lines.begin() + long(failed), o.lines.end(), "   (ERROR RETURN FROM ROUTINE: OPFLPN)") ==
+              o.lines.end()) {
+        if (refused > 0) break;
+        continue;
+      }
+      ++refused;
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+      EXPECT_TRUE(has_line(o.lines, note)) << o.out;
+      EXPECT_FALSE(fs::exists("r.rpt")) << o.out;
+      const std::string flat = std::regex_replace(o.out, std::regex(R"(\s+)"), " ");
+      std::vector<std::string> reports;
+      for (std::sregex_iterator m(flat.begin(), flat.end(), named_report), end; m != end; ++m)
+        reports.push_back((*m)[1].str());
+      ASSERT_EQ(reports.size(), 1u) << o.out;
+      EXPECT_EQ(fs::path(reports[0]).parent_path(), fs::path(dir.file("tmp"))) << o.out;
+      ASSERT_TRUE(fs::is_regular_file(reports[0])) << o.out;
+      const std::string text = krtest::read_file(reports[0]);
+      EXPECT_TRUE(krtest::has(text, "[Result]\n") && krtest::has(text, "\nStatus = error\n")) << text;
+    }
+    EXPECT_EQ(refused, 2);
+  }
+}
 #endif
 
 }  // namespace

@@ -5,6 +5,8 @@
 //   system refuses) stops the run before any output with that failure said
 //   once, and the temporary log, which holds every line of the run, is kept
 //   and named at the end, as when its lines could not be copied;
+// - so is it when a run that cannot ask again is given a log name that
+//   cannot be made, or stops before its log statement is taken;
 // - a Stored-input file that opens but whose first read fails gives its
 //   unit back, and the log named on the command line is made as usual, the
 //   run failing for its read alone.
@@ -134,6 +136,83 @@ TEST_F(LogNotMade, ALogInAFolderThatIsNotThereStaysOnTheTemporaryLog) {
       expect_kept_on_the_temporary_log(o);
       expect_kept(before, files());
       EXPECT_FALSE(fs::exists("nosuch"));
+    }
+  }
+}
+
+// A log the run asks for and does not make, on a road that stops the run:
+// a name that cannot be made (a folder that is not there, a folder in its
+// place) given with -log, -lon or on the options screen of a Stored-input
+// file, and the log of "log file = yes ;" when the run stops before that
+// statement is taken (an output named as the Command file, as the log or as
+// an Auxiliary file; the program without its Auxiliary files beside it).
+// The run fails with its error text said once, and the temporary log,
+// which holds every line of the run, is kept and named at the end; no file
+// of the folder is made or changed. (Each road once deleted the temporary
+// log, and nothing said where the run's lines were.)
+TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
+  struct Program {
+    const char* name;
+    const char* output;  // the start of the line of an output's file statement
+  };
+  const Program programs[] = {{"ledora", "file VIEWS"}, {"decomp", "file WELFOUT"}};
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string screen;  // the options screen of a.sti ("" none)
+    std::string output;  // the output's name ("" as in the example; "aux" the Auxiliary Statement file)
+    bool bare = false;   // the program without its Auxiliary files
+  };
+  std::vector<Case> cases;
+  for (const std::string log : {"nosuch/x.log", "d"}) {
+    cases.push_back({"-log " + log, {"-cmf", "run.cmf", "-log", log}, "", ""});
+    cases.push_back({"-lon " + log, {"-cmf", "run.cmf", "-lon", log}, "", ""});
+    cases.push_back({"-sti, -log " + log, {"-sti", "a.sti", "-log", log}, "cmf\nrun.cmf\n", ""});
+    cases.push_back({"the options screen's log " + log, {"-sti", "a.sti"}, with("log\nb\n@\ncmf\nrun.cmf\n", log), ""});
+  }
+  const std::vector<std::string> cmf = {"-cmf", "run.cmf"};
+  cases.push_back({"an output named as the Command file", cmf, "", "run.cmf"});
+  cases.push_back({"an output named as the log", cmf, "", "run.log"});
+  cases.push_back({"an output named as an Auxiliary file", cmf, "", "aux"});
+  cases.push_back({"the program without its Auxiliary files", cmf, "", "", true});
+  for (const Program& p : programs) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(p.name) + ": " + c.what);
+      example(p.name);
+      fs::create_directory("d");
+      fs::create_directory("p");
+      // The program in its own folder, its Auxiliary files copied beside it
+      // unless the road goes without them.
+      const std::string built = std::string(KR_MODELS_DIR) + "/" + p.name + "/" + p.name;
+      const std::string program = dir.file("p/") + p.name;
+      std::error_code linked;
+      fs::create_hard_link(built, program, linked);
+      if (linked) fs::copy_file(built, program);
+      for (const char* suffix : {".axs", ".axt"})
+        if (!c.bare) fs::copy_file(built + suffix, program + suffix);
+      const std::string output = c.output == "aux" ? program + ".axs" : c.output;
+      const CmfEdit named = replaced(p.output, p.output + (" = " + output + " ;"));
+      if (!output.empty()) krtest::write_file("run.cmf", named(krtest::read_file("run.cmf")));
+      if (!c.screen.empty()) krtest::write_file("a.sti", c.screen);
+      const auto before = files();
+      const Outcome o = drvtest::run(program, c.args, dir.file("tmp"));
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, kPass)) << o.out;
+      EXPECT_EQ(said_twice(o.lines), std::vector<std::string>{}) << o.out;
+      expect_kept(before, files());
+      EXPECT_TRUE(fs::is_empty("d"));
+      EXPECT_FALSE(fs::exists("nosuch"));
+      const std::vector<std::string> logs = expect_logs_hold_the_run(o);
+      if (logs.size() != 1) {
+        ADD_FAILURE() << logs.size() << " logs named\n" << o.out;
+        continue;
+      }
+      EXPECT_EQ(fs::path(logs[0]).parent_path(), fs::path(dir.file("tmp"))) << o.out;
+      const std::string held = krtest::read_file(logs[0]);
+      EXPECT_TRUE(krtest::has(held, drvtest::kFail)) << held;
+      for (const std::string& l : o.lines)
+        if (l.rfind("   (E-", 0) == 0) EXPECT_EQ(krtest::count_of(held, l), 1) << l << "\n" << held;
     }
   }
 }
