@@ -5,6 +5,7 @@
 #include "driver/main_program.h"
 
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "command_file/cmfnames.h"
 #include "driver/verdicts.h"
 #include "extra_statements/xfilenames.h"
+#include "lifecycle/logfile.h"
 #include "lifecycle/startup.h"
 #include "lifecycle/stop.h"
 #include "run_files/identity.h"
@@ -28,10 +30,12 @@
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/alloc.h"
+#include "services/fio.h"
 #include "services/fresh_alloc.h"
 #include "services/message.h"
 #include "services/run_end.h"
 #include "services/settings.h"
+#include "services/std_descriptors.h"
 #include "tables/fxmnz.h"
 #include "tables/krcm.h"
 #include "tables/krhmem.h"
@@ -305,20 +309,42 @@ void keep_freed_memory() {
   normal_end();
 }
 
+// The temporary log of a run that ends without the memory for its end: it
+// goes when it only doubled the terminal; one that holds lines the terminal
+// did not have (the run's output going only into the log, or the log kept
+// on it) stays and is named. Nothing here needs memory.
+void settle_temporary_log() {
+  const lifecycle::krtmpl_t& t = lifecycle::krtmpl;
+  if (t.unit < 0 || !services::fio::connected(t.unit)) return;
+  const bool only_log = services::krrun.at(kRconLog) == 'l' && services::krruni.word(kRuniLogUnit) == t.unit;
+  if (t.kept == 0 && !only_log) {
+    ::unlink(t.name.c_str());
+    return;
+  }
+  std::fputs(" (Output has only partly been written to log file '", stdout);
+  std::fputs(t.name.c_str(), stdout);
+  std::fputs("'.)\n", stdout);
+}
+
 // The end of a run that an allocation failed. The run's error exit, with
-// the allocation report; an error already pending stays the run's error.
-// When the failure came while the error exit was under way, the end of the
-// run goes on from its last step. Should the end itself find no memory, or
-// the failure come before the start of the run could write a line (it has
-// then opened nothing), the verdict is written with what needs none and the
-// process ends with exit code 1.
+// the allocation report unless the run has said it already (also when it
+// broke off for want of memory for its own lines); an error already pending
+// stays the run's error. When the failure came while the error exit was
+// under way, the end of the run goes on from its last step. Should the end
+// itself find no memory, or the failure come before the start of the run
+// could write a line (it has then opened nothing), the verdict is written
+// with what needs none, the temporary log is settled, and the process ends
+// with exit code 1.
 [[noreturn]] void end_without_memory() {
   auto& m = fxmain;
   try {
     using lifecycle::EndStage;
     if (lifecycle::run_begun() && lifecycle::end_stage() != EndStage::stopping) {
       std::string report;
-      kraerr(kStatNoMemory, report);
+      if (services::allocation_reported())
+        seterr(report, "E-Insufficient memory");
+      else
+        kraerr(kStatNoMemory, report);
       if (!failed(m.err)) m.err = report;
       if (lifecycle::end_stage() == EndStage::running) error_exit(Exit::own);
       lifecycle::krstop(m.err);
@@ -326,12 +352,14 @@ void keep_freed_memory() {
   } catch (const std::bad_alloc&) {
   }
   std::fputs("\n   (E-Insufficient memory)\n  (The program terminated with an error.)\n", stdout);
+  settle_temporary_log();
   std::fflush(stdout);
   end_process(1);
 }
 
 // The run of the entry given, or of the one `make` gives when none is.
 [[noreturn]] void guarded_run(const ProgramEntry* given, ProgramEntry (*make)()) {
+  services::open_standard_descriptors();
   try {
     keep_freed_memory();
     if (given != nullptr) run_whole(*given);

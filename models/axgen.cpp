@@ -14,6 +14,7 @@
 #include "run_files/ax_writer.h"
 #include "services/errors.h"
 #include "services/reset.h"
+#include "services/std_descriptors.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ int write_names(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  services::open_standard_descriptors();
   if (argc != 3) {
     std::fprintf(stderr, "E-Usage: kr_axgen ledora|decomp <root of the Auxiliary files>\n"
                          "         kr_axgen names <file>\n");

@@ -80,7 +80,16 @@ void report(std::string_view p1, std::string_view p2, std::string_view t1, int i
 }
 }  // namespace
 
+namespace {
+bool allocation_told = false;
+}  // namespace
+
+bool allocation_reported() { return allocation_told; }
+
+void forget_allocation_report() { allocation_told = false; }
+
 void kraerr(int status, std::string& err) {
+  allocation_told = true;
   krto2("\\n \\%\\% Unable to allocate sufficient memory.", " (IOSTAT value is %i.)", "", "", status, 0,
         err);
   if (iserr(err)) return peret("KRAERR");

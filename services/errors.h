@@ -30,6 +30,12 @@ void internal_error(std::string_view text, std::string_view name, std::string& e
 // and sets its Error text.
 // A failed allocation (status from the allocator): "E-Insufficient memory".
 void kraerr(int status, std::string& err);
+// Whether kraerr has begun its report in this run: the end of a run that an
+// allocation failed says the report only when none has been said, also
+// when one broke off for want of memory for its own lines.
+bool allocation_reported();
+// Forgets it, for the next run in the same process.
+void forget_allocation_report();
 // A failed deallocation: "E-Deallocation error".
 void krderr(int status, std::string& err);
 // A failed read from a unit, with the unit's description: "E-Read error".

@@ -1077,11 +1077,26 @@ int remove_file(std::string_view name) {
   return remove_regular(std::string(name), 0, 0, removed);
 }
 
+namespace {
+// The status of the terminal after a write to it or a flush of it, with
+// errno cleared before: 0 while standard output has taken every byte, else
+// the system's reason for the first write it refused (EPIPE, ENOSPC, ...),
+// which the stream keeps from then on. A refusal whose reason the system
+// did not give is EIO.
+int terminal_status() {
+  static int refused = 0;
+  if (!std::ferror(stdout)) return refused = 0;
+  if (refused == 0) refused = errno ? errno : EIO;
+  return refused;
+}
+}  // namespace
+
 int write_line(int unit, std::string_view line) {
   if (unit == 0) {
+    errno = 0;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    return std::ferror(stdout) ? EIO : 0;
+    return terminal_status();
   }
   Conn* c = find(unit);
   if (!c) return kNotConnected;
@@ -1883,7 +1898,10 @@ bool unwritten(int unit) {
 }
 
 int flush(int unit) {
-  if (unit == 0) return std::fflush(stdout) == 0 ? 0 : EIO;
+  if (unit == 0) {
+    errno = 0;
+    return std::fflush(stdout) == 0 ? 0 : terminal_status();
+  }
   Conn* c = find(unit);
   if (!c) return kNotConnected;
   if (hit(Op::flush)) {

@@ -7,6 +7,7 @@
 #include "services/clock.h"
 #include "services/cmdline.h"
 #include "services/debugopt.h"
+#include "services/errors.h"
 #include "services/fio.h"
 #include "services/hashnames.h"
 #include "services/layout.h"
@@ -33,6 +34,7 @@ void reset_run_services() {
   krdphs_state.reset();
   memcap.reset();
   reset_krtowe_lost();
+  forget_allocation_report();
   reset_stop_signal();
   set_run_end(nullptr);
   set_process_end(nullptr);

@@ -16,6 +16,7 @@
 #include "models/ledora/ledora_desc.h"
 #include "services/errors.h"
 #include "services/reset.h"
+#include "services/std_descriptors.h"
 #include "services/stop_signals.h"
 
 namespace {
@@ -39,6 +40,7 @@ bool number(const std::string& text, long long& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  services::open_standard_descriptors();
   if (argc < 3) return usage("Program and directory needed");
   const std::string which = argv[1];
   const models::ModelDesc* d = which == "ledora"   ? &models::ledora_desc()

@@ -306,7 +306,7 @@ TEST_F(AddressSpaceBound, AnOpeningWithoutMemoryEndsWithTheAllocationReport) {
 // it memory (the program's own description in main, the extra statements'
 // work files, the label groups of an array written), ends with exit code 0
 // or 1, and one that fails ends as a lack of memory, each line of its
-// failure said once.
+// failure said once, no temporary file of it left behind unnamed.
 TEST_F(AddressSpaceBound, ARunThatStartsEndsWithEachLineOfItsFailureOnce) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
@@ -319,7 +319,14 @@ TEST_F(AddressSpaceBound, ARunThatStartsEndsWithEachLineOfItsFailureOnce) {
       SCOPED_TRACE(what);
       const std::string at = folder(program, program + std::string("-sweep") + std::to_string(bound / kKiB), false);
       const drvtest::Outcome o = run(program, at, bound);
+      // A temporary file of the run that stays (a temporary log holding
+      // lines the terminal did not have) is named on the terminal.
+      std::vector<std::string> left;
+      for (const std::string& where : {at, at + "/tmp"})
+        for (const auto& e : fs::directory_iterator(where))
+          if (e.path().filename().string().starts_with("krxx")) left.push_back(e.path().filename().string());
       fs::remove_all(at);
+      for (const std::string& name : left) EXPECT_TRUE(krtest::has(o.out, name)) << name << " left unnamed";
       // A bound too small for the system to load the program ends it before
       // its first line (a fault in the start of the C library, or its "Cannot
       // allocate TLS block"): no run of it.

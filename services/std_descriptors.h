@@ -1,0 +1,15 @@
+// The three standard descriptors of a program made sure of before it opens
+// anything.
+#pragma once
+
+namespace services {
+
+// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed (read on
+// 0, write on 1 and 2), so that no file a run opens takes one of them: a
+// program started with its terminal closed then writes its files whole and
+// its terminal lines nowhere, instead of into the first file it opens. A
+// descriptor that /dev/null cannot be opened on stays closed. Called first
+// in main, before anything is opened.
+void open_standard_descriptors();
+
+}  // namespace services

@@ -1,0 +1,192 @@
+// The programs and kr_datagen run as real processes with standard input,
+// output or error closed, alone and together, on the Command-file and the
+// Stored-input roads: no file of the run takes one of those descriptors, so
+// that the run writes the same files as a run with its terminal open (the
+// terminal's lines never in one of them), its temporary files gone, and
+// ends as that run does. And a terminal that refuses the run's lines (a
+// pipe closed at its other end, a full device): the run ends with the
+// system's own reason for the refusal.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "answers.h"
+#include "clock_mask.h"
+#include "kr_test.h"
+#include "run_process.h"
+
+namespace modeltest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A road through a program: the program (beside the others in the build),
+// its arguments, and the example whose files the folder of the run starts
+// with ("" an empty folder); `sti` the answers that make a.sti, or none.
+struct Road {
+  const char* what;
+  const char* program;
+  std::vector<std::string> args;
+  const char* example;
+  const std::vector<std::string>* sti;
+};
+
+const Road kRoads[] = {
+    {"ledora -cmf", "ledora/ledora", {"-cmf", "run.cmf"}, "ledora", nullptr},
+    {"ledora -sti", "ledora/ledora", {"-sti", "a.sti"}, "ledora", &kLedoraAnswers},
+    {"decomp -cmf", "decomp/decomp", {"-cmf", "run.cmf"}, "decomp", nullptr},
+    {"decomp -sti", "decomp/decomp", {"-sti", "a.sti"}, "decomp", &kDecompAnswers},
+    {"kr_datagen ledora", "kr_datagen", {"ledora", "."}, "", nullptr},
+    {"kr_datagen decomp", "kr_datagen", {"decomp", "."}, "", nullptr},
+};
+
+// The program run in `folder` with TEMP at its tmp/, each standard
+// descriptor i on fds[i], or closed when fds[i] is -1; its wait status.
+int spawn(const Road& r, const std::string& folder, const std::array<int, 3>& fds) {
+  std::vector<std::string> strings = {std::string(KR_MODELS_DIR) + "/" + r.program};
+  strings.insert(strings.end(), r.args.begin(), r.args.end());
+  const std::size_t nargs = strings.size();
+  for (char** e = environ; *e != nullptr; ++e)
+    if (std::string(*e).rfind("TEMP=", 0) != 0) strings.emplace_back(*e);
+  strings.push_back("TEMP=" + folder + "/tmp");
+  std::vector<char*> argv, envp;
+  for (std::size_t i = 0; i < strings.size(); ++i) (i < nargs ? argv : envp).push_back(strings[i].data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    for (int i = 0; i < 3; ++i)
+      if (fds[std::size_t(i)] >= 0) dup2(fds[std::size_t(i)], i);
+    for (int i = 0; i < 3; ++i)
+      if (fds[std::size_t(i)] < 0) close(i);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+class ClosedDescriptors : public krtest::RunTest {
+ protected:
+  krtest::TempDir dir;
+
+  // A fresh folder `at` for a run of the road, with an empty tmp/.
+  static void prepare(const Road& r, const std::string& at) {
+    fs::remove_all(at);
+    fs::create_directories(at + "/tmp");
+    if (*r.example)
+      for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + r.example))
+        fs::copy_file(e.path(), at + "/" + e.path().filename().string());
+    if (r.sti) krtest::write_file(at + "/a.sti", "\n" + joined(*r.sti));
+  }
+  // Every file of the folder (tmp/ included), its clock texts masked.
+  static std::map<std::string, std::string> files(const std::string& at) {
+    std::map<std::string, std::string> f;
+    for (const auto& e : fs::recursive_directory_iterator(at))
+      if (e.is_regular_file())
+        f[fs::relative(e.path(), at).string()] = masked(krtest::read_file(e.path().string()));
+    return f;
+  }
+};
+
+TEST_F(ClosedDescriptors, ARunWithItsTerminalClosedWritesItsFilesAsWithItOpen) {
+  const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null_in, 0);
+  // The runs take place in one folder, so that the lines naming it are the
+  // same in every run.
+  const std::string at = dir.file("run");
+  for (const Road& r : kRoads) {
+    SCOPED_TRACE(r.what);
+    prepare(r, at);
+    const int out = open(dir.file("clean.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(out, 0);
+    const int clean_status = spawn(r, at, {null_in, out, out});
+    close(out);
+    const std::string clean_out = krtest::read_file(dir.file("clean.txt"));
+    ASSERT_TRUE(WIFEXITED(clean_status) && WEXITSTATUS(clean_status) == 0) << clean_out;
+    const auto want = files(at);
+    for (const std::vector<int>& closed : closings) {
+      std::string which;
+      std::array<int, 3> fds = {null_in, -1, -1};
+      const int sink = open(dir.file("terminal.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ASSERT_GE(sink, 0);
+      fds[1] = fds[2] = sink;
+      for (int d : closed) {
+        fds[std::size_t(d)] = -1;
+        which += " " + std::to_string(d);
+      }
+      SCOPED_TRACE("closed:" + which);
+      prepare(r, at);
+      const int status = spawn(r, at, fds);
+      close(sink);
+      const std::string terminal = krtest::read_file(dir.file("terminal.txt"));
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status << "\n" << terminal;
+      const auto got = files(at);
+      for (const auto& [name, bytes] : want) {
+        EXPECT_TRUE(got.contains(name)) << name << " not made";
+        if (got.contains(name)) EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+      }
+      for (const auto& [name, bytes] : got) EXPECT_TRUE(want.contains(name)) << name << " left";
+      // What reaches a terminal still open is what the clean run wrote there.
+      if (fds[1] >= 0) EXPECT_EQ(masked(terminal), masked(clean_out));
+    }
+  }
+  close(null_in);
+}
+
+// A terminal whose writes the system refuses, at the first line or once the
+// line buffer fills: the run says the system's reason (its status and
+// text), never the I/O library's own "Input/output error", and ends with
+// exit code 1.
+TEST_F(ClosedDescriptors, ATerminalThatRefusesTheRunsLinesGivesTheSystemsReason) {
+  struct Case {
+    const char* what;
+    bool pipe;  // a pipe closed at its reading end, else /dev/full
+    const char* status;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"a pipe no one reads", true, "(IOSTAT value is 32.)", "Broken pipe"},
+      {"a full device", false, "(IOSTAT value is 28.)", "No space left on device"},
+  };
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null_in, 0);
+  const std::string at = dir.file("run");
+  for (const Road& r : kRoads) {
+    // The programs' Command files ask for the log that keeps the report.
+    if (r.sti || !*r.example) continue;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(r.what) + ", " + c.what);
+      prepare(r, at);
+      int fds[2] = {-1, -1};
+      if (c.pipe) {
+        ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+        close(fds[0]);
+      } else {
+        fds[1] = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (fds[1] < 0) GTEST_SKIP() << "no /dev/full";
+      }
+      const int status = spawn(r, at, {null_in, fds[1], fds[1]});
+      close(fds[1]);
+      const std::string log = krtest::read_file(at + "/run.log");
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << log;
+      EXPECT_TRUE(drvtest::has_flat(log, std::string("**ERROR during write to unit *") + c.status)) << log;
+      EXPECT_TRUE(krtest::has(log, "\n " + std::string(c.reason) + "\n")) << log;
+      EXPECT_FALSE(drvtest::has_flat(log, "(IOSTAT value is 5.)")) << log;
+      EXPECT_TRUE(krtest::has(log, drvtest::kFail)) << log;
+    }
+  }
+  close(null_in);
+}
+
+}  // namespace
+}  // namespace modeltest
