@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "lifecycle/askname.h"
 #include "lifecycle/logfile.h"
 #include "lifecycle/newfiles.h"
 #include "lifecycle/register.h"
@@ -142,7 +143,7 @@ void select_sti(BasicOptions& s, std::string& state, std::string& err) {
 }  // namespace
 
 void give_back_unit(int unit) {
-  if (fio::connected(unit)) fio::close(unit, false);
+  close_left_file(unit);
   std::string priv;
   krunit("end", unit, priv);
 }

@@ -41,7 +41,7 @@ void krcbop(std::string_view title, int value, int nomenu, std::string& err);
 // Hands back the unit taken for a file of the basic options that was not
 // opened. An opening that failed at the read of the file's creation
 // information (a Stored-input file) leaves the file open on the unit: it
-// is closed, kept as it is, so that the unit is free for the next file
+// is closed (close_left_file), so that the unit is free for the next file
 // given it (the log made later).
 void give_back_unit(int unit);
 // Applies the batch and brief-prompts choices at the end of the basic options.
