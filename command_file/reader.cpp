@@ -375,6 +375,8 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
       // A read that a stop asked for from outside broke off.
       stop_check("CMRDF ", err);
       if (iserr(err)) return;
+      // A lack of memory is reported as one, with its own text.
+      if (report_no_memory(st, err)) return peretm("CMRDF ", err);
       krto1("\\n  **STOP since error during read from unit number %i.", "", unit, err);
       if (iserr(err)) return peret("CMRDF ");
       krto1("\\n     (IOSTAT value is %i.)", "", st, err);

@@ -209,7 +209,8 @@ void plan(std::string& err) {
 // An extra SUBSET or TRANSFER statement, its kind record read. A subset
 // with a map (a complement, or sets not intertemporal) is first looked at,
 // so that its map gets its place in the store, as a sequencer places the
-// maps of the model's subsets; then the dispatcher executes it.
+// maps of the model's subsets; then the dispatcher executes it. A failure
+// has the traceback line of this program once, at the end of the run.
 void extra_subset_or_transfer(int unit, const std::string& actp, std::string& err) {
   auto& p = fxpass;
   const auto& m = fxmain;
@@ -224,23 +225,14 @@ void extra_subset_or_transfer(int unit, const std::string& actp, std::string& er
   // A subset reads its file through the reading unit of the pass; a
   // transfer switches the data units' files itself.
   const bool subset = actp == "ss";
-  auto execute = [&](std::string& e) {
-    if (subset) take_open_files();
-    extra_statements::fxdeac("fx", unit, actp, run, false, p.lstxkd, p.lstxno, e);
-    if (subset) give_open_files(p.rf.file);
-  };
   extra_statements::SubsetSelect sel;
   if (subset) extra_statements::fxrssi(unit, true, sel, err);
   if (failed(err)) return;
-  if (subset && (sel.type == 'C' || sel.sttp == 'n')) {
-    engine::Executors ex;
-    ex.subset = [&](int, std::string& e) { execute(e); };
-    engine::SeqOwn own;
-    const engine::Step steps[] = {engine::subset_step(sel.ssno, sel.small)};
-    engine::run_sequencer("FXPROG", steps, ex, own, err);
-    return;
-  }
-  execute(err);
+  if (subset && (sel.type == 'C' || sel.sttp == 'n'))
+    if (!engine::place_map(sel.ssno, sel.small, "FXPROG", err) || failed(err)) return;
+  if (subset) take_open_files();
+  extra_statements::fxdeac("fx", unit, actp, run, false, p.lstxkd, p.lstxno, err);
+  if (subset) give_open_files(p.rf.file);
 }
 
 }  // namespace
@@ -293,8 +285,8 @@ Exit extra_statements(std::string& err) {
       extra_subset_or_transfer(unit, actp, err);
       if (failed(err)) return Exit::callee;
     } else {
-      services::internal_error("E-Unexpected ACTP on extra (EXS) file", "FXPROG", err);
-      return Exit::callee;
+      services::seterr(err, "E-Unexpected ACTP on extra (EXS) file");
+      return Exit::internal;
     }
   }
 }

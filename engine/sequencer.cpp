@@ -34,9 +34,8 @@ bool formula_run(const Step& s, std::string_view name, std::string& err) {
   return true;
 }
 
-// Places the map of subset ssno (small set litsn) in the preliminary pass, or
-// in post-simulation pass 2 for a post-simulation subset, when it has no
-// place yet; the store grows to hold it.
+}  // namespace
+
 bool place_map(int ssno, int litsn, std::string_view name, std::string& err) {
   tables::pvinc5_t& t = tables::pvinc5;
   const bool prelim = tables::fxprei.prelim;
@@ -61,6 +60,8 @@ bool place_map(int ssno, int litsn, std::string_view name, std::string& err) {
   tables::fxincp(nssmp + std::max(1, n) - n, tables::pvinc6.DSSMP, "DSSMP", err);
   return true;
 }
+
+namespace {
 
 // Whether the executor that the step calls has been given.
 bool has_executor(const Step& s, const Executors& ex) {

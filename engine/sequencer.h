@@ -64,6 +64,13 @@ struct SeqOwn {
   int rwd2 = 0;
 };
 
+// Places the map of subset ssno (small set litsn) in the preliminary pass, or
+// in post-simulation pass 2 for a post-simulation subset, when it has no
+// place yet; the store grows to hold it. False for a fault of the tables
+// (its error text, internal-error notice and traceback line of name
+// written); a failed growth of the store is left in the error text.
+bool place_map(int ssno, int litsn, std::string_view name, std::string& err);
+
 // Runs the steps in order. name is the sequencer's traceback name
 // ("M00001"). An error text beginning "E" after any call ends the run of
 // steps with the traceback line; any other text goes on unchanged.

@@ -1,6 +1,7 @@
 #include "engine/setrec.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <unordered_set>
 
 #include "services/errors.h"
@@ -24,17 +25,23 @@ constexpr std::size_t kSetRecordBytes = 75;
 
 }  // namespace
 
+void read_failed(int unit, int status, std::string_view read_error, std::string_view name, std::string& err) {
+  if (status < 0) {
+    services::kreofe(unit, err);
+  } else {
+    services::krrerr(unit, status, err);
+    // A lack of memory keeps the text its report gave (or the text of the
+    // failure to write that report).
+    if (!read_error.empty() && status != ENOMEM) services::seterr(err, read_error);
+  }
+  peretm(name, err);
+}
+
 bool read_stmt_record(int unit, std::vector<unsigned char>& rec, std::string_view read_error, std::string_view name,
                       std::string& err) {
   const int st = fio::read_record(unit, rec);
   if (st == 0) return true;
-  if (st < 0) {
-    services::kreofe(unit, err);
-  } else {
-    services::krrerr(unit, st, err);
-    if (!read_error.empty()) services::seterr(err, read_error);
-  }
-  peretm(name, err);
+  read_failed(unit, st, read_error, name, err);
   return false;
 }
 
@@ -124,11 +131,7 @@ void read_set_kind(std::string_view caller, int unit, std::string_view name, std
 void read_set_record(int unit, SetRecord& r, std::string_view name, std::string& err) {
   std::vector<unsigned char> rec;
   if (!read_stmt_record(unit, rec, "E--READ ERROR", name, err)) return;
-  if (!set_record_parse(rec, r)) {
-    services::krrerr(unit, fio::kShortRecord, err);
-    services::seterr(err, "E--READ ERROR");
-    peretm(name, err);
-  }
+  if (!set_record_parse(rec, r)) read_failed(unit, fio::kShortRecord, "E--READ ERROR", name, err);
 }
 
 void fxrsti(std::string_view caller, int unit, int& setno, int& szcn, int& iscn, int& iecn, std::string& err) {

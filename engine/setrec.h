@@ -16,9 +16,13 @@ namespace engine {
 // The SET record; its bytes are set_record_bytes (run_files/stmt_records.h).
 using SetRecord = run_files::SetRecord;
 
+// The report of a failed read of a statement file's record, of status
+// `status` from fio::read_record (negative at the end of the file): with
+// read_error (when not empty) as the error text of a read error, though a
+// lack of memory keeps its own, and the traceback line of `name`.
+void read_failed(int unit, int status, std::string_view read_error, std::string_view name, std::string& err);
 // Reads the next record of a statement file; an end of file or a read error
-// is reported, with read_error (when not empty) as the error text of a read
-// error, and the traceback line of `name` is written.
+// is reported (read_failed).
 bool read_stmt_record(int unit, std::vector<unsigned char>& rec, std::string_view read_error, std::string_view name,
                       std::string& err);
 // A kind record read back (its bytes are kind_record_bytes in

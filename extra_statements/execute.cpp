@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/setrec.h"
 #include "engine/subset.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -17,25 +18,14 @@ namespace fio = services::fio;
 
 void fxrssi(int unit, bool backspace, SubsetSelect& s, std::string& err) {
   std::vector<unsigned char> rec;
-  int status = fio::read_record(unit, rec);
-  if (status < 0) {
-    services::kreofe(unit, err);
-    return services::peretm("FXRSSI", err);
-  }
+  if (!engine::read_stmt_record(unit, rec, "E--READ ERROR", "FXRSSI", err)) return;
   fio::RecReader r(rec);
-  if (status == 0) {
-    r.text(4);
-    s.ssno = r.i32();
-    s.sttp = r.text(1)[0];
-    s.small = r.i32();
-    s.type = r.text(1)[0];
-    if (!r.ok()) status = fio::kShortRecord;
-  }
-  if (status != 0) {
-    services::krrerr(unit, status, err);
-    services::seterr(err, "E--READ ERROR");
-    return services::peretm("FXRSSI", err);
-  }
+  r.text(4);
+  s.ssno = r.i32();
+  s.sttp = r.text(1)[0];
+  s.small = r.i32();
+  s.type = r.text(1)[0];
+  if (!r.ok()) return engine::read_failed(unit, fio::kShortRecord, "E--READ ERROR", "FXRSSI", err);
   if (!backspace) return;
   services::krbsp(unit, 1, err);
   if (iserr(err)) services::peret("FXRSSI");

@@ -14,7 +14,6 @@
 namespace extra_statements {
 
 using services::iserr;
-using services::peret;
 
 namespace {
 
@@ -101,21 +100,18 @@ void product_names(int set1, int set2, const std::vector<std::string>& a, const 
 
 }  // namespace
 
-std::vector<std::string> set_elements(int s, std::string& err, std::string_view caller) {
-  return stored_elements(tables::pvinc5.elad(s), tables::pvinc5.szub(s), err, caller);
+std::vector<std::string> set_elements(int s, std::string& err) {
+  return stored_elements(tables::pvinc5.elad(s), tables::pvinc5.szub(s), err);
 }
 
-std::vector<std::string> stored_elements(int first, int size, std::string& err, std::string_view caller) {
+std::vector<std::string> stored_elements(int first, int size, std::string& err) {
   std::vector<std::string> out;
   out.reserve(std::size_t(size > 0 ? size : 0));
   std::string rec(kWidth, ' ');
   for (int j = 0; j < size; ++j) {
     if (units1.elfun != 0) {
       fbgtrc(units1.elfun, first + j, rec, err);
-      if (iserr(err)) {
-        if (!caller.empty()) peret(caller);
-        return {};
-      }
+      if (iserr(err)) return {};
       out.push_back(rec);
     } else {
       out.push_back(tables::pvinc3.stel(first + j));

@@ -19,11 +19,11 @@ constexpr int kCodeComplement = -100, kCodeUnion = -110, kCodeDisjoint = -112, k
 // The elements of set s (szub names from elad on) read once from the
 // element store (tables::pvinc3, or the element-name file when
 // units1.elfun is set).
-std::vector<std::string> set_elements(int s, std::string& err, std::string_view caller = "");
+std::vector<std::string> set_elements(int s, std::string& err);
 // The size names of the element store from position first on. A failed
-// read is passed on under the caller's routine name, when one is given
-// (the xset checker's steps give none: the checker writes its own).
-std::vector<std::string> stored_elements(int first, int size, std::string& err, std::string_view caller = "");
+// read ends with the read's own report and traceback line: the checker
+// that asked writes its own traceback line after them.
+std::vector<std::string> stored_elements(int first, int size, std::string& err);
 
 // Operation code (above) on the known sets set1 and set2 into the new set k
 // of tables::pvinc5: the elements are written at element positions total +

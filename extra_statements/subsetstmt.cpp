@@ -91,9 +91,9 @@ struct SubsetCheck {
   // without a gap.
   void element_checks(int S, int B) {
     auto& t = tables::pvinc5;
-    const std::vector<std::string> small = set_elements(S, err, kName);
+    const std::vector<std::string> small = set_elements(S, err);
     if (iserr(err)) return;
-    const std::vector<std::string> big = set_elements(B, err, kName);
+    const std::vector<std::string> big = set_elements(B, err);
     if (iserr(err)) return;
     std::unordered_map<std::string, int> offset;  // the first place of each name in B
     for (std::size_t p = 0; p < big.size(); ++p) offset.emplace(folded(big[p]), int(p));

@@ -133,24 +133,30 @@ bool fits_file(int unit, std::string_view header, std::int64_t bytes, std::strin
   return false;
 }
 
-// "2I" and "2R": the work array of its type, the matrix-block reader, the
-// checks of rows and columns against the descriptor, and the writer.
-template <class T, class Free, class Read, class Put>
-void copy_matrix(int unit_from, std::span<T> v, Free release, Read read, Put put, std::string_view rows_code,
-                 std::string_view cols_code, const std::array<int, 7>& d, std::string& err) {
-  int rows = 0, cols = 0;
-  read(v, rows, cols, err);
-  if (!iserr(err)) {
-    if (file_eq(unit_from, rows, d[0], rows_code, "KRTRHD", err))
-      file_eq(unit_from, cols, d[1], cols_code, "KRTRHD", err);
-  } else {
-    peret("KRTRHD");
-  }
-  if (!iserr(err)) put(std::span<const T>(v), rows, cols, err);
+// The end of a copy through a work array: the array given back, then the
+// traceback line of a failure not yet traced where it was met (a failed
+// read, or counts unlike the descriptor's, are traced there; a failed write
+// and a failure to give the array back are traced here).
+void end_copy(bool traced, void (*release)(std::string&), std::string& err) {
   std::string e2;
   release(e2);
-  if (iserr(err)) return peret("KRTRHD");
+  if (iserr(err)) return traced ? void() : peret("KRTRHD");
   if (iserr(e2)) return err = e2, peret("KRTRHD");
+}
+
+// "2I" and "2R": the work array of its type, the matrix-block reader, the
+// checks of rows and columns against the descriptor, and the writer.
+template <class T, class Read, class Put>
+void copy_matrix(int unit_from, std::span<T> v, void (*release)(std::string&), Read read, Put put,
+                 std::string_view rows_code, std::string_view cols_code, const std::array<int, 7>& d,
+                 std::string& err) {
+  int rows = 0, cols = 0;
+  read(v, rows, cols, err);
+  if (iserr(err)) peret("KRTRHD");
+  const bool traced = iserr(err) || !file_eq(unit_from, rows, d[0], rows_code, "KRTRHD", err) ||
+                      !file_eq(unit_from, cols, d[1], cols_code, "KRTRHD", err);
+  if (!traced) put(std::span<const T>(v), rows, cols, err);
+  end_copy(traced, release, err);
 }
 
 void copy_2d(std::string_view header, int unit_to, const std::string& type, const std::array<int, 7>& d,
@@ -193,12 +199,9 @@ void copy_strings(std::string_view header, int unit_to, const std::array<int, 7>
   int nread = 0;
   xmrcbd(unit_from, v, "DCWORK", kMaxString, 1, len, nread, kBlanks4, err);
   if (iserr(err)) peret("KRTRHD");
-  else file_eq(unit_from, nread, count, "E 3 520", "KRTRHD", err);
-  if (!iserr(err)) putcv(unit_to, header, v, kMaxString, 1, count, len, long_name, err);
-  std::string e2;
-  krdcw(e2);
-  if (iserr(err)) return peret("KRTRHD");
-  if (iserr(e2)) return err = e2, peret("KRTRHD");
+  const bool traced = iserr(err) || !file_eq(unit_from, nread, count, "E 3 520", "KRTRHD", err);
+  if (!traced) putcv(unit_to, header, v, kMaxString, 1, count, len, long_name, err);
+  end_copy(traced, krdcw, err);
 }
 
 void copy_real7(std::string_view header, int unit_to, const std::string& type, const std::string& storage,
@@ -284,12 +287,14 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
   krarw(n, err);
   if (iserr(err)) return peret("KRTRHD");
   std::span<float> v(krrwk.rwork.data(), std::size_t(n));
+  bool traced = false;
   if (storage == "FULL") {
     Dims7 got{};
     rd7rb1(unit_from, kBlanks4, v, 1, got, err);
     if (iserr(err)) peret("KRTRHD");
     for (int k = 0; k < 7 && !iserr(err); ++k)
       file_eq(unit_from, got[std::size_t(k)], counts[std::size_t(k)], "E 3 510", "KRTRHD", err);
+    traced = iserr(err);
   } else {
     // A sparse array without values: its one element is zero.
     std::fill(v.begin(), v.end(), 0.0f);
@@ -300,10 +305,7 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     if (labels) put7re(unit_to, header, v, D, F, counts, labels, long_name, mr, 1, err);
     else put7r(unit_to, header, v, D, F, counts, long_name, mr, 1, err);
   }
-  std::string e2;
-  krdrw(e2);
-  if (iserr(err)) return peret("KRTRHD");
-  if (iserr(e2)) return err = e2, peret("KRTRHD");
+  end_copy(traced, krdrw, err);
 }
 
 }  // namespace

@@ -507,3 +507,50 @@ TEST_F(HaTransfer, EntriesOutOfPlaceAreRefusedBeforeWriting) {
     EXPECT_EQ(krtest::read_file("out.har"), "");
   }
 }
+
+// An array whose values record holds counts unlike its descriptor's is the
+// file's fault: the check's report names the file, and the traceback line
+// of the transfer comes once, whatever the type.
+TEST_F(HaTransfer, CountsUnlikeTheDescriptorsAreTracedOnce) {
+  const auto desc = [](const char* type, std::vector<int> dims) {
+    Rec r;
+    r.t("    ").t(type).t("FULL").t("damaged", 70).i(int(dims.size()));
+    for (int x : dims) r.i(x);
+    return r;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Rec> recs;
+  };
+  // Each descriptor says 3 x 2; each values record holds 2 x 3 (or two
+  // strings of the three).
+  const std::vector<Case> cases = {
+      {"2I",
+       {Rec().t("BAD "), desc("2I", {3, 2}),
+        Rec().t("    ").i(1).i(2).i(3).i(1).i(2).i(1).i(3).i(1).i(2).i(3).i(4).i(5).i(6)}},
+      {"2R",
+       {Rec().t("BAD "), desc("2R", {3, 2}),
+        Rec().t("    ").i(1).i(2).i(3).i(1).i(2).i(1).i(3).f(1).f(2).f(3).f(4).f(5).f(6)}},
+      {"1C", {Rec().t("BAD "), desc("1C", {3, 5}), Rec().t("    ").i(1).i(2).i(2).t("alpha").t("beta ")}},
+      {"RL",
+       {Rec().t("BAD "), desc("RL", {3, 2, 1, 1, 1, 1, 1}),
+        Rec().t("    ").i(1).i(2).i(3).i(1).i(1).i(1).i(1).i(1),
+        Rec().t("    ").i(1).i(2).i(1).i(3).i(1).i(1).i(1).i(1).i(1).i(1).i(1).i(1).i(1).i(1).i(1).i(1).f(1).f(2).f(3)
+            .f(4).f(5).f(6)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open_image("src.har", c.recs);
+    open_new("dst.har", kTo);
+    std::string e;
+    const std::string out = krtest::capture([&] { krtrhd("BAD ", kUnit, kTo, e); });
+    hatest::close();
+    hatest::close(kTo);
+    EXPECT_EQ(e.rfind("E-", 0), 0u) << out;
+    EXPECT_TRUE(krtest::has(out, "(File at fault is 'src.har'.)")) << out;
+    std::size_t n = 0;
+    for (const std::string& l : krtest::lines(out)) n += krtest::has(l, "(ERROR RETURN FROM ROUTINE: KRTRHD)");
+    EXPECT_EQ(n, 1u) << out;
+    EXPECT_FALSE(header_array::kriwk.allocated || header_array::krrwk.allocated || header_array::krcwk.allocated);
+  }
+}

@@ -273,6 +273,57 @@ TEST_F(AddressSpaceBound, CreationInformationTooLargeToReadEndsWithTheAllocation
   }
 }
 
+// An Auxiliary Statement file (named with "nax" on the options screen) whose
+// first record of a kind, the one after the kind's own record, claims
+// 512 MiB, the file extended sparse to hold them: under a bound of 200 MiB
+// the reader of that record finds no memory for it. The run ends with the
+// allocation report and its "E-Insufficient memory", never as a failed read,
+// each line of its failure said once, the reader's traceback among them.
+TEST_F(AddressSpaceBound, AStatementRecordTooLargeForTheBoundEndsWithTheAllocationReport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  constexpr long kClaim = 512 * kMiB;
+  struct Case {
+    const char* kind;    // the kind record before the record made large
+    const char* reader;  // the routine that reads it
+  };
+  const Case cases[] = {{"ss", "FXNISS"}, {"st", "FXRSTI"}};
+  for (const char* program : {"ledora", "decomp"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program) + ", the first record after a kind record \"" + c.kind + "\"");
+      const std::string at = folder(program, program + std::string("-large-") + c.kind, false);
+      const std::string prog = std::string(KR_MODELS_DIR) + "/" + program + "/" + program;
+      fs::copy_file(prog + ".axt", at + "/x.axt");
+      std::string bytes = krtest::read_file(prog + ".axs");
+      std::size_t offset = 0;
+      bool found = false;
+      const std::vector<std::string> records = axtest::records_of(prog + ".axs");
+      for (std::size_t k = 0; k + 1 < records.size() && !found; ++k) {
+        found = records[k].size() == 10 && records[k].compare(0, 6, "    " + std::string(c.kind)) == 0;
+        offset += records[k].size() + 8;
+      }
+      ASSERT_TRUE(found);
+      for (int b = 0; b < 4; ++b) bytes[offset + std::size_t(b)] = char((kClaim >> (8 * b)) & 0xff);
+      krtest::write_file(at + "/x.axs", bytes);
+      fs::resize_file(at + "/x.axs", kClaim + kMiB);
+      const std::vector<std::string>& answers = std::string(program) == "ledora" ? kLedoraAnswers : kDecompAnswers;
+      krtest::write_file(at + "/a.sti", "nax\nx\n\n" + joined(answers));
+      const drvtest::Outcome o = drvtest::run(prog, {"-sti", "a.sti"}, at + "/tmp", "/dev/null",
+                                              {.address_space = 200 * kMiB, .seconds = 60}, at);
+      fs::remove(at + "/x.axs");
+      EXPECT_EQ(o.code, 1) << o.out;
+      EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << o.out;
+      EXPECT_TRUE(drvtest::has_line(o.lines, "  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)"))
+          << o.out;
+      EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << o.out;
+      EXPECT_FALSE(krtest::has(o.out, "READ ERROR")) << o.out;
+      EXPECT_TRUE(drvtest::has_line(o.lines, std::string("   (ERROR RETURN FROM ROUTINE: ") + c.reader + ")")) << o.out;
+      EXPECT_EQ(said_twice(o.lines), std::vector<std::string>{}) << o.out;
+    }
+  }
+}
+
 // At the least bounds a program can start under, the system refuses the
 // run's openings for lack of memory as well as its reads: every run that
 // starts ends with the allocation report and exit code 1, never as a file

@@ -22,6 +22,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "example_dir.h"
@@ -59,32 +60,70 @@ FaultyRun run_in(const std::string& at, const std::string& program, const std::s
   return r;
 }
 
+// Extra statements added to the example's Command file, and the data files
+// of the tests they read, copied beside it under the names they are given.
+struct Added {
+  std::string statements;
+  std::vector<std::pair<std::string, std::string>> files;  // (test data file, name in the folder)
+};
+
 class FailureLines : public ExampleDir {
  protected:
   // A fresh copy of the example in folder `name`, the log named on its
-  // Command file.
-  std::string fresh(const std::string& program, const std::string& name) {
+  // Command file, with what `added` adds.
+  std::string fresh(const std::string& program, const std::string& name, const Added& added = {}) {
     namespace fs = std::filesystem;
     const std::string at = dir.file(name);
     fs::remove_all(at);
     fs::create_directories(at + "/tmp");
     for (const auto& e : fs::directory_iterator(std::string(KR_EXAMPLES_DIR) + "/" + program))
       fs::copy_file(e.path(), at + "/" + e.path().filename().string());
+    for (const auto& [from, to] : added.files) fs::copy_file(std::string(KR_TEST_DATA) + "/" + from, at + "/" + to);
     std::string cmf = krtest::read_file(at + "/run.cmf");
     const std::string from = "log file = yes;";
     EXPECT_NE(cmf.find(from), std::string::npos);
     if (cmf.find(from) != std::string::npos) cmf.replace(cmf.find(from), from.size(), "log file = x.log ;");
-    krtest::write_file(at + "/run.cmf", cmf);
+    krtest::write_file(at + "/run.cmf", cmf + added.statements);
     return at;
   }
   // The operations of each kind of a clean run.
-  std::map<std::string, int> counted(const std::string& program) {
-    const std::string at = fresh(program, "count");
+  std::map<std::string, int> counted(const std::string& program, const Added& added) {
+    const std::string at = fresh(program, "count", added);
     EXPECT_EQ(run_in(at, program, "count").code, 0);
     std::map<std::string, int> counts;
     for (const std::string& l : krtest::lines(krtest::read_file(at + "/tmp/counts")))
       counts[l.substr(0, l.find(' '))] = std::stoi(l.substr(l.find(' ') + 1));
     return counts;
+  }
+  // The program run with one operation of the kind failed, at every count
+  // (or every second, third...) of a clean run: every run that fails ends
+  // with exit code 1 and its error text, no line of its failure said twice.
+  void each_failure(const std::string& program, const std::string& kind, int every, const Added& added = {}) {
+    const int n = counted(program, added)[kind];
+    ASSERT_GT(n, 0);
+    // Six runs at a time, each in its own folder.
+    constexpr int kAtOnce = 6;
+    std::vector<int> counts;
+    for (int at = 1; at <= n; at += every) counts.push_back(at);
+    std::vector<FaultyRun> runs(counts.size());
+    std::atomic<std::size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kAtOnce; ++w)
+      workers.emplace_back([&, w] {
+        for (std::size_t k; (k = next++) < counts.size();)
+          runs[k] = run_in(fresh(program, "run" + std::to_string(w), added), program,
+                           kind + ":" + std::to_string(counts[k]));
+      });
+    for (std::thread& t : workers) t.join();
+    for (std::size_t k = 0; k < counts.size(); ++k) {
+      SCOPED_TRACE(program + ", " + kind + " " + std::to_string(counts[k]) + " of " + std::to_string(n) + " failed");
+      const FaultyRun& o = runs[k];
+      const std::vector<std::string> lines = krtest::lines(o.out);
+      ASSERT_TRUE(o.code == 0 || o.code == 1) << o.out;
+      if (o.code == 0) continue;
+      EXPECT_TRUE(has_error_text(lines)) << o.out;
+      EXPECT_EQ(said_twice(lines), std::vector<std::string>{}) << o.out;
+    }
   }
 };
 
@@ -100,32 +139,7 @@ class FailureLinesOf : public FailureLines, public ::testing::WithParamInterface
 
 TEST_P(FailureLinesOf, EachFailureEndsWithItsErrorTextSaidOnce) {
   const Faults f = GetParam();
-  const std::string program = f.program;
-  const int n = counted(program)[f.kind];
-  ASSERT_GT(n, 0);
-  // Six runs at a time, each in its own folder.
-  constexpr int kAtOnce = 6;
-  std::vector<int> counts;
-  for (int at = 1; at <= n; at += f.every) counts.push_back(at);
-  std::vector<FaultyRun> runs(counts.size());
-  std::atomic<std::size_t> next{0};
-  std::vector<std::thread> workers;
-  for (int w = 0; w < kAtOnce; ++w)
-    workers.emplace_back([&, w] {
-      for (std::size_t k; (k = next++) < counts.size();)
-        runs[k] = run_in(fresh(program, "run" + std::to_string(w)), program,
-                         std::string(f.kind) + ":" + std::to_string(counts[k]));
-    });
-  for (std::thread& t : workers) t.join();
-  for (std::size_t k = 0; k < counts.size(); ++k) {
-    SCOPED_TRACE(program + ", " + f.kind + " " + std::to_string(counts[k]) + " of " + std::to_string(n) + " failed");
-    const FaultyRun& o = runs[k];
-    const std::vector<std::string> lines = krtest::lines(o.out);
-    ASSERT_TRUE(o.code == 0 || o.code == 1) << o.out;
-    if (o.code == 0) continue;
-    EXPECT_TRUE(has_error_text(lines)) << o.out;
-    EXPECT_EQ(said_twice(lines), std::vector<std::string>{}) << o.out;
-  }
+  each_failure(f.program, f.kind, f.every);
 }
 
 // Every opening, close, deletion and flush; every third read, write and
@@ -144,6 +158,30 @@ INSTANTIATE_TEST_SUITE_P(Kinds, FailureLinesOf, ::testing::ValuesIn(all_faults()
                          [](const ::testing::TestParamInfo<Faults>& i) {
                            return std::string(i.param.program) + "_" + i.param.kind;
                          });
+
+// The extra statements that copy arrays of every type (reals from the data
+// base, strings of a set, and from files of the tests a matrix of integers,
+// one of reals, strings, a sparse labelled array) and a subset of sets
+// whose elements are listed, checked against the element file and carried
+// out with its map: every read failed in turn. (A failed read of an array
+// once had the transfer's traceback line twice, a failed read of the
+// element file the subset checker's, a failure in the subset's run that of
+// the program.)
+TEST_F(FailureLines, EachFailureOfTheExtraTransfersAndSubsetsEndsWithItsErrorTextSaidOnce) {
+  const Added added{"xfile (old) XIN \"in.har\" ;\n"
+                    "xfile (old) XM \"m.har\" ;\n"
+                    "xfile (new) XTRA \"x.har\" ;\n"
+                    "xtransfer \"VST\" from file BASEDATA to file XTRA ;\n"
+                    "xtransfer \"H1\" from file SETS to file XTRA ;\n"
+                    "xtransfer \"ints\" from file XIN to file XTRA ;\n"
+                    "xtransfer \"NAME\" from file XIN to file XTRA ;\n"
+                    "xtransfer \"LAB1\" from file XIN to file XTRA ;\n"
+                    "xtransfer \"ABCD\" from file XM to file XTRA ;\n"
+                    "xset FLOWS (exports, imports) ;\n"
+                    "xsubset FLOWS is subset of GDPEXPITEM ;\n",
+                    {{"header_array/several.har", "in.har"}, {"header_array/abcd_2r_2x3.har", "m.har"}}};
+  each_failure("ledora", "read", 1, added);
+}
 
 #endif
 
