@@ -49,16 +49,7 @@ const Road kRoads[] = {
 // The program run in `folder` with TEMP at its tmp/, each standard
 // descriptor i on fds[i], or closed when fds[i] is -1; its wait status.
 int spawn(const Road& r, const std::string& folder, const std::array<int, 3>& fds) {
-  std::vector<std::string> strings = {std::string(KR_MODELS_DIR) + "/" + r.program};
-  strings.insert(strings.end(), r.args.begin(), r.args.end());
-  const std::size_t nargs = strings.size();
-  for (char** e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("TEMP=", 0) != 0) strings.emplace_back(*e);
-  strings.push_back("TEMP=" + folder + "/tmp");
-  std::vector<char*> argv, envp;
-  for (std::size_t i = 0; i < strings.size(); ++i) (i < nargs ? argv : envp).push_back(strings[i].data());
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
+  drvtest::Exec ex(std::string(KR_MODELS_DIR) + "/" + r.program, r.args, {{"TEMP", folder + "/tmp"}});
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -66,8 +57,7 @@ int spawn(const Road& r, const std::string& folder, const std::array<int, 3>& fd
       if (fds[std::size_t(i)] >= 0) dup2(fds[std::size_t(i)], i);
     for (int i = 0; i < 3; ++i)
       if (fds[std::size_t(i)] < 0) close(i);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
+    ex.exec();
   }
   int status = 0;
   waitpid(pid, &status, 0);
@@ -133,11 +123,15 @@ TEST_F(ClosedDescriptors, ARunWithItsTerminalClosedWritesItsFilesAsWithItOpen) {
       const auto got = files(at);
       for (const auto& [name, bytes] : want) {
         EXPECT_TRUE(got.contains(name)) << name << " not made";
-        if (got.contains(name)) EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+        if (got.contains(name)) {
+          EXPECT_TRUE(got.at(name) == bytes) << name << " differs";
+        }
       }
       for (const auto& [name, bytes] : got) EXPECT_TRUE(want.contains(name)) << name << " left";
       // What reaches a terminal still open is what the clean run wrote there.
-      if (fds[1] >= 0) EXPECT_EQ(masked(terminal), masked(clean_out));
+      if (fds[1] >= 0) {
+        EXPECT_EQ(masked(terminal), masked(clean_out));
+      }
     }
   }
   close(null_in);

@@ -212,7 +212,9 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
       const std::string held = krtest::read_file(logs[0]);
       EXPECT_TRUE(krtest::has(held, drvtest::kFail)) << held;
       for (const std::string& l : o.lines)
-        if (l.rfind("   (E-", 0) == 0) EXPECT_EQ(krtest::count_of(held, l), 1) << l << "\n" << held;
+        if (l.rfind("   (E-", 0) == 0) {
+          EXPECT_EQ(krtest::count_of(held, l), 1) << l << "\n" << held;
+        }
     }
   }
 }

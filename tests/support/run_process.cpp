@@ -33,37 +33,31 @@ void signals_at_default(std::initializer_list<int> sigs) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// The arguments and the environment of a program to start, made before
-// the fork: the child of a process with other threads (a test's reader of
-// a pipe) may not allocate, as another thread may hold the allocator's lock
-// at the fork, so it only execs these.
-struct Exec {
-  std::vector<std::string> strings;
-  std::vector<char*> argv, envp;
-  Exec(const std::string& prog, const std::vector<std::string>& args,
-       const std::vector<std::pair<std::string, std::string>>& set) {
-    strings.push_back(prog);
-    strings.insert(strings.end(), args.begin(), args.end());
-    const std::size_t nargs = strings.size();
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string_view v(*e);
-      const bool replaced = std::any_of(set.begin(), set.end(), [&](const auto& kv) {
-        return v.size() > kv.first.size() && v.substr(0, kv.first.size()) == kv.first && v[kv.first.size()] == '=';
-      });
-      if (!replaced) strings.emplace_back(v);
-    }
-    for (const auto& [key, value] : set) strings.push_back(key + "=" + value);
-    for (std::size_t i = 0; i < strings.size(); ++i) (i < nargs ? argv : envp).push_back(strings[i].data());
-    argv.push_back(nullptr);
-    envp.push_back(nullptr);
-  }
-  [[noreturn]] void exec() {
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-};
 
 }  // namespace
+
+Exec::Exec(const std::string& prog, const std::vector<std::string>& args,
+           const std::vector<std::pair<std::string, std::string>>& set) {
+  strings.push_back(prog);
+  strings.insert(strings.end(), args.begin(), args.end());
+  const std::size_t nargs = strings.size();
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    const bool replaced = std::any_of(set.begin(), set.end(), [&](const auto& kv) {
+      return v.size() > kv.first.size() && v.substr(0, kv.first.size()) == kv.first && v[kv.first.size()] == '=';
+    });
+    if (!replaced) strings.emplace_back(v);
+  }
+  for (const auto& [key, value] : set) strings.push_back(key + "=" + value);
+  for (std::size_t i = 0; i < strings.size(); ++i) (i < nargs ? argv : envp).push_back(strings[i].data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+}
+
+void Exec::exec() {
+  execve(argv[0], argv.data(), envp.data());
+  _exit(127);
+}
 
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
             const std::string& input, const Limits& limits, const std::string& folder) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace drvtest {
@@ -13,6 +14,20 @@ namespace drvtest {
 // The verdict lines that end a run.
 inline constexpr const char* kOk = "  (The program has completed without error.)";
 inline constexpr const char* kFail = "  (The program terminated with an error.)";
+
+// The arguments and the environment of a program to start (the process's
+// own environment with the variables of `set` replaced or added), made
+// before the fork: the child of a process with other threads (a test's
+// reader of a pipe) may not allocate, as another thread may hold the
+// allocator's lock at the fork, so it only execs these.
+struct Exec {
+  std::vector<std::string> strings;
+  std::vector<char*> argv, envp;
+  Exec(const std::string& prog, const std::vector<std::string>& args,
+       const std::vector<std::pair<std::string, std::string>>& set);
+  // In the child: execs the program, else ends with exit code 127.
+  [[noreturn]] void exec();
+};
 
 struct Outcome {
   std::string out;
