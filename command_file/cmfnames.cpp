@@ -28,7 +28,18 @@ std::string read_name(const GivenName& given, const std::string& priv) {
   return iserr(priv) || given.fault != GivenName::Fault::none ? std::string() : given.name;
 }
 
+// The name the log statement gives, when there is one and it reads.
+std::string statement_log(const tables::krcm_t& cm, const CmfStem& stem, std::string& priv) {
+  const LogName log = log_file_name(cm, stem, priv);
+  return log.found ? read_name(log.name, priv) : std::string();
+}
+
 }  // namespace
+
+void keep_statement_log(const tables::krcm_t& cm) {
+  std::string priv;
+  if (!statement_log(cm, cmf_stem(), priv).empty()) lifecycle::log_stays_unmade();
+}
 
 void enter_statement_names(const tables::krcm_t& cm, std::string& err) {
   const CmfStem stem = cmf_stem();
@@ -47,8 +58,7 @@ void enter_statement_names(const tables::krcm_t& cm, std::string& err) {
   // that one).
   std::string priv;
   if (lifecycle::registered_name("log").empty()) {
-    const LogName log = log_file_name(cm, stem, priv);
-    const std::string name = log.found ? read_name(log.name, priv) : std::string();
+    const std::string name = statement_log(cm, stem, priv);
     enter("log", Role::log, "Log", name, err);
     if (iserr(err)) return;
     if (!name.empty()) lifecycle::statement_log_entered();

@@ -91,7 +91,10 @@ Exit command_file_step() {
   command_file::fxrcmf(m.opt.cmfunit, cm, 1, krdebg.debg, err);
   if (!failed(err)) tables::kralcm('d', cm.ncmst, cm.cmst(1), err);
   if (!failed(err)) command_file::fxrcmf(m.opt.cmfunit, cm, 0, krdebg.debg, err);
-  if (!failed(err)) command_file::cmdbop(cm, kDebugSwitches, krdebg.debg, err);
+  if (!failed(err)) {
+    command_file::cmdbop(cm, kDebugSwitches, krdebg.debg, err);
+    if (failed(err)) command_file::keep_statement_log(cm);
+  }
   if (!failed(err)) command_file::enter_statement_names(cm, err);
   if (!failed(err)) extra_statements::enter_xfile_names(cm, err);
   return failed(err) ? Exit::callee : Exit::none;

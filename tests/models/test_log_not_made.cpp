@@ -145,7 +145,8 @@ TEST_F(LogNotMade, ALogInAFolderThatIsNotThereStaysOnTheTemporaryLog) {
 // place) given with -log, -lon or on the options screen of a Stored-input
 // file, and the log of "log file = yes ;" when the run stops before that
 // statement is taken (an output named as the Command file, as the log or as
-// an Auxiliary file; the program without its Auxiliary files beside it).
+// an Auxiliary file; the program without its Auxiliary files beside it; a
+// debug options statement refused, before the file's names are entered).
 // The run fails with its error text said once, and the temporary log,
 // which holds every line of the run, is kept and named at the end; no file
 // of the folder is made or changed. (Each road once deleted the temporary
@@ -162,6 +163,7 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
     std::string screen;  // the options screen of a.sti ("" none)
     std::string output;  // the output's name ("" as in the example; "aux" the Auxiliary Statement file)
     bool bare = false;   // the program without its Auxiliary files
+    std::string added;   // a statement added at the end of run.cmf ("" none)
   };
   std::vector<Case> cases;
   for (const std::string log : {"nosuch/x.log", "d"}) {
@@ -175,6 +177,7 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
   cases.push_back({"an output named as the log", cmf, "", "run.log"});
   cases.push_back({"an output named as an Auxiliary file", cmf, "", "aux"});
   cases.push_back({"the program without its Auxiliary files", cmf, "", "", true});
+  cases.push_back({"a debug options statement refused", cmf, "", "", false, "debug options = abc ;\n"});
   for (const Program& p : programs) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(p.name) + ": " + c.what);
@@ -193,6 +196,7 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
       const std::string output = c.output == "aux" ? program + ".axs" : c.output;
       const CmfEdit named = replaced(p.output, p.output + (" = " + output + " ;"));
       if (!output.empty()) krtest::write_file("run.cmf", named(krtest::read_file("run.cmf")));
+      if (!c.added.empty()) krtest::write_file("run.cmf", krtest::read_file("run.cmf") + c.added);
       if (!c.screen.empty()) krtest::write_file("a.sti", c.screen);
       const auto before = files();
       const Outcome o = drvtest::run(program, c.args, dir.file("tmp"));
