@@ -354,7 +354,9 @@ void settle_temporary_log() {
     }
   } catch (const std::bad_alloc&) {
   }
-  std::fputs("\n   (E-Insufficient memory)\n  (The program terminated with an error.)\n", stdout);
+  std::fputs(services::no_memory_text_written() ? "\n  (The program terminated with an error.)\n"
+                                                : "\n   (E-Insufficient memory)\n  (The program terminated with an error.)\n",
+             stdout);
   settle_temporary_log();
   std::fflush(stdout);
   end_process(1);

@@ -14,11 +14,20 @@ namespace services {
 
 void seterr(std::string& err, std::string_view text) { err = std::string(text.substr(0, 70)); }
 
+namespace {
+// The error text of a failed allocation, and what the run has said of one:
+// kraerr has begun its report; a traceback has written the text.
+constexpr std::string_view kNoMemoryText = "E-Insufficient memory";
+bool allocation_told = false;
+bool no_memory_text_told = false;
+}  // namespace
+
 void peretm(std::string_view name, const std::string& err) {
   krtowe('t', 0, 'x', "");
   krtowe('t', 0, 'x', "  (ERROR RETURN FROM ROUTINE: " + std::string(name) + ")");
   std::string e = err.empty() ? std::string(" ") : std::string(kr::trimmed1(err));
   krtowe('t', 0, 'x', "  (" + e + ")");
+  if (e == kNoMemoryText) no_memory_text_told = true;
 }
 
 void peret(std::string_view name) {
@@ -80,13 +89,14 @@ void report(std::string_view p1, std::string_view p2, std::string_view t1, int i
 }
 }  // namespace
 
-namespace {
-bool allocation_told = false;
-}  // namespace
-
 bool allocation_reported() { return allocation_told; }
 
-void forget_allocation_report() { allocation_told = false; }
+bool no_memory_text_written() { return no_memory_text_told; }
+
+void forget_allocation_report() {
+  allocation_told = false;
+  no_memory_text_told = false;
+}
 
 void kraerr(int status, std::string& err) {
   allocation_told = true;
@@ -94,7 +104,7 @@ void kraerr(int status, std::string& err) {
         err);
   if (iserr(err)) return peret("KRAERR");
   krtios(status);
-  seterr(err, "E-Insufficient memory");
+  seterr(err, kNoMemoryText);
 }
 
 void krderr(int status, std::string& err) {

@@ -34,7 +34,11 @@ void kraerr(int status, std::string& err);
 // allocation failed says the report only when none has been said, also
 // when one broke off for want of memory for its own lines.
 bool allocation_reported();
-// Forgets it, for the next run in the same process.
+// Whether a traceback has written the error text of a failed allocation:
+// the end of a run that finds no memory for its own end then writes only
+// its verdict.
+bool no_memory_text_written();
+// Forgets both, for the next run in the same process.
 void forget_allocation_report();
 // A failed deallocation: "E-Deallocation error".
 void krderr(int status, std::string& err);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,6 +41,20 @@ namespace fs = std::filesystem;
 
 constexpr long kMiB = 1L << 20;
 constexpr long kKiB = 1L << 10;
+
+// Whether the output holds a line of the program's own, not only what the
+// C++ runtime or the C library writes as it aborts the process.
+bool own_line(const std::vector<std::string>& lines) {
+  static const char* const runtime[] = {"terminate called", "what():", "Fatal glibc error", "free():", "malloc"};
+  for (const std::string& l : lines) {
+    const std::size_t at = l.find_first_not_of(' ');
+    if (at == std::string::npos) continue;
+    const std::string_view t = std::string_view(l).substr(at);
+    if (std::none_of(std::begin(runtime), std::end(runtime), [&](const char* r) { return t.starts_with(r); }))
+      return true;
+  }
+  return false;
+}
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
@@ -128,6 +143,57 @@ class AddressSpaceBound : public krtest::RunTest {
         out[name] = masked(krtest::read_file(e.path().string()));
     }
     return out;
+  }
+
+  // Sweeps the bounds from `from` to `to` in steps of `step` for both
+  // programs: every run that starts, however early the system refuses it
+  // memory, ends with exit code 0 or 1, and one that fails ends as a lack of
+  // memory, each line of its failure said once, no temporary file of it left
+  // behind unnamed; reaches_whole: the last bounds let the example run whole.
+  // start_may_abort: a run ended by SIGABRT before it has written a line of
+  // its own (the start of the process finding no memory) is no run of it.
+  void sweep(long from, long to, long step, bool reaches_whole, bool start_may_abort = false) {
+    for (const char* program : {"ledora", "decomp"}) {
+      int failed = 0, whole = 0;
+      for (long bound = from; bound <= to; bound += step) {
+        const std::string what = std::string(program) + ", bound " + std::to_string(bound / kKiB) + " KiB";
+        SCOPED_TRACE(what);
+        const std::string at = folder(program, program + std::string("-sweep") + std::to_string(bound / kKiB), false);
+        const drvtest::Outcome o = run(program, at, bound);
+        // A temporary file of the run that stays (a temporary log holding
+        // lines the terminal did not have) is named on the terminal.
+        std::vector<std::string> left;
+        for (const std::string& where : {at, at + "/tmp"})
+          for (const auto& e : fs::directory_iterator(where))
+            if (e.path().filename().string().starts_with("krxx")) left.push_back(e.path().filename().string());
+        fs::remove_all(at);
+        for (const std::string& name : left) EXPECT_TRUE(krtest::has(o.out, name)) << name << " left unnamed";
+        // A bound too small for the system to load the program ends it before
+        // its first line (a fault in the start of the C library, or its "Cannot
+        // allocate TLS block"): no run of it.
+        if (o.out.empty() && (o.signal == SIGSEGV || o.code == 127)) continue;
+        if (start_may_abort && o.signal == SIGABRT && !own_line(o.lines)) continue;
+        const std::string last = joined(drvtest::tail(o.lines, 40));
+        EXPECT_FALSE(krtest::has(o.out, "terminate called")) << last;
+        if (o.code != 0 && o.code != 1) {
+          ADD_FAILURE() << "exit code " << o.code << ", signal " << o.signal << "\n" << last;
+          continue;
+        }
+        if (o.code == 0) {
+          ++whole;
+          continue;
+        }
+        ++failed;
+        EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << last;
+        EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << last;
+        const std::vector<std::string> twice = said_twice(o.lines);
+        EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
+      }
+      EXPECT_GT(failed, 0) << program << " failed under no bound of the sweep";
+      if (reaches_whole) {
+        EXPECT_GT(whole, 0) << program << " ran whole under no bound of the sweep";
+      }
+    }
   }
 };
 
@@ -353,53 +419,38 @@ TEST_F(AddressSpaceBound, AnOpeningWithoutMemoryEndsWithTheAllocationReport) {
 
 // From below the least bound a program can be loaded under (some 5.4 MiB
 // here) to above the one its example runs whole under (some 10.7 MiB), in
-// steps of 32 KiB: every run that starts, however early the system refuses
-// it memory (the program's own description in main, the extra statements'
-// work files, the label groups of an array written), ends with exit code 0
-// or 1, and one that fails ends as a lack of memory, each line of its
-// failure said once, no temporary file of it left behind unnamed.
+// steps of 32 KiB: however early the system refuses a run memory (the
+// program's own description in main, the extra statements' work files, the
+// label groups of an array written), it ends as a lack of memory, each line
+// once.
 TEST_F(AddressSpaceBound, ARunThatStartsEndsWithEachLineOfItsFailureOnce) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
 #endif
-  constexpr long kFrom = 5 * kMiB, kTo = 12 * kMiB, kStep = 32 * kKiB;
-  for (const char* program : {"ledora", "decomp"}) {
-    int failed = 0, whole = 0;
-    for (long bound = kFrom; bound <= kTo; bound += kStep) {
-      const std::string what = std::string(program) + ", bound " + std::to_string(bound / kKiB) + " KiB";
-      SCOPED_TRACE(what);
-      const std::string at = folder(program, program + std::string("-sweep") + std::to_string(bound / kKiB), false);
-      const drvtest::Outcome o = run(program, at, bound);
-      // A temporary file of the run that stays (a temporary log holding
-      // lines the terminal did not have) is named on the terminal.
-      std::vector<std::string> left;
-      for (const std::string& where : {at, at + "/tmp"})
-        for (const auto& e : fs::directory_iterator(where))
-          if (e.path().filename().string().starts_with("krxx")) left.push_back(e.path().filename().string());
-      fs::remove_all(at);
-      for (const std::string& name : left) EXPECT_TRUE(krtest::has(o.out, name)) << name << " left unnamed";
-      // A bound too small for the system to load the program ends it before
-      // its first line (a fault in the start of the C library, or its "Cannot
-      // allocate TLS block"): no run of it.
-      if (o.out.empty() && (o.signal == SIGSEGV || o.code == 127)) continue;
-      const std::string last = joined(drvtest::tail(o.lines, 40));
-      EXPECT_FALSE(krtest::has(o.out, "terminate called")) << last;
-      if (o.code != 0 && o.code != 1) {
-        ADD_FAILURE() << "exit code " << o.code << ", signal " << o.signal << "\n" << last;
-        continue;
-      }
-      if (o.code == 0) {
-        ++whole;
-        continue;
-      }
-      ++failed;
-      EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << last;
-      EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << last;
-      const std::vector<std::string> twice = said_twice(o.lines);
-      EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
-    }
-    EXPECT_GT(failed, 0) << program << " failed under no bound of the sweep";
-    EXPECT_GT(whole, 0) << program << " ran whole under no bound of the sweep";
+  sweep(5 * kMiB, 12 * kMiB, 32 * kKiB, true);
+}
+
+// The same, page by page over the bounds where a run first meets the end
+// of its memory, with the heap grown by the allocator only as far as each
+// request needs (no padding at its top): at some of these bounds the report
+// of the failed allocation, and the end of the run after it, find no memory
+// either. The run then ends with what needs none, says the allocation
+// report and its error text at most once, and removes its temporary log or
+// names it. (Such a run once said both twice and left its temporary log
+// unnamed.) Under this allocator the lowest bounds end the process as it
+// starts, before its first line: those are left out here.
+TEST_F(AddressSpaceBound, ARunWhoseEndFindsNoMemoryEitherSaysEachLineOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  const char* const before = std::getenv("GLIBC_TUNABLES");
+  const std::string kept = before ? before : "";
+  setenv("GLIBC_TUNABLES", "glibc.malloc.top_pad=0", 1);
+  sweep(5 * kMiB, 8 * kMiB, 4 * kKiB, false, true);
+  if (before) {
+    setenv("GLIBC_TUNABLES", kept.c_str(), 1);
+  } else {
+    unsetenv("GLIBC_TUNABLES");
   }
 }
 
