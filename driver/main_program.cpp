@@ -345,7 +345,7 @@ void settle_temporary_log() {
     if (lifecycle::run_begun() && lifecycle::end_stage() != EndStage::stopping) {
       std::string report;
       if (services::allocation_reported())
-        seterr(report, "E-Insufficient memory");
+        seterr(report, services::kNoMemoryText);
       else
         kraerr(kStatNoMemory, report);
       if (!failed(m.err)) m.err = report;
@@ -354,9 +354,8 @@ void settle_temporary_log() {
     }
   } catch (const std::bad_alloc&) {
   }
-  std::fputs(services::no_memory_text_written() ? "\n  (The program terminated with an error.)\n"
-                                                : "\n   (E-Insufficient memory)\n  (The program terminated with an error.)\n",
-             stdout);
+  if (!services::no_memory_text_written()) std::fputs("\n   (E-Insufficient memory)", stdout);
+  std::fputs("\n  (The program terminated with an error.)\n", stdout);
   settle_temporary_log();
   std::fflush(stdout);
   end_process(1);

@@ -15,9 +15,8 @@ namespace services {
 void seterr(std::string& err, std::string_view text) { err = std::string(text.substr(0, 70)); }
 
 namespace {
-// The error text of a failed allocation, and what the run has said of one:
-// kraerr has begun its report; a traceback has written the text.
-constexpr std::string_view kNoMemoryText = "E-Insufficient memory";
+// What the run has said of a failed allocation: kraerr has begun its
+// report; a traceback has written its error text.
 bool allocation_told = false;
 bool no_memory_text_told = false;
 }  // namespace

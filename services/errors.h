@@ -28,7 +28,8 @@ void internal_error(std::string_view text, std::string_view name, std::string& e
 
 // Standard failure reporters. Each writes its message lines to the terminal
 // and sets its Error text.
-// A failed allocation (status from the allocator): "E-Insufficient memory".
+// A failed allocation (status from the allocator): kNoMemoryText.
+inline constexpr std::string_view kNoMemoryText = "E-Insufficient memory";
 void kraerr(int status, std::string& err);
 // Whether kraerr has begun its report in this run: the end of a run that an
 // allocation failed says the report only when none has been said, also
