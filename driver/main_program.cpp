@@ -20,6 +20,7 @@
 #include "driver/verdicts.h"
 #include "extra_statements/xfilenames.h"
 #include "lifecycle/logfile.h"
+#include "lifecycle/newfiles.h"
 #include "lifecycle/startup.h"
 #include "lifecycle/stop.h"
 #include "run_files/identity.h"
@@ -33,6 +34,7 @@
 #include "services/fio.h"
 #include "services/fresh_alloc.h"
 #include "services/message.h"
+#include "services/output.h"
 #include "services/run_end.h"
 #include "services/settings.h"
 #include "services/std_descriptors.h"
@@ -314,16 +316,20 @@ void keep_freed_memory() {
 
 // The temporary log of a run that ends without the memory for its end: it
 // goes when it only doubled the terminal; one that holds lines the terminal
-// did not have (the run's output going only into the log, or the log kept
-// on it) stays and is named. Nothing here needs memory.
+// did not have (the run's output going only into it, the log kept on it, a
+// log the run asked for and could not make, lines the terminal refused)
+// stays and is named, on a terminal that still takes lines. Nothing here
+// needs memory.
 void settle_temporary_log() {
   const lifecycle::krtmpl_t& t = lifecycle::krtmpl;
   if (t.unit < 0 || !services::fio::connected(t.unit)) return;
   const bool only_log = services::krrun.at(kRconLog) == 'l' && services::krruni.word(kRuniLogUnit) == t.unit;
-  if (t.kept == 0 && !only_log) {
+  const bool terminal_whole = !services::terminal_given_up() && services::fio::flush(0) == 0;
+  if (t.kept == 0 && !only_log && !lifecycle::log_asked() && terminal_whole) {
     ::unlink(t.name.c_str());
     return;
   }
+  if (!terminal_whole) return;
   std::fputs(" (Output has only partly been written to log file '", stdout);
   std::fputs(t.name.c_str(), stdout);
   std::fputs("'.)\n", stdout);
@@ -342,6 +348,9 @@ void settle_temporary_log() {
   auto& m = fxmain;
   try {
     using lifecycle::EndStage;
+    // A log the run asked for and had not made (its making cut short, say)
+    // stays on the temporary log, which holds the lines meant for it.
+    if (lifecycle::log_asked()) lifecycle::log_stays_unmade();
     if (lifecycle::run_begun() && lifecycle::end_stage() != EndStage::stopping) {
       std::string report;
       if (services::allocation_reported())
@@ -354,8 +363,11 @@ void settle_temporary_log() {
     }
   } catch (const std::bad_alloc&) {
   }
-  if (!services::no_memory_text_written()) std::fputs("\n   (E-Insufficient memory)", stdout);
-  std::fputs("\n  (The program terminated with an error.)\n", stdout);
+  // A terminal that refused a line is given up: nothing more is tried on it.
+  if (!services::terminal_given_up()) {
+    if (!services::no_memory_text_written()) std::fputs("\n   (E-Insufficient memory)", stdout);
+    std::fputs("\n  (The program terminated with an error.)\n", stdout);
+  }
   settle_temporary_log();
   std::fflush(stdout);
   end_process(1);

@@ -119,10 +119,11 @@ void wrcref(int unit, std::string_view creation_text, std::string_view type, std
   }
 }
 
-void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err, int* read_status) {
-  int ignored = 0;
-  int& failed = read_status ? *read_status : ignored;
-  failed = 0;
+void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& err, CreationFailure* failure) {
+  CreationFailure ignored;
+  CreationFailure& what = failure ? *failure : ignored;
+  what = {};
+  int& failed = what.read_status;
   Kind kind = file_kind(type);
   if (kind == Kind::print) {
     return internal_error("E-Print file creation read error", "RCREPW", err);
@@ -244,7 +245,10 @@ void rcrepw(int unit, std::string_view type, int echo, int dest, std::string& er
     krtog('u', dest, "\\n !  (There is no CREATION information on this file.)\\n", "\\x", "\\x", "", "", "", 0, 0,
           0.0f, 0.0f, err);
   }
-  if (iserr(err)) return peret("RCREPW");
+  if (iserr(err)) {
+    what.showing = true;
+    peret("RCREPW");
+  }
 }
 
 }  // namespace lifecycle

@@ -208,7 +208,11 @@ void krtlg(int& state, int keep, std::string& err) {
     } else if (letter != 'b') {
       return internal_error("E-Unexpected TLOGCH", "KRTLG ", err);
     }
-    if (keep == 0) {
+    if (keep == 0 && !terminal_took_all(err)) {
+      // The temporary log holds lines the terminal refused: it stays as
+      // their record, named at the end of the run.
+      if (iserr(err)) return peret("KRTLG ");
+    } else if (keep == 0) {
       krslog(0, 0, 'n', err);
       drop_temporary_log(logunit, err);
       if (iserr(err)) return peret("KRTLG ");

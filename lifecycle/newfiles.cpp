@@ -51,6 +51,9 @@ struct State {
   // A file named for later that is not made over an existing file: it
   // stays on its temporary file, which the end of the run names.
   std::array<bool, 3> stays{};
+  // The run has asked for a log (named for later, or a log statement
+  // entered) and has not made it (log_asked).
+  bool log_asked = false;
 };
 State state;
 
@@ -223,14 +226,18 @@ void create(Later which, std::string& err) {
   };
   opflpn(unit, n.name, "nwk", "formatted", ok, err);
   bool told = false;
-  if (which == Later::log && iserr(err) && log_failure().status != 0 && !fio::exists(n.name)) {
-    // The log failed at the note of its earlier file's deletion (the note
-    // has reached the terminal), which cut its opening short: the log is
-    // made all the same, to hold what the temporary log could take, as the
-    // report of its failure says; the run stops once it is made, its error
-    // text already told.
+  std::string cut_short;
+  if (which == Later::log && iserr(err) && (log_failure().status != 0 || terminal_given_up()) &&
+      !fio::exists(n.name)) {
+    // The log (or the terminal) failed at the note of its earlier file's
+    // deletion (the note has reached the other), which cut its opening
+    // short: the log is made all the same, to hold what the temporary log
+    // could take, as the report of its failure says; the run stops once it
+    // is made, its error text already told.
     told = true;
+    cut_short = err;
     err.clear();
+    terminal_refusal_taken();
     opflpn(unit, n.name, "nwk", "formatted", ok, err);
   }
   if (iserr(err) || ok == 0) {
@@ -271,7 +278,10 @@ void create(Later which, std::string& err) {
   // part written (the end of the run says so).
   file_made(key_of(which));
   const int closed = fio::close(n.unit, true);
-  if (which == Later::log) krtmpl.reset();
+  if (which == Later::log) {
+    krtmpl.reset();
+    state.log_asked = false;
+  }
   const int moved = fio::move_unit(unit, n.unit);
   release();
   if (moved != 0) return internal_error("E-Unit not moved", kRoutine, err);
@@ -284,6 +294,11 @@ void create(Later which, std::string& err) {
     // The temporary log failed: the log made holds what it could take.
     seterr(err, "E-WRITE ERROR");
     return told ? peret(kRoutine) : peretm(kRoutine, err);
+  }
+  if (told) {
+    // The terminal refused the note: the run stops with that failure.
+    err = cut_short;
+    return peret(kRoutine);
   }
   // The file is made whole; the close of its temporary file (now its unit's
   // number is the file's) failed: reported, and the run stops.
@@ -322,6 +337,7 @@ void take_temporary_log(std::string_view name, std::string& err) {
     return peretm("KRNLOG", err);
   }
   entry(Later::log) = Named{true, std::string(kr::rtrim(name)), krtmpl.unit, then};
+  state.log_asked = true;
 }
 
 }  // namespace
@@ -394,7 +410,12 @@ void create_named_files_at_end(std::string& err) {
   if (state.statement_log && !registered_name(key_of(Later::log)).empty()) log_stays_unmade();
 }
 
-void statement_log_entered() { state.statement_log = true; }
+void statement_log_entered() {
+  state.statement_log = true;
+  state.log_asked = true;
+}
+
+bool log_asked() { return state.log_asked; }
 
 void log_stays_unmade() {
   if (entry(Later::log).on || krtmpl.unit <= 0 || !fio::connected(krtmpl.unit)) return;

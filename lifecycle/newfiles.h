@@ -106,6 +106,11 @@ void log_stays_unmade();
 // entered (not refused), ends with log_stays_unmade.
 void statement_log_entered();
 
+// Whether the run has asked for a log (named for later, or the log of a
+// Command file's statement entered in the register) and has not made it:
+// the temporary log then holds the lines the user asked to keep.
+bool log_asked();
+
 // A file named for later that the register has refused (by its key): it is
 // given up as a refused file is when it would be made.
 void give_up_named(std::string_view key);

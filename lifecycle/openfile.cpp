@@ -414,20 +414,23 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
   if (echo_open != 0) kriefn(0, unit, "Opened existing file", err);
   if (iserr(err)) return peret("OPSFPN");
   std::string crerr;
-  int crstatus = 0;
+  CreationFailure crfail;
   rcrepw(unit, header ? "header" : (unf ? "unformatted" : "formatted"), echo_open != 0 && echo_crea != 0 ? 1 : 0, 0,
-         crerr, &crstatus);
+         crerr, &crfail);
   // A read that found no memory, reported by the reader as a failed
-  // allocation, is the run's lack of memory, not the file's; one that failed
-  // while a stop asked for from outside is due (the stop broke it off, the
-  // reader having said so, or it comes at this point) ends the run as
-  // interrupted. Either way the opening fails with that error.
+  // allocation, is the run's lack of memory, not the file's, and a line of
+  // the information that the terminal or the log refused is the run's
+  // failed write; one that failed while a stop asked for from outside is
+  // due (the stop broke it off, the reader having said so, or it comes at
+  // this point) ends the run as interrupted. Either way the opening fails
+  // with that error.
   if (iserr(crerr)) {
+    const bool own = crfail.read_status == ENOMEM || crfail.showing;
     std::string stopped;
-    if (crstatus != ENOMEM) stop_check("", stopped);
-    if (crstatus == ENOMEM || iserr(stopped)) {
+    if (!own) stop_check("", stopped);
+    if (own || iserr(stopped)) {
       ok = 0;
-      err = crstatus == ENOMEM ? crerr : stopped;
+      err = own ? crerr : stopped;
       return peret("OPSFPN");
     }
   }

@@ -49,6 +49,14 @@ void end_failed(const std::string& priv, std::string& err) {
   if (!iserr(err)) err = priv;
 }
 
+// A failure of the end of the run whose lines have said its Error text
+// (in priv): the traceback line, and the end becomes an error unless it is
+// one already.
+void end_failed_said(const std::string& priv, std::string& err) {
+  peret("KRSTOP");
+  if (!iserr(err)) err = priv;
+}
+
 // Closes a unit the run still needs well closed (an input it read, a file
 // it wrote) and hands it back. What the unit holds is written out first, so
 // that a write the system refuses is reported as a failed write; a failed
@@ -144,6 +152,7 @@ EndStage end_stage() { return stage; }
 
 void begin_error_exit() {
   if (stage == EndStage::running) stage = EndStage::error_exit;
+  terminal_refusal_taken();
 }
 
 void reset_end() {
@@ -160,6 +169,12 @@ void krstop(std::string err) {
   // A stop asked for from outside that no safe point of the run has met
   // makes the run end as interrupted all the same.
   stop_check("KRSTOP", err);
+  // A terminal that refused a line no checked line has met yet fails the
+  // run before its files are settled.
+  {
+    std::string refused;
+    if (tell_terminal_refusal(refused)) end_failed_said(refused, err);
+  }
   // The log, SIF and Report file named for a later point the run has not
   // reached are made now, with the checks possible now.
   create_named_files_at_end(err);
@@ -213,8 +228,8 @@ void krstop(std::string err) {
 
   // The final lines reach the terminal too unless the run is silent. A
   // temporary log that was never settled into a log file is not the user's
-  // log: it is removed, unless the run's output went only into it. A log
-  // that the system refused a write to is out of use (the log setting no
+  // log: it is removed, unless the run's output went only into it or the
+  // terminal refused some of it. A log that the system refused a write to is out of use (the log setting no
   // longer names it) and may still be open: it gets no more lines.
   char log = 'n';
   int logunit = -1, silent = 0;
@@ -229,8 +244,14 @@ void krstop(std::string err) {
     log = 'n';
     logunit = log_failure().unit;
   }
+  // Whether the terminal took the lines the temporary log doubles: a
+  // refusal met only now fails the end.
+  std::string refused;
+  const bool terminal_whole = terminal_took_all(refused);
+  if (iserr(refused)) end_failed_said(refused, err);
   const bool tmp = (log != 'n' || broken) && logunit == krtmpl.unit && krtmpl.kept == 0;
-  // A temporary log goes when it only doubled the terminal, or when the
+  // A temporary log goes when it only doubled the terminal (which took
+  // every line: one that holds lines the terminal refused stays), or when the
   // system refused it a write reported under the name of the log it was to
   // become while a file of that name is there (an earlier log, kept). Any
   // other that failed holds all that is left of the run's log: it is kept
@@ -240,7 +261,7 @@ void krstop(std::string err) {
   if (broken) fio::name_of(logunit, tmpname);
   const bool named_elsewhere = broken && !failure.named.empty() && failure.named != kr::rtrim(tmpname) &&
                                fio::exists(failure.named);
-  const bool drop_tmp = tmp && (log == 'b' || named_elsewhere);
+  const bool drop_tmp = tmp && ((log == 'b' && terminal_whole) || named_elsewhere);
   // A temporary log that stays in place of the log named (not made over an
   // existing file) is named at the end as a temporary log is, also in a
   // silent run: the user looks for the log under another name.

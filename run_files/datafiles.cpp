@@ -21,6 +21,7 @@
 #include "lifecycle/creation.h"
 #include "services/errors.h"
 #include "services/files.h"
+#include "services/fio.h"
 #include "services/input.h"
 #include "services/message.h"
 #include "services/names.h"
@@ -201,7 +202,13 @@ void open_named(int k, int unit, const char* status, int width, int& recl, std::
   } else {
     opflpn(unit, name, status, "formatted", ok, err);
   }
-  if (iserr(err)) return peret("FXOADF");
+  if (iserr(err)) {
+    // An output made on the unit before its opening failed (a line of its
+    // echo refused) is this run's and may be incomplete: the end of the
+    // run settles it and says so.
+    if (std::string_view(status) == "new" && fio::connected(unit)) t.afs(k, 1) = 'w';
+    return peret("FXOADF");
+  }
   if (ok != 1) fail_here("E-File not opened", err);
 }
 

@@ -1078,21 +1078,41 @@ int remove_file(std::string_view name) {
 }
 
 namespace {
+// The system's reason for the first write the terminal refused (0 while it
+// has taken every line). From then on standard output is given up: no
+// later line or flush is tried on it, so that its failure is met once.
+int terminal_refused = 0;
+
 // The status of the terminal after a write to it or a flush of it, with
 // errno cleared before: 0 while standard output has taken every byte, else
-// the system's reason for the first write it refused (EPIPE, ENOSPC, ...),
-// which the stream keeps from then on. A refusal whose reason the system
-// did not give is EIO.
+// the system's reason for the write it refused (EPIPE, ENOSPC, ...; EIO when
+// the system gave none). A write that a signal broke off (EINTR) is no
+// refusal of the terminal: the stream is cleared for the lines after it,
+// and the caller asks whether a stop is due.
 int terminal_status() {
-  static int refused = 0;
-  if (!std::ferror(stdout)) return refused = 0;
-  if (refused == 0) refused = errno ? errno : EIO;
-  return refused;
+  if (!std::ferror(stdout)) return 0;
+  const int why = errno ? errno : EIO;
+  if (why == EINTR) {
+    std::clearerr(stdout);
+    return why;
+  }
+  // What the stream still holds is dropped, so that no flush tries it again.
+  terminal_refused = why;
+  __fpurge(stdout);
+  return why;
 }
 }  // namespace
 
+int terminal_refusal() { return terminal_refused; }
+
+void forget_terminal_refusal() {
+  terminal_refused = 0;
+  std::clearerr(stdout);
+}
+
 int write_line(int unit, std::string_view line) {
   if (unit == 0) {
+    if (terminal_refused != 0) return terminal_refused;
     errno = 0;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -1899,6 +1919,7 @@ bool unwritten(int unit) {
 
 int flush(int unit) {
   if (unit == 0) {
+    if (terminal_refused != 0) return terminal_refused;
     errno = 0;
     return std::fflush(stdout) == 0 ? 0 : terminal_status();
   }

@@ -157,8 +157,14 @@ int inquire(std::string_view name, bool& there, int* absent = nullptr);
 // file (a device, a pipe, a socket) is never deleted: 0, and it stays.
 int remove_file(std::string_view name);
 
-// Sequential formatted files.
+// Sequential formatted files. On unit 0, the terminal, a write (and a
+// flush) the system refuses gives up the terminal for the rest of the run:
+// every later one is not tried and gives the status of that refusal.
 int write_line(int unit, std::string_view line);
+// The system's reason for the write the terminal refused (0: none yet).
+int terminal_refusal();
+// The terminal is taken up again (the start of a run in the process).
+void forget_terminal_refusal();
 // Reads one line without its line end; one trailing carriage return is
 // dropped, so files written with CRLF read as LF files.
 int read_line(int unit, std::string& line);

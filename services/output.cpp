@@ -1,5 +1,7 @@
 #include "services/output.h"
 
+#include <utility>
+
 #include "services/edit.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -41,7 +43,28 @@ struct FateLines {
   std::vector<std::string> lines;  // as written
   int status = 0;                  // the status of a failed log at the outermost begin
   bool log_refused = false;        // the log refused the checking writer's line now being written
+  int terminal_status = 0;         // the status of a write the terminal refused meanwhile, not yet reported
 } fate;
+
+// The terminal once it has refused a write (fio gives it up then): `told`
+// once its failure is reported, after which no line is tried on it;
+// `taken` once the run is ending, after which a line meant for it gives no
+// error.
+struct TerminalRefusal {
+  bool told = false;
+  bool taken = false;
+} terminal;
+
+// The terminal has refused a write (its status), reported once: its lines
+// reach the log alone, and the error.
+void terminal_failed(int status, std::string& err) {
+  terminal.told = true;
+  krtowe('t', 0, 'x', "  **ERROR during write to unit *");
+  krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(status, 12) + ".)");
+  krtios(status);
+  seterr(err, kWriteErrorInKrtow);
+  peretm("KRTOW ", err);
+}
 
 // Keeps a line of the terminal that goes to the log alone (`log` is the
 // log setting), while lines that say what became of a file are written.
@@ -131,7 +154,7 @@ void unit_write_failed(int unit, int status, std::string& err) {
   fio::tell_lost(unit);
   if (log) name_failed_log(unit);
   tell_kept_fate(unit);
-  seterr(err, "E-WRITE ERROR in KRTOW");
+  seterr(err, kWriteErrorInKrtow);
   peretm("KRTOW ", err);
 }
 
@@ -187,6 +210,7 @@ void lost_reported(int unit) {
 
 void reset_krtowe_lost() {
   lost = {};
+  terminal = {};
   broken = {};
   known_as = {};
   fate = {};
@@ -195,6 +219,25 @@ void reset_krtowe_lost() {
 void log_known_as(int unit, std::string_view name) { known_as = {name.empty() ? 0 : unit, std::string(name)}; }
 
 LogFailure log_failure() { return broken; }
+
+bool terminal_given_up() { return terminal.told || fio::terminal_refusal() != 0; }
+
+bool terminal_took_all(std::string& err) {
+  if (terminal.told) return false;
+  const int status = fio::flush(0);
+  if (status == 0) return true;
+  std::string said;
+  terminal_failed(status, said);
+  if (!iserr(err)) err = said;
+  return false;
+}
+
+bool tell_terminal_refusal(std::string& err) {
+  terminal.taken = true;
+  return !terminal.told && !terminal_took_all(err);
+}
+
+void terminal_refusal_taken() { terminal.taken = true; }
 
 void log_write_failed(int unit, int status, std::string& err) {
   if (is_broken(unit)) {
@@ -223,6 +266,15 @@ void end_fate_lines(std::string_view routine, std::string& err) {
   std::string refused;
   if (!fate.lines.empty()) flush_log(fate.unit, refused);
   fate.lines.clear();
+  // A terminal that refused one of their lines.
+  if (const int status = std::exchange(fate.terminal_status, 0); status != 0) {
+    std::string said;
+    terminal_failed(status, said);
+    if (iserr(err)) return;
+    err = said;
+    if (!routine.empty()) peret(routine);
+    return;
+  }
   // A log that failed meanwhile, here or on a line of theirs.
   if (broken.status == 0 || fate.status != 0 || iserr(err)) return;
   seterr(err, "E-WRITE ERROR");
@@ -283,20 +335,14 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
     krlog(log, logunit, err);
     if (iserr(err)) return peret("KRTOW ");
     log = log_setting();
-    if (log == 'n' || log == 'b') {
+    const bool to_terminal = log == 'n' || log == 'b';
+    int refused = 0;
+    if (to_terminal && !terminal.told) {
       std::string room;
-      int rc = fio::write_line(0, shaped(kind, line, room));
-      if (rc != 0) {
-        // A write that a stop signal broke off ends the run as interrupted.
-        stop_check("KRTOW ", err);
-        if (iserr(err)) return;
-        krtowe('t', 0, 'x', "  **ERROR during write to unit *");
-        krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(rc, 12) + ".)");
-        krtios(rc);
-        seterr(err, "E-WRITE ERROR in KRTOW");
-        return peretm("KRTOW ", err);
-      }
+      refused = fio::write_line(0, shaped(kind, line, room));
     }
+    // The line goes to the log whether or not the terminal took it: the
+    // log is the record of the run.
     if (log == 'l' || log == 'b') {
       if (fate.depth > 0) {
         std::string room;
@@ -304,6 +350,18 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
       }
       if (!to_unit(logunit, kind, line, err)) return;
     }
+    if (refused != 0) {
+      // A write that a stop signal broke off ends the run as interrupted.
+      stop_check("KRTOW ", err);
+      if (iserr(err)) return;
+      // Lines that say what became of a file are not cut short: their
+      // end reports the failure, after them.
+      if (fate.depth == 0) return terminal_failed(refused, err);
+      terminal.told = true;
+      fate.terminal_status = refused;
+    }
+    // A caller that passed over the refusal stops the run at its next line.
+    if (to_terminal && terminal.told && !terminal.taken && fate.depth == 0) return seterr(err, kWriteErrorInKrtow);
   }
   if (unit_part(dest, unit)) {
     if (!to_unit(unit, kind, line, err)) return;

@@ -52,6 +52,21 @@ void log_write_failed(int unit, int status, std::string& err);
 // Writes out the lines held in memory for the log on `unit`; a refused write
 // is the log's failure (log_write_failed). False on failure.
 bool flush_log(int unit, std::string& err);
+// Whether the terminal has refused a write of the run: the lines after it
+// reached the log alone.
+bool terminal_given_up();
+// Whether the terminal has taken every line so far: it is flushed, and a
+// write it refused that no line has reported yet (a line of the plain
+// writer, the flush) is reported now, err getting its error unless it
+// holds one. A temporary log that doubles the terminal goes only after it.
+bool terminal_took_all(std::string& err);
+// The run is ending: as terminal_took_all, true when it reported a refusal
+// now. From here on a line meant for the terminal gives no error (as after
+// terminal_refusal_taken).
+bool tell_terminal_refusal(std::string& err);
+// The run has taken its error (its error exit has begun): the terminal's
+// refusal is given again to no line.
+void terminal_refusal_taken();
 // The unit has been closed: a failed log on it is no longer open.
 void log_closed(int unit);
 // The log on `unit` is the file the user named `name`, though its lines go
@@ -88,7 +103,16 @@ void tell_fate_note(std::string_view name, std::string_view text, std::string_vi
 // file '...' has been deleted.)"), as a line that says what became of a
 // file; an error has the traceback line of `routine`.
 void tell_deleted(std::string_view name, std::string_view routine, std::string& err);
+// The error of a line the terminal or the log refused.
+inline constexpr std::string_view kWriteErrorInKrtow = "E-WRITE ERROR in KRTOW";
 // Checking writer used by the message formatter (dest "t", "f", "u", "b").
+// A line for the terminal goes to the log (when one is in use) whether or
+// not the terminal takes it. The first write the terminal refuses is
+// reported once, its lines in the log alone, with kWriteErrorInKrtow; no
+// later line is tried on the terminal, and until the run is ending
+// (tell_terminal_refusal, terminal_refusal_taken) each later line for it
+// gives that error again without a word, so that the run stops at the next
+// line of a caller that passed the first over.
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err);
 // Record width of a unit from the unit table.
 void krwide(int unit, int& width, std::string& err);

@@ -22,6 +22,7 @@ namespace services {
 void reset_run_services() {
   fio::close_all();
   fio::forget_file_notes();
+  fio::forget_terminal_refusal();
   forget_layout_tests();
   reset_settings();
   krunits.reset();
