@@ -318,6 +318,12 @@ def check(prog, fault, files, refs, trace=False, earlier=(), bare=None):
         found += ending(code, out, outputs, work, refs, retried=opening and bool(earlier),
                         bare=bare if opening else None, once=True)
         found += sanitized(out)
+        # A refused write is the run's failure: never a file's creation
+        # information found damaged, nor a message of a run in a fatal state.
+        if fault.startswith(("write:", "flush:")) and "Problem in reading the" in out:
+            found.append("a refused write taken for damaged creation information")
+        if "Stopping because KRTOG called in a fatal error situation" in out:
+            found.append("a message written with an error pending")
         said = out + "".join(open(os.path.join(d, n), "rb").read().decode("latin-1")
                              for d in (work, os.path.join(work, "tmp")) for n in os.listdir(d)
                              if n.endswith(".log") and os.path.isfile(os.path.join(d, n)))

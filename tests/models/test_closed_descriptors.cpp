@@ -4,12 +4,14 @@
 // that the run writes the same files as a run with its terminal open (the
 // terminal's lines never in one of them), its temporary files gone, and
 // ends as that run does. And a terminal that refuses the run's lines (a
-// pipe closed at its other end, a full device): the run ends with the
-// system's own reason for the refusal.
+// pipe closed at its other end, a full device, a descriptor open only for
+// reading): the run ends with the system's own reason for the refusal, said
+// once, every line in the log it keeps, whatever line the refusal meets.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <map>
@@ -181,6 +183,207 @@ TEST_F(ClosedDescriptors, ATerminalThatRefusesTheRunsLinesGivesTheSystemsReason)
   }
   close(null_in);
 }
+
+// The terminals that refuse a run's lines, each made for one run: a pipe
+// whose reading end is closed, a full device, a file open only for reading.
+enum class Refusing { pipe, full, read_only };
+
+struct RefusingTerminal {
+  int fd = -1;
+  RefusingTerminal(Refusing how, const std::string& scratch) {
+    if (how == Refusing::pipe) {
+      int fds[2] = {-1, -1};
+      if (pipe2(fds, O_CLOEXEC) == 0) {
+        close(fds[0]);
+        fd = fds[1];
+      }
+    } else if (how == Refusing::full) {
+      fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    } else {
+      krtest::write_file(scratch, "");
+      fd = open(scratch.c_str(), O_RDONLY | O_CLOEXEC);
+    }
+  }
+  ~RefusingTerminal() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+const char* refusing_name(Refusing how) {
+  return how == Refusing::pipe ? "a closed pipe" : how == Refusing::full ? "a full device" : "a read-only descriptor";
+}
+
+// How a run names its files: a Command file of the given name, or a
+// Stored-input file whose answers name them, with or without -log r.log.
+enum class Naming { cmf, sti, sti_log };
+
+struct RefusedCase {
+  const char* program;  // "ledora" or "decomp"
+  Naming naming;
+  Refusing how;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  static const char* const naming[] = {"-cmf", "-sti", "-sti -log"};
+  *os << c.program << " " << naming[int(c.naming)] << ", " << refusing_name(c.how);
+}
+
+// The lines of a log, their clock texts masked and their trailing blanks
+// dropped (as a log made from the temporary log has them).
+std::vector<std::string> trimmed_lines(const std::string& log) {
+  std::vector<std::string> v = krtest::lines(masked(log));
+  for (std::string& l : v) l.erase(l.find_last_not_of(' ') + 1);
+  return v;
+}
+
+// Each of these runs meets its terminal's refusal at another of its lines:
+// the name that the run's files take (the Command file's, or the stem of
+// the answers) has from 1 to 60 characters, so that the lines that name
+// them grow, and wrap, across the points where the terminal's buffer is
+// written out.
+class RefusedTerminal : public ClosedDescriptors, public ::testing::WithParamInterface<RefusedCase> {
+ protected:
+  // The outputs of a run whose files take the stem.
+  static std::vector<std::string> outputs(const std::string& program, const std::string& stem, Naming naming) {
+    std::vector<std::string> o;
+    // Without a Command file decomp asks for no Display file.
+    if (program == "ledora" || naming == Naming::cmf) o.push_back(stem + ".dis");
+    if (program == "ledora") {
+      for (const char* s : {"-views.har", "-checks.har", "-summary.txt"}) o.push_back(stem + s);
+    } else {
+      o.push_back(stem + "-welfare.har");
+    }
+    return o;
+  }
+};
+
+TEST_P(RefusedTerminal, EveryLineReachesTheLogAndTheFailureIsSaidOnce) {
+  const RefusedCase c = GetParam();
+  const std::string program = c.program;
+  const std::string path = program + "/" + program;
+  const std::string at = dir.file("run");
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null_in, 0);
+  const bool with_cmf = c.naming == Naming::cmf;
+  // The log the run keeps: the Command file's, -log's, or the temporary log
+  // of a run that asked for none.
+  const bool no_log = c.naming == Naming::sti;
+  for (std::size_t length = 1; length <= 60; length += with_cmf ? 1 : 3) {
+    const std::string stem(length, 'c');
+    SCOPED_TRACE(program + ", " + refusing_name(c.how) + ", names of " + std::to_string(length) + " characters");
+    std::vector<std::string> answers;
+    if (program == "ledora")
+      answers = {stem + ".dis", "sets.har", "basedata.har", stem + "-views.har", stem + "-checks.har",
+                 stem + "-summary.txt"};
+    else
+      answers = {"sets.har", "basedata.har", "updated.har", "decomposition.har", stem + "-welfare.har"};
+    std::vector<std::string> args = {"-cmf", stem + ".cmf"};
+    if (!with_cmf) args = {"-sti", "a.sti"};
+    if (c.naming == Naming::sti_log) args.insert(args.end(), {"-log", "r.log"});
+    const Road r{c.program, path.c_str(), args, c.program, with_cmf ? nullptr : &answers};
+    const std::vector<std::string> outs = outputs(program, stem, c.naming);
+    const std::string log_name = with_cmf ? stem + ".log" : "r.log";
+    // The folder as an earlier run left it: each output, and the log, there.
+    auto ready = [&] {
+      prepare(r, at);
+      if (with_cmf) fs::copy_file(at + "/run.cmf", at + "/" + stem + ".cmf");
+      for (const std::string& o : outs) krtest::write_file(at + "/" + o, "JUNK\n");
+      if (!no_log) krtest::write_file(at + "/" + log_name, "JUNK\n");
+    };
+    // A run whose terminal takes every line: the log it keeps.
+    ready();
+    const int sink = open(dir.file("clean.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(sink, 0);
+    const int clean_status = spawn(r, at, {null_in, sink, sink});
+    close(sink);
+    ASSERT_TRUE(WIFEXITED(clean_status) && WEXITSTATUS(clean_status) == 0)
+        << krtest::read_file(dir.file("clean.txt"));
+    const std::vector<std::string> clean_log =
+        no_log ? std::vector<std::string>{} : trimmed_lines(krtest::read_file(at + "/" + log_name));
+
+    ready();
+    const RefusingTerminal terminal(c.how, dir.file("terminal"));
+    ASSERT_GE(terminal.fd, 0);
+    const int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(err, 0);
+    const int status = spawn(r, at, {null_in, terminal.fd, err});
+    close(err);
+    EXPECT_EQ(krtest::read_file(dir.file("stderr.txt")), "");
+    std::string log;
+    std::vector<std::string> temporary;
+    for (const auto& e : fs::directory_iterator(at + "/tmp")) temporary.push_back(e.path().string());
+    // A run with no log, or one stopped before its log could be made over
+    // the earlier one: the temporary log holds the lines the terminal did
+    // not take, and stays.
+    if (no_log || krtest::read_file(at + "/" + log_name) == "JUNK\n") {
+      ASSERT_EQ(temporary.size(), 1u);
+      log = krtest::read_file(temporary[0]);
+    } else {
+      EXPECT_TRUE(temporary.empty()) << temporary[0];
+      log = krtest::read_file(at + "/" + log_name);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << log;
+    // The failure, once: its report, its status and its error text.
+    const std::vector<std::string> lines = trimmed_lines(log);
+    auto count = [&](const std::string& part) {
+      return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return krtest::has(l, part); });
+    };
+    EXPECT_EQ(count("**ERROR during write to unit *"), 1) << log;
+    EXPECT_EQ(count("(IOSTAT value is"), 1) << log;
+    EXPECT_EQ(count("(E-WRITE ERROR in KRTOW)"), 1) << log;
+    EXPECT_EQ(count("(E-"), 1) << log;
+    EXPECT_FALSE(krtest::has(log, "Stopping because")) << log;
+    EXPECT_FALSE(krtest::has(log, "Problem in reading")) << log;
+    EXPECT_TRUE(krtest::has(lines.back(), "This run ended")) << log;
+    // Up to the report, the log holds what a run whose terminal took every
+    // line wrote there: the line refused too.
+    if (!clean_log.empty()) {
+      const auto report = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& l) { return krtest::has(l, "**ERROR during write"); });
+      const std::size_t before = std::size_t(report - lines.begin());
+      ASSERT_LE(before, clean_log.size()) << log;
+      EXPECT_TRUE(std::equal(lines.begin(), report, clean_log.begin())) << log;
+    }
+    // Each output is the earlier run's, or said deleted, or named as
+    // retained; no work file is left.
+    for (const std::string& o : outs) {
+      if (!fs::exists(at + "/" + o)) {
+        EXPECT_TRUE(drvtest::has_flat(log, " (Existing file '" + o + "' has been deleted.)")) << o << "\n" << log;
+      } else if (krtest::read_file(at + "/" + o) != "JUNK\n") {
+        EXPECT_TRUE(drvtest::has_flat(log, " (%%Information. Retained (possibly incomplete) file '" + o + "'.)"))
+            << o << "\n" << log;
+      }
+    }
+    for (const auto& e : fs::directory_iterator(at)) {
+      const std::string n = e.path().filename().string();
+      EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".el2") || n.ends_with(".inx") ||
+                   n.ends_with(".rdt"))
+          << n << " left\n" << log;
+    }
+  }
+  close(null_in);
+}
+
+std::vector<RefusedCase> refused_cases() {
+  std::vector<RefusedCase> v;
+  for (const char* p : {"ledora", "decomp"}) {
+    for (Refusing how : {Refusing::pipe, Refusing::full, Refusing::read_only}) v.push_back({p, Naming::cmf, how});
+    // A pipe that a run without a log fills may hold lines no one reads:
+    // only a full device refuses every one of them.
+    v.push_back({p, Naming::sti, Refusing::full});
+    v.push_back({p, Naming::sti_log, Refusing::pipe});
+    v.push_back({p, Naming::sti_log, Refusing::full});
+  }
+  return v;
+}
+
+std::string refused_case_name(const ::testing::TestParamInfo<RefusedCase>& i) {
+  static const char* const naming[] = {"cmf", "sti", "stiLog"};
+  static const char* const how[] = {"pipe", "full", "readOnly"};
+  return std::string(i.param.program) + "_" + naming[int(i.param.naming)] + "_" + how[int(i.param.how)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, RefusedTerminal, ::testing::ValuesIn(refused_cases()), refused_case_name);
 
 }  // namespace
 }  // namespace modeltest
