@@ -27,10 +27,12 @@ namespace command_file {
 // it. (The data files of the extra statements "xfile" are entered by the
 // checker of the extra statements, which reads them.)
 void enter_statement_names(const tables::krcm_t& cm, std::string& err);
-// After a refusal of the Command file before its names are entered (its
-// debug options statement): the log its log statement names, which the run
-// will not make, leaves the temporary log kept and named at the end, as a
-// refusal after the names are entered does (lifecycle::log_stays_unmade).
+// After a refusal of the Command file before its names are entered (a line
+// its reader refuses, in either pass, a statement in error, its debug options
+// statement): the log that a log statement among those the reader has taken
+// names (cm as the reader leaves it), which the run will not make, leaves
+// the temporary log kept and named at the end, as a refusal after the names
+// are entered does (lifecycle::log_stays_unmade).
 void keep_statement_log(const tables::krcm_t& cm);
 
 }  // namespace command_file

@@ -35,6 +35,10 @@ struct Pass {
   bool counting;
   krcm_t& cm;
   std::string& err;
+  // The statements the counting pass takes, in a store of its own grown as
+  // it goes (the sizes are what it counts): a pass that ends in an error
+  // leaves them in cm (leave_taken).
+  krcm_t taken;
   int next = 1;      // next free position of the store
   int ncm = 0;       // statements begun
   int lineno = 0;    // records read
@@ -61,37 +65,68 @@ void raise(Pass& p, std::string_view text, bool internal = false) {
   p.raised = true;
 }
 
+// The store the pass fills: the storing pass the one it is given, of the
+// sizes the counting pass counted; the counting pass its own, made as large
+// as each statement and character needs.
+krcm_t& store(Pass& p) { return p.counting ? p.taken : p.cm; }
+
+void grow_chars(Pass& p, int last) {
+  if (!p.counting || last <= p.taken.MMCMCH) return;
+  p.taken.cmch.resize(std::size_t(last), ' ');
+  p.taken.MMCMCH = int(p.taken.cmch.size());
+}
+
 void put_char(Pass& p, char c) {
-  if (!p.counting) {
-    incpar(p.next, p.cm.MMCMCH, "MMCMCH", p.err);
-    if (iserr(p.err)) return;
-    p.cm.cmch(p.next) = c;
-  }
+  grow_chars(p, p.next);
+  krcm_t& s = store(p);
+  incpar(p.next, s.MMCMCH, "MMCMCH", p.err);
+  if (iserr(p.err)) return;
+  s.cmch(p.next) = c;
   ++p.next;
 }
 
-void put_text(Pass& p, std::string_view s) {
-  if (!p.counting) {
-    krcsca(s, p.cm.MMCMCH, "MMCMCH", p.cm.cmch, p.next - 1, p.err);
-    if (iserr(p.err)) return;
-  }
-  p.next += int(s.size());
+void put_text(Pass& p, std::string_view text) {
+  grow_chars(p, p.next - 1 + int(text.size()));
+  krcm_t& s = store(p);
+  krcsca(text, s.MMCMCH, "MMCMCH", s.cmch, p.next - 1, p.err);
+  if (iserr(p.err)) return;
+  p.next += int(text.size());
 }
 
+// A statement begun has no end (cmen 0) until it is ended: one that a
+// statement error or a refused line cut short reads as empty.
 void begin_statement(Pass& p) {
   ++p.ncm;
-  if (!p.counting) {
-    incpar(p.ncm, p.cm.MMCM, "MMCM", p.err);
-    if (iserr(p.err)) return;
-    p.cm.cmst(p.ncm) = p.next;
-    p.cm.ncmst = p.ncm;
+  if (p.counting) {
+    p.taken.cmst.resize(std::size_t(p.ncm), 0);
+    p.taken.cmen.resize(std::size_t(p.ncm), 0);
+    p.taken.MMCM = p.ncm;
   }
+  krcm_t& s = store(p);
+  incpar(p.ncm, s.MMCM, "MMCM", p.err);
+  if (iserr(p.err)) return;
+  s.cmst(p.ncm) = p.next;
+  s.ncmst = p.ncm;
 }
 
 void end_statement(Pass& p) {
-  if (!p.counting) p.cm.cmen(p.ncm) = p.next - 1;
+  store(p).cmen(p.ncm) = p.next - 1;
   p.at_start = true;
   p.verbal = false;
+}
+
+// A pass that ends in an error leaves in cm the statements it has taken, as
+// the storing pass has them there: those of the counting pass's own store
+// when it is that pass (cm keeps its state of allocation).
+void leave_taken(Pass& p) {
+  if (!p.counting) return;
+  krcm_t& cm = p.cm;
+  cm.MMCM = p.taken.MMCM;
+  cm.MMCMCH = p.taken.MMCMCH;
+  cm.ncmst = p.taken.ncmst;
+  cm.cmst = std::move(p.taken.cmst);
+  cm.cmen = std::move(p.taken.cmen);
+  cm.cmch = std::move(p.taken.cmch);
 }
 
 // A statement error: noted, reported in the storing pass, and the rest of the
@@ -337,11 +372,11 @@ bool take_line(Pass& p, std::string& raw, const fio::LineCut& cut) {
   return !iserr(p.err);
 }
 
-}  // namespace
-
-void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& cm, int& ok,
-           std::string& err) {
-  Pass p(unit, table, counting != 0, cm, err);
+// The pass over the file.
+void read_pass(Pass& p, int& ok) {
+  const int unit = p.unit;
+  krcm_t& cm = p.cm;
+  std::string& err = p.err;
   int code = 0, len = 0;
   krbnf1("tab", code, err);
   if (iserr(err)) return peret("CMRDF ");
@@ -409,6 +444,15 @@ void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& c
     cm.ncmst = p.ncm;
     if (cm.cmst.size() >= 1) cm.cmst(1) = p.next - 1;
   }
+}
+
+}  // namespace
+
+void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, krcm_t& cm, int& ok,
+           std::string& err) {
+  Pass p(unit, table, counting != 0, cm, err);
+  read_pass(p, ok);
+  if (iserr(err)) leave_taken(p);
 }
 
 void fxrcmf(int unit, krcm_t& cm, int counting, const kr::Vec1<int>& debg, std::string& err) {

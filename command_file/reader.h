@@ -23,7 +23,11 @@ constexpr int kVerbalWidth = 79;
 
 // Reads the Command file on the unit once. counting 1: counts statements
 // (cm.ncmst) and characters (cm.cmst(1)); counting 0: stores and checks them,
-// echoing each line. ok is 1 when no statement error was found.
+// echoing each line. ok is 1 when no statement error was found. A pass that
+// ends in an error (a line refused, a failed read, a stop), either pass,
+// leaves in cm the statements it had taken before (cm.ncmst of them; the one
+// the error cut short, begun and never ended, reads as empty), so that the
+// run knows what its Command file had asked before the error.
 void cmrdf(int unit, const kr::Vec1<std::string>& table, int counting, tables::krcm_t& cm, int& ok,
            std::string& err);
 

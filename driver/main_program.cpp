@@ -90,14 +90,22 @@ Exit command_file_step() {
   if (failed(err)) return Exit::callee;
   if (m.opt.cmf == 0) return Exit::none;
   auto& cm = tables::krcm;
+  // A Command file refused before its names are entered (a line the reader
+  // refuses in either pass, a statement in error, its debug options): the
+  // log of a log statement the reader took before the refusal is never
+  // made, and the temporary log stays as the run's log.
+  const auto refused = [&] {
+    command_file::keep_statement_log(cm);
+    return Exit::callee;
+  };
   command_file::fxrcmf(m.opt.cmfunit, cm, 1, krdebg.debg, err);
-  if (!failed(err)) tables::kralcm('d', cm.ncmst, cm.cmst(1), err);
-  if (!failed(err)) command_file::fxrcmf(m.opt.cmfunit, cm, 0, krdebg.debg, err);
-  if (!failed(err)) {
-    command_file::cmdbop(cm, kDebugSwitches, krdebg.debg, err);
-    if (failed(err)) command_file::keep_statement_log(cm);
-  }
-  if (!failed(err)) command_file::enter_statement_names(cm, err);
+  if (failed(err)) return refused();
+  tables::kralcm('d', cm.ncmst, cm.cmst(1), err);
+  if (failed(err)) return Exit::callee;
+  command_file::fxrcmf(m.opt.cmfunit, cm, 0, krdebg.debg, err);
+  if (!failed(err)) command_file::cmdbop(cm, kDebugSwitches, krdebg.debg, err);
+  if (failed(err)) return refused();
+  command_file::enter_statement_names(cm, err);
   if (!failed(err)) extra_statements::enter_xfile_names(cm, err);
   return failed(err) ? Exit::callee : Exit::none;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmf_fixture.h"
+#include "command_file/access.h"
 #include "command_file/reader.h"
 #include "kr_test.h"
 #include "services/debugopt.h"
@@ -182,6 +183,33 @@ TEST_F(Reader, ControlCharacters) {
       EXPECT_EQ(r.count_out.find("Reading the Command file"), std::string::npos);
       for (const char* l : c.lines) EXPECT_TRUE(has_line(r.count_out, l)) << l << "\n" << r.count_out;
     }
+  }
+}
+
+// A line refused in either pass (a control character in the counting pass,
+// a line too long in the storing pass) leaves in the store the statements
+// taken before it, so that the run knows what was asked: the statement the
+// refused line cuts short is there begun and reads as empty, and none after
+// the line is there.
+TEST_F(Reader, ARefusedLineLeavesTheStatementsTakenBeforeIt) {
+  struct Case {
+    const char* what;
+    std::string refused;  // the line refused, inside the second statement
+    bool counting;        // refused in the counting pass
+    const char* error;
+  };
+  const Case cases[] = {
+      {"a control character", "  y\x1b ;", true, "E-Control character in Command file"},
+      {"carriage returns", "  y ;\rexo z ;\r", true, "E-Control character in Command file"},
+      {"a line too long", "  y ; " + std::string(600, 'z'), false, "E-Line too long"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = read_cmf("exo x ;\nendo w\n" + c.refused + "\nfile a = b ;\n");
+    EXPECT_EQ(c.counting ? r.count_err : r.store_err, c.error);
+    ASSERT_EQ(krcm.ncmst, 2);
+    EXPECT_EQ(command_file::cm_statement(krcm, 1), "exogenous x ;");
+    EXPECT_EQ(command_file::cm_statement(krcm, 2), "");
   }
 }
 

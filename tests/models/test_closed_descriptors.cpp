@@ -3,11 +3,15 @@
 // Stored-input roads: no file of the run takes one of those descriptors, so
 // that the run writes the same files as a run with its terminal open (the
 // terminal's lines never in one of them), its temporary files gone, and
-// ends as that run does. And a terminal that refuses the run's lines (a
+// ends as that run does; where /dev/null is not there to take a closed
+// descriptor's place, the run ends before it opens anything, saying why on
+// a descriptor still open. And a terminal that refuses the run's lines (a
 // pipe closed at its other end, a full device, a descriptor open only for
 // reading): the run ends with the system's own reason for the refusal, said
 // once, every line in the log it keeps, whatever line the refusal meets.
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,12 +52,23 @@ const Road kRoads[] = {
     {"kr_datagen decomp", "kr_datagen", {"decomp", "."}, "", nullptr},
 };
 
+// In a child process: a mount namespace of its own whose /dev is an empty
+// file system, without /dev/null. False when the system refuses it (a
+// process that is not root, a system without mount namespaces).
+bool empty_dev() {
+  return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
+}
+
 // The program run in `folder` with TEMP at its tmp/, each standard
-// descriptor i on fds[i], or closed when fds[i] is -1; its wait status.
-int spawn(const Road& r, const std::string& folder, const std::array<int, 3>& fds) {
+// descriptor i on fds[i], or closed when fds[i] is -1, and with an empty
+// /dev when `no_dev` (exit code 125 when that cannot be made); its wait
+// status.
+int spawn(const Road& r, const std::string& folder, const std::array<int, 3>& fds, bool no_dev = false) {
   drvtest::Exec ex(std::string(KR_MODELS_DIR) + "/" + r.program, r.args, {{"TEMP", folder + "/tmp"}});
   const pid_t pid = fork();
   if (pid == 0) {
+    if (no_dev && !empty_dev()) _exit(125);
     if (chdir(folder.c_str()) != 0) _exit(126);
     for (int i = 0; i < 3; ++i)
       if (fds[std::size_t(i)] >= 0) dup2(fds[std::size_t(i)], i);
@@ -137,6 +152,74 @@ TEST_F(ClosedDescriptors, ARunWithItsTerminalClosedWritesItsFilesAsWithItOpen) {
     }
   }
   close(null_in);
+}
+
+// Without /dev/null (a mount namespace whose /dev is empty), a run started
+// with standard input, output or error closed, or output and error both:
+// no file can take the closed descriptor's place, so the run ends with exit
+// code 1 before it opens anything, its folder and tmp/ as they were, after
+// one "E-" line that names the first descriptor closed, on the first of
+// standard error, output and input that is open. (Such a run once went on,
+// its terminal's lines in the first file it opened.) Skipped where the
+// namespace cannot be made.
+TEST_F(ClosedDescriptors, WithoutDevNullARunWithADescriptorClosedEndsBeforeOpeningAnything) {
+  const pid_t probe = fork();
+  if (probe == 0) _exit(empty_dev() ? 0 : 1);
+  int probed = 0;
+  waitpid(probe, &probed, 0);
+  if (!WIFEXITED(probed) || WEXITSTATUS(probed) != 0)
+    GTEST_SKIP() << "no mount namespace with an empty /dev can be made here (it takes root)";
+  const char* const names[] = {"Standard input", "Standard output", "Standard error"};
+  const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {1, 2}};
+  const std::string at = dir.file("run");
+  for (const Road& r : kRoads) {
+    for (const std::vector<int>& closed : closings) {
+      std::string which;
+      for (int d : closed) which += " " + std::to_string(d);
+      SCOPED_TRACE(std::string(r.what) + ", closed:" + which);
+      prepare(r, at);
+      const auto want = files(at);
+      // Each descriptor left open on a file of its own, standard input
+      // open for writing too.
+      std::array<int, 3> fds{};
+      std::array<std::string, 3> sinks;
+      for (int i = 0; i < 3; ++i) {
+        sinks[std::size_t(i)] = dir.file("fd" + std::to_string(i) + ".txt");
+        fds[std::size_t(i)] = open(sinks[std::size_t(i)].c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(fds[std::size_t(i)], 0);
+      }
+      for (int d : closed) {
+        close(fds[std::size_t(d)]);
+        fds[std::size_t(d)] = -1;
+      }
+      const int status = spawn(r, at, fds, true);
+      for (int fd : fds)
+        if (fd >= 0) close(fd);
+      std::array<std::string, 3> said;
+      for (int i = 0; i < 3; ++i)
+        if (fds[std::size_t(i)] >= 0) said[std::size_t(i)] = krtest::read_file(sinks[std::size_t(i)]);
+      const std::string all = said[0] + said[1] + said[2];
+      ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 125) << "the namespace was not made";
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << all;
+      const auto got = files(at);
+      for (const auto& [name, bytes] : want) EXPECT_TRUE(got.contains(name) && got.at(name) == bytes) << name << " changed";
+      for (const auto& [name, bytes] : got) EXPECT_TRUE(want.contains(name)) << name << " made";
+      // The line, on the first open of standard error, output and input.
+      int to = 2;
+      while (fds[std::size_t(to)] < 0) --to;
+      const std::string start = std::string("E-") + names[closed[0]] + " is closed and /dev/null cannot take its place: ";
+      for (int i = 0; i < 3; ++i) {
+        if (i != to) {
+          EXPECT_EQ(said[std::size_t(i)], "") << "descriptor " << i;
+          continue;
+        }
+        const std::vector<std::string> lines = krtest::lines(said[std::size_t(i)]);
+        EXPECT_EQ(lines.size(), 1u) << said[std::size_t(i)];
+        EXPECT_TRUE(said[std::size_t(i)].starts_with(start)) << said[std::size_t(i)];
+        EXPECT_TRUE(said[std::size_t(i)].ends_with("\n")) << said[std::size_t(i)];
+      }
+    }
+  }
 }
 
 // A terminal whose writes the system refuses, at the first line or once the

@@ -6,7 +6,8 @@
 //   once, and the temporary log, which holds every line of the run, is kept
 //   and named at the end, as when its lines could not be copied;
 // - so is it when a run that cannot ask again is given a log name that
-//   cannot be made, or stops before its log statement is taken;
+//   cannot be made, or stops before its log statement is taken, a line of
+//   the Command file that its reader refuses after that statement included;
 // - a Stored-input file that opens but whose first read fails gives its
 //   unit back, and the log named on the command line is made as usual, the
 //   run failing for its read alone.
@@ -17,6 +18,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cmf_edit.h"
@@ -99,6 +101,27 @@ class LogNotMade : public ExampleDir {
     }
     return logs;
   }
+  // The end of the run names one log, the temporary log in tmp/, holding
+  // every line the terminal showed before: what it holds ("" when not).
+  std::string expect_the_temporary_log_named(const Outcome& o) {
+    const std::vector<std::string> logs = expect_logs_hold_the_run(o);
+    if (logs.size() != 1) {
+      ADD_FAILURE() << logs.size() << " logs named\n" << o.out;
+      return "";
+    }
+    EXPECT_EQ(fs::path(logs[0]).parent_path(), fs::path(dir.file("tmp"))) << o.out;
+    return krtest::read_file(logs[0]);
+  }
+  // The log of a failed run holds its verdict and each error text the
+  // terminal showed, once ("" a log not found, already reported).
+  static void expect_the_failure_held_once(const Outcome& o, const std::string& held) {
+    if (held.empty()) return;
+    EXPECT_TRUE(krtest::has(held, drvtest::kFail)) << held;
+    for (const std::string& l : o.lines)
+      if (l.rfind("   (E-", 0) == 0) {
+        EXPECT_EQ(krtest::count_of(held, l), 1) << l << "\n" << held;
+      }
+  }
   // A run whose log could not be made: it fails before any output, and the
   // end names the temporary log as the log, which says the failure once
   // (as the terminal does when the run's lines go there too).
@@ -106,10 +129,8 @@ class LogNotMade : public ExampleDir {
     EXPECT_EQ(o.code, 1) << o.out;
     EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
     EXPECT_FALSE(krtest::has(o.out, kPass)) << o.out;
-    const std::vector<std::string> logs = expect_logs_hold_the_run(o);
-    ASSERT_EQ(logs.size(), 1u) << o.out;
-    EXPECT_EQ(fs::path(logs[0]).parent_path(), fs::path(dir.file("tmp"))) << o.out;
-    const std::string held = krtest::read_file(logs[0]);
+    const std::string held = expect_the_temporary_log_named(o);
+    if (held.empty()) return;
     for (const char* said : {"(E-Unable to open log file)", "**UNABLE TO OPEN NEW FILE"}) {
       EXPECT_EQ(krtest::count_of(held, said), 1) << held;
       EXPECT_LE(krtest::count_of(o.out, said), 1) << o.out;
@@ -160,10 +181,10 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
   struct Case {
     std::string what;
     std::vector<std::string> args;
-    std::string screen;  // the options screen of a.sti ("" none)
-    std::string output;  // the output's name ("" as in the example; "aux" the Auxiliary Statement file)
-    bool bare = false;   // the program without its Auxiliary files
-    std::string added;   // a statement added at the end of run.cmf ("" none)
+    std::string screen{};  // the options screen of a.sti ("" none)
+    std::string output{};  // the output's name ("" as in the example; "aux" the Auxiliary Statement file)
+    bool bare = false;     // the program without its Auxiliary files
+    std::string added{};   // a statement added at the end of run.cmf ("" none)
   };
   std::vector<Case> cases;
   for (const std::string log : {"nosuch/x.log", "d"}) {
@@ -207,18 +228,100 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
       expect_kept(before, files());
       EXPECT_TRUE(fs::is_empty("d"));
       EXPECT_FALSE(fs::exists("nosuch"));
-      const std::vector<std::string> logs = expect_logs_hold_the_run(o);
-      if (logs.size() != 1) {
-        ADD_FAILURE() << logs.size() << " logs named\n" << o.out;
+      expect_the_failure_held_once(o, expect_the_temporary_log_named(o));
+    }
+  }
+}
+
+// A line of the Command file that its reader refuses (longer than 500
+// characters, a control character in it, lines ended by a carriage return
+// alone from there on) after "log file = yes ;" or "log only = x.log ;", in
+// the folder of an earlier run: the run fails with its error text said once,
+// the log the statement asked for is never made and the earlier one keeps
+// its bytes, and the temporary log, which holds every line of the run, is
+// kept and named at the end. A line refused before the log statement, or
+// inside it (the statement never ended), asked for no log: the run ends as
+// any refused run without a log, its temporary log removed and unnamed.
+// (The temporary log of a line refused after the statement was once
+// removed, and nothing said where the run's lines were.)
+TEST_F(LogNotMade, ARefusedLineAfterTheLogStatementKeepsTheTemporaryLog) {
+  enum class Refusal { long_line, control, cr_endings };
+  struct Kind {
+    const char* what;
+    Refusal refusal;
+    const char* error;
+  };
+  const Kind kinds[] = {
+      {"a line over 500 characters", Refusal::long_line, "   (E-Line too long)"},
+      {"a control character", Refusal::control, "   (E-Control character in Command file)"},
+      {"lines ended by a carriage return", Refusal::cr_endings, "   (E-Control character in Command file)"},
+  };
+  enum class Where { after, before, inside };
+  const std::pair<const char*, Where> places[] = {
+      {"after the log statement", Where::after},
+      {"before the log statement", Where::before},
+      {"inside the log statement", Where::inside},
+  };
+  struct Statement {
+    const char* first;   // the statement's first line
+    const char* second;  // the rest, on the line after
+    const char* log;     // the log it names
+  };
+  const Statement statements[] = {{"log file =", "yes ;", "run.log"}, {"log only =", "x.log ;", "x.log"}};
+  // The example's Command file with the statement, the line at `at` refused
+  // (for carriage returns: every line from there on ended by one alone).
+  auto command_file = [](const std::vector<std::string>& example, const Statement& st, const Kind& k, Where w) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    for (const std::string& l : example) {
+      if (l.rfind("log file", 0) != 0) {
+        lines.push_back(l);
         continue;
       }
-      EXPECT_EQ(fs::path(logs[0]).parent_path(), fs::path(dir.file("tmp"))) << o.out;
-      const std::string held = krtest::read_file(logs[0]);
-      EXPECT_TRUE(krtest::has(held, drvtest::kFail)) << held;
-      for (const std::string& l : o.lines)
-        if (l.rfind("   (E-", 0) == 0) {
-          EXPECT_EQ(krtest::count_of(held, l), 1) << l << "\n" << held;
+      lines.push_back(st.first);
+      if (w == Where::inside) at = lines.size();
+      lines.push_back(st.second);
+      if (w == Where::after) at = lines.size();
+    }
+    if (w != Where::inside && k.refusal != Refusal::cr_endings) lines.insert(lines.begin() + long(at), "");
+    if (k.refusal == Refusal::long_line) lines[at] += " " + std::string(600, 'z');
+    if (k.refusal == Refusal::control) lines[at] += "\033";
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      text += lines[i] + (k.refusal == Refusal::cr_endings && i >= at ? "\r" : "\n");
+    return text;
+  };
+  for (const char* program : kPrograms) {
+    for (const Statement& st : statements) {
+      example(program);
+      const std::vector<std::string> example_lines = krtest::lines(krtest::read_file("run.cmf"));
+      // The earlier run, with its log.
+      krtest::write_file("run.cmf",
+                         replaced("log file", std::string(st.first) + " " + st.second)(krtest::read_file("run.cmf")));
+      ASSERT_EQ(run(program, {"-cmf", "run.cmf"}).code, 0);
+      ASSERT_TRUE(krtest::has(krtest::read_file(st.log), drvtest::kOk));
+      for (const Kind& k : kinds) {
+        for (const auto& [place, w] : places) {
+          SCOPED_TRACE(std::string(program) + ", " + st.first + ": " + k.what + " " + place);
+          for (const auto& e : fs::directory_iterator(dir.file("tmp"))) fs::remove(e.path());
+          krtest::write_file("run.cmf", command_file(example_lines, st, k, w));
+          const auto before = files();
+          const Outcome o = run(program, {"-cmf", "run.cmf"});
+          EXPECT_EQ(o.code, 1) << o.out;
+          EXPECT_TRUE(has_line(o.lines, drvtest::kFail)) << o.out;
+          EXPECT_EQ(krtest::count_of(o.out, k.error), 1) << o.out;
+          EXPECT_EQ(said_twice(o.lines), std::vector<std::string>{}) << o.out;
+          expect_kept(before, files());
+          if (w != Where::after) {
+            EXPECT_EQ(expect_logs_hold_the_run(o), std::vector<std::string>{}) << o.out;
+            EXPECT_EQ(drvtest::files_in(dir.file("tmp")), 0u);
+            continue;
+          }
+          const std::string held = expect_the_temporary_log_named(o);
+          expect_the_failure_held_once(o, held);
+          EXPECT_EQ(krtest::count_of(held, k.error), 1) << held;
         }
+      }
     }
   }
 }
