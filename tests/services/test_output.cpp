@@ -1,7 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <functional>
 
 #include "kr_test.h"
@@ -295,4 +298,88 @@ TEST_F(Output, LinesThatSayWhatBecameOfAFileReachTheScreenWhenTheLogFails) {
                 " (Existing file 'a.har' has been deleted.)\n (Retained file 'b.har'.)\n");
     }
   }
+}
+
+namespace {
+// Runs f with the terminal on /dev/full (the process's standard output
+// given back after, its stream cleared); false when there is no /dev/full.
+bool with_full_terminal(const std::function<void()>& f) {
+  std::fflush(stdout);
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) return false;
+  const int saved = ::dup(1);
+  ::dup2(full, 1);
+  ::close(full);
+  f();
+  std::fflush(stdout);
+  ::dup2(saved, 1);
+  ::close(saved);
+  services::fio::forget_terminal_refusal();
+  return true;
+}
+}  // namespace
+
+// A terminal that refuses a write is given up: the line still reaches the
+// log, the failure is reported there once with its error; each later line
+// goes to the log alone and hands its caller the error again without a
+// word (a caller that passed the first over stops at its next line), until
+// the run has taken the error; the end then finds the refusal told.
+TEST_F(Output, ATerminalThatRefusesALineIsGivenUpAndTheLogKeepsEveryLine) {
+  int log = open_unit("run.log");
+  std::string err;
+  services::krslog(1, log, 'b', err);
+  int written = 0;
+  std::string passed_over, next, after;
+  bool told_again = true;
+  ASSERT_TRUE(with_full_terminal([&] {
+    // Enough lines for the stream to write out its buffer.
+    while (err.empty() && written < (1 << 14)) {
+      services::krtow('t', 0, 'x', "line " + std::to_string(++written), err);
+    }
+    services::krtow('t', 0, 'x', "passed over", passed_over);
+    services::krtow('t', 0, 'x', "next", next);
+    services::terminal_refusal_taken();
+    services::krtow('t', 0, 'x', "after", after);
+    std::string end;
+    told_again = services::tell_terminal_refusal(end);
+  }));
+  EXPECT_EQ(err, "E-WRITE ERROR in KRTOW");
+  EXPECT_EQ(passed_over, "E-WRITE ERROR in KRTOW");
+  EXPECT_EQ(next, "E-WRITE ERROR in KRTOW");
+  EXPECT_EQ(after, "");
+  EXPECT_FALSE(told_again);
+  EXPECT_TRUE(services::terminal_given_up());
+  const std::vector<std::string> l = lines(file("run.log", log));
+  // Every line, the refused one among them, then the report once.
+  ASSERT_GT(l.size(), std::size_t(written));
+  for (int i = 1; i <= written; ++i) EXPECT_EQ(l[std::size_t(i - 1)], " line " + std::to_string(i));
+  EXPECT_EQ(l[std::size_t(written)], "   **ERROR during write to unit *");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "   **ERROR during write to unit *"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "   (E-WRITE ERROR in KRTOW)"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "      (IOSTAT value is           28.)"), 1);
+  const std::vector<std::string> last(l.end() - 3, l.end());
+  EXPECT_EQ(last, (std::vector<std::string>{" passed over", " next", " after"}));
+}
+
+// A refusal that no checked line met (a line of the plain writer) is
+// reported by the end, once.
+TEST_F(Output, TheEndReportsARefusalNoCheckedLineMet) {
+  int log = open_unit("run.log");
+  std::string err;
+  services::krslog(1, log, 'b', err);
+  bool told = false, again = true;
+  std::string end;
+  ASSERT_TRUE(with_full_terminal([&] {
+    for (int i = 0; i < (1 << 14) && !services::terminal_given_up(); ++i)
+      services::krtowe('t', 0, 'x', std::string(60, 'p'));
+    told = services::tell_terminal_refusal(end);
+    std::string second;
+    again = services::tell_terminal_refusal(second);
+  }));
+  EXPECT_TRUE(told);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(end, "E-WRITE ERROR in KRTOW");
+  const std::string text = file("run.log", log);
+  const std::vector<std::string> l = lines(text);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "   **ERROR during write to unit *"), 1) << text;
 }
