@@ -163,7 +163,7 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
     std::string screen;  // the options screen of a.sti ("" none)
     std::string output;  // the output's name ("" as in the example; "aux" the Auxiliary Statement file)
     bool bare = false;   // the program without its Auxiliary files
-    std::string added;   // a statement added at the end of run.cmf ("" none)
+    std::string added{};  // a statement added at the end of run.cmf ("" none)
   };
   std::vector<Case> cases;
   for (const std::string log : {"nosuch/x.log", "d"}) {
