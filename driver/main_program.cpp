@@ -360,12 +360,19 @@ void settle_temporary_log() {
     // stays on the temporary log, which holds the lines meant for it.
     if (lifecycle::log_asked()) lifecycle::log_stays_unmade();
     if (lifecycle::run_begun() && lifecycle::end_stage() != EndStage::stopping) {
-      std::string report;
-      if (services::allocation_reported())
-        seterr(report, services::kNoMemoryText);
-      else
+      // The text is set in the run's own Error text, whose traceback marks
+      // it said; a report said beside an error pending sets its text in one
+      // of its own, which goes.
+      if (!failed(m.err)) {
+        m.err.clear();
+        if (services::allocation_reported())
+          services::set_no_memory_text(m.err);
+        else
+          kraerr(kStatNoMemory, m.err);
+      } else if (!services::allocation_reported()) {
+        std::string report;
         kraerr(kStatNoMemory, report);
-      if (!failed(m.err)) m.err = report;
+      }
       if (lifecycle::end_stage() == EndStage::running) error_exit(Exit::own);
       lifecycle::krstop(m.err);
     }

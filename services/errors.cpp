@@ -1,6 +1,7 @@
 #include "services/errors.h"
 
 #include <cerrno>
+#include <cstdint>
 
 #include "services/edit.h"
 #include "services/fio.h"
@@ -12,21 +13,31 @@
 
 namespace services {
 
-void seterr(std::string& err, std::string_view text) { err = std::string(text.substr(0, 70)); }
-
 namespace {
 // What the run has said of a failed allocation: kraerr has begun its
-// report; a traceback has written its error text.
+// report; the Error text that holds the text kraerr set (its address, only
+// compared, never followed; 0 when none does), until another text is set
+// there; a traceback has written that text. Touched on the run's thread
+// alone: an allocation that fails in a piece on a helper thread is thrown
+// again on the run's thread (pieces.h), and reported there.
 bool allocation_told = false;
+std::uintptr_t no_memory_text_in = 0;
 bool no_memory_text_told = false;
+
+std::uintptr_t address_of(const std::string& err) { return reinterpret_cast<std::uintptr_t>(&err); }
 }  // namespace
+
+void seterr(std::string& err, std::string_view text) {
+  err = std::string(text.substr(0, 70));
+  if (address_of(err) == no_memory_text_in) no_memory_text_in = 0;
+}
 
 void peretm(std::string_view name, const std::string& err) {
   krtowe('t', 0, 'x', "");
   krtowe('t', 0, 'x', "  (ERROR RETURN FROM ROUTINE: " + std::string(name) + ")");
   std::string e = err.empty() ? std::string(" ") : std::string(kr::trimmed1(err));
   krtowe('t', 0, 'x', "  (" + e + ")");
-  if (e == kNoMemoryText) no_memory_text_told = true;
+  if (no_memory_text_in != 0 && address_of(err) == no_memory_text_in) no_memory_text_told = true;
 }
 
 void peret(std::string_view name) {
@@ -94,7 +105,13 @@ bool no_memory_text_written() { return no_memory_text_told; }
 
 void forget_allocation_report() {
   allocation_told = false;
+  no_memory_text_in = 0;
   no_memory_text_told = false;
+}
+
+void set_no_memory_text(std::string& err) {
+  seterr(err, kNoMemoryText);
+  no_memory_text_in = address_of(err);
 }
 
 void kraerr(int status, std::string& err) {
@@ -103,7 +120,7 @@ void kraerr(int status, std::string& err) {
         err);
   if (iserr(err)) return peret("KRAERR");
   krtios(status);
-  seterr(err, kNoMemoryText);
+  set_no_memory_text(err);
 }
 
 void krderr(int status, std::string& err) {

@@ -13,7 +13,8 @@ namespace services {
 inline bool iserr(const std::string& err) { return !err.empty() && err[0] == 'E'; }
 inline bool iswarn(const std::string& err) { return !err.empty() && err[0] == 'W'; }
 
-// Sets the Error text, cut to its 70 characters.
+// Sets the Error text, cut to its 70 characters (a text of a failed
+// allocation held there is then no longer held: no_memory_text_written).
 void seterr(std::string& err, std::string_view text);
 
 // Traceback: the error is raised here (two lines after an empty line).
@@ -35,11 +36,18 @@ void kraerr(int status, std::string& err);
 // allocation failed says the report only when none has been said, also
 // when one broke off for want of memory for its own lines.
 bool allocation_reported();
-// Whether a traceback has written the error text of a failed allocation:
-// the end of a run that finds no memory for its own end then writes only
-// its verdict.
+// Whether a traceback (peretm) has written the error text of a failed
+// allocation, given the very Error text that kraerr or set_no_memory_text
+// set it in, no other text set there since (seterr): the end of a run that
+// finds no memory for its own end then writes only its verdict. A report
+// whose own lines failed has set no such text; a copy, or a text of the
+// same words set otherwise, is not that text.
 bool no_memory_text_written();
-// Forgets both, for the next run in the same process.
+// Sets err to kNoMemoryText as kraerr does, without its lines: for the end
+// of a run whose allocation report has been said (allocation_reported) and
+// whose Error text does not hold its text.
+void set_no_memory_text(std::string& err);
+// Forgets all of these, for the next run in the same process.
 void forget_allocation_report();
 // A failed deallocation: "E-Deallocation error".
 void krderr(int status, std::string& err);

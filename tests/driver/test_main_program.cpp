@@ -2,8 +2,13 @@
 // driver, copied into a temporary directory beside the Auxiliary files the
 // run-files writer makes for it, with its Command file and data files.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "kr_test.h"
 #include "model_run.h"
@@ -195,6 +200,58 @@ TEST_F(MainProgram, OutputThatIsAFileOfTheRun) {
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_TRUE(has_line(r.lines, "   (E-Data file is same as for another file)")) << r.out;
   EXPECT_EQ(krtest::read_file("run.cmf"), cmf);
+}
+
+// An allocation of the program's own step refused, thrown up through the
+// run to the main program, which no routine of the run has reported: the
+// run ends under the main program's traceback line alone, with exit code 1,
+// on the terminal and in the log. The allocation report and the system's
+// reason are said once, and so is "E-Insufficient memory"; when the report
+// was said before (its Error text gone) it is not said again, and an error
+// already pending stays the run's error, said once, the report said beside
+// it.
+TEST_F(MainProgram, AnAllocationRefusedInTheProgramsOwnStepEndsWithTheReportOnce) {
+  struct Case {
+    const char* how;    // DRVTEST_REFUSED_ALLOC
+    const char* error;  // the error text of the run
+  };
+  const Case cases[] = {
+      {"alone", "   (E-Insufficient memory)"},
+      {"reported", "   (E-Insufficient memory)"},
+      {"pending", "   (E-Failure of the step)"},
+  };
+  const std::vector<std::string> each_once = {"  %% Unable to allocate sufficient memory. (IOSTAT value is 12.)",
+                                              " Cannot allocate memory", "   (ERROR RETURN FROM ROUTINE: FXPROG)"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    std::filesystem::remove("run.log");
+    setenv("DRVTEST_REFUSED_ALLOC", c.how, 1);
+    const Outcome r = run_cmf(kCmf);
+    unsetenv("DRVTEST_REFUSED_ALLOC");
+    EXPECT_EQ(r.code, 1) << r.out;
+    // The log's lines stand one blank further in than the terminal's.
+    const std::string log = krtest::read_file("run.log");
+    for (const auto& [where, lines] : {std::pair{"terminal", r.lines}, std::pair{"log", krtest::lines(log)}}) {
+      SCOPED_TRACE(where);
+      const auto count = [&](std::string_view l) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& at) {
+          const std::size_t from = at.find_first_not_of(' ');
+          return from != std::string::npos && std::string_view(at).substr(from) == l.substr(l.find_first_not_of(' '));
+        });
+      };
+      for (const std::string& l : each_once) EXPECT_EQ(count(l), 1) << l << "\n" << r.out << log;
+      EXPECT_EQ(count(c.error), 1) << r.out << log;
+      if (std::string_view(c.error) != "   (E-Insufficient memory)") {
+        EXPECT_EQ(count("   (E-Insufficient memory)"), 0) << r.out;
+      }
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                              [](const std::string& l) { return krtest::has(l, "(ERROR RETURN FROM ROUTINE: "); }),
+                1)
+          << r.out << log;
+      EXPECT_EQ(count(kFail), 1) << r.out << log;
+    }
+    EXPECT_EQ(drvtest::files_in(temp), 0u);
+  }
 }
 
 namespace {

@@ -288,6 +288,50 @@ TEST_F(AnsweredRun, ARefusedNameSaysEachLineOfItsFailureOnce) {
   }
 }
 
+// A Stored-input file that ends where the run asks for its next answer
+// (on the options screen, at the Display file's name, at an input's, a new
+// Header Array file's or a text file's) ends the run with exit code 1: the
+// report of the end of the file, then its error text and the traceback down
+// to the routine that asked, each line once and in order.
+TEST_F(AnsweredRun, AStoredInputFileEndingAtAPromptSaysEachLineOfItsFailureOnce) {
+  struct Case {
+    const char* what;
+    const Choices* program;
+    int answers;  // the program's answers given after the options screen's line; -1: not even that line
+    std::vector<std::string> below;  // the routines between KRINCS and FXPROG
+  };
+  const std::vector<Case> cases = {
+      {"options screen", &kLedora, -1, {"FXCOP "}},
+      {"Display file", &kLedora, 0, {"OPSFL ", "ASKNEW", "FXONDF"}},
+      {"input SETS", &kLedora, 1, {"OPSFL ", "OPFILE", "FXOADF"}},
+      {"new file VIEWS", &kLedora, 3, {"OPSFL ", "ASKNEW", "FXOADF"}},
+      {"text file SUMMARY", &kLedora, 5, {"FXOADF"}},
+      {"options screen", &kDecomp, -1, {"FXCOP "}},
+      {"input SETS", &kDecomp, 0, {"OPSFL ", "OPFILE", "FXOADF"}},
+      {"new file WELFOUT", &kDecomp, 4, {"OPSFL ", "ASKNEW", "FXOADF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program->program) + ": ends at " + c.what);
+    example(c.program->program);
+    const std::vector<std::string> given(c.program->answers.begin(),
+                                         c.program->answers.begin() + std::max(c.answers, 0));
+    krtest::write_file("a.sti", c.answers < 0 ? "" : "\n" + joined(given));
+    const Outcome r = run(c.program->program, {"-sti", "a.sti"});
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_TRUE(has_line(r.lines, "     the Stored-input file on unit number 52.")) << r.out;
+    std::vector<std::string> want = {"   (ERROR RETURN FROM ROUTINE: KRINC2)", "   (E--END OF FILE DURING READ)",
+                                     "   (ERROR RETURN FROM ROUTINE: KRINCS)"};
+    for (const std::string& routine : c.below) want.push_back("   (ERROR RETURN FROM ROUTINE: " + routine + ")");
+    want.push_back("   (ERROR RETURN FROM ROUTINE: FXPROG)");
+    std::vector<std::string> traceback;
+    for (const std::string& l : r.lines)
+      if (krtest::has(l, "   (ERROR RETURN FROM ROUTINE: ") || krtest::has(l, "   (E-")) traceback.push_back(l);
+    EXPECT_EQ(traceback, want) << r.out;
+    EXPECT_TRUE(has_line(r.lines, drvtest::kFail)) << r.out;
+    EXPECT_EQ(said_twice(r.lines), std::vector<std::string>{}) << r.out;
+  }
+}
+
 // A short record of the variable-marker layout: its length times 4 in one
 // byte before and its length plus one times 4 after.
 std::string variable_record(const std::string& data) {

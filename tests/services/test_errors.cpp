@@ -172,6 +172,81 @@ TEST_F(Errors, NoMemoryIsReportedAsAFailedAllocation) {
   }
 }
 
+// Whether a traceback has written the error text of a failed allocation,
+// which the end of a run without memory for its own end asks before it
+// writes that text itself: only the traceback given the very Error text
+// that the allocation report (or the end's setting of it again) set, no
+// other text set there since, has. A text that only reads the same has not.
+TEST_F(Errors, TheErrorTextOfAFailedAllocationIsWrittenOnlyByItsOwnTraceback) {
+  struct Case {
+    const char* what;
+    std::function<void()> road;
+    bool written;
+  };
+  const Case cases[] = {
+      {"reported, its traceback",
+       [] {
+         std::string err;
+         services::kraerr(12, err);
+         services::peretm("ALLOC", err);
+       },
+       true},
+      {"reported, its traceback after a caller's line",
+       [] {
+         std::string err;
+         services::kraerr(12, err);
+         services::peret("HELPER");
+         services::peretm("ALLOC", err);
+       },
+       true},
+      {"reported, then a caller's own text set in its place",
+       [] {
+         std::string err;
+         services::kraerr(12, err);
+         services::seterr(err, "E-Read error");
+         services::peretm("READER", err);
+       },
+       false},
+      {"reported with a text that is passed over, then another failure's traceback",
+       [] {
+         std::string passed, err;
+         services::kraerr(12, passed);
+         services::seterr(err, "E-WRITE ERROR");
+         services::peretm("WRITER", err);
+       },
+       false},
+      {"the same words set as any other text",
+       [] {
+         std::string err;
+         services::seterr(err, services::kNoMemoryText);
+         services::peretm("OTHER", err);
+       },
+       false},
+      {"set again once the report was said, its traceback",
+       [] {
+         std::string passed, err;
+         services::kraerr(12, passed);
+         services::set_no_memory_text(err);
+         services::peretm("FXPROG", err);
+       },
+       true},
+      {"reported, its traceback, then forgotten for the next run",
+       [] {
+         std::string err;
+         services::kraerr(12, err);
+         services::peretm("ALLOC", err);
+         services::forget_allocation_report();
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services::forget_allocation_report();
+    capture(c.road);
+    EXPECT_EQ(services::no_memory_text_written(), c.written);
+  }
+}
+
 // An input found changed meanwhile is reported with the name of the file
 // on its unit; any other status of a read or a look is left to the caller,
 // with nothing written.

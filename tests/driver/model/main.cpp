@@ -6,8 +6,11 @@
 // is read, V2 and TOT are formulas, V2 and V1 are written, TOT displayed and
 // range-checked (TOT >= 0).
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/main_program.h"
@@ -79,6 +82,23 @@ constexpr engine::Step kM00001[] = {
 };
 engine::SeqOwn own;
 
+// The allocation of V1 refused as the allocator refuses one (std::bad_alloc
+// thrown up through the run) when DRVTEST_REFUSED_ALLOC is set, for the tests
+// of a run whose own step finds no memory: "pending" with an error of the
+// step's own pending then, "reported" after an allocation report whose
+// Error text went (a failure passed over), anything else by itself.
+void refuse_when_asked(std::string& err) {
+  const char* how = std::getenv("DRVTEST_REFUSED_ALLOC");
+  if (how == nullptr) return;
+  const std::string_view h = how;
+  if (h == "pending") services::seterr(err, "E-Failure of the step");
+  if (h == "reported") {
+    std::string passed;
+    services::kraerr(12, passed);
+  }
+  throw std::bad_alloc();
+}
+
 // Each call is announced, so that the tests can count the calls per pass.
 void m00001(const engine::Executors& ex, std::string& err) {
   services::krto1(" [drvtest sequencer: %s]", tables::fxprei.prelim ? "preliminary pass" : "main pass", 0, err);
@@ -95,7 +115,9 @@ int main() {
   entry.sequencers = {m00001};
   entry.storage = [](engine::Executors ex) {
     ex.alloc = [](int csno, std::string& err) {
-      if (known(csno, err)) coef[std::size_t(csno)].assign(std::max<std::size_t>(size_of(csno, tables::pvinc5.ssz), 1), 0.0f);
+      if (!known(csno, err)) return;
+      if (csno == 1) refuse_when_asked(err);
+      coef[std::size_t(csno)].assign(std::max<std::size_t>(size_of(csno, tables::pvinc5.ssz), 1), 0.0f);
     };
     return ex;
   };
