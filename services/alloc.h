@@ -15,6 +15,7 @@
 #include "services/errors.h"
 #include "services/fio_faults.h"
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace services {
 
@@ -28,7 +29,7 @@ constexpr int kStatBadState = 22;  // allocate of an allocated group, free of a 
 // 0 means the physical memory of the machine.
 struct memcap_t {
   std::int64_t limit_bytes = 0;
-  void reset() { *this = memcap_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern memcap_t memcap;
 // The limit in force: the set limit, else the machine's physical memory.
