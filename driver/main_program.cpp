@@ -337,9 +337,11 @@ void settle_temporary_log() {
 // itself find no memory, or the failure come before the start of the run
 // could write a line (it has then opened nothing), the verdict is written
 // with what needs none, the temporary log is settled, and the process ends
-// with exit code 1.
+// with exit code 1. The room for the exceptions of failed allocations is
+// taken again first, for the end's own.
 [[noreturn]] void end_without_memory() {
   auto& m = fxmain;
+  services::keep_exception_room();
   try {
     using lifecycle::EndStage;
     if (lifecycle::run_begun() && lifecycle::end_stage() != EndStage::stopping) {
@@ -364,6 +366,9 @@ void settle_temporary_log() {
 // The run of the entry given, or of the one `make` gives when none is.
 [[noreturn]] void guarded_run(const ProgramEntry* given, ProgramEntry (*make)()) {
   services::open_standard_descriptors();
+  // Without room for the exception of a failed allocation the run could not
+  // end as one: it ends at once.
+  if (!services::keep_exception_room()) end_without_memory();
   try {
     keep_freed_memory();
     if (given != nullptr) run_whole(*given);
