@@ -233,10 +233,6 @@ class AddressSpaceBound : public krtest::RunTest {
           ++failed;
           EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << last;
           EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << last;
-          // The log named on the command line is made at the end of a run
-          // that fails before it is made, and that making may find no memory
-          // either: its own failure, reported in its own lines.
-          if (log_given && drvtest::has_line(o.lines, "   (ERROR RETURN FROM ROUTINE: KRCRNF)")) continue;
           const std::vector<std::string> twice = said_twice(o.lines);
           EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
         }
