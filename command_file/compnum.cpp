@@ -7,6 +7,7 @@
 #include "services/errors.h"
 #include "services/input.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/words.h"
 
 namespace command_file {
@@ -134,7 +135,7 @@ void clcmp2(char action, std::string_view line, int varknown, std::string_view v
     return internal("E-NTOT,ENDNI,ENDSCO problem", err);
   if (action == 's' || action == 'w') {
     l.restart();
-    st = CompState{};
+    services::reset_to_start(st);
     tstlei(0, l.offset, "E 1 110", err);
     if (!iserr(err)) tstlei(l.offset, l.capacity, "E 1 120", err);
     if (iserr(err)) return peretm("CLCMP2", err);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "command_file/progopts.h"
+#include "services/run_state.h"
 #include "tables/krcm.h"
 
 namespace command_file {
@@ -24,7 +25,7 @@ enum NewtlWord : int {
 // /newtl/: the Newton switches, by NewtlWord.
 struct newtl_t {
   std::array<int, 5> w{};  // w[0] unused
-  void reset() { *this = newtl_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern newtl_t newtl;
 
@@ -32,7 +33,7 @@ extern newtl_t newtl;
 // step, "u" the usual shocks.
 struct newtc_t {
   char c = 'c';
-  void reset() { *this = newtc_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern newtc_t newtc;
 
@@ -45,14 +46,14 @@ enum NewtiWord : int {
 // /newti/: the Newton step counts, by NewtiWord.
 struct newti_t {
   std::array<int, 3> w{0, 2, 4};
-  void reset() { *this = newti_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern newti_t newti;
 
 // /newtr/: the Newton residual above which equations are reported.
 struct newtr_t {
   float r = 0.0f;
-  void reset() { *this = newtr_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern newtr_t newtr;
 
@@ -72,14 +73,14 @@ struct newtrptlog_t {
   void set_all(int on) {
     for (int i = kNewtReportStart; i <= kNewtReportAll; ++i) w[std::size_t(i)] = on;
   }
-  void reset() { *this = newtrptlog_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern newtrptlog_t newtrptlog;
 
 // /fxmkow/: select Markowitz pivots in the sparse solver.
 struct fxmkow_t {
   int w = 0;
-  void reset() { *this = fxmkow_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxmkow_t fxmkow;
 
@@ -92,7 +93,7 @@ struct fxbas1_t {
   char assertions = 'y';
   int assert_limit = 0, assert_count = 0;
   std::string assert_values_file = std::string(512, ' ');
-  void reset() { *this = fxbas1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxbas1_t fxbas1;
 

@@ -21,6 +21,7 @@
 #include "services/input.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/settings.h"
 #include "services/strings.h"
 #include "services/units.h"
@@ -348,7 +349,7 @@ void fxcop(std::string_view caller, ProgramOptions& opt, std::string& err) {
   }
   const std::string progid = opt.progid;
   const std::string axs = opt.axs_name, axt = opt.axt_name;
-  opt = ProgramOptions{};
+  services::reset_to_start(opt);
   opt.progid = progid;
   opt.axs_name = axs;
   opt.axt_name = axt;

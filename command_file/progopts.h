@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace command_file {
 
 // The words of /fxlg1/: the open flag of each run file (1 = the file is
@@ -45,7 +47,7 @@ enum Fxlg1Word : int {
 // /fxlg1/: the file flags of a run, 29 of 32 words used.
 struct fxlg1_t {
   std::array<int, kLgWords + 1> w{};  // w[0] unused
-  void reset() { *this = fxlg1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxlg1_t fxlg1;
 
@@ -59,7 +61,7 @@ struct fxchel_t {
   char elements = 'y';
   char coefficients = 'n';
   char exact = 'n';
-  void reset() { *this = fxchel_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxchel_t fxchel;
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -18,18 +19,18 @@ namespace driver {
 // onward, steps(1..)), /cplog4/ the automatic-accuracy switch.
 struct cpch1_t {
   std::string method = std::string(6, ' ');
-  void reset() { *this = cpch1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern cpch1_t cpch1;
 struct cpin1_t {
   int nmstsl = 0;
   kr::Vec1<int> steps;
-  void reset() { *this = cpin1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern cpin1_t cpin1;
 struct cplog4_t {
   int autoacc = 0;
-  void reset() { *this = cplog4_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern cplog4_t cplog4;
 
@@ -39,7 +40,7 @@ struct fxcppr_t {
   int ncycle = 0;
   std::int64_t total_steps = 0;
   int extrapolate = 0, dowr = 0, dods = 0;
-  void reset() { *this = fxcppr_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxcppr_t fxcppr_state;
 

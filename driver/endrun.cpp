@@ -43,11 +43,14 @@ void close_data_files() {
   run_files::fxcdfe(m.close, m.err);
 }
 
-// The last step of the non-data files (kept or deleted), once.
+// The last step of the non-data files (kept or deleted), once. What fxcmf
+// is handed is gathered before the step is marked taken, so that a failure
+// to allocate it leaves the step to the error exit. The open marks of the
+// files fxcmf has closed are cleared after it, so that an end without
+// memory (run_files::drop_work_files) finds open only what it has not.
 void close_nondata_files() {
   auto& m = fxmain;
   if (m.nondata_closed != 0) return;
-  m.nondata_closed = 1;
   run_files::EndRunFiles f;
   f.un1 = run_files::fxun1.w;
   const auto& slc = run_files::fxslc1;
@@ -56,11 +59,13 @@ void close_nondata_files() {
   f.slc_complete = slc.complete;
   f.cvl_begun = slc.cvl_begun;
   f.cvl_name = m.files.cvl;
-  f.e2k_unit = run_files::e2wk.unit;
-  f.e2k_open = run_files::e2wk.opened;
-  f.rdt_unit = run_files::rdti.unit;
-  f.rdt_open = run_files::rdti.opened;
-  const auto& a = run_files::assert_file;
+  auto& e2k = run_files::e2wk;
+  f.e2k_unit = e2k.unit;
+  f.e2k_open = e2k.opened;
+  auto& rdt = run_files::rdti;
+  f.rdt_unit = rdt.unit;
+  f.rdt_open = rdt.opened;
+  auto& a = run_files::assert_file;
   f.assert_unit = a.unit;
   f.assert_open = a.open;
   f.assert_count = a.keep;
@@ -80,7 +85,11 @@ void close_nondata_files() {
   if (f.step_counts.empty()) f.step_counts = {1};
   const std::string method(kr::rtrim(m.sm.method));
   if (!method.empty()) f.method = method;
+  m.nondata_closed = 1;
   run_files::fxcmf(f, m.err);
+  e2k.opened = f.e2k_open;
+  rdt.opened = f.rdt_open;
+  a.open = f.assert_open;
 }
 
 }  // namespace

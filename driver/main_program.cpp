@@ -24,6 +24,7 @@
 #include "lifecycle/startup.h"
 #include "lifecycle/stop.h"
 #include "run_files/identity.h"
+#include "run_files/keepdelete.h"
 #include "run_files/nondata.h"
 #include "services/clock.h"
 #include "services/cmdline.h"
@@ -350,10 +351,12 @@ void settle_temporary_log() {
 // under way, the end of the run goes on from its last step. Should the end
 // itself find no memory, or the failure come before the start of the run
 // could write a line (it has then opened nothing), the verdict is written
-// with what needs none, the temporary log is settled, and the process ends
-// with exit code 1.
+// with what needs none, the run's work files are removed, the temporary log
+// is settled, and the process ends with exit code 1. The room for the
+// exceptions of failed allocations is taken again first, for the end's own.
 [[noreturn]] void end_without_memory() {
   auto& m = fxmain;
+  services::keep_exception_room();
   try {
     using lifecycle::EndStage;
     // A log the run asked for and had not made (its making cut short, say)
@@ -374,6 +377,9 @@ void settle_temporary_log() {
         kraerr(kStatNoMemory, report);
       }
       if (lifecycle::end_stage() == EndStage::running) error_exit(Exit::own);
+      // The error exit broke off, perhaps before its files: its work files
+      // go before the end of the run goes on.
+      run_files::drop_work_files();
       lifecycle::krstop(m.err);
     }
   } catch (const std::bad_alloc&) {
@@ -383,6 +389,7 @@ void settle_temporary_log() {
     if (!services::no_memory_text_written()) std::fputs("\n   (E-Insufficient memory)", stdout);
     std::fputs("\n  (The program terminated with an error.)\n", stdout);
   }
+  run_files::drop_work_files();
   settle_temporary_log();
   std::fflush(stdout);
   end_process(1);
@@ -391,6 +398,9 @@ void settle_temporary_log() {
 // The run of the entry given, or of the one `make` gives when none is.
 [[noreturn]] void guarded_run(const ProgramEntry* given, ProgramEntry (*make)()) {
   services::open_standard_descriptors();
+  // Without room for the exception of a failed allocation the run could not
+  // end as one: it ends at once.
+  if (!services::keep_exception_room()) end_without_memory();
   try {
     keep_freed_memory();
     if (given != nullptr) run_whole(*given);

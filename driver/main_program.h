@@ -23,6 +23,7 @@
 #include "run_files/runplan.h"
 #include "run_files/solmethod.h"
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -131,7 +132,7 @@ struct MainState {
   std::array<int, 3> start_mmnz{};  // first sizes of the matrix store ("start with" statements)
   int nondata_closed = 0;          // the non-data files have had their last step
   double sub_start = 0.0, sub_length = 1.0, sub_end = 1.0;
-  void reset() { *this = MainState{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern MainState fxmain;
 

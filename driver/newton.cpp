@@ -13,6 +13,7 @@
 #include "services/files.h"
 #include "services/fio.h"
 #include "services/message.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -49,7 +50,7 @@ void fxnewt(const NewtonPass& p, int& choice_made, char& letter, int& count, int
   // A new cycle starts the record of steps afresh.
   fxnewt_t& st = fxnewt_state;
   if (st.ksint != p.ksint || st.kmstsl != p.kmstsl || p.kstepa < st.step_pass) {
-    st = fxnewt_t{};
+    services::reset_to_start(st);
     st.ksint = p.ksint;
     st.kmstsl = p.kmstsl;
   }

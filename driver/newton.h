@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -20,7 +21,7 @@ struct fxnewt_t {
   int ksint = 0, kmstsl = 0;
   int step_pass = 0;        // KSTEPA of the last step
   int last_correction = 0;  // last pass of its corrections (step_pass when none)
-  void reset() { *this = fxnewt_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxnewt_t fxnewt_state;
 

@@ -13,6 +13,7 @@
 #include "engine/readunit.h"
 #include "engine/rwdexec.h"
 #include "engine/sequencer.h"
+#include "services/run_state.h"
 #include "tables/memory.h"
 #include "tables/sizing.h"
 
@@ -40,7 +41,7 @@ struct PassState {
   engine::ReadUnit rf;      // the reading unit of SET and SUBSET statements
   engine::RwdRun rwd;       // settings of the READ, WRITE and DISPLAY executor
   engine::OpenFiles open;   // logical files open on the data units
-  void reset() { *this = PassState{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern PassState fxpass;
 

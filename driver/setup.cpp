@@ -19,6 +19,7 @@
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/settings.h"
 #include "services/words.h"
 #include "tables/fxmnz.h"
@@ -96,7 +97,7 @@ Exit plan_step() {
   const auto& h = m.ax;
   auto& p5 = tables::pvinc5;
   auto& f = m.flags;
-  f = run_files::RunFlags{};
+  services::reset_to_start(f);
   f.equations = h.L[kAxEquations];
   f.displays = h.L[kAxDisplays];
   f.writes = h.L[kAxWrites];

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -24,7 +25,7 @@ struct shsolcheck_t {
   float size = 0.0f;
   int count = 0;
   std::array<std::string, 5> lines{};
-  void reset() { *this = shsolcheck_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern shsolcheck_t shsolcheck;
 

@@ -13,6 +13,7 @@
 
 #include "driver/main_program.h"
 #include "engine/sequencer.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -74,7 +75,7 @@ struct simpass_t {
   std::array<int, 4> dxnz2{};
   int orsng = 0;
   int nwnz3 = 0;                     // /nwnz/ word 3: the nonzero store was sized from an Equations file
-  void reset() { *this = simpass_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern simpass_t simpass;
 

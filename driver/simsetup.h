@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -19,7 +20,7 @@ struct fxssim_t {
   // The number of endogenous components of the condensed and backsolved
   // variables, stored by the last "all" or "notstss".
   long long total_endogenous = 0;
-  void reset() { *this = fxssim_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxssim_t fxssim_state;
 

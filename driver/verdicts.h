@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace driver {
 
@@ -20,7 +21,7 @@ namespace driver {
 // error.
 struct fxlowacc_t {
   int w = 0;
-  void reset() { *this = fxlowacc_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxlowacc_t fxlowacc;
 
@@ -31,7 +32,7 @@ struct kraccsum_t {
   std::vector<std::string> var, data;
   int nvar = 0, ndata = 0;
   char vartype = ' ', datatype = ' ';
-  void reset() { *this = kraccsum_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern kraccsum_t kraccsum;
 

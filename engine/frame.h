@@ -18,6 +18,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "services/run_state.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 
@@ -36,7 +37,7 @@ struct pvzdi_t {
   int word2 = 0;
   float dzz = 0.0f;
   float dnz = 0.0f;
-  void reset() { *this = pvzdi_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvzdi_t pvzdi;
 
@@ -44,7 +45,7 @@ extern pvzdi_t pvzdi;
 // log lines and the guarded formulas report their zero-divide counts.
 struct fxecho_t {
   int ECHO1 = 0;
-  void reset() { *this = fxecho_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxecho_t fxecho;
 

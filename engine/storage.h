@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace engine {
 
@@ -30,7 +31,7 @@ struct fxstor_t {
   CopyProc ritc = nullptr;   // the stores into the coefficient
   CopyUpdProc ctu = nullptr; // coefficient out to the updated-value store
   WhereProc where = nullptr; // a real coefficient in place (optional)
-  void reset() { *this = fxstor_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxstor_t fxstor;
 

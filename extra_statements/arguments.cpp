@@ -7,6 +7,7 @@
 #include "extra_statements/tokens.h"
 #include "services/conversions.h"
 #include "services/errors.h"
+#include "services/run_state.h"
 #include "services/words.h"
 #include "tables/pvinc5.h"
 
@@ -18,7 +19,7 @@ using services::peret;
 void fbsga(std::string_view /*code*/, int objno, char objkind, ArgList& r, const ArgTables& at,
            IndexTable& indices, ActiveIndices& active, TokenList& tl, const RepCtx& ctx, std::string& err) {
   const auto& m = tables::pvinc5;
-  r = ArgList{};
+  services::reset_to_start(r);
   if (objkind != 'c' && objkind != 'v' && objkind != ' ') return xs_internal(err, "E-Unexpected WHICH", "FBSGA");
   if (objkind == ' ' && objno != 0) return xs_internal(err, "E-Unexpected value of WHICH", "FBSGA");
   const bool sem = pflgl.semchk;

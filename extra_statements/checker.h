@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
 #include "tables/krcm.h"
 
 namespace extra_statements {
@@ -17,7 +18,7 @@ struct units1_t {
   int infun = 0;
   int tkfun = 0;
   int elfun = 0;
-  void reset() { *this = units1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern units1_t units1;
 
@@ -26,7 +27,7 @@ extern units1_t units1;
 struct pflgl_t {
   bool semchk = false;
   bool noerr = true;
-  void reset() { *this = pflgl_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pflgl_t pflgl;
 
@@ -35,7 +36,7 @@ extern pflgl_t pflgl;
 struct fbsdl_t {
   bool saved = false;
   bool valid = true;
-  void reset() { *this = fbsdl_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fbsdl_t fbsdl;
 
@@ -46,7 +47,7 @@ struct fbsdi_t {
   int line = 0, pos = 0, linelen = 0;
   int sline = 0, spos = 0, slinelen = 0;
   std::string ltext, sltext;
-  void reset() { *this = fbsdi_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fbsdi_t fbsdi;
 
@@ -55,14 +56,14 @@ extern fbsdi_t fbsdi;
 struct fbsdc2_t {
   char block = 'n';
   char current = 'n';
-  void reset() { *this = fbsdc2_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fbsdc2_t fbsdc2;
 
 // /nssbfi/: the number of subsets when the current statement began.
 struct nssbfi_t {
   int nss = 0;
-  void reset() { *this = nssbfi_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern nssbfi_t nssbfi;
 

@@ -7,6 +7,7 @@
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/run_state.h"
 
 namespace extra_statements {
 
@@ -102,7 +103,7 @@ XKind statement_kind(const tables::krcm_t& cm, int i) {
 }
 
 void fxcexs(bool cmf, const tables::krcm_t& cm, ExtraCounts& c, std::string& err) {
-  c = ExtraCounts{};
+  services::reset_to_start(c);
   if (!cmf) return;
   for (int i = 1; i <= cm.ncmst; ++i) {
     if (cm.cmst(i) < 0) continue;

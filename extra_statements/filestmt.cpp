@@ -5,6 +5,7 @@
 #include "services/constants.h"
 #include "services/conversions.h"
 #include "services/errors.h"
+#include "services/run_state.h"
 #include "services/words.h"
 #include "tables/pvinc5.h"
 
@@ -368,7 +369,7 @@ void fbsfl(int& eot, int& fileno, std::string& info, const RepCtx& ctx, std::str
 }
 
 void look_xfile(XfileLook& look, const RepCtx& ctx, std::string& err) {
-  look = XfileLook{};
+  services::reset_to_start(look);
   RepCtx quiet = ctx;
   quiet.look = true;
   const int after_keyword = fbsdi.pos;

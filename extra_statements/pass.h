@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "services/run_state.h"
 #include "tables/krcm.h"
 
 namespace extra_statements {
@@ -14,7 +15,7 @@ namespace extra_statements {
 // flag are the run's file words 26.)
 struct exsrun_t {
   bool has_records = false;
-  void reset() { *this = exsrun_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern exsrun_t exsrun;
 

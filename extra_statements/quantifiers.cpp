@@ -5,6 +5,7 @@
 #include "extra_statements/tokens.h"
 #include "services/conversions.h"
 #include "services/errors.h"
+#include "services/run_state.h"
 #include "services/words.h"
 
 namespace extra_statements {
@@ -98,7 +99,7 @@ void fbsgq(std::string_view code, int& eoi, int& errflag, Quantifier& q, IndexTa
            ActiveIndices& active, const NameTable& sets, TokenList& tl, const RepCtx& ctx, std::string& err) {
   eoi = 0;
   errflag = 0;
-  q = Quantifier{};
+  services::reset_to_start(q);
   static constexpr std::string_view expected[] = {"", "(", "ALL", ",", "index name", ",", "set name", ")"};
   for (int state = 1; state <= 7; ++state) {
     Token t;

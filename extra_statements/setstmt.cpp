@@ -12,6 +12,7 @@
 #include "extra_statements/setsem.h"
 #include "extra_statements/tokens.h"
 #include "services/errors.h"
+#include "services/run_state.h"
 #include "services/strings.h"
 #include "services/words.h"
 #include "tables/pvinc5.h"
@@ -71,8 +72,8 @@ struct SetCheck {
     m.stelst(k) = 'u';
     m.stlb(k) = std::string(80, ' ');
     m.sttp(k) = 'n';
-    st = SetStatement{};
-    found = SetFound{};
+    services::reset_to_start(st);
+    services::reset_to_start(found);
     fbsdc2.current = fbsdc2.block;
   }
 
@@ -564,7 +565,7 @@ void fbsst(int& eot, SetStatement& st, SetFound& found, const CoefTable& coefs, 
         fbsxw(text, tok.kind, ctx, "ELEMENTS", mismatch, err);
         if (iserr(err)) return peret(kName);
         if (mismatch != 0) return;
-        fc = FileClause{};
+        services::reset_to_start(fc);
         state = 13;
         break;
       }

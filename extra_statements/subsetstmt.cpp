@@ -8,6 +8,7 @@
 #include "extra_statements/tokens.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "tables/pvinc5.h"
 
 namespace extra_statements {
@@ -142,7 +143,7 @@ struct SubsetCheck {
 void fbsss(int& eot, SubsetFound& out, const RepCtx& ctx, std::string& err) {
   auto& t = tables::pvinc5;
   eot = 0;
-  out = SubsetFound{};
+  services::reset_to_start(out);
   services::incpar(t.NUMSS + 1, t.MMNSS, "MMNSS", err);
   if (iserr(err)) return peret(kName);
   SubsetCheck c{ctx, err, out};
@@ -228,7 +229,7 @@ void fbsss(int& eot, SubsetFound& out, const RepCtx& ctx, std::string& err) {
       case 13: {
         static constexpr std::string_view words[] = {"READ", "ELEMENT", "NUMBERS"};
         if (!keyword(words[state - 11])) return iserr(err) ? peret(kName) : void();
-        fc = FileClause{};
+        services::reset_to_start(fc);
         state = state == 13 ? 14 : state + 1;
         break;
       }

@@ -4,6 +4,7 @@
 #include "extra_statements/scratch.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/strings.h"
 
 namespace extra_statements {
@@ -266,7 +267,7 @@ void fbnxpt(int tkfun, const TokenArray& tk, int pos, int lastpos, int& next, st
 void fbnxt2(int tkfun, const TokenArray& tk, int lastpos, int& pos, Construct& c, std::vector<int>& mpnum,
             std::vector<int>& mpoff, int mpcap, std::string_view mpcapname, const ConstructTables& t,
             std::string& err) {
-  c = Construct{};
+  services::reset_to_start(c);
   int next = 0, value = 0, offset = 0, tlen = 0;
   std::string kind, text;
   auto read = [&](int at) {

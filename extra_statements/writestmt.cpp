@@ -7,6 +7,7 @@
 #include "extra_statements/tokens.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/strings.h"
 #include "services/words.h"
 #include "tables/pvinc1.h"
@@ -31,7 +32,7 @@ void fbsrwd(std::string_view kind, int& eoi, const RepCtx& ctx, IndexTable& indi
   auto& t = tables::pvinc5;
   if (kind != "wr" && kind != "ds") return xs_internal(err, "E-Unexpected type", kName);
   const bool write = kind == "wr";
-  r = RwdResult{};
+  services::reset_to_start(r);
   r.header = std::string(4, ' ');
   r.label = std::string(80, ' ');
   r.longname = std::string(70, ' ');

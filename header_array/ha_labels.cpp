@@ -10,6 +10,7 @@
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace header_array {
 
@@ -18,7 +19,7 @@ using namespace services;
 void LabelsIn::reset(int capacity) {
   std::vector<std::string> keep_list = std::move(list);
   std::string keep_name = std::move(list_name);
-  *this = LabelsIn{};
+  services::reset_to_start(*this);
   list = std::move(keep_list);
   list_name = std::move(keep_name);
   const std::size_t c = std::size_t(std::max(capacity, 0));

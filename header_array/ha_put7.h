@@ -8,6 +8,7 @@
 
 #include "header_array/ha_common.h"
 #include "header_array/ha_labels.h"
+#include "services/run_state.h"
 
 namespace header_array {
 
@@ -17,7 +18,7 @@ namespace header_array {
 struct ha_sparse_switches_t {
   int whs = 0;  // write Header arrays sparsely when the values allow (off unless asked for)
   int esh = 0;  // echo sparse header reads and writes
-  void reset() { *this = ha_sparse_switches_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern ha_sparse_switches_t ha_sparse_switches;
 

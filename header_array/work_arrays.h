@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace header_array {
 
@@ -12,7 +13,7 @@ struct kriwk_t {
   int size = 0;
   bool allocated = false;
   kr::Vec1<int> iwork;
-  void reset() { *this = kriwk_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern kriwk_t kriwk;
 
@@ -20,7 +21,7 @@ struct krrwk_t {
   int size = 0;
   bool allocated = false;
   kr::Vec1<float> rwork;
-  void reset() { *this = krrwk_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krrwk_t krrwk;
 
@@ -29,7 +30,7 @@ struct krcwk_t {
   int size = 0;
   bool allocated = false;
   kr::Vec1<std::string> cwork;
-  void reset() { *this = krcwk_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krcwk_t krcwk;
 

@@ -55,9 +55,11 @@ bool open_temporary(int unit, std::string_view suffix, std::string_view what, st
   // failure of the opening ends it.
   fio::OpenSpec spec;
   spec.status = "new";
-  const FreeName got =
-      open_free_name(unit, spec, kTries, true, [&](int i) { return dir + "/" + temp_name(i, suffix); });
-  name = got.name;
+  FreeName got = open_free_name(unit, spec, kTries, true, [&](int i) { return dir + "/" + temp_name(i, suffix); });
+  // Moved, not copied: from the opening on nothing asks for memory until
+  // the caller has noted the file (a run that ends for want of memory then
+  // still knows it).
+  name = std::move(got.name);
   if (got.status == 0) return true;
   const int rc = got.status;
   // Which file and where, so that the user can make room or point TEMP at
@@ -92,7 +94,7 @@ void open_temporary_log(std::string& err) {
     return peretm("KRTLOG", err);
   }
   krtmpl.unit = unit;
-  krtmpl.name = name;
+  krtmpl.name = std::move(name);
   krtmpl.kept = 0;
   krslog(1, unit, 'b', err);
   if (iserr(err)) return peret("KRTLOG");

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace lifecycle {
 
 // The temporary log of the run.
@@ -14,7 +16,7 @@ struct krtmpl_t {
   int unit = -1;     // its unit while it is open
   std::string name;  // its file name (in the temporary directory)
   int kept = 0;      // 1 when the run keeps it as its log file
-  void reset() { *this = krtmpl_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krtmpl_t krtmpl;
 

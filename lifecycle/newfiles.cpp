@@ -13,6 +13,7 @@
 #include "services/kr_types.h"
 #include "services/message.h"
 #include "services/output.h"
+#include "services/run_state.h"
 #include "services/settings.h"
 #include "services/units.h"
 
@@ -184,7 +185,7 @@ void drop_unused(Later which, const Named& n) {
 // its entry in the register stays until it is made or refused.
 Named take(Later which) {
   const Named n = entry(which);
-  entry(which) = Named{};
+  services::reset_to_start(entry(which));
   return n;
 }
 
@@ -429,6 +430,6 @@ void create_named_log(int unit) {
   create(Later::log, priv);
 }
 
-void reset_named_files() { state = State{}; }
+void reset_named_files() { services::reset_to_start(state); }
 
 }  // namespace lifecycle

@@ -10,6 +10,7 @@
 
 #include "services/files.h"
 #include "services/layout.h"
+#include "services/run_state.h"
 
 namespace lifecycle {
 
@@ -66,7 +67,7 @@ struct krcvnm_t {
   char converted = 'n';
   std::string opened;
   std::string given;
-  void reset() { *this = krcvnm_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krcvnm_t krcvnm;
 

@@ -11,6 +11,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/units.h"
 
 namespace lifecycle {
@@ -260,6 +261,6 @@ std::string registered_name(std::string_view key) {
   return e != nullptr ? e->name : std::string();
 }
 
-void reset_register() { reg = Register{}; }
+void reset_register() { services::reset_to_start(reg); }
 
 }  // namespace lifecycle

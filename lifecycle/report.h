@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace lifecycle {
 
 // Names of the delete-if-run-ok and delete-if-error files (their flags are
@@ -11,7 +13,7 @@ namespace lifecycle {
 // kRuniDeleteIfErrorUnit).
 struct krdfrn_t {
   std::string okname, errname;
-  void reset() { *this = krdfrn_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krdfrn_t krdfrn;
 

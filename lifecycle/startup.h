@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace lifecycle {
 
 // The install directory, read once per run.
 struct krenv_t {
   char envkn = 'n';  // "n" not yet read, "y" read
   std::string dir;
-  void reset() { *this = krenv_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krenv_t krenv;
 

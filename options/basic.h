@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace options {
 
 // The basic-option state of one dialogue. The start-up dialogue and the
@@ -32,7 +34,7 @@ struct krpbop_t {
   int siunit = 0;   // file of stored inputs
   int logunit = 0;  // log file
   char logmode = 'b';
-  void reset() { *this = krpbop_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krpbop_t krpbop_state;
 

@@ -11,6 +11,7 @@
 
 #include "run_files/ax_flags.h"
 #include "services/kr_types.h"
+#include "services/run_state.h"
 #include "tables/krcm.h"
 
 namespace run_files {
@@ -44,7 +45,7 @@ struct fxaxs_t {
   // Copies as read.
   int NUMDS0 = 0, NUMWR0 = 0, NUMAS0 = 0, ASTODO = 0, NUMTR0 = 0, NUMIG0 = 0, NUMFL0 = 0;
   bool L1_0 = false, L8_0 = false, L16_0 = false;
-  void reset() { *this = fxaxs_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxaxs_t fxaxs;
 
@@ -53,7 +54,7 @@ struct fxaxf_t {
   std::string axsname = std::string(512, ' '), axtname = std::string(512, ' ');
   int axsun = 0, axtun = 0;
   bool axs_opened = false, axt_opened = false;
-  void reset() { *this = fxaxf_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxaxf_t fxaxf;
 

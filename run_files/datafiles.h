@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/run_state.h"
+
 namespace run_files {
 
 // The two data-file units and what is open on them.
@@ -23,7 +25,7 @@ struct datafile_units_t {
   int lfnord = 0, lfnowr = 0;  // logical file open on each (0: none)
   char lffowr = ' ';           // form of the file open on the write unit ('h', 't', blank)
   int rdfsno = 1, wrfsno = 1;  // the versions that the statements of a pass read and write
-  void reset() { *this = datafile_units_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern datafile_units_t dfunits;
 

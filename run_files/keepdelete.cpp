@@ -282,4 +282,28 @@ void fxcmf(EndRunFiles& f, std::string& err) {
   }
 }
 
+void drop_work_files() noexcept {
+  using enum command_file::Fxlg1Word;
+  auto& lg = command_file::fxlg1.w;
+  const auto& un = fxun1.w;
+  const bool keep = debug_on(kDebugKeepWorkFiles);
+  const auto drop = [](int& open, int unit) {
+    if (open == 0) return;
+    open = 0;
+    fio::discard(unit);
+  };
+  for (const auto& [word, unit] : {std::pair{kLgCwk, kUnCwk}, {kLgDwk, kUnDwk}, {kLgSwk, kUnSwk}, {kLgPwk, kUnPwk},
+                                   {kLgExs, kUnExs}, {kLgIwk, kUnIwk}, {kLgEwk, kUnEwk}, {kLgSbt, kUnSbt},
+                                   {kLgPn, kUnPn}, {kLgEn, kUnEn}})
+    drop(lg[word], un[unit]);
+  if (!keep) drop(lg[kLgUwk], un[kUnUwk]);
+  drop(rdti.opened, rdti.unit);
+  drop(e2wk.opened, e2wk.unit);
+  if (assert_file.keep == 0) drop(assert_file.open, assert_file.unit);
+  if (keep) return;
+  auto& m = tables::fxmemwf;
+  for (tables::memgroup_t* g : {&m.fga, &m.mv, &m.sol1, &m.mstsol, &m.sim})
+    if (g->share != 0) drop(g->open, g->unit);
+}
+
 }  // namespace run_files

@@ -48,4 +48,15 @@ struct EndRunFiles {
 // means the run is ending after trouble).
 void fxcmf(EndRunFiles& f, std::string& err);
 
+// The end of a run that has no memory left for fxcmf (the error exit broken
+// off before it, or the end after it finding none): the work files that
+// fxcmf deletes and that are still open, as the run's state holds them (the
+// words of command_file::fxlg1 and fxun1, rdti, e2wk, the Assert Fail file
+// without a failure counted, the memory-sharing groups), are deleted by their
+// units, each only while its name leads to the file the run made and only a
+// regular file (fio::discard); the UWK and memory-sharing files stay under
+// the debug option that keeps work files. Nothing is said, and nothing
+// allocated.
+void drop_work_files() noexcept;
+
 }  // namespace run_files

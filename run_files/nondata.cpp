@@ -28,6 +28,7 @@
 #include "lifecycle/openfile.h"
 #include "services/output.h"
 #include "lifecycle/report.h"
+#include "services/run_state.h"
 #include "services/settings.h"
 #include "services/units.h"
 #include "tables/memory.h"
@@ -693,7 +694,7 @@ void fxondf(NonDataPlan& plan, SolutionMethod& sm, const SolutionOverrides& cl, 
   }
   const std::string root = cmroot(krbas1.cmffn);
   niouf.count = 0;
-  rf = RunFiles{};
+  services::reset_to_start(rf);
   if (plan.eq_style.empty()) plan.eq_style = model_file_style();
   if (plan.sol_style.empty()) plan.sol_style = model_file_style();
 

@@ -13,6 +13,7 @@
 
 #include "run_files/datafiles.h"
 #include "run_files/solmethod.h"
+#include "services/run_state.h"
 #include "tables/krcm.h"
 
 namespace run_files {
@@ -52,7 +53,7 @@ enum Fxun1Word : int {
 // /fxun1/: the units of the run's files (words 1 to 29 used).
 struct fxun1_t {
   std::array<int, 33> w{};  // w[0] unused
-  void reset() { *this = fxun1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxun1_t fxun1;
 
@@ -62,21 +63,21 @@ extern fxun1_t fxun1;
 struct fxslc1_t {
   int unit = 0, open = 0, complete = 0;
   int cvl_begun = 0;
-  void reset() { *this = fxslc1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxslc1_t fxslc1;
 
 // /e2wk/: the E2K work file's unit, wanted, opened.
 struct e2wk_t {
   int unit = 0, wanted = 1, opened = 0;
-  void reset() { *this = e2wk_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern e2wk_t e2wk;
 
 // /rdti/: the terminal-data file's unit and whether it is open.
 struct rdti_t {
   int unit = 0, opened = 0;
-  void reset() { *this = rdti_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern rdti_t rdti;
 
@@ -84,7 +85,7 @@ extern rdti_t rdti;
 struct fxaal_t {
   std::string name = std::string(512, ' ');
   int in_use = 0;
-  void reset() { *this = fxaal_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxaal_t fxaal;
 
@@ -94,7 +95,7 @@ struct assert_file_t {
   int open = 0, keep = 0;
   std::string name = std::string(512, ' ');
   int unit = 0;
-  void reset() { *this = assert_file_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern assert_file_t assert_file;
 

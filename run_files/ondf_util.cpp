@@ -1,5 +1,7 @@
 #include "run_files/ondf_util.h"
 
+#include <utility>
+
 #include "command_file/stmtnames.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
@@ -60,14 +62,16 @@ int open_temporary(int unit, std::string_view suffix, const fio::OpenSpec& base,
   fio::OpenSpec spec = base;
   spec.status = "new";
   // Only a file of the name, found or made meanwhile, sends the search on.
-  const FreeName got = open_free_name(unit, spec, 9999, true, [&](int i) { return temp_name(i, suffix); });
+  FreeName got = open_free_name(unit, spec, 9999, true, [&](int i) { return temp_name(i, suffix); });
   if (got.status != 0) {
     // A search the system ended (a folder that cannot be written, say):
     // which file, and why.
     report_not_created(got.name, got.status);
     return 0;
   }
-  name = got.name;
+  // Moved, not copied: from the opening on nothing asks for memory until
+  // the caller has marked the file open (its end deletes it by that mark).
+  name = std::move(got.name);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "header_array/model_vars.h"
 #include "services/errors.h"
+#include "services/run_state.h"
 
 namespace run_files {
 
@@ -39,7 +40,7 @@ void fxwcva_lists(char action, int numvc, const kr::Vec1<char>& vcstat, const kr
   }
   if (all > vcstn.size()) return internal("E-Count problem", err);
   try {
-    out = VariableLists{};
+    services::reset_to_start(out);
     out.nind.assign(std::size_t(count), 0);
     out.stn.assign(std::size_t(std::max(1L, total)), 0);
     out.names.assign(std::size_t(count), std::string(80, ' '));

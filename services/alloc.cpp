@@ -4,12 +4,54 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 
 #include "services/errors.h"
 #include "services/stop_signals.h"
 
 namespace services {
+
+namespace {
+
+// The blocks kept for the exceptions of failed allocations. Each is larger
+// than the blocks the C library keeps aside for reuse by their exact size,
+// so that one given back serves the exception's request, of any smaller
+// size.
+constexpr std::size_t kRoomBytes = std::size_t(2) << 10;
+constexpr int kRoomBlocks = 4;
+std::atomic<void*> room[kRoomBlocks];
+
+void no_memory_for_new() { throw_no_memory(); }
+
+}  // namespace
+
+bool keep_exception_room() {
+  for (std::atomic<void*>& r : room) {
+    if (r.load() != nullptr) continue;
+    void* p = std::malloc(kRoomBytes);
+    if (p == nullptr) return false;
+    if (void* had = r.exchange(p)) std::free(had);
+  }
+  std::set_new_handler(no_memory_for_new);
+  return true;
+}
+
+void give_exception_room() {
+  for (std::atomic<void*>& r : room) {
+    if (void* p = r.exchange(nullptr)) {
+      std::free(p);
+      return;
+    }
+  }
+}
+
+void throw_no_memory() {
+  give_exception_room();
+  throw std::bad_alloc();
+}
 
 void advise_large_pages(void* p, std::size_t bytes) {
   // Only whole large pages inside the block; the advice is a hint, and a

@@ -15,8 +15,26 @@
 #include "services/errors.h"
 #include "services/fio_faults.h"
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace services {
+
+// Room for the exceptions of failed allocations. The C++ runtime allocates
+// each exception it throws, and where it cannot (its own store for that is
+// missing when the start of the process found no memory for it) it aborts
+// the process instead of throwing. A run keeps a few small blocks aside from
+// its start: operator new, finding no memory, gives one back and throws
+// std::bad_alloc (the handler keep_exception_room installs), and so does
+// throw_no_memory, for memory asked of the system another way, so that the
+// exception finds room. keep_exception_room takes the blocks not held (it
+// serves again to take more once some were given back); false when the
+// system refuses one.
+bool keep_exception_room();
+[[noreturn]] void throw_no_memory();
+// One block given back, before an exception is thrown again where the
+// runtime allocates its own record of it (one caught on a helper thread,
+// thrown again on the run's own).
+void give_exception_room();
 
 // Status values handed to the allocation and deallocation reports.
 constexpr int kStatNoMemory = 12;  // the allocator could not give the memory
@@ -28,7 +46,7 @@ constexpr int kStatBadState = 22;  // allocate of an allocated group, free of a 
 // 0 means the physical memory of the machine.
 struct memcap_t {
   std::int64_t limit_bytes = 0;
-  void reset() { *this = memcap_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern memcap_t memcap;
 // The limit in force: the set limit, else the machine's physical memory.

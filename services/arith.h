@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace services {
 
 // The arithmetic-problem record of the run.
 struct krapr_t {
   int fatal = 1;  // 1: problems are errors; 0: warnings
   int count = 0;  // problems found by krapw2 during the run
-  void reset() { *this = krapr_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krapr_t krapr;
 

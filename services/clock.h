@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace services {
 
 // State of the clock services.
 struct krclck_t {
   int read = 0;        // 1 once krcpu has read the clock
   std::mt19937 gen{};  // generator of krrand, re-seeded by krsrnd
-  void reset() { *this = krclck_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krclck_t krclck;
 

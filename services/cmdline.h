@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/run_state.h"
+
 namespace services {
 
 // Basic-run module: the command-line data, and the full path of the running
@@ -32,7 +34,7 @@ struct krbas1_t {
   // that runs whole runs in one process, such as the whole-run fuzz
   // targets); none: the process's own.
   std::optional<std::vector<std::string>> given_args;
-  void reset() { *this = krbas1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krbas1_t krbas1;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace services {
 
@@ -10,7 +11,7 @@ namespace services {
 constexpr int kDebugSwitches = 200;
 struct krdebg_t {
   kr::Vec1<int> debg = kr::Vec1<int>(kDebugSwitches, 0);
-  void reset() { *this = krdebg_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krdebg_t krdebg;
 

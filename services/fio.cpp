@@ -64,6 +64,7 @@
 #include "services/fio_parallel.h"
 #include "services/names.h"
 #include "services/pieces.h"
+#include "services/run_state.h"
 #include "services/stop_signals.h"
 
 #include <fcntl.h>
@@ -728,6 +729,8 @@ int open_pipe_writer(const std::string& name) {
   }
 }
 
+int remove_regular(const std::string& name, std::uint64_t dev, std::uint64_t ino, bool& removed);
+
 // One opening of the file of spec on the unit, without its lock; made
 // tells whether the opening made or emptied the file.
 int open_once(int unit, const OpenSpec& spec, bool& made) {
@@ -770,40 +773,51 @@ int open_once(int unit, const OpenSpec& spec, bool& made) {
   // Records of unformatted files are buffered by the connection itself (see
   // Conn); the stream only holds the position between runs.
   if (spec.form == Form::unformatted) std::setvbuf(f, nullptr, _IONBF, 0);
-  Conn c;
-  c.name = spec.name;
-  std::error_code ec;
-  c.where = std::filesystem::absolute(spec.name, ec).string();
-  if (ec) c.where = spec.name;
-  c.f = f;
-  c.form = spec.form;
-  c.recl = spec.recl;
-  c.fill = spec.fill;
-  c.read_only = (acc == O_RDONLY);
-  c.maybe_tail = !(spec.status == "new" || spec.status == "replace" || !exist);
-  if (spec.append) {
-    std::fseek(f, 0, SEEK_END);
-    c.maybe_tail = false;
-  }
-  if (known) {
-    c.dev = std::uint64_t(st.st_dev);
-    c.ino = std::uint64_t(st.st_ino);
-  }
-  // A file made or emptied by the opening is changed by it; the records
-  // written to it from now on are noted.
-  made = spec.status == "new" || spec.status == "replace" || !exist;
-  if (made) {
-    changed(c);
-    FileState& fs = state_of(c);
-    forget_notes(fs);
-    if (known && spec.form == Form::unformatted) {
-      fs.noted = true;
-      fs.stamp = stamp_from(st);
+  try {
+    Conn c;
+    c.name = spec.name;
+    std::error_code ec;
+    c.where = std::filesystem::absolute(spec.name, ec).string();
+    if (ec) c.where = spec.name;
+    c.f = f;
+    c.form = spec.form;
+    c.recl = spec.recl;
+    c.fill = spec.fill;
+    c.read_only = (acc == O_RDONLY);
+    c.maybe_tail = !(spec.status == "new" || spec.status == "replace" || !exist);
+    if (spec.append) {
+      std::fseek(f, 0, SEEK_END);
+      c.maybe_tail = false;
     }
-  } else {
-    c.gen = next_generation();
+    if (known) {
+      c.dev = std::uint64_t(st.st_dev);
+      c.ino = std::uint64_t(st.st_ino);
+    }
+    // A file made or emptied by the opening is changed by it; the records
+    // written to it from now on are noted.
+    made = spec.status == "new" || spec.status == "replace" || !exist;
+    if (made) {
+      changed(c);
+      FileState& fs = state_of(c);
+      forget_notes(fs);
+      if (known && spec.form == Form::unformatted) {
+        fs.noted = true;
+        fs.stamp = stamp_from(st);
+      }
+    } else {
+      c.gen = next_generation();
+    }
+    units()[unit] = std::move(c);
+  } catch (const std::bad_alloc&) {
+    // No memory to connect the file: it is closed, and a file this opening
+    // created is removed again (only while its name leads to it), so that a
+    // run that ends for want of memory leaves behind no file it made and
+    // never named.
+    std::fclose(f);
+    bool removed = false;
+    if (known && (flags & O_CREAT) != 0 && !exist) remove_regular(spec.name, st.st_dev, st.st_ino, removed);
+    throw;
   }
-  units()[unit] = std::move(c);
   return 0;
 }
 
@@ -842,15 +856,17 @@ namespace {
 // ten megabytes. A file deleted when it is closed (an old version of an
 // output, say) keeps a descriptor through its removal, and a thread of its
 // own closes it while the run goes on; whatever is still open at the end of
-// the process the system closes.
+// the process the system closes. A thread the system or the memory cannot
+// give leaves the close here.
 constexpr std::int64_t kCloseAside = std::int64_t(1) << 20;
-void close_deleted(int fd) {
+void close_deleted(int fd) noexcept {
   struct stat st;
   if (fstat(fd, &st) == 0 && st.st_size >= kCloseAside) {
     try {
       std::thread([fd] { ::close(fd); }).detach();
       return;
     } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
     }
   }
   ::close(fd);
@@ -946,6 +962,25 @@ int lock(int unit, Lock how, bool keep) {
   return 0;
 }
 
+namespace {
+// Deletes the file the connection opened, even when the current directory
+// has changed since, never another file of the same name: only while its
+// name still leads to it (one that another run removed, and perhaps made
+// anew, is left to that run). A removal that fails is tried once more, so
+// that the file does not stay behind; the first failure is the status.
+int remove_opened(const Conn& c, bool& removed) {
+  int rc = 0;
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    // A device or a pipe written in place is kept (0, nothing removed).
+    const int drc = hit(Op::del) ? EIO : remove_regular(c.where, c.dev, c.ino, removed);
+    if (drc == 0) break;
+    if (rc == 0) rc = drc;
+    if (drc == ENOENT) break;  // nothing left to remove
+  }
+  return rc;
+}
+}  // namespace
+
 int close(int unit, bool del) {
   Conn* c = find(unit);
   if (!c) return unit == 0 ? 0 : kNotConnected;
@@ -955,20 +990,9 @@ int close(int unit, bool del) {
   bool removed = false;
   if (std::fclose(c->f) != 0 && rc == 0) rc = errno ? errno : EIO;
   if (hit(Op::close) && rc == 0) rc = EIO;
-  // The file opened is deleted even when the current directory has changed
-  // since, never another file of the same name: only while its name still
-  // leads to it (one that another run removed, and perhaps made anew, is
-  // left to that run). A removal that fails is tried once more, so that the
-  // file does not stay behind; the first failure is still reported.
   if (del) {
     hold("remove", c->name);
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-      // A device or a pipe written in place is kept (0, nothing removed).
-      const int drc = hit(Op::del) ? EIO : remove_regular(c->where, c->dev, c->ino, removed);
-      if (drc == 0) break;
-      if (rc == 0) rc = drc;
-      if (drc == ENOENT) break;  // nothing left to remove
-    }
+    if (const int drc = remove_opened(*c, removed); rc == 0) rc = drc;
   }
   if (held >= 0 && removed)
     close_deleted(held);
@@ -983,10 +1007,26 @@ int move_unit(int from, int to) {
   if (!c) return kNotConnected;
   if (find(to)) return kAlreadyConnected;
   if (to < 1 || to > 299) return kBadUnit;
-  Conn moved = std::move(*c);
-  units().erase(from);
-  units()[to] = std::move(moved);
+  // The entry itself goes to the other key: nothing is allocated, so that
+  // the move cannot fail half way for want of memory.
+  auto entry = units().extract(from);
+  entry.key() = to;
+  units().insert(std::move(entry));
   return 0;
+}
+
+static_assert(std::is_nothrow_move_constructible_v<Conn>, "a connection leaves the table without a failure");
+
+int discard(int unit) noexcept {
+  const auto it = units().find(unit);
+  if (unit == 0 || it == units().end()) return kNotConnected;
+  // Out of the table first: whatever follows, no stream of a closed file
+  // stays on the unit.
+  Conn c = std::move(it->second);
+  units().erase(it);
+  std::fclose(c.f);
+  bool removed = false;
+  return remove_opened(c, removed);
 }
 
 void close_all() {
@@ -1194,7 +1234,7 @@ int read_line(int unit, std::string& line) { return read_line_head(unit, line, S
 
 int read_text_line(int unit, std::string& line, const TextLine& shape, LineCut& cut) {
   line.clear();
-  cut = LineCut{};
+  services::reset_to_start(cut);
   std::FILE* f = nullptr;
   if (int rc = line_stream(unit, f)) return rc;
   std::size_t raw = 0;      // characters read, the line end aside

@@ -104,6 +104,12 @@ int move_unit(int from, int to);
 // name is not this unit's to delete), and only when it is a regular file:
 // a device or a pipe written in place is kept.
 int close(int unit, bool del = false);
+// Closes the unit without writing out what it holds and deletes its file as
+// close with del does (only while its name still leads to the file the unit
+// had open, only a regular file), for an end of the run that has no memory
+// left: it allocates nothing and throws nothing. 0, kNotConnected, or the
+// status of the removal.
+int discard(int unit) noexcept;
 // Closes every unit (end of the process), keeping every file, and gives up
 // every lock taken with keep.
 void close_all();

@@ -1,4 +1,5 @@
 #include "services/fresh_alloc.h"
+#include "services/alloc.h"
 #include "services/pieces.h"
 #include "services/stop_signals.h"
 
@@ -84,7 +85,7 @@ Regions& regions() {
 std::uintptr_t map_region(std::size_t bytes) {
   if (bytes > SIZE_MAX - kLargePage) throw std::bad_alloc();
   void* m = mmap(nullptr, bytes + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) throw std::bad_alloc();
+  if (m == MAP_FAILED) throw_no_memory();
   const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(m);
   const std::uintptr_t start = round_up(base, kLargePage);
   if (start > base) munmap(m, start - base);
@@ -135,7 +136,7 @@ bool heap_in_large_pages() {
 void* fresh_zeroed(std::size_t bytes) {
   if (bytes < kFreshMapBytes) {
     void* p = std::calloc(bytes == 0 ? 1 : bytes, 1);
-    if (p == nullptr) throw std::bad_alloc();
+    if (p == nullptr) throw_no_memory();
     return p;
   }
   if (bytes > SIZE_MAX - kRegionBytes) throw std::bad_alloc();

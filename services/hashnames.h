@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace services {
 
@@ -23,7 +24,7 @@ struct krdup1_t {
   std::string last_mode;
   long long skips = 0;
   int last_dup = 0;
-  void reset() { *this = krdup1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krdup1_t krdup1;
 

@@ -7,6 +7,7 @@
 #include "services/fio.h"
 #include "services/kr_types.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/settings.h"
 #include "services/stop_signals.h"
 #include "services/units.h"
@@ -205,15 +206,15 @@ void krtowe(char dest, int unit, char kind, std::string_view line) {
 LostWrite krtowe_lost() { return lost; }
 
 void lost_reported(int unit) {
-  if (lost.unit == unit) lost = {};
+  if (lost.unit == unit) services::reset_to_start(lost);
 }
 
 void reset_krtowe_lost() {
-  lost = {};
-  terminal = {};
-  broken = {};
-  known_as = {};
-  fate = {};
+  services::reset_to_start(lost);
+  services::reset_to_start(terminal);
+  services::reset_to_start(broken);
+  services::reset_to_start(known_as);
+  services::reset_to_start(fate);
 }
 
 void log_known_as(int unit, std::string_view name) { known_as = {name.empty() ? 0 : unit, std::string(name)}; }

@@ -14,6 +14,7 @@
 #include <system_error>
 #include <thread>
 
+#include "services/alloc.h"
 #include "services/fio_parallel.h"
 
 namespace services {
@@ -263,7 +264,10 @@ void run_pieces(int pieces, void (*piece)(void*, int), void* ctx) {
   }
   const int flags = j.flags.load(std::memory_order_relaxed);
   if (flags != 0) std::feraiseexcept(flags & FE_ALL_EXCEPT);
-  if (j.failed) std::rethrow_exception(j.failed);
+  if (j.failed) {
+    give_exception_room();
+    std::rethrow_exception(j.failed);
+  }
 }
 
 void share_setup(int helpers, long least_elements) {

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+#include "services/run_state.h"
+
 namespace services {
 
 // The positions of KRRCON that the run uses, by the setting each holds.
@@ -73,7 +75,7 @@ extern krruni_t krruni;
 struct krstil_t {
   std::array<char, 3> ch{' ', ' ', ' '};
   std::array<int, 3> i1{}, i2{}, count{};
-  void reset() { *this = krstil_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krstil_t krstil_state;
 

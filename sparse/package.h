@@ -57,6 +57,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace sparse {
 
@@ -69,7 +70,7 @@ struct ma28h_t {
   int itmax = 0;        // word 9: refinement limit
   int itacc = 0;        // word 10: number of refinement steps accepted
   int start = 0;        // word 12: 1 when x already holds start values
-  void reset() { *this = ma28h_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern ma28h_t ma28h;
 

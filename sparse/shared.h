@@ -7,19 +7,21 @@
 
 #include <string>
 
+#include "services/run_state.h"
+
 namespace sparse {
 
 // /dxwens/: equations found not satisfied very accurately over the run.
 struct dxwens_t {
   int count = 0;  // word 1
-  void reset() { *this = dxwens_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern dxwens_t dxwens;
 
 // /fxsin1/: set to 1 when the left-hand-side matrix is singular.
 struct fxsin1_t {
   int singular = 0;  // word 1
-  void reset() { *this = fxsin1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxsin1_t fxsin1;
 
@@ -28,7 +30,7 @@ extern fxsin1_t fxsin1;
 using EquationNameProc = void (*)(int eq, std::string& text, int& length, std::string& err);
 struct fxeqnm_t {
   EquationNameProc kreqn1 = nullptr;
-  void reset() { *this = fxeqnm_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxeqnm_t fxeqnm;
 

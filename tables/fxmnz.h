@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace tables {
 
@@ -14,7 +15,7 @@ struct fxmnz_t {
   bool allocated = false;
   kr::Vec1<int> eqrow, eqcol;
   kr::Vec1<float> eqcoef;
-  void reset() { *this = fxmnz_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxmnz_t fxmnz;
 
@@ -26,7 +27,7 @@ struct fxma48_t {
   std::string compress = "no ";
   std::string increase_rate = "fast    ";
   bool use_original = false;
-  void reset() { *this = fxma48_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxma48_t fxma48;
 

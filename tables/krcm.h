@@ -4,6 +4,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace tables {
 
@@ -15,7 +16,7 @@ struct krcm_t {
   bool allocated = false;
   kr::Vec1<int> cmst, cmen;
   kr::Vec1<char> cmch;
-  void reset() { *this = krcm_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern krcm_t krcm;
 

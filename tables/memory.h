@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "services/run_state.h"
+
 namespace tables {
 
 // One memory-sharing group: sharing switch, open indicator, file, unit.
@@ -30,14 +32,14 @@ struct fxmemwf_t {
   std::string text = std::string(512, ' ');
   int word1 = 0, word2 = 0;
   std::int64_t fxmem1_total = 0, fxmem2_total = 0;
-  void reset() { *this = fxmemwf_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxmemwf_t fxmemwf;
 
 // /fxnzbg/: the matrix-store sizes reported under memory sharing, LHSNZBIG.
 struct fxnzbg_t {
   int mmnz = 0, mmnz1 = 0, mmnz2 = 0, lhsnzbig = 0;
-  void reset() { *this = fxnzbg_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxnzbg_t fxnzbg;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace tables {
 
@@ -92,7 +93,7 @@ struct pvinc1_t {
   kr::Vec1<int> pvint, pvic;
   kr::Vec1<float> pvrc;
 
-  void reset() { *this = pvinc1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc1_t pvinc1;
 

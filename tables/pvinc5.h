@@ -6,6 +6,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace tables {
 
@@ -130,7 +131,7 @@ struct pvinc5_t {
   void free_sim1();
   // The column count S + 1 of the per-subtotal arrays.
   long subtotal_columns() const { return long(NSUBT < 0 ? 0 : NSUBT) + 1; }
-  void reset() { *this = pvinc5_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc5_t pvinc5;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 #include "tables/pvinc5.h"
 
 namespace tables {
@@ -15,7 +16,7 @@ struct pvinc5b_t {
   bool allocated = false;
   kr::Vec1<int> lrw, adr, icn;
   kr::Vec1<float> ent;
-  void reset() { *this = pvinc5b_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc5b_t pvinc5b;
 
@@ -24,7 +25,7 @@ struct simres0_t {
   int DSMRES = 0;
   bool allocated = false;
   kr::Vec1<float> simres;
-  void reset() { *this = simres0_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern simres0_t simres0;
 

@@ -9,6 +9,7 @@
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
+#include "services/run_state.h"
 #include "services/settings.h"
 #include "tables/pvinc1.h"
 #include "tables/pvinc5.h"
@@ -200,7 +201,7 @@ void fxapr2(std::string_view /*caller*/, bool doit, int& xmnrow, int& ncol, int&
 
 void fxapr3(std::string_view caller, bool /*prelim*/, bool didpre, bool runtcs, bool pgdsim, bool ucshm,
             int xmnrow, apr3_out& out, std::string& err) {
-  out = apr3_out{};
+  services::reset_to_start(out);
   if (!pgdsim) return;
   pvinc1_t& m = pvinc1;
   const std::string_view me = "FXAPR3";

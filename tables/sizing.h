@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace tables {
 
@@ -16,7 +17,7 @@ struct fxprei_t {
   int word1 = 0;
   bool prelim = false;
   bool didpre = false;
-  void reset() { *this = fxprei_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxprei_t fxprei;
 
@@ -26,7 +27,7 @@ struct fxtpri_t {
   int tprcm = 0;
   int tpicm = 0;
   bool runtcs = false;
-  void reset() { *this = fxtpri_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxtpri_t fxtpri;
 
@@ -35,7 +36,7 @@ extern fxtpri_t fxtpri;
 struct fxtpsi_t {
   int tpssmp = 0;
   bool pgd = false;
-  void reset() { *this = fxtpsi_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxtpsi_t fxtpsi;
 
@@ -47,7 +48,7 @@ extern fxtpsi_t fxtpsi;
 struct fxtpei_t {
   bool runtel = false;
   bool pgd = false;
-  void reset() { *this = fxtpei_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxtpei_t fxtpei;
 
@@ -56,7 +57,7 @@ extern fxtpei_t fxtpei;
 struct fxpostsim1_t {
   bool on = false;
   bool pass1 = false, pass2 = false, pass3 = false;
-  void reset() { *this = fxpostsim1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxpostsim1_t fxpostsim1;
 
@@ -71,7 +72,7 @@ struct RangeWarnings {
 // extrapolated values.
 struct fxrcw1_t {
   RangeWarnings initial, updated, extrapolated;
-  void reset() { *this = fxrcw1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxrcw1_t fxrcw1;
 

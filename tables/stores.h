@@ -10,6 +10,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace tables {
 
@@ -18,7 +19,7 @@ namespace tables {
 struct fxincf_t {
   int init = 0;
   float value = 0.0f;
-  void reset() { *this = fxincf_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxincf_t fxincf;
 
@@ -31,7 +32,7 @@ struct psimmod1_t {
                                        // Newton errors reported after the simulation)
   bool postsim_pass2 = false;          // post-simulation pass 2 asked for
   bool postsim_pass3 = false;          // post-simulation pass 3 asked for: processing is on
-  void reset() { *this = psimmod1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern psimmod1_t psimmod1;
 
@@ -40,7 +41,7 @@ struct pvinc3_t {
   int MMEL = 0, TPSTEL = 0;
   bool allocated = false;
   kr::Vec1<std::string> stel;
-  void reset() { *this = pvinc3_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc3_t pvinc3;
 
@@ -50,7 +51,7 @@ struct pvinc4_t {
   bool rcm_allocated = false, icm_allocated = false;
   kr::Vec1<float> rcmem;
   kr::Vec1<int> icmem;
-  void reset() { *this = pvinc4_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc4_t pvinc4;
 
@@ -62,7 +63,7 @@ struct psimmod2_t {
   bool rcm_allocated = false, icm_allocated = false;
   kr::Vec1<float> rcmemps;
   kr::Vec1<int> icmemps;
-  void reset() { *this = psimmod2_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern psimmod2_t psimmod2;
 
@@ -71,7 +72,7 @@ struct pvinc7_t {
   int DUCMEM = 0;
   bool allocated = false;
   kr::Vec1<float> ucmem;
-  void reset() { *this = pvinc7_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc7_t pvinc7;
 
@@ -80,7 +81,7 @@ struct pvinc8_t {
   int DRCOW = 0;
   bool allocated = false;
   kr::Vec1<float> rcow;
-  void reset() { *this = pvinc8_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc8_t pvinc8;
 
@@ -89,7 +90,7 @@ struct pvinc6_t {
   int DSSMP = 0, NSSMP = 0;
   bool allocated = false;
   kr::Vec1<int> ssmp;
-  void reset() { *this = pvinc6_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvinc6_t pvinc6;
 
@@ -99,7 +100,7 @@ struct fxsmvl_t {
   int size = 0, used = 0;
   bool allocated = false;
   kr::Vec1<float> stmval;
-  void reset() { *this = fxsmvl_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern fxsmvl_t fxsmvl;
 
@@ -107,7 +108,7 @@ extern fxsmvl_t fxsmvl;
 struct smvlst0_t {
   bool allocated = false;
   kr::Vec1<int> smvlst;
-  void reset() { *this = smvlst0_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern smvlst0_t smvlst0;
 
@@ -119,7 +120,7 @@ struct pvcomp_t {
   kr::Arr<float> cpreal;  // 2 x MMCP
   kr::Vec1<std::string> cpchar;  // 63 characters
   kr::Vec1<float> cpeactol, cpbactol;
-  void reset() { *this = pvcomp_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern pvcomp_t pvcomp;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/kr_types.h"
+#include "services/run_state.h"
 
 namespace tables {
 
@@ -12,7 +13,7 @@ struct verbal_description_t {
   kr::Vec1<std::string> desc;  // NUMDES lines of 79 characters
   int NUMDES = 0;              // lines allocated
   int CURNUM = 0;              // lines filled
-  void reset() { *this = verbal_description_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern verbal_description_t verbal_description;
 

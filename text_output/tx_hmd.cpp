@@ -7,6 +7,7 @@
 #include "header_array/ha_sizes.h"
 #include "services/answers.h"
 #include "services/conversions.h"
+#include "services/run_state.h"
 #include "services/words.h"
 #include "header_array/ha_common.h"
 #include "services/errors.h"
@@ -303,7 +304,7 @@ void txhmdf(int unit, Dims7& lnsz, int& lndim, char type, std::string& order, in
 void txphmd(std::string_view acttp, int unit, std::string_view rqdtp, const HmdOptions& opt,
             std::string_view dftopt, char sepch, const Dims7& sizes, HmdResult& res, int& ok, std::string& err) {
   ok = 1;
-  res = HmdResult{};
+  services::reset_to_start(res);
   if (acttp == "r") {
     res.reading = 1;
   } else if (acttp == "w") {

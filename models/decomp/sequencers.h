@@ -7,13 +7,14 @@
 #include <string>
 
 #include "engine/sequencer.h"
+#include "services/run_state.h"
 
 namespace models::decomp {
 
 // The sequencers' own words, zero at the start of the run (index = sequencer).
 struct seqown_t {
   std::array<engine::SeqOwn, 7> own{};
-  void reset() { *this = seqown_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern seqown_t seqown;
 

@@ -14,6 +14,7 @@
 #include "engine/frame.h"
 #include "models/decomp/decomp_desc.h"
 #include "services/kr_types.h"
+#include "services/run_state.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 
@@ -23,7 +24,7 @@ namespace models::decomp {
 // each was allocated with (index = coefficient number).
 struct decomp_c1_t : engine::CoefArrays {
   decomp_c1_t() : engine::CoefArrays(kNumCoefficients) {}
-  void reset() { *this = decomp_c1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern decomp_c1_t decomp_c1;
 

@@ -14,6 +14,7 @@
 #include "engine/frame.h"
 #include "models/ledora/ledora_desc.h"
 #include "services/kr_types.h"
+#include "services/run_state.h"
 #include "tables/pvinc5.h"
 #include "tables/stores.h"
 
@@ -23,7 +24,7 @@ namespace models::ledora {
 // each was allocated with (index = coefficient number).
 struct ledora_c1_t : engine::CoefArrays {
   ledora_c1_t() : engine::CoefArrays(kNumCoefficients) {}
-  void reset() { *this = ledora_c1_t{}; }
+  void reset() { services::reset_to_start(*this); }
 };
 extern ledora_c1_t ledora_c1;
 

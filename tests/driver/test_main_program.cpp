@@ -403,3 +403,31 @@ TEST_F(MainProgram, ProgramFlags) {
     EXPECT_TRUE(has_line(r.lines, kFail)) << r.out;
   }
 }
+
+// A run whose formula finds no memory, and whose end then finds none either
+// (the test program takes every byte the process may still have,
+// KR_DRVTEST_NO_MEMORY): the end that needs no memory writes the error text
+// and the verdict, exit code 1, never an abort, and removes the run's work
+// files, the terminal-data file it made in its folder among them (a
+// temporary name that once stayed behind, named by no line, one more each
+// run), and the temporary log. The Command file names the log and the
+// Display file, so that the run has made them before its passes: they stay.
+TEST_F(MainProgram, AnEndWithoutMemoryRemovesTheRunsWorkFiles) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  setenv("KR_DRVTEST_NO_MEMORY", "1", 1);
+  const Outcome r = run_cmf(kCmf);
+  unsetenv("KR_DRVTEST_NO_MEMORY");
+  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_EQ(r.signal, 0) << r.out << r.err;
+  EXPECT_EQ(tail(r.lines, 3), (std::vector<std::string>{"", "   (E-Insufficient memory)", kFail})) << r.out;
+  EXPECT_TRUE(krtest::has(r.out, "[drvtest sequencer: main pass]")) << r.out;
+  std::vector<std::string> left;
+  for (const std::string& where : {dir.path(), temp})
+    for (const auto& e : std::filesystem::directory_iterator(where))
+      if (e.path().filename().string().starts_with("krxx")) left.push_back(e.path().string());
+  EXPECT_EQ(left, std::vector<std::string>{}) << r.out;
+  EXPECT_TRUE(std::filesystem::exists("run.log"));
+  EXPECT_TRUE(std::filesystem::exists("run.dis"));
+}

@@ -9,7 +9,8 @@
 //
 // Swept in fine steps over the bounds at which the programs start to run,
 // every run that starts ends with exit code 0 or 1, never by a signal, and a
-// run that fails says each line of its failure once.
+// run that fails says each line of its failure once, its heap never found
+// corrupt (a block freed twice) by the C library.
 //
 // The runs are bound to one core: a helper thread's stack takes address
 // space too, and the number of helpers follows the load of the machine, so
@@ -56,11 +57,29 @@ bool own_line(const std::vector<std::string>& lines) {
   return false;
 }
 
+// Whether the C library found the heap corrupt and said so as it aborted
+// the process (a block freed twice, a pointer it never handed out): never
+// the system's refusal of memory, always a fault of the program.
+bool heap_fault(const std::string& err) {
+  static const char* const faults[] = {"double free", "corrupted", "invalid pointer", "free(): ", "malloc(): "};
+  return std::any_of(std::begin(faults), std::end(faults), [&](const char* f) { return krtest::has(err, f); });
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\n";
   return s;
 }
+
+// A road of a sweep: the arguments, and the length the path of the run's
+// folder is made up to (0: as it comes), a Stored-input file a.sti in it
+// answering the options screen with the example's Command file. With a log
+// named on the command line the Command file's own log statement, which
+// that log refuses, is left out.
+struct Road {
+  std::vector<std::string> args;
+  std::size_t path_length = 0;
+};
 
 class AddressSpaceBound : public krtest::RunTest {
  protected:
@@ -106,11 +125,13 @@ class AddressSpaceBound : public krtest::RunTest {
     return at;
   }
 
-  // The program run in the folder, its address space bounded when `bound`
-  // is not 0 (the seconds only guard against a run that would not end).
-  drvtest::Outcome run(const std::string& program, const std::string& at, long bound) {
-    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-cmf", "run.cmf"},
-                        at + "/tmp", "/dev/null", {.address_space = bound, .seconds = 60}, at);
+  // The program run in the folder with the arguments (by default its
+  // Command file), its address space bounded when `bound` is not 0 (the
+  // seconds only guard against a run that would not end).
+  drvtest::Outcome run(const std::string& program, const std::string& at, long bound,
+                       const std::vector<std::string>& args = {"-cmf", "run.cmf"}) {
+    return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, at + "/tmp", "/dev/null",
+                        {.address_space = bound, .seconds = 60}, at);
   }
 
   // A run that found no memory at a data base's opening: exit code 1 and
@@ -146,52 +167,79 @@ class AddressSpaceBound : public krtest::RunTest {
   }
 
   // Sweeps the bounds from `from` to `to` in steps of `step` for both
-  // programs: every run that starts, however early the system refuses it
-  // memory, ends with exit code 0 or 1, and one that fails ends as a lack of
-  // memory, each line of its failure said once, no temporary file of it left
-  // behind unnamed; reaches_whole: the last bounds let the example run whole.
-  // start_may_abort: a run ended by SIGABRT before it has written a line of
-  // its own (the start of the process finding no memory) is no run of it.
-  void sweep(long from, long to, long step, bool reaches_whole, bool start_may_abort = false) {
+  // programs on each road: every run that starts, however early the system
+  // refuses it memory, ends with exit code 0 or 1, and one that fails ends as
+  // a lack of memory, each line of its failure said once, no temporary file
+  // of it left behind unnamed, in its temporary folder or its own (there the
+  // run's work files); reaches_whole: the last bounds let the example run
+  // whole. start_may_abort: a run ended by SIGABRT before it has written a
+  // line of its own (the start of the process finding no memory, for the C++
+  // runtime's exceptions or a static object) is no run of it, unless the C
+  // library found its heap corrupt: a block freed twice is the program's
+  // fault, however early.
+  void sweep(long from, long to, long step, bool reaches_whole, bool start_may_abort = false,
+             const std::vector<Road>& roads = {{{"-cmf", "run.cmf"}}}) {
     for (const char* program : {"ledora", "decomp"}) {
-      int failed = 0, whole = 0;
-      for (long bound = from; bound <= to; bound += step) {
-        const std::string what = std::string(program) + ", bound " + std::to_string(bound / kKiB) + " KiB";
-        SCOPED_TRACE(what);
-        const std::string at = folder(program, program + std::string("-sweep") + std::to_string(bound / kKiB), false);
-        const drvtest::Outcome o = run(program, at, bound);
-        // A temporary file of the run that stays (a temporary log holding
-        // lines the terminal did not have) is named on the terminal.
-        std::vector<std::string> left;
-        for (const std::string& where : {at, at + "/tmp"})
-          for (const auto& e : fs::directory_iterator(where))
-            if (e.path().filename().string().starts_with("krxx")) left.push_back(e.path().filename().string());
-        fs::remove_all(at);
-        for (const std::string& name : left) EXPECT_TRUE(krtest::has(o.out, name)) << name << " left unnamed";
-        // A bound too small for the system to load the program ends it before
-        // its first line (a fault in the start of the C library, or its "Cannot
-        // allocate TLS block"): no run of it.
-        if (o.out.empty() && (o.signal == SIGSEGV || o.code == 127)) continue;
-        if (start_may_abort && o.signal == SIGABRT && !own_line(o.lines)) continue;
-        const std::string last = joined(drvtest::tail(o.lines, 40));
-        EXPECT_FALSE(krtest::has(o.out, "terminate called")) << last;
-        if (o.code != 0 && o.code != 1) {
-          ADD_FAILURE() << "exit code " << o.code << ", signal " << o.signal << "\n" << last;
-          continue;
+      for (const Road& road : roads) {
+        int failed = 0, whole = 0;
+        std::string how = program;
+        for (const std::string& a : road.args) how += " " + a;
+        const bool log_given = std::find(road.args.begin(), road.args.end(), "-log") != road.args.end();
+        for (long bound = from; bound <= to; bound += step) {
+          const std::string what = how + ", bound " + std::to_string(bound / kKiB) + " KiB";
+          SCOPED_TRACE(what);
+          std::string name = program + std::string("-") + road.args[0].substr(1) + std::to_string(bound / kKiB);
+          if (dir.file(name).size() < road.path_length) name.append(road.path_length - dir.file(name).size(), 'd');
+          const std::string at = folder(program, name, false);
+          krtest::write_file(at + "/a.sti", "cmf\nrun.cmf\n\n");
+          if (log_given) {
+            std::string cmf = krtest::read_file(at + "/run.cmf");
+            cmf.erase(cmf.find("log file = yes;\n"), 16);
+            krtest::write_file(at + "/run.cmf", cmf);
+          }
+          const drvtest::Outcome o = run(program, at, bound, road.args);
+          // A temporary file of the run that stays (a temporary log holding
+          // lines the terminal did not have) is named on the terminal; one in
+          // the run's folder never stays.
+          std::vector<std::string> left;
+          for (const std::string& where : {at, at + "/tmp"})
+            for (const auto& e : fs::directory_iterator(where))
+              if (e.path().filename().string().starts_with("krxx"))
+                left.push_back((where == at ? "" : "tmp/") + e.path().filename().string());
+          fs::remove_all(at);
+          for (const std::string& f : left) {
+            if (f.starts_with("tmp/")) {
+              EXPECT_TRUE(drvtest::has_flat(o.out, f.substr(4))) << f << " left unnamed\n" << o.out << o.err;
+            } else {
+              ADD_FAILURE() << f << " left in the run's folder\n" << o.out << o.err;
+            }
+          }
+          EXPECT_FALSE(heap_fault(o.err)) << o.err << joined(drvtest::tail(o.lines, 40));
+          // A bound too small for the system to load the program ends it
+          // before its first line (a fault in the start of the C library, or
+          // its "Cannot allocate TLS block"): no run of it.
+          if (o.out.empty() && (o.signal == SIGSEGV || o.code == 127)) continue;
+          if (start_may_abort && o.signal == SIGABRT && !own_line(o.lines) && !heap_fault(o.err)) continue;
+          const std::string last = joined(drvtest::tail(o.lines, 40));
+          EXPECT_FALSE(krtest::has(o.out, "terminate called")) << last;
+          if (o.code != 0 && o.code != 1) {
+            ADD_FAILURE() << "exit code " << o.code << ", signal " << o.signal << "\n" << last << o.err;
+            continue;
+          }
+          if (o.code == 0) {
+            ++whole;
+            continue;
+          }
+          ++failed;
+          EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << last;
+          EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << last;
+          const std::vector<std::string> twice = said_twice(o.lines);
+          EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
         }
-        if (o.code == 0) {
-          ++whole;
-          continue;
+        EXPECT_GT(failed, 0) << how << " failed under no bound of the sweep";
+        if (reaches_whole) {
+          EXPECT_GT(whole, 0) << how << " ran whole under no bound of the sweep";
         }
-        ++failed;
-        EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << last;
-        EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << last;
-        const std::vector<std::string> twice = said_twice(o.lines);
-        EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
-      }
-      EXPECT_GT(failed, 0) << program << " failed under no bound of the sweep";
-      if (reaches_whole) {
-        EXPECT_GT(whole, 0) << program << " ran whole under no bound of the sweep";
       }
     }
   }
@@ -436,9 +484,16 @@ TEST_F(AddressSpaceBound, ARunThatStartsEndsWithEachLineOfItsFailureOnce) {
 // of the failed allocation, and the end of the run after it, find no memory
 // either. The run then ends with what needs none, says the allocation
 // report and its error text at most once, and removes its temporary log or
-// names it. (Such a run once said both twice and left its temporary log
-// unnamed.) Under this allocator the lowest bounds end the process as it
-// starts, before its first line: those are left out here.
+// names it, and its work files. (Such a run once said both twice and left
+// its temporary log unnamed, and on a Stored-input file its terminal-data
+// work file in its folder.) Under this allocator the lowest bounds end the
+// process as it starts, before its first line: those are left out here,
+// but not a block freed twice as the start of the run fails to allocate
+// (once the reset of the run's state, or the rows of the options screen,
+// under a log named on the command line, in a folder whose path is 69
+// characters long). The Command file named on the command line, or on the
+// options screen answered from a Stored-input file, with and without that
+// log.
 TEST_F(AddressSpaceBound, ARunWhoseEndFindsNoMemoryEitherSaysEachLineOnce) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
@@ -446,7 +501,8 @@ TEST_F(AddressSpaceBound, ARunWhoseEndFindsNoMemoryEitherSaysEachLineOnce) {
   const char* const before = std::getenv("GLIBC_TUNABLES");
   const std::string kept = before ? before : "";
   setenv("GLIBC_TUNABLES", "glibc.malloc.top_pad=0", 1);
-  sweep(5 * kMiB, 8 * kMiB, 4 * kKiB, false, true);
+  sweep(5 * kMiB, 8 * kMiB, 4 * kKiB, false, true,
+        {{{"-cmf", "run.cmf"}}, {{"-sti", "a.sti"}}, {{"-sti", "a.sti", "-log", "x.log"}, 69}});
   if (before) {
     setenv("GLIBC_TUNABLES", kept.c_str(), 1);
   } else {

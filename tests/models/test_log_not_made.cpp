@@ -188,16 +188,17 @@ TEST_F(LogNotMade, ARefusedRoadKeepsTheTemporaryLogAndNamesIt) {
   };
   std::vector<Case> cases;
   for (const std::string log : {"nosuch/x.log", "d"}) {
-    cases.push_back({"-log " + log, {"-cmf", "run.cmf", "-log", log}, "", ""});
-    cases.push_back({"-lon " + log, {"-cmf", "run.cmf", "-lon", log}, "", ""});
-    cases.push_back({"-sti, -log " + log, {"-sti", "a.sti", "-log", log}, "cmf\nrun.cmf\n", ""});
-    cases.push_back({"the options screen's log " + log, {"-sti", "a.sti"}, with("log\nb\n@\ncmf\nrun.cmf\n", log), ""});
+    cases.push_back({"-log " + log, {"-cmf", "run.cmf", "-log", log}, "", "", false, ""});
+    cases.push_back({"-lon " + log, {"-cmf", "run.cmf", "-lon", log}, "", "", false, ""});
+    cases.push_back({"-sti, -log " + log, {"-sti", "a.sti", "-log", log}, "cmf\nrun.cmf\n", "", false, ""});
+    cases.push_back(
+        {"the options screen's log " + log, {"-sti", "a.sti"}, with("log\nb\n@\ncmf\nrun.cmf\n", log), "", false, ""});
   }
   const std::vector<std::string> cmf = {"-cmf", "run.cmf"};
-  cases.push_back({"an output named as the Command file", cmf, "", "run.cmf"});
-  cases.push_back({"an output named as the log", cmf, "", "run.log"});
-  cases.push_back({"an output named as an Auxiliary file", cmf, "", "aux"});
-  cases.push_back({"the program without its Auxiliary files", cmf, "", "", true});
+  cases.push_back({"an output named as the Command file", cmf, "", "run.cmf", false, ""});
+  cases.push_back({"an output named as the log", cmf, "", "run.log", false, ""});
+  cases.push_back({"an output named as an Auxiliary file", cmf, "", "aux", false, ""});
+  cases.push_back({"the program without its Auxiliary files", cmf, "", "", true, ""});
   cases.push_back({"a debug options statement refused", cmf, "", "", false, "debug options = abc ;\n"});
   for (const Program& p : programs) {
     for (const Case& c : cases) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string_view>
@@ -61,15 +62,17 @@ void Exec::exec() {
 
 Outcome run(const std::string& prog, const std::vector<std::string>& args, const std::string& temp,
             const std::string& input, const Limits& limits, const std::string& folder) {
-  const std::string outfile = "stdout.txt";
+  const std::string outfile = "stdout.txt", errfile = "stderr.txt";
   Exec ex(prog, args, {{"TEMP", temp}});
   pid_t pid = fork();
   if (pid == 0) {
     int in = open(input.c_str(), O_RDONLY);
     if (in < 0) _exit(126);
     int out = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int errors = open(errfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
+    if (errors >= 0) dup2(errors, 2);
     if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     if (limits.address_space > 0) {
       struct rlimit r {};
@@ -92,6 +95,11 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
   r.out = krtest::read_file(outfile);
   r.lines = krtest::lines(r.out);
   std::filesystem::remove(outfile);
+  if (std::filesystem::exists(errfile)) {
+    r.err = krtest::read_file(errfile);
+    std::filesystem::remove(errfile);
+    std::fputs(r.err.c_str(), stderr);
+  }
   return r;
 }
 

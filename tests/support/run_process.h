@@ -32,6 +32,10 @@ struct Exec {
 struct Outcome {
   std::string out;
   std::vector<std::string> lines;
+  // What the program wrote to its standard error (the C library's and the
+  // C++ runtime's last words, a sanitizer's report), passed on to the test's
+  // own standard error as well once the program has ended.
+  std::string err;
   int code = -1;
   int signal = 0;       // the signal that ended the program (code is -1 then), else 0
   long max_rss_kb = 0;  // the program's peak resident memory (its own ru_maxrss)

@@ -5,7 +5,15 @@
 // the subset MAR of COM, the coefficients V1(COM,REG), V2(REG) and TOT; V1
 // is read, V2 and TOT are formulas, V2 and V1 are written, TOT displayed and
 // range-checked (TOT >= 0).
+//
+// With KR_DRVTEST_NO_MEMORY set, the formula takes every byte the process
+// may still have and then fails to allocate: the end of the run finds no
+// memory at all.
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <span>
@@ -53,8 +61,51 @@ void ritc(int, const kr::Vec1<int>& ssz, int csno, std::span<float> rcmem, std::
 
 void ctu(int, const kr::Vec1<int>&, int, std::span<float>, std::string&) {}
 
+// Every block the heap still has, taken from a megabyte down to its
+// smallest blocks, each holding the one taken before it; and again after
+// each request that fails, which may give memory back (the program's room
+// for the exceptions of failed allocations), until none does.
+void take_heap() noexcept {
+  void* chain = nullptr;
+  for (int round = 0; round < 16; ++round) {
+    for (std::size_t n = std::size_t(1) << 20; n >= sizeof(void*); n = n > 1024 ? n / 2 : n - sizeof(void*)) {
+      while (void* p = std::malloc(n)) {
+        *static_cast<void**>(p) = chain;
+        chain = p;
+      }
+    }
+    try {
+      void* volatile asked = ::operator new(1);
+      ::operator delete(asked);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+}
+
+// The failed allocation of the formula: once the run has caught it, what
+// the unwinding gave back is taken again as the exception goes.
+struct NoMemoryLeft : std::bad_alloc {
+  ~NoMemoryLeft() override { take_heap(); }
+};
+
+// The address space bounded where it stands (the pages of /proc/self/statm)
+// and the heap taken; then the formula's request fails.
+[[noreturn]] void take_all_memory() {
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  rlimit r{};
+  r.rlim_cur = r.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+  if (pages > 0) setrlimit(RLIMIT_AS, &r);
+  take_heap();
+  throw NoMemoryLeft();
+}
+
 // V2(r) = sum over c of V1(c,r); TOT = sum over r of V2(r).
 void formula(const engine::FormulaArgs&, std::string&) {
+  if (std::getenv("KR_DRVTEST_NO_MEMORY") != nullptr) take_all_memory();
   const auto& ssz = tables::pvinc5.ssz;
   const std::size_t nreg = std::size_t(ssz(1)), ncom = std::size_t(ssz(2));
   float tot = 0.0f;
