@@ -206,6 +206,10 @@ class AddressSpaceBound : public krtest::RunTest {
             for (const auto& e : fs::directory_iterator(where))
               if (e.path().filename().string().starts_with("krxx"))
                 left.push_back((where == at ? "" : "tmp/") + e.path().filename().string());
+          // The log the run keeps: the one asked for, or its temporary log.
+          const bool log_kept =
+              fs::exists(at + "/run.log") || fs::exists(at + "/x.log") ||
+              std::any_of(left.begin(), left.end(), [](const std::string& f) { return f.ends_with(".log"); });
           fs::remove_all(at);
           for (const std::string& f : left) {
             if (f.starts_with("tmp/")) {
@@ -231,6 +235,12 @@ class AddressSpaceBound : public krtest::RunTest {
             continue;
           }
           ++failed;
+          // A run that has asked for a log (its Command file read, whose log
+          // statement names one, or a log on the command line) keeps every
+          // line it wrote, however early its end found no memory.
+          if (krtest::has(o.out, "(Finished reading the command file.)") || krtest::has(o.out, "(Opening log file")) {
+            EXPECT_TRUE(log_kept) << "no log kept\n" << last;
+          }
           EXPECT_TRUE(drvtest::has_line(o.lines, "   (E-Insufficient memory)")) << last;
           EXPECT_TRUE(drvtest::has_line(o.lines, drvtest::kFail)) << last;
           const std::vector<std::string> twice = said_twice(o.lines);
