@@ -229,8 +229,9 @@ void krstop(std::string err) {
   // The final lines reach the terminal too unless the run is silent. A
   // temporary log that was never settled into a log file is not the user's
   // log: it is removed, unless the run's output went only into it or the
-  // terminal refused some of it. A log that the system refused a write to is out of use (the log setting no
-  // longer names it) and may still be open: it gets no more lines.
+  // terminal refused some of it. A log that the system refused a write to
+  // is out of use (the log setting no longer names it) and may still be
+  // open: it gets no more lines.
   char log = 'n';
   int logunit = -1, silent = 0;
   priv.clear();

@@ -57,14 +57,18 @@ struct TerminalRefusal {
 } terminal;
 
 // The terminal has refused a write (its status), reported once: its lines
-// reach the log alone, and the error.
-void terminal_failed(int status, std::string& err) {
+// reach the log alone; err gets the error unless it holds one (true then).
+bool terminal_failed(int status, std::string& err) {
   terminal.told = true;
   krtowe('t', 0, 'x', "  **ERROR during write to unit *");
   krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(status, 12) + ".)");
   krtios(status);
-  seterr(err, kWriteErrorInKrtow);
-  peretm("KRTOW ", err);
+  std::string said;
+  seterr(said, kWriteErrorInKrtow);
+  peretm("KRTOW ", said);
+  if (iserr(err)) return false;
+  err = said;
+  return true;
 }
 
 // Keeps a line of the terminal that goes to the log alone (`log` is the
@@ -227,9 +231,7 @@ bool terminal_took_all(std::string& err) {
   if (terminal.told) return false;
   const int status = fio::flush(0);
   if (status == 0) return true;
-  std::string said;
-  terminal_failed(status, said);
-  if (!iserr(err)) err = said;
+  terminal_failed(status, err);
   return false;
 }
 
@@ -269,11 +271,7 @@ void end_fate_lines(std::string_view routine, std::string& err) {
   fate.lines.clear();
   // A terminal that refused one of their lines.
   if (const int status = std::exchange(fate.terminal_status, 0); status != 0) {
-    std::string said;
-    terminal_failed(status, said);
-    if (iserr(err)) return;
-    err = said;
-    if (!routine.empty()) peret(routine);
+    if (terminal_failed(status, err) && !routine.empty()) peret(routine);
     return;
   }
   // A log that failed meanwhile, here or on a line of theirs.
@@ -357,7 +355,10 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
       if (iserr(err)) return;
       // Lines that say what became of a file are not cut short: their
       // end reports the failure, after them.
-      if (fate.depth == 0) return terminal_failed(refused, err);
+      if (fate.depth == 0) {
+        terminal_failed(refused, err);
+        return;
+      }
       terminal.told = true;
       fate.terminal_status = refused;
     }
