@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "services/alloc.h"
 #include "services/conversions.h"
 #include "services/errors.h"
 #include "services/kr_types.h"
@@ -130,8 +131,7 @@ void fxcpbt(int cmf, krcm_t& cm, std::string& err) {
   try {
     flags.assign(std::size_t(count) + 1, Flags{});
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("FXCPBT");
+    return alloc_failed(kStatNoMemory, "FXCPBT", err);
   }
   float t = 0.0f, e = 0.0f, v = 0.0f;
   // All "tolerance" statements first, then the expression ones, then the

@@ -165,7 +165,7 @@ Exit allocate_tables() {
   try {
     pvinc1.cspos.assign(std::size_t(pvinc1.MMNCS), 0);
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
+    kraerr(kStatNoMemory, err);
     return Exit::own;
   }
   allcss(at_least_1(h.NCSSTN), err);
@@ -364,22 +364,23 @@ void settle_temporary_log() {
     if (lifecycle::log_asked()) lifecycle::log_stays_unmade();
     if (lifecycle::run_begun() && lifecycle::end_stage() != EndStage::stopping) {
       // The text is set in the run's own Error text, whose traceback marks
-      // it said; a report said beside an error pending sets its text in one
-      // of its own, which goes.
+      // it said (the report's lines only when none has been said); a report
+      // said beside an error pending sets its text in one of its own, which
+      // goes.
       if (!failed(m.err)) {
         m.err.clear();
-        if (services::allocation_reported())
-          services::set_no_memory_text(m.err);
-        else
-          kraerr(kStatNoMemory, m.err);
+        kraerr(kStatNoMemory, m.err);
       } else if (!services::allocation_reported()) {
         std::string report;
         kraerr(kStatNoMemory, report);
       }
       if (lifecycle::end_stage() == EndStage::running) error_exit(Exit::own);
-      // The error exit broke off, perhaps before its files: its work files
-      // go before the end of the run goes on.
+      // The error exit broke off, perhaps before its files and its own
+      // traceback: its work files go, and the text of the failed allocation
+      // is said unless a traceback has said it, before the end of the run
+      // goes on.
       run_files::drop_work_files();
+      services::say_no_memory_text(m.err);
       lifecycle::krstop(m.err);
     }
   } catch (const std::bad_alloc&) {

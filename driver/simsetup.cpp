@@ -20,6 +20,7 @@
 #include "lifecycle/openfile.h"
 #include "run_files/sollists.h"
 #include "run_files/verbal.h"
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -198,8 +199,7 @@ void fxssim_top(std::string_view action, int shkwrk, char sup, int dscsrc, const
     w.elig.assign(nc, ' ');
     w.choice.assign(nc, ' ');
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
-    return peret(kSsim);
+    return services::alloc_failed(services::kStatNoMemory, kSsim, err);
   }
   // Arguments of the condensed and backsolved variables.
   {

@@ -6,6 +6,7 @@
 #include "header_array/ha_find.h"
 #include "header_array/ha_transfer.h"
 #include "header_array/ha_write2d.h"
+#include "services/alloc.h"
 #include "services/constants.h"
 #include "services/conversions.h"
 #include "services/debugopt.h"
@@ -275,8 +276,7 @@ void fxacsall(char sumtype, int n, std::string& err) {
   try {
     lines.assign(std::size_t(n), std::string(132, ' '));
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("FXACSALL");
+    return alloc_failed(kStatNoMemory, "FXACSALL", err);
   }
   (sumtype == 'v' ? s.nvar : s.ndata) = 0;
   (sumtype == 'v' ? s.vartype : s.datatype) = ' ';

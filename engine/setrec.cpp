@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <unordered_set>
 
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/files.h"
@@ -161,8 +162,7 @@ void fxstrnk(int n, int desc, int src, int dst, kr::Vec1<std::string>& stel, con
     xout.assign(std::size_t(n));
     perm.assign(std::size_t(n));
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
-    return peretm("FXSTRNK", err);
+    return services::alloc_failed(services::kStatNoMemory, "FXSTRNK", err);
   }
   for (int k = 1; k <= n; ++k) xin(k) = values(k);
   services::krrank(n, desc != 0 ? 1 : 0, xin, xout, perm);

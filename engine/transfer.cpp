@@ -8,6 +8,7 @@
 #include "header_array/ha_transfer.h"
 #include "lifecycle/openfile.h"
 #include "run_files/filenames.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/input.h"
@@ -88,8 +89,7 @@ void copy_headers(const TransferRecord& rec, int src, int dst, const tables::pvi
   try {
     list.assign(std::size_t(std::max(count, 1)), std::string(4, ' '));
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
-    return services::peretm(kName, err);
+    return services::alloc_failed(services::kStatNoMemory, kName, err);
   }
   header_array::lsthd2(src, 0, int(list.size()), "MMHEAD", list, count, err);
   if (iserr(err)) return peret(kName);

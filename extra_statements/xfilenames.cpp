@@ -7,6 +7,7 @@
 #include "extra_statements/tokens.h"
 #include "lifecycle/newfiles.h"
 #include "lifecycle/register.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 
 namespace extra_statements {
@@ -23,6 +24,7 @@ std::vector<XfileStatement> xfile_names(const tables::krcm_t& cm, std::string& e
   RepCtx ctx;
   ctx.cm = &cm;
   ctx.look = true;
+  bool no_memory = false;
   try {
     for (int i = 1; i <= cm.ncmst && !iserr(err); ++i) {
       if (statement_kind(cm, i) != XKind::xfile) continue;
@@ -38,10 +40,14 @@ std::vector<XfileStatement> xfile_names(const tables::krcm_t& cm, std::string& e
       if (!iserr(err)) all.push_back(std::move(x));
     }
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
+    no_memory = true;
   }
   fbsdi = reading;
-  if (iserr(err)) services::peret(kRoutine);
+  if (no_memory) {
+    services::alloc_failed(services::kStatNoMemory, kRoutine, err);
+  } else if (iserr(err)) {
+    services::peret(kRoutine);
+  }
   return all;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "header_array/ha_find.h"
+#include "services/alloc.h"
 #include "services/files.h"
 #include "services/units.h"
 #include "services/errors.h"
@@ -86,8 +87,7 @@ void clnwhf(int unit, std::string_view status, std::string& err) {
   try {
     list.assign(std::size_t(std::max(count, 1)), std::string(4, ' '));
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
-    return services::peretm("CLNWHF", err);
+    return services::alloc_failed(services::kStatNoMemory, "CLNWHF", err);
   }
   lsthd2(unit, 0, count, "MMHEAD", list, count, err);
   if (iserr(err)) return services::peret("CLNWHF");

@@ -11,6 +11,7 @@
 
 #include "header_array/ha_find.h"
 #include "header_array/ha_sparse.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -206,7 +207,7 @@ void read_blocks(int unit, bool direct, std::string_view lead, int rec0, Dims7& 
     const std::int64_t cnt = size_product(runs);
     if (cnt > want - got) return fault(kBadBlocks);
     if (!fill.take(lo, hi)) {
-      if (fill.no_memory) return kraerr(1, err), peretm(name, err);
+      if (fill.no_memory) return alloc_failed(kStatNoMemory, name, err);
       return fault(kBadBlocks);
     }
     // A block that lands as one span inside the array is read from the file

@@ -7,6 +7,7 @@
 
 #include "header_array/ha_common.h"
 #include "header_array/ha_find.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -95,7 +96,7 @@ void read_2d(int unit, std::span<T> dst, const Target& t, int& rows, int& cols, 
     }
     if (std::int64_t(r.remaining()) > nvals * 4) return content_fault(unit, {}, kLongerRecord, name, err);
     if (!fill->take({r1, c1, 1, 1, 1, 1, 1}, {r2, c2, 1, 1, 1, 1, 1})) {
-      if (fill->no_memory) return kraerr(1, err), peretm(name, err);
+      if (fill->no_memory) return alloc_failed(kStatNoMemory, name, err);
       return content_fault(unit, {}, kBadBlocks, name, err);
     }
     for (int j = c1; j <= c2; ++j) {

@@ -16,6 +16,7 @@
 #include "header_array/ha_find.h"
 #include "header_array/ha_records.h"
 #include "header_array/ha_sizes.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -276,8 +277,7 @@ bool read_sparse_entries(int unit, int nnz, std::vector<int>& pos, std::vector<f
     pos.assign(std::size_t(std::max(nnz, 1)), 0);
     val.assign(pos.size(), 0.0f);
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    peretm(name, err);
+    alloc_failed(kStatNoMemory, name, err);
     return false;
   }
   n = nnz;

@@ -18,6 +18,7 @@
 #include "header_array/ha_sparse.h"
 #include "header_array/ha_write2d.h"
 #include "header_array/work_arrays.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -230,8 +231,7 @@ void copy_real7(std::string_view header, int unit_to, const std::string& type, c
     try {
       L.list.assign(std::size_t(std::max(L.tpstel, 1)), std::string(12, ' '));
     } catch (const std::bad_alloc&) {
-      kraerr(1, err);
-      return peretm("KRTRHD", err);
+      return alloc_failed(kStatNoMemory, "KRTRHD", err);
     }
     rdhseb(unit_from, counts, 1, L, 7, err);
     if (iserr(err)) return peret("KRTRHD");

@@ -11,6 +11,7 @@
 #include "header_array/model_elements.h"
 #include "header_array/model_sets.h"
 #include "header_array/model_vars.h"
+#include "services/alloc.h"
 #include "services/conversions.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -74,8 +75,7 @@ bool local_lists(std::string_view routine, int unit, std::string_view header, in
   try {
     allocate(std::size_t(std::max(count, 1)));
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
-    services::peretm(routine, err);
+    services::alloc_failed(services::kStatNoMemory, routine, err);
     return false;
   }
   return true;

@@ -9,6 +9,7 @@
 #include "header_array/ha_get.h"
 #include "header_array/ha_write2d.h"
 #include "header_array/model_sets.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
@@ -163,8 +164,7 @@ void from_file(bool text, bool to4b, int unit1, int unit2, int recl, std::string
     try {
       list.assign(std::size_t(std::max(n, 1)), std::string(kString, ' '));
     } catch (const std::bad_alloc&) {
-      services::kraerr(1, err);
-      return services::peretm(kName, err);
+      return services::alloc_failed(services::kStatNoMemory, kName, err);
     }
   } else {
     if (!write_4b_header(unit2, header, err) || !put_count(unit2, n, l, err)) return services::peretm(kName, err);
@@ -244,8 +244,7 @@ void from_ha(bool text, int unit1, int unit2, int recl, std::string_view header,
   try {
     list.assign(std::size_t(std::max(n, 1)), std::string(kString, ' '));
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
-    return services::peretm(kName, err);
+    return services::alloc_failed(services::kStatNoMemory, kName, err);
   }
   int nread = 0, len = 0;
   std::string long_name;

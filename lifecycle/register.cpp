@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lifecycle/newfiles.h"
+#include "services/alloc.h"
 #include "services/cmdline.h"
 #include "services/errors.h"
 #include "services/fio.h"
@@ -216,8 +217,7 @@ void enter(std::string_view key, Role role, std::string_view kind, std::string_v
   try {
     reg.entries.push_back(std::move(e));
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    peret(routine);
+    alloc_failed(kStatNoMemory, routine, err);
   }
 }
 

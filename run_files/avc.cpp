@@ -13,6 +13,7 @@
 #include "lifecycle/report.h"
 #include "run_files/cvlfiles.h"
 #include "run_files/ha_echo.h"
+#include "services/alloc.h"
 #include "services/arith.h"
 #include "services/constants.h"
 #include "services/errors.h"
@@ -120,8 +121,7 @@ bool real_average(int k, const Shape& s, const std::string& header, const std::s
   try {
     work.assign(2 * n, 0.0f);
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peretm(kName, err), false;
+    return alloc_failed(kStatNoMemory, kName, err), false;
   }
   std::string ln;
   for (int i = 0; i < 2; ++i) {

@@ -16,6 +16,7 @@
 #include "run_files/versions.h"
 #include "lifecycle/askname.h"
 #include "lifecycle/register.h"
+#include "services/alloc.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "lifecycle/creation.h"
@@ -497,8 +498,7 @@ void check_data_names(const DataFilePlan& plan, std::string& err) {
     names.reserve(std::size_t(t.MMNFL));
     for (int i = 1; i <= t.MMNFL; ++i) names.push_back(t.afn(i, 1));
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("FXOADF");
+    return alloc_failed(kStatNoMemory, "FXOADF", err);
   }
   for (int i = 1; i <= t.MMNFL; ++i) t.afn(i, 1) = std::string(kMaxFileName, ' ');
   check_names(c, plan, kr::rtrim(plan.display), err);
@@ -548,8 +548,7 @@ void fxoadf(DataFilePlan& plan, std::string& err) {
   try {
     orig.assign(std::size_t(std::max(t.MMNFL, 0)) + 1, std::string());
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("FXOADF");
+    return alloc_failed(kStatNoMemory, "FXOADF", err);
   }
   const std::string_view display = kr::rtrim(plan.display);
   const bool pending = !display.empty() && plan.display_pending != 0;

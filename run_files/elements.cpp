@@ -8,6 +8,7 @@
 #include "header_array/ha_common.h"
 #include "header_array/ha_get.h"
 #include "run_files/ax_checks.h"
+#include "services/alloc.h"
 #include "services/cmdline.h"
 #include "services/direct.h"
 #include "services/errors.h"
@@ -154,8 +155,7 @@ void fxrfe(int axtun, int mmnst, int numst, const kr::Vec1<char>& stelst, kr::Ve
   try {
     names.assign(std::size_t(mmel > 0 ? mmel : 1), std::string(kElLen, ' '));
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("FXRFE");
+    return alloc_failed(kStatNoMemory, "FXRFE", err);
   }
   header_array::getcvc(axtun, "STEL", names, kElLen, 1, int(mmel), kElLen, lname, err);
   if (iserr(err)) return peret("FXRFE");

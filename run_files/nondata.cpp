@@ -11,6 +11,7 @@
 #include "run_files/eqbcv.h"
 #include "run_files/identity.h"
 #include "run_files/ondf_util.h"
+#include "services/alloc.h"
 #include "services/answers.h"
 #include "lifecycle/askname.h"
 #include "lifecycle/register.h"
@@ -814,8 +815,7 @@ std::string nondata_ahead(const NonDataPlan& plan, krcm_t& cm, std::string& err)
   try {
     marks = cm.cmst;
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    back();
+    alloc_failed(kStatNoMemory, kName, err);
     return "";
   }
   std::string display = nondata_look(plan, cm, err);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "header_array/model_vars.h"
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/run_state.h"
 
@@ -46,8 +47,7 @@ void fxwcva_lists(char action, int numvc, const kr::Vec1<char>& vcstat, const kr
     out.names.assign(std::size_t(count), std::string(80, ' '));
     out.status.assign(std::size_t(count), ' ');
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("FXWCVA");
+    return alloc_failed(kStatNoMemory, "FXWCVA", err);
   }
   // Second pass: the lists, with a running position in the argument sets
   // of all variables.

@@ -1,5 +1,7 @@
 #include "services/errors.h"
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 
@@ -15,29 +17,55 @@ namespace services {
 
 namespace {
 // What the run has said of a failed allocation: kraerr has begun its
-// report; the Error text that holds the text kraerr set (its address, only
-// compared, never followed; 0 when none does), until another text is set
-// there; a traceback has written that text. Touched on the run's thread
-// alone: an allocation that fails in a piece on a helper thread is thrown
-// again on the run's thread (pieces.h), and reported there.
+// report; the Error texts that hold the text kraerr or set_no_memory_text
+// set (their addresses, only compared, never followed; 0 for a free place),
+// each until another text is set there; a traceback has written that text.
+// A run holds that text in its own Error text and, when a later lack of
+// memory fails a step of its end (the making of a log named for the end),
+// in that step's own: a few places are enough, the oldest given up first.
+// Touched on the run's thread alone: an allocation that fails in a piece on
+// a helper thread is thrown again on the run's thread (pieces.h), and
+// reported there.
 bool allocation_told = false;
-std::uintptr_t no_memory_text_in = 0;
+std::array<std::uintptr_t, 4> no_memory_text_in{};
 bool no_memory_text_told = false;
 
 std::uintptr_t address_of(const std::string& err) { return reinterpret_cast<std::uintptr_t>(&err); }
+
+// Whether err is one of the Error texts that hold the text of a failed
+// allocation. A place whose text was replaced by plain assignment (not by
+// seterr) is no longer one: its words must still be that text.
+bool holds_no_memory_text(const std::string& err) {
+  return std::find(no_memory_text_in.begin(), no_memory_text_in.end(), address_of(err)) != no_memory_text_in.end() &&
+         err == kNoMemoryText;
+}
+void forget_no_memory_text(const std::string& err) {
+  std::replace(no_memory_text_in.begin(), no_memory_text_in.end(), address_of(err), std::uintptr_t(0));
+}
 }  // namespace
 
 void seterr(std::string& err, std::string_view text) {
   err = std::string(text.substr(0, 70));
-  if (address_of(err) == no_memory_text_in) no_memory_text_in = 0;
+  forget_no_memory_text(err);
 }
 
+// The text of a failed allocation is written by the first traceback that
+// raises it; a later one, of another step that found no memory, or of the
+// run's end, writes only its routine's line.
 void peretm(std::string_view name, const std::string& err) {
+  const bool no_memory = holds_no_memory_text(err);
   krtowe('t', 0, 'x', "");
   krtowe('t', 0, 'x', "  (ERROR RETURN FROM ROUTINE: " + std::string(name) + ")");
+  if (no_memory && no_memory_text_told) return;
   std::string e = err.empty() ? std::string(" ") : std::string(kr::trimmed1(err));
   krtowe('t', 0, 'x', "  (" + e + ")");
-  if (no_memory_text_in != 0 && address_of(err) == no_memory_text_in) no_memory_text_told = true;
+  if (no_memory) no_memory_text_told = true;
+}
+
+void say_no_memory_text(const std::string& err) {
+  if (!holds_no_memory_text(err) || no_memory_text_told) return;
+  krtowe('t', 0, 'x', "  (" + std::string(kNoMemoryText) + ")");
+  no_memory_text_told = true;
 }
 
 void peret(std::string_view name) {
@@ -105,16 +133,24 @@ bool no_memory_text_written() { return no_memory_text_told; }
 
 void forget_allocation_report() {
   allocation_told = false;
-  no_memory_text_in = 0;
+  no_memory_text_in.fill(0);
   no_memory_text_told = false;
 }
 
 void set_no_memory_text(std::string& err) {
   seterr(err, kNoMemoryText);
-  no_memory_text_in = address_of(err);
+  auto free_place = std::find(no_memory_text_in.begin(), no_memory_text_in.end(), std::uintptr_t(0));
+  if (free_place == no_memory_text_in.end()) {
+    std::shift_left(no_memory_text_in.begin(), no_memory_text_in.end(), 1);
+    free_place = no_memory_text_in.end() - 1;
+  }
+  *free_place = address_of(err);
 }
 
+// The report is said once in a run: a later failure, of a step of the end
+// of a run that has failed for want of memory, sets only its text.
 void kraerr(int status, std::string& err) {
+  if (allocation_told) return set_no_memory_text(err);
   allocation_told = true;
   krto2("\\n \\%\\% Unable to allocate sufficient memory.", " (IOSTAT value is %i.)", "", "", status, 0,
         err);

@@ -17,7 +17,9 @@ inline bool iswarn(const std::string& err) { return !err.empty() && err[0] == 'W
 // allocation held there is then no longer held: no_memory_text_written).
 void seterr(std::string& err, std::string_view text);
 
-// Traceback: the error is raised here (two lines after an empty line).
+// Traceback: the error is raised here (two lines after an empty line). The
+// text of a failed allocation is written by the first traceback that raises
+// it in a run, later ones writing their routine's line alone.
 void peretm(std::string_view name, const std::string& err);
 // Traceback: an error is passed on.
 void peret(std::string_view name);
@@ -29,7 +31,9 @@ void internal_error(std::string_view text, std::string_view name, std::string& e
 
 // Standard failure reporters. Each writes its message lines to the terminal
 // and sets its Error text.
-// A failed allocation (status from the allocator): kNoMemoryText.
+// A failed allocation (status from the allocator): kNoMemoryText. Its lines
+// are said once in a run: a later failure (a step of the end of a run that
+// failed for want of memory) sets the text alone.
 inline constexpr std::string_view kNoMemoryText = "E-Insufficient memory";
 void kraerr(int status, std::string& err);
 // Whether kraerr has begun its report in this run: the end of a run that an
@@ -47,6 +51,11 @@ bool no_memory_text_written();
 // of a run whose allocation report has been said (allocation_reported) and
 // whose Error text does not hold its text.
 void set_no_memory_text(std::string& err);
+// The line of a traceback that writes the text of a failed allocation, for
+// err when it holds that text and no traceback has written it: for the end
+// of a run whose error exit broke off for want of memory before its own
+// traceback could.
+void say_no_memory_text(const std::string& err);
 // Forgets all of these, for the next run in the same process.
 void forget_allocation_report();
 // A failed deallocation: "E-Deallocation error".

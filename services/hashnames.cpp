@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "services/alloc.h"
 #include "services/debugopt.h"
 #include "services/errors.h"
 #include "services/message.h"
@@ -31,10 +32,6 @@ bool same_name(std::string_view key, std::string_view other, int length, int upp
     if (a != b) return false;
   }
   return true;
-}
-
-void unexpected_action(std::string_view name, std::string& err) {
-  internal_error("E-Unexpected ACTION", name, err);
 }
 
 }  // namespace
@@ -100,10 +97,8 @@ void allhst(char action, long long n, std::string& err) {
     dallhst(err);
     if (iserr(err)) return peret("ALLHST");
   }
-  if (krdup1.table_allocated || slots > INT_MAX) {
-    kraerr(1, err);
-    return peret("ALLHST");
-  }
+  if (krdup1.table_allocated) return alloc_failed(kStatBadState, "ALLHST", err);
+  if (slots > INT_MAX) return alloc_failed(kStatNoMemory, "ALLHST", err);
   // The table of a long list takes long to fill: it is filled a piece at a
   // time, giving way to a stop asked for from outside (the table then not
   // allocated).
@@ -112,8 +107,7 @@ void allhst(char action, long long n, std::string& err) {
     t.clear();
     t.reserve(std::size_t(slots));
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("ALLHST");
+    return alloc_failed(kStatNoMemory, "ALLHST", err);
   }
   for (long long done = 0; done < slots;) {
     const long long piece = std::min<long long>(kStopEvery, slots - done);
@@ -137,15 +131,11 @@ void dallhst(std::string& /*err*/) {
 
 void alldup1(char action, int n, std::string& err) {
   if (action != 'p' && action != 'd') return unexpected_action("ALLDUP1", err);
-  if (action == 'p' && krdup1.list_allocated) {
-    kraerr(1, err);
-    return peret("ALLDUP1");
-  }
+  if (action == 'p' && krdup1.list_allocated) return alloc_failed(kStatBadState, "ALLDUP1", err);
   try {
     krdup1.list.resize(std::size_t(std::max(n, 0)), std::string(12, ' '));
   } catch (const std::bad_alloc&) {
-    kraerr(1, err);
-    return peret("ALLDUP1");
+    return alloc_failed(kStatNoMemory, "ALLDUP1", err);
   }
   krdup1.nlist = std::max(n, 0);
   krdup1.list_allocated = true;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "services/alloc.h"
 #include "services/errors.h"
 #include "services/fio.h"
 #include "services/kr_types.h"
@@ -388,8 +389,7 @@ struct Conversion {
           krtowe('t', 0, 'x', "  rather than a fixed-marker file ??");
           krtowe('t', 0, 'x', "");
         }
-        kraerr(1, *err);
-        peretm("KRTCLF", *err);
+        alloc_failed(kStatNoMemory, "KRTCLF", *err);
         failed = true;
         return false;
       }

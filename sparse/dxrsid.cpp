@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "services/alloc.h"
 #include "services/conversions.h"
 #include "services/errors.h"
 #include "services/files.h"
@@ -114,8 +115,7 @@ void dxrsid(int n, MatrixFile& mf, int warn, std::string_view name, const Factor
       }
       reorder(n, at, sum, sumabs, maxv, r);
     } catch (const std::bad_alloc&) {
-      services::kraerr(1, err);
-      if (services::iserr(err)) return services::peretm(kName, err);
+      return services::alloc_failed(services::kStatNoMemory, kName, err);
     }
   } else if (mf.on_file) {
     if (!from_file(n, mf, x, sum, sumabs, maxv, err)) return services::peretm(kName, err);

@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "services/alloc.h"
 #include "services/arith.h"
 #include "services/clock.h"
 #include "services/errors.h"
@@ -57,8 +58,7 @@ void dxrsos(int n, MatrixFile& mf, int warn, std::string_view name, Factors& f, 
       for (int i = 1; i <= n; ++i) eq_of_pos[std::size_t(f.keep(i))] = i;
     each_entry(n, mf, f, ma48, rs, cs, eq_of_pos, [&](float& a, float) { kept.push_back(a); });
   } catch (const std::bad_alloc&) {
-    services::kraerr(1, err);
-    return services::peretm(kOwn, err);
+    return services::alloc_failed(services::kStatNoMemory, kOwn, err);
   }
   each_entry(n, mf, f, ma48, rs, cs, eq_of_pos, [](float& a, float s) { a /= s; });
   for (int i = 1; i <= n; ++i) b(i) /= rs(i);

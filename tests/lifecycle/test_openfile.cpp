@@ -23,6 +23,7 @@
 #include "opener_lines.h"
 #include "other_run.h"
 #include "lifecycle/creation.h"
+#include "services/errors.h"
 #include "services/files.h"
 #include "services/fio.h"
 #include "services/message.h"
@@ -228,6 +229,8 @@ TEST_F(OpenFile, ANewNameWhoseTrialFoundNoMemoryIsALackOfMemory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.status) + " " + std::to_string(int(c.cause)));
+    // Each case a run of its own: a run says the report once.
+    services::forget_allocation_report();
     std::string err;
     const std::string out = capture([&] { lifecycle::explain_new("out/x.har", c.status, c.cause, err); });
     EXPECT_EQ(err, c.error);

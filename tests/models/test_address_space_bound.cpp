@@ -188,7 +188,16 @@ class AddressSpaceBound : public krtest::RunTest {
         for (long bound = from; bound <= to; bound += step) {
           const std::string what = how + ", bound " + std::to_string(bound / kKiB) + " KiB";
           SCOPED_TRACE(what);
+          // Where a run's memory runs out depends on more than the bound: on
+          // the length of its folder's path and of its environment, which
+          // differ from machine to machine. Both are varied from one bound to
+          // the next (the path only where the road does not fix its length),
+          // so that the sweep meets the end of memory at more of the places
+          // that a run on another machine may meet it.
+          const std::size_t turn = std::size_t((bound - from) / step % 8);
+          setenv("KR_SWEEP_LAYOUT", std::string(turn * 40, 'x').c_str(), 1);
           std::string name = program + std::string("-") + road.args[0].substr(1) + std::to_string(bound / kKiB);
+          if (road.path_length == 0) name.append(turn * 3, 'd');
           if (dir.file(name).size() < road.path_length) name.append(road.path_length - dir.file(name).size(), 'd');
           const std::string at = folder(program, name, false);
           krtest::write_file(at + "/a.sti", "cmf\nrun.cmf\n\n");
@@ -246,6 +255,7 @@ class AddressSpaceBound : public krtest::RunTest {
           const std::vector<std::string> twice = said_twice(o.lines);
           EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
         }
+        unsetenv("KR_SWEEP_LAYOUT");
         EXPECT_GT(failed, 0) << how << " failed under no bound of the sweep";
         if (reaches_whole) {
           EXPECT_GT(whole, 0) << how << " ran whole under no bound of the sweep";

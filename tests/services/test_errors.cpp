@@ -158,6 +158,8 @@ TEST_F(Errors, NoMemoryIsReportedAsAFailedAllocation) {
       [](std::string& e) { services::krwerr(61, ENOMEM, e); },
   };
   for (const auto& report : reporters) {
+    // Each report in a run of its own: a run says it once.
+    services::forget_allocation_report();
     std::string err;
     EXPECT_EQ(capture([&] { report(err); }), allocation);
     EXPECT_EQ(err, "E-Insufficient memory");
@@ -244,6 +246,81 @@ TEST_F(Errors, TheErrorTextOfAFailedAllocationIsWrittenOnlyByItsOwnTraceback) {
     services::forget_allocation_report();
     capture(c.road);
     EXPECT_EQ(services::no_memory_text_written(), c.written);
+  }
+}
+
+// A run says the report of a failed allocation once, and its text once: a
+// later failure (a step of the end of a run that failed for want of memory,
+// the making of its log) sets the text alone in its own Error text, the
+// first traceback to raise the text writes it, and a later one (the run's
+// own, of the run's Error text) writes only its routine's line. The end of
+// a run whose error exit broke off before its traceback says the text when
+// no traceback has. An Error text given another text keeps it, written.
+TEST_F(Errors, AFailedAllocationIsSaidOnceInARun) {
+  const std::string report = capture([] {
+    std::string e;
+    services::kraerr(12, e);
+  });
+  struct Case {
+    const char* what;
+    std::function<void()> road;
+    std::string want;  // what the road writes after the first report
+  };
+  std::string run, step;  // the run's Error text and a step's own
+  const Case cases[] = {
+      {"a second failure, its traceback, then the run's",
+       [&] {
+         services::kraerr(12, step);
+         services::peretm("OPSEQ2", step);
+         services::peretm("FXPROG", run);
+         services::say_no_memory_text(run);
+       },
+       "  \n   (ERROR RETURN FROM ROUTINE: OPSEQ2)\n   (E-Insufficient memory)\n"
+       "  \n   (ERROR RETURN FROM ROUTINE: FXPROG)\n"},
+      {"the run's traceback first, then the second failure's",
+       [&] {
+         services::peretm("FXPROG", run);
+         services::kraerr(12, step);
+         services::peretm("OPSEQ2", step);
+       },
+       "  \n   (ERROR RETURN FROM ROUTINE: FXPROG)\n   (E-Insufficient memory)\n"
+       "  \n   (ERROR RETURN FROM ROUTINE: OPSEQ2)\n"},
+      {"no traceback: the end says the text, once",
+       [&] {
+         services::say_no_memory_text(run);
+         services::say_no_memory_text(run);
+         services::peretm("FXPROG", run);
+       },
+       "   (E-Insufficient memory)\n  \n   (ERROR RETURN FROM ROUTINE: FXPROG)\n"},
+      {"the same words set as any other text are said",
+       [&] {
+         services::peretm("FXPROG", run);
+         services::seterr(step, services::kNoMemoryText);
+         services::say_no_memory_text(step);
+         services::peretm("OTHER", step);
+       },
+       "  \n   (ERROR RETURN FROM ROUTINE: FXPROG)\n   (E-Insufficient memory)\n"
+       "  \n   (ERROR RETURN FROM ROUTINE: OTHER)\n   (E-Insufficient memory)\n"},
+      {"the run's Error text given another text by assignment keeps it",
+       [&] {
+         services::peretm("FXPROG", run);
+         run = "E-Read error";
+         services::say_no_memory_text(run);
+         services::peretm("READER", run);
+       },
+       "  \n   (ERROR RETURN FROM ROUTINE: FXPROG)\n   (E-Insufficient memory)\n"
+       "  \n   (ERROR RETURN FROM ROUTINE: READER)\n   (E-Read error)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    services::forget_allocation_report();
+    run.clear();
+    step.clear();
+    EXPECT_EQ(capture([&] { services::kraerr(12, run); }), report);
+    EXPECT_EQ(capture(c.road), c.want);
+    if (c.want.find("ROUTINE: OPSEQ2") != std::string::npos) {
+      EXPECT_EQ(step, "E-Insufficient memory");
+    }
   }
 }
 

@@ -1,8 +1,11 @@
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "kr_test.h"
 #include "services/debugopt.h"
+#include "services/errors.h"
 #include "services/hashnames.h"
 
 using namespace services;
@@ -194,6 +197,89 @@ TEST_F(RunTest, LookupAndTableAllocation) {
   kredp1(e);
   EXPECT_FALSE(krdup1.list_allocated);
   EXPECT_FALSE(krdup1.table_allocated);
+}
+
+namespace {
+// Whether `out`, the lines of a failed allocation of routine `name`, gives
+// the status and its reason, and raises the error text under the routine's
+// traceback line, each once.
+bool allocation_report(const std::string& out, const char* name, int status, const char* reason) {
+  const std::vector<std::string> l = krtest::lines(out);
+  const auto once = [&](const std::string& line) { return std::count(l.begin(), l.end(), line) == 1; };
+  const auto at = std::find(l.begin(), l.end(), "   (ERROR RETURN FROM ROUTINE: " + std::string(name) + ")");
+  return once("  %% Unable to allocate sufficient memory. (IOSTAT value is " + std::to_string(status) + ".)") &&
+         once(std::string(" ") + reason) && once("   (E-Insufficient memory)") && at != l.end() &&
+         at + 1 != l.end() && at[1] == "   (E-Insufficient memory)";
+}
+
+// In a process bounded to 128 MiB more address space than it has, a hash
+// table and a list of names far larger than that: the allocator's refusal
+// is reported as a lack of memory (bit 0 the table, bit 1 the list).
+int lists_without_memory() {
+  // The process runs the test again up to here: what it allocated goes.
+  std::string freed;
+  dallhst(freed);
+  dalldup1(freed);
+  if (!krtest::bound_address_space(128L << 20)) return 0x80;
+  int found = 0;
+  const struct {
+    const char* name;
+    std::function<void(std::string&)> make;
+  } cases[] = {
+      {"ALLHST", [](std::string& e) { allhst('p', 200'000'000, e); }},
+      {"ALLDUP1", [](std::string& e) { alldup1('p', 20'000'000, e); }},
+  };
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    forget_allocation_report();
+    std::string err;
+    std::string out;
+    try {
+      out = krtest::capture([&] { cases[k].make(err); });
+    } catch (...) {
+      out.clear();
+    }
+    if (err != "E-Insufficient memory" || !allocation_report(out, cases[k].name, 12, "Cannot allocate memory"))
+      found |= 1 << k;
+  }
+  return found;
+}
+}  // namespace
+
+// A table or list that cannot be had is reported as a failed allocation,
+// with the allocator's status and the system's reason, its error text said
+// under the routine that raised it; one asked for while it is allocated
+// fails as an allocation of an allocated group. (Both were once reported
+// with status 1 and the reason "Operation not permitted", and the error
+// text was never written.)
+TEST_F(RunTest, ATableOrListThatCannotBeHadIsAFailedAllocation) {
+  for (const char* name : {"ALLHST", "ALLDUP1"}) {
+    SCOPED_TRACE(name);
+    forget_allocation_report();
+    std::string err;
+    const bool table = std::string_view(name) == "ALLHST";
+    if (table) {
+      allhst('p', 4, err);
+    } else {
+      alldup1('p', 4, err);
+    }
+    ASSERT_EQ(err, "");
+    const std::string out = krtest::capture([&] {
+      if (table) {
+        allhst('p', 4, err);
+      } else {
+        alldup1('p', 4, err);
+      }
+    });
+    EXPECT_EQ(err, "E-Insufficient memory");
+    EXPECT_TRUE(allocation_report(out, name, 22, "Invalid argument")) << out;
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  const int code = krtest::fresh_process_exit(lists_without_memory);
+  ASSERT_NE(code, -1) << "the allocations did not end by themselves";
+  ASSERT_NE(code, 0x80) << "the bound could not be set";
+  EXPECT_EQ(code, 0) << "allocations (bit 0 the table, bit 1 the list) not reported as a lack of memory";
 }
 
 TEST_F(RunTest, LongListsInOnePass) {

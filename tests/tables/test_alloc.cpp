@@ -67,6 +67,8 @@ TEST_F(TablesTest, AllocatingTwiceAndFreeingTheUnallocatedFail) {
   for (const auto& p : action_procs()) {
     SCOPED_TRACE(p.name);
     reset_tables();
+    // Each procedure a run of its own: a run says the report once.
+    services::forget_allocation_report();
     std::string err;
     p.call('p', 4, err);
     ASSERT_EQ(err, "");
