@@ -42,6 +42,15 @@ bool holds_no_memory_text(const std::string& err) {
 void forget_no_memory_text(const std::string& err) {
   std::replace(no_memory_text_in.begin(), no_memory_text_in.end(), address_of(err), std::uintptr_t(0));
 }
+
+// The line of a traceback that says its Error text; for the text of a
+// failed allocation only when none has said it, which it marks said.
+void say_error_text(const std::string& err, bool no_memory) {
+  if (no_memory && no_memory_text_told) return;
+  std::string e = err.empty() ? std::string(" ") : std::string(kr::trimmed1(err));
+  krtowe('t', 0, 'x', "  (" + e + ")");
+  if (no_memory) no_memory_text_told = true;
+}
 }  // namespace
 
 void seterr(std::string& err, std::string_view text) {
@@ -56,16 +65,11 @@ void peretm(std::string_view name, const std::string& err) {
   const bool no_memory = holds_no_memory_text(err);
   krtowe('t', 0, 'x', "");
   krtowe('t', 0, 'x', "  (ERROR RETURN FROM ROUTINE: " + std::string(name) + ")");
-  if (no_memory && no_memory_text_told) return;
-  std::string e = err.empty() ? std::string(" ") : std::string(kr::trimmed1(err));
-  krtowe('t', 0, 'x', "  (" + e + ")");
-  if (no_memory) no_memory_text_told = true;
+  say_error_text(err, no_memory);
 }
 
 void say_no_memory_text(const std::string& err) {
-  if (!holds_no_memory_text(err) || no_memory_text_told) return;
-  krtowe('t', 0, 'x', "  (" + std::string(kNoMemoryText) + ")");
-  no_memory_text_told = true;
+  if (holds_no_memory_text(err)) say_error_text(err, true);
 }
 
 void peret(std::string_view name) {

@@ -251,11 +251,11 @@ namespace {
 // the read was told as the file's fault (its read error or the opener's
 // warning).
 int creation_read_without_memory() {
-  if (!krtest::write_hollow_record("big.bin", std::uint32_t(1) << 30)) return 0x80;
+  if (!krtest::write_hollow_record("big.bin", std::uint32_t(1) << 30)) return krtest::kChecksNotSetUp;
   int unit = 0, ok = -1, recl = 0;
   std::string err;
   services::krunit("new", unit, err);
-  if (!err.empty() || !krtest::bound_address_space(128L << 20)) return 0x80;
+  if (!err.empty() || !krtest::bound_address_space(128L << 20)) return krtest::kChecksNotSetUp;
   const std::string out =
       capture([&] { lifecycle::opsfpn(unit, "big.bin", "old", "unformatted", 0, recl, ok, err); });
   int found = 0;
@@ -273,10 +273,8 @@ TEST_F(OpenFile, ACreationReadWithoutMemoryFailsTheOpeningForLackOfMemory) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
 #endif
-  const int code = krtest::fresh_process_exit(creation_read_without_memory);
-  ASSERT_NE(code, -1) << "the opening did not end by itself";
-  ASSERT_NE(code, 0x80) << "the file, the unit or the bound could not be had";
-  EXPECT_EQ(code, 0) << "bits: not failed for lack of memory, report not once, told as the file's fault";
+  krtest::expect_fresh_checks_pass(creation_read_without_memory,
+                                   "bits: not failed for lack of memory, report not once, told as the file's fault");
 }
 
 // A new file whose name is a device, a pipe or a socket: a text file is

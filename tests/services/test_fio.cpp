@@ -911,13 +911,13 @@ namespace {
 // throw. Bit k of the result is set when read k did otherwise.
 int reads_without_memory() {
   constexpr std::uint32_t kLen = std::uint32_t(1) << 30;
-  if (!krtest::write_hollow_record("big.bin", kLen)) return 0x80;
+  if (!krtest::write_hollow_record("big.bin", kLen)) return krtest::kChecksNotSetUp;
   fio::OpenSpec spec;
   spec.name = "big.bin";
   spec.form = fio::Form::unformatted;
   spec.status = "old";
-  if (fio::open(51, spec) != 0) return 0x80;
-  if (!krtest::bound_address_space(128L << 20)) return 0x80;
+  if (fio::open(51, spec) != 0) return krtest::kChecksNotSetUp;
+  if (!krtest::bound_address_space(128L << 20)) return krtest::kChecksNotSetUp;
   Bytes rec, heads;
   std::size_t length = 0;
   unsigned char none = 0;
@@ -932,7 +932,7 @@ int reads_without_memory() {
   for (std::size_t k = 0; k < std::size(reads); ++k) {
     int st = 0;
     try {
-      if (fio::rewind(51) != 0) return 0x80;
+      if (fio::rewind(51) != 0) return krtest::kChecksNotSetUp;
       st = reads[k]();
     } catch (...) {
       st = -2;
@@ -947,8 +947,6 @@ TEST_F(FioTest, AReadWithoutMemoryForItsRecordGivesTheStatusOfAFailedAllocation)
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
 #endif
-  const int code = krtest::fresh_process_exit(reads_without_memory);
-  ASSERT_NE(code, -1) << "the reads did not end by themselves";
-  ASSERT_NE(code, 0x80) << "the file or the bound could not be made";
-  EXPECT_EQ(code, 0) << "reads (bit per read: whole, lead, into, planned) that did not give ENOMEM";
+  krtest::expect_fresh_checks_pass(reads_without_memory,
+                                   "reads (bit per read: whole, lead, into, planned) that did not give ENOMEM");
 }

@@ -220,7 +220,7 @@ int lists_without_memory() {
   std::string freed;
   dallhst(freed);
   dalldup1(freed);
-  if (!krtest::bound_address_space(128L << 20)) return 0x80;
+  if (!krtest::bound_address_space(128L << 20)) return krtest::kChecksNotSetUp;
   int found = 0;
   const struct {
     const char* name;
@@ -276,10 +276,8 @@ TEST_F(RunTest, ATableOrListThatCannotBeHadIsAFailedAllocation) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
 #endif
-  const int code = krtest::fresh_process_exit(lists_without_memory);
-  ASSERT_NE(code, -1) << "the allocations did not end by themselves";
-  ASSERT_NE(code, 0x80) << "the bound could not be set";
-  EXPECT_EQ(code, 0) << "allocations (bit 0 the table, bit 1 the list) not reported as a lack of memory";
+  krtest::expect_fresh_checks_pass(lists_without_memory,
+                                   "allocations (bit 0 the table, bit 1 the list) not reported as a lack of memory");
 }
 
 TEST_F(RunTest, LongListsInOnePass) {

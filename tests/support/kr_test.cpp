@@ -90,6 +90,13 @@ int fresh_process_exit(int (*checks)()) {
   return code;
 }
 
+void expect_fresh_checks_pass(int (*checks)(), const char* found) {
+  const int code = fresh_process_exit(checks);
+  ASSERT_NE(code, -1) << "the checks did not end by themselves";
+  ASSERT_NE(code, kChecksNotSetUp) << "what the checks need (a file, a unit, the bound) could not be had";
+  EXPECT_EQ(code, 0) << found;
+}
+
 bool write_hollow_record(const std::string& path, std::uint32_t len) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   const std::string mark = le32(len);

@@ -73,6 +73,13 @@ class RunTest : public ::testing::Test {
 // checks set (allocator settings, bounds on the process) stays there; -1
 // when that process did not end by itself. For use inside a test.
 int fresh_process_exit(int (*checks)());
+// What checks() gives when what they need (a file, a unit, a bound on the
+// process) could not be had.
+inline constexpr int kChecksNotSetUp = 0x80;
+// Expects checks() to give 0 in a process of its own (fresh_process_exit):
+// one that did not end by itself, or could not set up, fails the test as
+// that; any other value as `found`, which says what its bits are.
+void expect_fresh_checks_pass(int (*checks)(), const char* found);
 
 // Writes an unformatted file of one record of len bytes whose body is a hole
 // (no room taken on the disk); false when it could not be written.
