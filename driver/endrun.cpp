@@ -97,8 +97,9 @@ void close_nondata_files() {
 void normal_end() {
   auto& m = fxmain;
   std::string& err = m.err;
-  // A stop asked for from outside before the files are closed as complete.
-  stop_check("", err);
+  // A stop asked for from outside, or a terminal that refused a line, before
+  // the files are closed as complete.
+  safe_point("", err);
   if (iserr(err)) error_exit(Exit::own);
   float cpu_end = 0.0f;
   krcpu(cpu_end, err);

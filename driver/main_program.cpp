@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdio>
 #include <new>
 
@@ -338,10 +340,20 @@ void settle_temporary_log() {
     ::unlink(t.name.c_str());
     return;
   }
-  if (!terminal_whole) return;
-  std::fputs(" (Output has only partly been written to log file '", stdout);
-  std::fputs(t.name.c_str(), stdout);
-  std::fputs("'.)\n", stdout);
+  // Named on the terminal, or on its stand-in once it is given up.
+  std::array<char, PATH_MAX + 64> line{};
+  const int n = std::snprintf(line.data(), line.size(), " (Output has only partly been written to log file '%s'.)",
+                              t.name.c_str());
+  if (n > 0) services::fio::write_line(0, std::string_view(line.data(), std::min(std::size_t(n), line.size() - 1)));
+}
+
+// A line of the end of a run without memory: on the terminal (or its
+// stand-in) and in the log in use, its writes unchecked, for the end has no
+// memory to report them.
+void end_line(std::string_view line) {
+  services::fio::write_line(0, line);
+  const char log = services::krrun.at(kRconLog);
+  if (log == 'l' || log == 'b') services::fio::write_line(services::krruni.word(kRuniLogUnit), line);
 }
 
 // The end of a run that an allocation failed. The run's error exit, with
@@ -385,11 +397,9 @@ void settle_temporary_log() {
     }
   } catch (const std::bad_alloc&) {
   }
-  // A terminal that refused a line is given up: nothing more is tried on it.
-  if (!services::terminal_given_up()) {
-    if (!services::no_memory_text_written()) std::fputs("\n   (E-Insufficient memory)", stdout);
-    std::fputs("\n  (The program terminated with an error.)\n", stdout);
-  }
+  end_line("");
+  if (!services::no_memory_text_written()) end_line("   (E-Insufficient memory)");
+  end_line("  (The program terminated with an error.)");
   run_files::drop_work_files();
   settle_temporary_log();
   std::fflush(stdout);

@@ -242,8 +242,9 @@ Exit extra_statements(std::string& err) {
   const int unit = run_files::fxun1.w[kUnExs];
   engine::SeqOwn own;
   for (;;) {
-    // Between statements: a stop asked for from outside ends the run here.
-    services::stop_check("", err);
+    // Between statements: a stop asked for from outside, or a terminal that
+    // refused a line, ends the run here.
+    services::safe_point("", err);
     if (failed(err)) return Exit::own;
     p.lstxkd = "??";
     p.lstxno = -4;
@@ -423,7 +424,7 @@ Exit one_pass(const ProgramEntry& entry, const engine::Executors& ex, bool& done
     }
   }
 
-  services::stop_check("", err);
+  services::safe_point("", err);
   if (failed(err)) return Exit::own;
   if (p.fstpas != 0) {
     if (Exit e = simulation_checks(); e != Exit::none) return e;

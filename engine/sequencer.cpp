@@ -115,8 +115,9 @@ bool one_step(const Step& s, std::string_view name, const Executors& ex, SeqOwn&
 void run_sequencer(std::string_view name, std::span<const Step> steps, const Executors& ex, SeqOwn& own,
                    std::string& err) {
   for (const Step& s : steps) {
-    // Between statements: a stop asked for from outside ends the run here.
-    services::stop_check(name, err);
+    // Between statements: a stop asked for from outside, or a terminal that
+    // refused a line, ends the run here.
+    services::safe_point(name, err);
     if (iserr(err)) return;
     if (!one_step(s, name, ex, own, err)) return;
     if (iserr(err)) return services::peret(name);

@@ -1123,6 +1123,36 @@ namespace {
 // later line or flush is tried on it, so that its failure is met once.
 int terminal_refused = 0;
 
+// The descriptor that takes the terminal's place once it is given up:
+// standard error, unless it leads to the terminal's own file (it would
+// refuse as well) or it has refused a line itself; -1 then.
+int stand_in = -1;
+
+void choose_stand_in() {
+  struct stat out {}, err {};
+  stand_in = -1;
+  if (::fstat(2, &err) != 0) return;
+  if (::fstat(1, &out) == 0 && out.st_dev == err.st_dev && out.st_ino == err.st_ino) return;
+  stand_in = 2;
+}
+
+// Writes all of `text` on the stand-in, without memory of its own; a
+// refusal gives it up too.
+void to_stand_in(std::string_view text) {
+  std::size_t done = 0;
+  while (stand_in >= 0 && done < text.size()) {
+    const ssize_t n = ::write(stand_in, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) stand_in = -1;
+    else done += std::size_t(n);
+  }
+}
+
+void line_to_stand_in(std::string_view line) {
+  to_stand_in(line);
+  to_stand_in("\n");
+}
+
 // The status of the terminal after a write to it or a flush of it, with
 // errno cleared before: 0 while standard output has taken every byte, else
 // the system's reason for the write it refused (EPIPE, ENOSPC, ...; EIO when
@@ -1138,6 +1168,7 @@ int terminal_status() {
   }
   // What the stream still holds is dropped, so that no flush tries it again.
   terminal_refused = why;
+  choose_stand_in();
   __fpurge(stdout);
   return why;
 }
@@ -1147,16 +1178,22 @@ int terminal_refusal() { return terminal_refused; }
 
 void forget_terminal_refusal() {
   terminal_refused = 0;
+  stand_in = -1;
   std::clearerr(stdout);
 }
 
 int write_line(int unit, std::string_view line) {
   if (unit == 0) {
-    if (terminal_refused != 0) return terminal_refused;
+    if (terminal_refused != 0) {
+      line_to_stand_in(line);
+      return terminal_refused;
+    }
     errno = 0;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    return terminal_status();
+    const int status = terminal_status();
+    if (status != 0 && status != EINTR) line_to_stand_in(line);
+    return status;
   }
   Conn* c = find(unit);
   if (!c) return kNotConnected;

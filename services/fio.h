@@ -165,7 +165,12 @@ int remove_file(std::string_view name);
 
 // Sequential formatted files. On unit 0, the terminal, a write (and a
 // flush) the system refuses gives up the terminal for the rest of the run:
-// every later one is not tried and gives the status of that refusal.
+// every later one is not tried and gives the status of that refusal. Its
+// line goes to standard error instead, when that is open and does not lead
+// to the terminal's own file, until it refuses a line too: the run's last
+// words (the report of the refusal, its failure, what became of its files,
+// its verdict) reach the user even when no log holds them. No memory is
+// taken for that.
 int write_line(int unit, std::string_view line);
 // The system's reason for the write the terminal refused (0: none yet).
 int terminal_refusal();

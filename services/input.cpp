@@ -175,6 +175,10 @@ void krinc2(int unit, std::string& line, int& done, std::string& err) {
       int i1 = 0, i2 = 0, count = 0;
       krstil('i', mode, ch, i1, i2, count, err);
       if (iserr(err)) return peret("KRINC2");
+      // An answer is a step of the run: a terminal that refused the
+      // question (or a line before it) stops the run before the read.
+      refusal_due("KRINC2", err);
+      if (iserr(err)) return;
       int rc = 0;
       // A line is held up to the buffer's length; text past it is refused
       // without reading the rest of the line, and so is a zero byte.

@@ -1,5 +1,6 @@
 #include "services/output.h"
 
+#include <cerrno>
 #include <utility>
 
 #include "services/edit.h"
@@ -48,17 +49,17 @@ struct FateLines {
 } fate;
 
 // The terminal once it has refused a write (fio gives it up then): `told`
-// once its failure is reported, after which no line is tried on it;
-// `taken` once the run is ending, after which a line meant for it gives no
-// error.
+// once its failure is reported (or, when a stop signal had come, passed over
+// as the stop's consequence), after which no line is tried on it; `taken`
+// once the run is ending, after which the refusal is given to no Error text.
 struct TerminalRefusal {
   bool told = false;
   bool taken = false;
 } terminal;
 
-// The terminal has refused a write (its status), reported once: its lines
-// reach the log alone; err gets the error unless it holds one (true then).
-bool terminal_failed(int status, std::string& err) {
+// The report of the terminal's refusal (its status), said once: its lines
+// reach the log alone.
+void tell_refusal(int status) {
   terminal.told = true;
   krtowe('t', 0, 'x', "  **ERROR during write to unit *");
   krtowe('t', 0, 'x', "     (IOSTAT value is " + edit::iw(status, 12) + ".)");
@@ -66,8 +67,13 @@ bool terminal_failed(int status, std::string& err) {
   std::string said;
   seterr(said, kWriteErrorInKrtow);
   peretm("KRTOW ", said);
+}
+
+// The same, err getting the error unless it holds one (true then).
+bool terminal_failed(int status, std::string& err) {
+  tell_refusal(status);
   if (iserr(err)) return false;
-  err = said;
+  seterr(err, kWriteErrorInKrtow);
   return true;
 }
 
@@ -236,11 +242,19 @@ bool terminal_took_all(std::string& err) {
 }
 
 bool tell_terminal_refusal(std::string& err) {
+  const bool due = refusal_due("", err);
   terminal.taken = true;
-  return !terminal.told && !terminal_took_all(err);
+  return due || (!terminal.told && !terminal_took_all(err));
 }
 
 void terminal_refusal_taken() { terminal.taken = true; }
+
+bool refusal_due(std::string_view name, std::string& err) {
+  if (!terminal.told || terminal.taken || iserr(err) || stop_signal() != 0) return false;
+  seterr(err, kWriteErrorInKrtow);
+  if (!name.empty()) peret(name);
+  return true;
+}
 
 void log_write_failed(int unit, int status, std::string& err) {
   if (is_broken(unit)) {
@@ -336,9 +350,11 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
     log = log_setting();
     const bool to_terminal = log == 'n' || log == 'b';
     int refused = 0;
-    if (to_terminal && !terminal.told) {
+    if (to_terminal) {
+      // Once the terminal is given up its lines go to its stand-in (fio).
       std::string room;
-      refused = fio::write_line(0, shaped(kind, line, room));
+      const int rc = fio::write_line(0, shaped(kind, line, room));
+      if (!terminal.told) refused = rc;
     }
     // The line goes to the log whether or not the terminal took it: the
     // log is the record of the run.
@@ -350,20 +366,28 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
       if (!to_unit(logunit, kind, line, err)) return;
     }
     if (refused != 0) {
-      // A write that a stop signal broke off ends the run as interrupted.
-      stop_check("KRTOW ", err);
-      if (iserr(err)) return;
-      // Lines that say what became of a file are not cut short: their
-      // end reports the failure, after them.
-      if (fate.depth == 0) {
-        terminal_failed(refused, err);
-        return;
+      if (stop_signal() != 0) {
+        // A write that a stop signal broke off ends the run as interrupted,
+        // unless the run has already met the stop. A terminal that refuses
+        // once a stop has come (a hang-up closes it) is the stop's own
+        // consequence: the stop is the one failure, the refusal passed over.
+        if (refused != EINTR) terminal.told = true;
+        if (!stop_met()) {
+          stop_check("KRTOW ", err);
+          if (iserr(err)) return;
+        }
+      } else if (fate.depth == 0) {
+        // Reported once, here; the caller goes on as if the terminal had
+        // taken the line, the lines after it reaching the log alone, and the
+        // run stops for the refusal at its next step (refusal_due).
+        tell_refusal(refused);
+      } else {
+        // Lines that say what became of a file are not cut short: their
+        // end reports the failure, after them.
+        terminal.told = true;
+        fate.terminal_status = refused;
       }
-      terminal.told = true;
-      fate.terminal_status = refused;
     }
-    // A caller that passed over the refusal stops the run at its next line.
-    if (to_terminal && terminal.told && !terminal.taken && fate.depth == 0) return seterr(err, kWriteErrorInKrtow);
   }
   if (unit_part(dest, unit)) {
     if (!to_unit(unit, kind, line, err)) return;

@@ -61,12 +61,20 @@ bool terminal_given_up();
 // holds one. A temporary log that doubles the terminal goes only after it.
 bool terminal_took_all(std::string& err);
 // The run is ending: as terminal_took_all, true when it reported a refusal
-// now. From here on a line meant for the terminal gives no error (as after
-// terminal_refusal_taken).
+// now or gave err a refusal reported earlier that no step has met
+// (refusal_due). From here on the refusal is given to no Error text (as
+// after terminal_refusal_taken).
 bool tell_terminal_refusal(std::string& err);
 // The run has taken its error (its error exit has begun): the terminal's
-// refusal is given again to no line.
+// refusal is given to no Error text.
 void terminal_refusal_taken();
+// At a step of the run (a statement, an answer read, its end): a refusal of
+// the terminal that has been reported, while the run is not ending and no
+// stop signal has come (the stop is then the run's failure), makes err
+// kWriteErrorInKrtow, its text already said by the report, with the
+// traceback line of `name` (none for an empty name: the caller writes it).
+// An Error text that holds an error is left as it is. True when it did so.
+bool refusal_due(std::string_view name, std::string& err);
 // The unit has been closed: a failed log on it is no longer open.
 void log_closed(int unit);
 // The log on `unit` is the file the user named `name`, though its lines go
@@ -108,11 +116,10 @@ inline constexpr std::string_view kWriteErrorInKrtow = "E-WRITE ERROR in KRTOW";
 // Checking writer used by the message formatter (dest "t", "f", "u", "b").
 // A line for the terminal goes to the log (when one is in use) whether or
 // not the terminal takes it. The first write the terminal refuses is
-// reported once, its lines in the log alone, with kWriteErrorInKrtow; no
-// later line is tried on the terminal, and until the run is ending
-// (tell_terminal_refusal, terminal_refusal_taken) each later line for it
-// gives that error again without a word, so that the run stops at the next
-// line of a caller that passed the first over.
+// reported once, its lines in the log alone; no later line is tried on the
+// terminal. The caller's Error text is left as it is, so that a message
+// goes on to its end and a step that is failing says its own failure: the
+// run stops for the refusal at its next step (refusal_due), or at its end.
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err);
 // Record width of a unit from the unit table.
 void krwide(int unit, int& width, std::string& err);

@@ -89,6 +89,13 @@ void stop_check(std::string_view name, std::string& err) {
   if (!name.empty()) peretm(name, err);
 }
 
+bool stop_met() { return stop_seen; }
+
+void safe_point(std::string_view name, std::string& err) {
+  stop_check(name, err);
+  refusal_due(name, err);
+}
+
 bool stop_due(std::int64_t done, std::string_view name, std::string& err) {
   if (done <= 0 || done % kStopEvery != 0) return false;
   stop_check(name, err);

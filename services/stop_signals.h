@@ -36,6 +36,15 @@ int stop_signal();
 // error is left as it is.
 void stop_check(std::string_view name, std::string& err);
 
+// Whether the run has met the stop asked for (stop_check has ended it as
+// interrupted).
+bool stop_met();
+
+// Between two steps of the run (statements, answers): stop_check, and then
+// a refusal of the terminal that no step has met yet ends the run there as
+// a failed write (refusal_due in services/output.h).
+void safe_point(std::string_view name, std::string& err);
+
 // In a long loop over many small items (names, say), which has no safe
 // point of its own: after every kStopEvery items (`done` counts those
 // finished), stop_check(name, err). True when the run is to stop.

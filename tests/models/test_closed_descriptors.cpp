@@ -391,7 +391,7 @@ TEST_P(RefusedTerminal, EveryLineReachesTheLogAndTheFailureIsSaidOnce) {
     ASSERT_GE(err, 0);
     const int status = spawn(r, at, {null_in, terminal.fd, err});
     close(err);
-    EXPECT_EQ(krtest::read_file(dir.file("stderr.txt")), "");
+    const std::string said_after = krtest::read_file(dir.file("stderr.txt"));
     std::string log;
     std::vector<std::string> temporary;
     for (const auto& e : fs::directory_iterator(at + "/tmp")) temporary.push_back(e.path().string());
@@ -437,6 +437,16 @@ TEST_P(RefusedTerminal, EveryLineReachesTheLogAndTheFailureIsSaidOnce) {
             << o << "\n" << log;
       }
     }
+    // Standard error takes the terminal's place from the refused line on:
+    // the report once, what became of each output, the verdict.
+    const std::vector<std::string> after = trimmed_lines(said_after);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "   **ERROR during write to unit *"), 1) << said_after;
+    EXPECT_EQ(std::count(after.begin(), after.end(), "  (The program terminated with an error.)"), 1) << said_after;
+    const auto reported = std::find_if(lines.begin(), lines.end(),
+                                       [](const std::string& l) { return krtest::has(l, "**ERROR during write"); });
+    for (const std::string& l : std::vector<std::string>(reported, lines.end()))
+      if (krtest::has(l, "Retained (possibly incomplete)") || krtest::has(l, "has been deleted.)"))
+        EXPECT_TRUE(std::find(after.begin(), after.end(), l) != after.end()) << l << "\n" << said_after;
     for (const auto& e : fs::directory_iterator(at)) {
       const std::string n = e.path().filename().string();
       EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".el2") || n.ends_with(".inx") ||

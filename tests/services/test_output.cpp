@@ -324,29 +324,38 @@ bool with_full_terminal(const std::function<void()>& f) {
 // goes to the log alone and hands its caller the error again without a
 // word (a caller that passed the first over stops at its next line), until
 // the run has taken the error; the end then finds the refusal told.
+// The refusal is reported once and fails no writer: a message goes on to
+// its end in the log, and the run's next step takes the error.
 TEST_F(Output, ATerminalThatRefusesALineIsGivenUpAndTheLogKeepsEveryLine) {
   int log = open_unit("run.log");
   std::string err;
   services::krslog(1, log, 'b', err);
   int written = 0;
-  std::string passed_over, next, after;
-  bool told_again = true;
+  std::string next, step, later_step, after_taken;
+  bool due = false, due_after_taken = true, told_again = true;
   ASSERT_TRUE(with_full_terminal([&] {
     // Enough lines for the stream to write out its buffer.
-    while (err.empty() && written < (1 << 14)) {
+    while (!services::terminal_given_up() && written < (1 << 14)) {
       services::krtow('t', 0, 'x', "line " + std::to_string(++written), err);
     }
-    services::krtow('t', 0, 'x', "passed over", passed_over);
     services::krtow('t', 0, 'x', "next", next);
+    due = services::refusal_due("STEP  ", step);
+    std::string held = "E-Own failure";
+    services::refusal_due("STEP  ", held);
+    EXPECT_EQ(held, "E-Own failure");
     services::terminal_refusal_taken();
-    services::krtow('t', 0, 'x', "after", after);
+    due_after_taken = services::refusal_due("STEP  ", later_step);
+    services::krtow('t', 0, 'x', "after", after_taken);
     std::string end;
     told_again = services::tell_terminal_refusal(end);
   }));
-  EXPECT_EQ(err, "E-WRITE ERROR in KRTOW");
-  EXPECT_EQ(passed_over, "E-WRITE ERROR in KRTOW");
-  EXPECT_EQ(next, "E-WRITE ERROR in KRTOW");
-  EXPECT_EQ(after, "");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(next, "");
+  EXPECT_TRUE(due);
+  EXPECT_EQ(step, "E-WRITE ERROR in KRTOW");
+  EXPECT_FALSE(due_after_taken);
+  EXPECT_EQ(later_step, "");
+  EXPECT_EQ(after_taken, "");
   EXPECT_FALSE(told_again);
   EXPECT_TRUE(services::terminal_given_up());
   const std::vector<std::string> l = lines(file("run.log", log));
@@ -358,7 +367,31 @@ TEST_F(Output, ATerminalThatRefusesALineIsGivenUpAndTheLogKeepsEveryLine) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "   (E-WRITE ERROR in KRTOW)"), 1);
   EXPECT_EQ(std::count(l.begin(), l.end(), "      (IOSTAT value is           28.)"), 1);
   const std::vector<std::string> last(l.end() - 3, l.end());
-  EXPECT_EQ(last, (std::vector<std::string>{" passed over", " next", " after"}));
+  EXPECT_EQ(last, (std::vector<std::string>{" next", "   (ERROR RETURN FROM ROUTINE: STEP  )", " after"}));
+}
+
+// A message of several lines on one Error text, its first line refused:
+// no fatal stop, every line in the log, the text untouched.
+TEST_F(Output, AMessageWhoseLineTheTerminalRefusedGoesOnToItsEnd) {
+  int log = open_unit("run.log");
+  std::string err;
+  services::krslog(1, log, 'b', err);
+  std::string text;
+  int tried = 0;
+  ASSERT_TRUE(with_full_terminal([&] {
+    while (!services::terminal_given_up() && tried < (1 << 14)) {
+      ++tried;
+      services::krto("\\n first of three", text);
+      services::krto1(" second %t", "of three", 0, text);
+      services::krto2(" third", " %t", "of three", "", 0, 0, text);
+    }
+  }));
+  EXPECT_EQ(text, "");
+  const std::vector<std::string> l = lines(file("run.log", log));
+  EXPECT_EQ(std::count(l.begin(), l.end(), "  first of three"), tried);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "  second of three"), tried);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "  third of three"), tried);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "   **ERROR during write to unit *"), 1);
 }
 
 // A refusal that no checked line met (a line of the plain writer) is
