@@ -478,5 +478,110 @@ std::string refused_case_name(const ::testing::TestParamInfo<RefusedCase>& i) {
 
 INSTANTIATE_TEST_SUITE_P(Programs, RefusedTerminal, ::testing::ValuesIn(refused_cases()), refused_case_name);
 
+// The lines of the report of a terminal's refusal, from its first line to
+// its error text (and the end's traceback line when the end met it), taken
+// out of a log: what is left is the log of the run as a terminal that took
+// its lines would have it.
+std::vector<std::string> without_refusal_report(const std::vector<std::string>& lines) {
+  std::vector<std::string> v;
+  bool in_report = false, after = false;
+  for (const std::string& l : lines) {
+    if (krtest::has(l, "**ERROR during write to unit *")) in_report = true;
+    const bool end_line = after && l == "   (ERROR RETURN FROM ROUTINE: KRSTOP)";
+    after = false;
+    if (!in_report && !end_line) v.push_back(l);
+    if (in_report && krtest::has(l, "(E-WRITE ERROR in KRTOW)")) {
+      in_report = false;
+      after = true;
+    }
+  }
+  return v;
+}
+
+// A run whose step fails of its own accord (a damaged data base, an input
+// that is not there) while the terminal refuses a line of its messages,
+// whichever line that is: no fatal stop, the step's own failure said in
+// the log as a terminal that took its lines has it (the report of the
+// refusal aside, once), its work files gone, exit code 1, and standard
+// error holding the run's last words.
+TEST_F(ClosedDescriptors, AStepThatFailsWhileTheTerminalRefusesSaysItsOwnFailure) {
+  struct Case {
+    const char* what;
+    const char* example;
+    bool cmf;                // named by a Command file of the stem's name, else answers with -log x.log
+    const char* own_error;   // the step's own failure
+  };
+  const Case cases[] = {
+      {"decomp, a damaged data base", "decomp", true, "(E-File not opened)"},
+      {"decomp, an input not there", "decomp", false, "(E-Unexpected input in non-recovery mode)"},
+      {"ledora, an input not there", "ledora", false, "(E-Unexpected input in non-recovery mode)"},
+  };
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null_in, 0);
+  const std::string at = dir.file("run");
+  for (const Case& c : cases) {
+    const std::string program = c.example;
+    const std::string path = program + "/" + program;
+    for (std::size_t length = 1; length <= 60; length += 1) {
+      const std::string stem(length, 'c');
+      std::vector<std::string> answers;
+      if (program == "ledora")
+        answers = {"y.dis", "sets.har", stem + ".har", "y-views.har", "y-checks.har", "y-summary.txt"};
+      else
+        answers = {"sets.har", "basedata.har", stem + ".har", "decomposition.har", "y-welfare.har"};
+      const std::vector<std::string> args =
+          c.cmf ? std::vector<std::string>{"-cmf", stem + ".cmf"} : std::vector<std::string>{"-sti", "a.sti", "-log", "x.log"};
+      const Road r{c.what, path.c_str(), args, c.example, c.cmf ? nullptr : &answers};
+      const std::string log_name = c.cmf ? stem + ".log" : "x.log";
+      auto ready = [&] {
+        prepare(r, at);
+        if (!c.cmf) return;
+        fs::copy_file(at + "/run.cmf", at + "/" + stem + ".cmf");
+        const std::string base = krtest::read_file(at + "/basedata.har");
+        krtest::write_file(at + "/basedata.har", base.substr(0, 9000));
+      };
+      ready();
+      const int sink = open(dir.file("clean.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      ASSERT_GE(sink, 0);
+      const int clean_status = spawn(r, at, {null_in, sink, sink});
+      close(sink);
+      ASSERT_TRUE(WIFEXITED(clean_status) && WEXITSTATUS(clean_status) == 1) << krtest::read_file(dir.file("clean.txt"));
+      const std::vector<std::string> clean_log = trimmed_lines(krtest::read_file(at + "/" + log_name));
+      ASSERT_TRUE(std::count(clean_log.begin(), clean_log.end(), std::string("   ") + c.own_error) == 1)
+          << krtest::read_file(at + "/" + log_name);
+      for (Refusing how : {Refusing::full, Refusing::pipe, Refusing::read_only}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + refusing_name(how) + ", names of " + std::to_string(length) +
+                     " characters");
+        ready();
+        const RefusingTerminal terminal(how, dir.file("terminal"));
+        ASSERT_GE(terminal.fd, 0);
+        const int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(err, 0);
+        const int status = spawn(r, at, {null_in, terminal.fd, err});
+        close(err);
+        const std::string said_after = krtest::read_file(dir.file("stderr.txt"));
+        const std::string log = krtest::read_file(at + "/" + log_name);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << log;
+        EXPECT_FALSE(krtest::has(log, "Stopping because")) << log;
+        const std::vector<std::string> lines = trimmed_lines(log);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "   **ERROR during write to unit *"), 1) << log;
+        EXPECT_EQ(without_refusal_report(lines), clean_log) << log;
+        // The run's last words on standard error: the verdict, and the
+        // step's own failure when the refusal came before it.
+        EXPECT_TRUE(krtest::has(said_after, "(The program terminated with an error.)")) << said_after;
+        const auto report = std::find(lines.begin(), lines.end(), "   **ERROR during write to unit *");
+        if (std::find(report, lines.end(), std::string("   ") + c.own_error) != lines.end())
+          EXPECT_TRUE(krtest::has(said_after, c.own_error)) << said_after;
+        for (const auto& e : fs::directory_iterator(at)) {
+          const std::string n = e.path().filename().string();
+          EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".rdt")) << n << " left\n" << log;
+        }
+        EXPECT_TRUE(fs::is_empty(at + "/tmp")) << log;
+      }
+    }
+  }
+  close(null_in);
+}
+
 }  // namespace
 }  // namespace modeltest
