@@ -18,12 +18,14 @@ bool is_open(int fd) { return ::fcntl(fd, F_GETFD) != -1 || errno != EBADF; }
 
 // Descriptor fd stayed closed, /dev/null refused with `error`: the reason
 // on the first descriptor of those open at the start (`given`) that takes
-// it, standard error first, then the end of the program.
+// it, standard error first, then the end of the program. Standard input
+// takes it only when it is a terminal: one open on a file for writing too
+// would have the line written over its first bytes.
 [[noreturn]] void cannot_make_safe(int fd, int error, const std::array<bool, 3>& given) {
   const std::string line = std::string("E-") + kNames[fd] + " is closed and /dev/null cannot take its place: " +
                            std::strerror(error) + "\n";
   for (int to : {2, 1, 0}) {
-    if (!given[std::size_t(to)]) continue;
+    if (!given[std::size_t(to)] || (to == 0 && ::isatty(0) == 0)) continue;
     std::size_t done = 0;
     while (done < line.size()) {
       const ssize_t n = ::write(to, line.data() + done, line.size() - done);

@@ -12,8 +12,8 @@ namespace services {
 // a mount namespace whose /dev is empty) would be taken by the first file
 // opened: the program ends here with exit code 1, opening nothing, after
 // an "E-" line that says why on the first of standard error, output and
-// input that was open when it started (none: nothing is said). Called
-// first in main, before anything is opened.
+// input that was open when it started, input only when it is a terminal
+// (none: nothing is said). Called first in main, before anything is opened.
 void open_standard_descriptors();
 
 }  // namespace services

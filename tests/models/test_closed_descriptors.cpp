@@ -5,18 +5,22 @@
 // terminal's lines never in one of them), its temporary files gone, and
 // ends as that run does; where /dev/null is not there to take a closed
 // descriptor's place, the run ends before it opens anything, saying why on
-// a descriptor still open. And a terminal that refuses the run's lines (a
-// pipe closed at its other end, a full device, a descriptor open only for
-// reading): the run ends with the system's own reason for the refusal, said
-// once, every line in the log it keeps, whatever line the refusal meets.
+// a descriptor still open (standard input only when it is a terminal). And
+// a terminal that refuses the run's lines (a pipe closed at its other end,
+// a full device, a descriptor open only for reading): the run ends with the
+// system's own reason for the refusal, said once, every line in the log it
+// keeps, whatever line the refusal meets.
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -154,14 +158,54 @@ TEST_F(ClosedDescriptors, ARunWithItsTerminalClosedWritesItsFilesAsWithItOpen) {
   close(null_in);
 }
 
+// What standard input holds in the runs without /dev/null: a file the
+// line must never be written into, although it is open for writing too.
+const std::string kPrecious = "precious 1\nline 2\n";
+
+// A terminal of the test's own (a pseudo-terminal), its bytes passed as
+// written; `fd` its descriptor for the program, -1 when none can be had.
+struct OwnTerminal {
+  int master = -1, fd = -1;
+  OwnTerminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    const char* name = ptsname(master);
+    if (name) fd = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios mode{};
+    if (fd >= 0 && tcgetattr(fd, &mode) == 0) {
+      cfmakeraw(&mode);
+      tcsetattr(fd, TCSANOW, &mode);
+    }
+  }
+  ~OwnTerminal() {
+    if (fd >= 0) close(fd);
+    if (master >= 0) close(master);
+  }
+  // What the program wrote to it.
+  std::string said() const {
+    std::string s;
+    pollfd p{master, POLLIN, 0};
+    char buffer[512];
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0) {
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      s.append(buffer, std::size_t(n));
+    }
+    return s;
+  }
+};
+
 // Without /dev/null (a mount namespace whose /dev is empty), a run started
 // with standard input, output or error closed, or output and error both:
 // no file can take the closed descriptor's place, so the run ends with exit
 // code 1 before it opens anything, its folder and tmp/ as they were, after
 // one "E-" line that names the first descriptor closed, on the first of
-// standard error, output and input that is open. (Such a run once went on,
-// its terminal's lines in the first file it opened.) Skipped where the
-// namespace cannot be made.
+// standard error, output and input that is open, standard input only when
+// it is a terminal: a file there, open for reading and writing, keeps its
+// bytes, and nothing is said. (Such a run once went on, its terminal's
+// lines in the first file it opened; later the line went over the first
+// bytes of standard input's file.) Skipped where the namespace cannot be
+// made.
 TEST_F(ClosedDescriptors, WithoutDevNullARunWithADescriptorClosedEndsBeforeOpeningAnything) {
   const pid_t probe = fork();
   if (probe == 0) _exit(empty_dev() ? 0 : 1);
@@ -170,47 +214,64 @@ TEST_F(ClosedDescriptors, WithoutDevNullARunWithADescriptorClosedEndsBeforeOpeni
   if (!WIFEXITED(probed) || WEXITSTATUS(probed) != 0)
     GTEST_SKIP() << "no mount namespace with an empty /dev can be made here (it takes root)";
   const char* const names[] = {"Standard input", "Standard output", "Standard error"};
-  const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {1, 2}};
+  struct Closing {
+    std::vector<int> closed;
+    bool terminal;  // standard input a terminal, else a file
+  };
+  const Closing closings[] = {{{0}, false}, {{1}, false}, {{2}, false}, {{1, 2}, false}, {{1, 2}, true}};
   const std::string at = dir.file("run");
   for (const Road& r : kRoads) {
-    for (const std::vector<int>& closed : closings) {
+    for (const Closing& c : closings) {
       std::string which;
-      for (int d : closed) which += " " + std::to_string(d);
-      SCOPED_TRACE(std::string(r.what) + ", closed:" + which);
+      for (int d : c.closed) which += " " + std::to_string(d);
+      SCOPED_TRACE(std::string(r.what) + ", closed:" + which + (c.terminal ? ", input a terminal" : ""));
       prepare(r, at);
       const auto want = files(at);
       // Each descriptor left open on a file of its own, standard input
-      // open for writing too.
+      // open for writing too, on a file that holds lines of its own, or
+      // on a terminal.
+      const OwnTerminal terminal;
+      if (c.terminal && terminal.fd < 0) GTEST_SKIP() << "no terminal can be made here";
       std::array<int, 3> fds{};
       std::array<std::string, 3> sinks;
       for (int i = 0; i < 3; ++i) {
         sinks[std::size_t(i)] = dir.file("fd" + std::to_string(i) + ".txt");
-        fds[std::size_t(i)] = open(sinks[std::size_t(i)].c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        krtest::write_file(sinks[std::size_t(i)], i == 0 ? kPrecious : "");
+        fds[std::size_t(i)] = open(sinks[std::size_t(i)].c_str(), O_RDWR | O_CLOEXEC);
         ASSERT_GE(fds[std::size_t(i)], 0);
       }
-      for (int d : closed) {
+      if (c.terminal) {
+        close(fds[0]);
+        fds[0] = terminal.fd;
+      }
+      for (int d : c.closed) {
         close(fds[std::size_t(d)]);
         fds[std::size_t(d)] = -1;
       }
       const int status = spawn(r, at, fds, true);
-      for (int fd : fds)
-        if (fd >= 0) close(fd);
+      for (int i = 0; i < 3; ++i)
+        if (fds[std::size_t(i)] >= 0 && !(i == 0 && c.terminal)) close(fds[std::size_t(i)]);
       std::array<std::string, 3> said;
       for (int i = 0; i < 3; ++i)
         if (fds[std::size_t(i)] >= 0) said[std::size_t(i)] = krtest::read_file(sinks[std::size_t(i)]);
+      if (c.terminal) said[0] = terminal.said();
       const std::string all = said[0] + said[1] + said[2];
       ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 125) << "the namespace was not made";
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << all;
       const auto got = files(at);
       for (const auto& [name, bytes] : want) EXPECT_TRUE(got.contains(name) && got.at(name) == bytes) << name << " changed";
       for (const auto& [name, bytes] : got) EXPECT_TRUE(want.contains(name)) << name << " made";
-      // The line, on the first open of standard error, output and input.
+      // The line, on the first open of standard error, output and input
+      // (input when a terminal); none there: nothing said.
       int to = 2;
-      while (fds[std::size_t(to)] < 0) --to;
-      const std::string start = std::string("E-") + names[closed[0]] + " is closed and /dev/null cannot take its place: ";
+      while (to >= 0 && fds[std::size_t(to)] < 0) --to;
+      if (to == 0 && !c.terminal) to = -1;
+      const std::string start =
+          std::string("E-") + names[c.closed[0]] + " is closed and /dev/null cannot take its place: ";
       for (int i = 0; i < 3; ++i) {
         if (i != to) {
-          EXPECT_EQ(said[std::size_t(i)], "") << "descriptor " << i;
+          EXPECT_EQ(said[std::size_t(i)], i == 0 && fds[0] >= 0 && !c.terminal ? kPrecious : "")
+              << "descriptor " << i;
           continue;
         }
         const std::vector<std::string> lines = krtest::lines(said[std::size_t(i)]);
