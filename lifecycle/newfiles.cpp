@@ -228,13 +228,14 @@ void create(Later which, std::string& err) {
   opflpn(unit, n.name, "nwk", "formatted", ok, err);
   bool told = false;
   std::string cut_short;
-  if (which == Later::log && iserr(err) && (log_failure().status != 0 || terminal_given_up()) &&
-      !fio::exists(n.name)) {
+  if (which == Later::log && iserr(err) && !oseq.note_refused.empty() &&
+      oseq.note_refused == kr::rtrim(n.name) && !fio::exists(n.name)) {
     // The log (or the terminal) failed at the note of its earlier file's
     // deletion (the note has reached the other), which cut its opening
     // short: the log is made all the same, to hold what the temporary log
     // could take, as the report of its failure says; the run stops once it
-    // is made, its error text already told.
+    // is made, its error text already told. Any other failure of the
+    // opening has been reported: the log stays unmade.
     told = true;
     cut_short = err;
     err.clear();

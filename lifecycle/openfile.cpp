@@ -142,6 +142,7 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
             int& ok, int quiet, std::string& err) {
   ok = 0;
   oseq.code = OpenFailure::none;
+  oseq.note_refused.clear();
   const Status st = decode_status(status);
   const bool formatted = is_word(form, "formatted");
   if (st == Status::bad || (!formatted && !is_word(form, "unformatted"))) {
@@ -279,7 +280,10 @@ void opseq2(int unit, std::string_view name, std::string_view status, std::strin
     }
     if (deleted && !told_deleted) {
       tell_deleted(nm, "OPSEQ2", err);
-      if (iserr(err)) return;
+      if (iserr(err)) {
+        oseq.note_refused = nm;
+        return;
+      }
       told_deleted = true;
     }
     // The file is made locked: the test-write file while it is tried, the
@@ -330,6 +334,7 @@ void opsfpn(int unit, std::string_view name, std::string_view status, std::strin
             int& ok, std::string& err) {
   ok = 0;
   oseq.code = OpenFailure::none;
+  oseq.note_refused.clear();
   const Status st = decode_status(status);
   const bool header = is_word(type, "header"), fmt = is_word(type, "formatted"),
              unf = is_word(type, "unformatted"), print = is_word(type, "print");

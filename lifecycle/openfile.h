@@ -54,10 +54,14 @@ enum class OpenFailure {
   variable_marker = services::kVariableMarkerFile,
 };
 
-// /oseq/: why the last opening failed.
+// /oseq/: why the last opening failed. `note_refused`: the name of the new
+// file whose earlier version it deleted and could not say so (the log or
+// the terminal refused the note, which stopped the opening there, the new
+// file not made), else empty.
 struct oseq_t {
   OpenFailure code = OpenFailure::none;
-  void reset() { code = OpenFailure::none; }
+  std::string note_refused;
+  void reset() { services::reset_to_start(*this); }
 };
 extern oseq_t oseq;
 

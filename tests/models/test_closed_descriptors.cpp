@@ -28,6 +28,7 @@
 
 #include "answers.h"
 #include "clock_mask.h"
+#include "cmf_edit.h"
 #include "kr_test.h"
 #include "run_process.h"
 
@@ -515,6 +516,63 @@ TEST_P(RefusedTerminal, EveryLineReachesTheLogAndTheFailureIsSaidOnce) {
           << n << " left\n" << log;
     }
   }
+  close(null_in);
+}
+
+// A log that cannot be made (its folder is not there) while the terminal
+// refuses every write, met at another line of the run as the comment lines
+// before the statements (0 to 14 of them, of 60 to 130 characters) move
+// the run's lines across the points where the terminal's buffer is written
+// out: the report of the failed opening (its status, the system's reason,
+// the line that names the log) is said at most once in the temporary log
+// that the run keeps, and the run ends with exit code 1. (The log was once
+// opened again after any failed opening once the terminal had refused a
+// write, and its report said twice.)
+TEST_F(ClosedDescriptors, ALogThatCannotBeMadeIsReportedOnceWhereverTheTerminalRefuses) {
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null_in, 0);
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (full < 0) {
+    close(null_in);
+    GTEST_SKIP() << "no /dev/full";
+  }
+  const std::string at = dir.file("run");
+  const std::vector<std::string> report = {"(IOSTAT value is 2.)", " No such file or directory",
+                                           "**UNABLE TO OPEN NEW FILE 'nodir/x.log'."};
+  int reported = 0;  // runs whose kept log holds the report
+  for (const Road& r : {kRoads[0], kRoads[2]}) {
+    for (const std::size_t length : {60, 79, 100, 130}) {
+      for (int comments = 0; comments <= 14; ++comments) {
+        SCOPED_TRACE(std::string(r.what) + ", " + std::to_string(comments) + " comment lines of " +
+                     std::to_string(length) + " characters");
+        prepare(r, at);
+        std::string cmf;
+        for (int i = 0; i < comments; ++i) cmf += "!" + std::string(length - 1, 'c') + "\n";
+        cmf += replaced("log file", "log file = nodir/x.log;")(krtest::read_file(at + "/run.cmf"));
+        krtest::write_file(at + "/run.cmf", cmf);
+        const int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(err, 0);
+        const int status = spawn(r, at, {null_in, full, err});
+        close(err);
+        std::string log;
+        for (const auto& e : fs::directory_iterator(at + "/tmp")) log += krtest::read_file(e.path().string());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << log;
+        const std::vector<std::string> lines = trimmed_lines(log);
+        bool said = false;
+        for (const std::string& part : report) {
+          const auto n = std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return part.starts_with(" ") ? l == part : krtest::has(l, part);
+          });
+          EXPECT_LE(n, 1) << part << "\n" << log;
+          said = said || n > 0;
+        }
+        reported += said ? 1 : 0;
+      }
+    }
+  }
+  // The sweep reaches the opening.
+  EXPECT_GT(reported, 0);
+  close(full);
   close(null_in);
 }
 
