@@ -105,7 +105,7 @@ void clnwhf(int unit, std::string_view status, std::string& err) {
   std::string perr;
   char policy = ' ', occurred = 'y';
   services::krdphs('o', policy, occurred, unit, perr);
-  if (perr == "E-Duplicate headers") {
+  if (services::duplicates_refused(policy)) {
     err = perr;
     const bool keep = policy == 'k';
     services::tell_fate('x',

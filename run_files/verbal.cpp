@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_file/access.h"
+#include "services/alloc.h"
 #include "services/cmdline.h"
 #include "services/constants.h"
 #include "services/errors.h"
@@ -22,17 +23,22 @@ namespace {
 
 constexpr std::size_t kLine = 79;
 
+// The report of lines that cannot be had: its own lines, said once in a run
+// as every failed allocation's report.
+bool no_room_for_lines(int status, std::string& /*err*/) {
+  std::string priv;
+  krto("\\n Unable to allocate sufficient memory.", priv);
+  krto1(" (STAT is %i.)", "", status, priv);
+  return true;
+}
+
 // Allocates the description's lines, blank.
 bool allocate(int n, std::string_view routine, std::string& err) {
   tables::verbal_description_t& v = tables::verbal_description;
   try {
     v.desc.assign(std::size_t(n), std::string(kLine, ' '));
   } catch (const std::bad_alloc&) {
-    std::string priv;
-    krto("\\n Unable to allocate sufficient memory.", priv);
-    krto1(" (STAT is %i.)", "", 1, priv);
-    seterr(err, "E-Insufficient memory");
-    peretm(routine, err);
+    alloc_failed(kStatNoMemory, routine, err, no_room_for_lines);
     return false;
   }
   v.NUMDES = n;

@@ -94,6 +94,11 @@ void alloc_failed(int status, std::string_view name, std::string& err) {
   peretm(name, err);
 }
 
+void alloc_failed(int status, std::string_view name, std::string& err, AllocationLines lines) {
+  kraerr(status, err, lines);
+  peretm(name, err);
+}
+
 void free_failed(int status, std::string_view name, std::string& err) {
   krderr(status, err);
   peretm(name, err);

@@ -69,6 +69,8 @@ inline std::int64_t text_bytes(std::int64_t n, int width) {
 // (An internal inconsistency is reported by internal_error of errors.h.)
 // An allocation that failed, with the status from the allocator.
 void alloc_failed(int status, std::string_view name, std::string& err);
+// The same with the report's own lines (kraerr with AllocationLines).
+void alloc_failed(int status, std::string_view name, std::string& err, AllocationLines lines);
 // A deallocation that failed.
 void free_failed(int status, std::string_view name, std::string& err);
 // An action letter the procedure does not accept (an internal error).

@@ -151,16 +151,28 @@ void set_no_memory_text(std::string& err) {
   *free_place = address_of(err);
 }
 
-// The report is said once in a run: a later failure, of a step of the end
-// of a run that has failed for want of memory, sets only its text.
-void kraerr(int status, std::string& err) {
-  if (allocation_told) return set_no_memory_text(err);
-  allocation_told = true;
+namespace {
+// kraerr's own lines.
+bool allocation_lines(int status, std::string& err) {
   krto2("\\n \\%\\% Unable to allocate sufficient memory.", " (IOSTAT value is %i.)", "", "", status, 0,
         err);
-  if (iserr(err)) return peret("KRAERR");
+  if (iserr(err)) {
+    peret("KRAERR");
+    return false;
+  }
   krtios(status);
-  set_no_memory_text(err);
+  return true;
+}
+}  // namespace
+
+void kraerr(int status, std::string& err) { kraerr(status, err, allocation_lines); }
+
+// The report is said once in a run: a later failure, of a step of the end
+// of a run that has failed for want of memory, sets only its text.
+void kraerr(int status, std::string& err, AllocationLines lines) {
+  if (allocation_told) return set_no_memory_text(err);
+  allocation_told = true;
+  if (lines(status, err)) set_no_memory_text(err);
 }
 
 void krderr(int status, std::string& err) {

@@ -36,6 +36,14 @@ void internal_error(std::string_view text, std::string_view name, std::string& e
 // failed for want of memory) sets the text alone.
 inline constexpr std::string_view kNoMemoryText = "E-Insufficient memory";
 void kraerr(int status, std::string& err);
+// The lines of a failed allocation's report for a routine whose report has
+// lines of its own, written with the status in place of kraerr's (and of
+// its explanation of the status); false when a line failed, err then
+// holding that failure, its traceback written.
+using AllocationLines = bool (*)(int status, std::string& err);
+// kraerr with those lines: said once in a run as kraerr's are, its Error
+// text marked as kraerr marks it.
+void kraerr(int status, std::string& err, AllocationLines lines);
 // Whether kraerr has begun its report in this run: the end of a run that an
 // allocation failed says the report only when none has been said, also
 // when one broke off for want of memory for its own lines.

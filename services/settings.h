@@ -154,6 +154,10 @@ struct krdphs_t {
 };
 extern krdphs_t krdphs_state;
 
+// Whether the policy refuses a file with duplicate headers ("d" deletes
+// it, "k" keeps it): the run stops then, with "E-Duplicate headers".
+inline bool duplicates_refused(char policy) { return policy == 'd' || policy == 'k'; }
+
 // The policy and the occurred flag:
 //   's' set the policy (and the flag, unless `occurred` is blank);
 //   'o' a file on `unit` has duplicates: flag := occurred, policy returned,

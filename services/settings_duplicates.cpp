@@ -52,7 +52,7 @@ void krdphs(char action, char& policy, char& occurred, int unit, std::string& er
           krdphs_state.first_file = std::string(kr::rtrim(name));
       }
       policy = krrun.at(kRconDuplicatePolicy);
-      if ((policy == 'd' || policy == 'k') && !iserr(err)) {
+      if (duplicates_refused(policy) && !iserr(err)) {
         seterr(err, "E-Duplicate headers");
         peretm("KRDPHS", err);
       }

@@ -1,13 +1,17 @@
 // The verbal description of a simulation: from the Command file or the
 // terminal, with the method line and the Command-file lines.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "../services/input_support.h"
+#include "cm_store.h"
 #include "kr_test.h"
 #include "ondf_fixture.h"
 #include "run_files/verbal.h"
+#include "services/alloc.h"
 #include "services/cmdline.h"
+#include "services/errors.h"
 #include "services/settings.h"
 #include "tables/verbal.h"
 
@@ -103,6 +107,57 @@ TEST_F(Verbal, AtTheTerminal) {
                                            "[Solution method is euler. Steps = 2,4,6.]"};
   EXPECT_EQ(description(), expect);
   EXPECT_TRUE(krtest::has(out, "**end               (followed by RETURN)")) << out;
+}
+
+// In a process bounded to 64 MiB more address space than it has, a verbal
+// description of two million lines, whose lines cannot be had; then a
+// later failed allocation of the run (a step of its end) with its
+// traceback, and the run's own traceback. Bit 0: the error text not
+// "E-Insufficient memory"; bit 1: the report not its own two lines, with
+// the allocator's status, once; bit 2: a second report, or the error text
+// said other than once, under the routine that raised it.
+int description_without_memory() {
+  tables::krcm_t cm;
+  krtest::fill_store(cm, {"verbal description =" + std::string(2'000'000, '\x01') + "last ;"});
+  const MethodLine m = method("euler", {2}, 1, 0);
+  if (!krtest::bound_address_space(64L << 20)) return krtest::kChecksNotSetUp;
+  services::forget_allocation_report();
+  std::string err, step;
+  std::string out;
+  try {
+    out = krtest::capture([&] {
+      dxvdcf(cm, m, err);
+      services::kraerr(services::kStatNoMemory, step);
+      services::peretm("OPSEQ2", step);
+      services::peretm("FXPROG", err);
+    });
+  } catch (...) {
+    return krtest::kChecksNotSetUp;
+  }
+  const std::vector<std::string> l = krtest::lines(out);
+  const auto count = [&](const std::string& line) { return std::count(l.begin(), l.end(), line); };
+  const auto at = std::find(l.begin(), l.end(), "   (ERROR RETURN FROM ROUTINE: DXVDCF)");
+  int found = 0;
+  if (err != "E-Insufficient memory") found |= 1;
+  if (count("  Unable to allocate sufficient memory.") != 1 || count("  (STAT is 12.)") != 1) found |= 2;
+  if (std::any_of(l.begin(), l.end(), [](const std::string& s) { return krtest::has(s, "%% Unable"); }) ||
+      count("   (E-Insufficient memory)") != 1 || at == l.end() || at + 1 == l.end() ||
+      at[1] != "   (E-Insufficient memory)")
+    found |= 4;
+  return found;
+}
+
+// Lines of the description that cannot be had are a failed allocation of
+// the run: its own two lines with the allocator's status, said once in the
+// run, and its error text once, under the routine that raised it. (They
+// were once reported with status 1, and a later failed allocation, and the
+// run's traceback, said the report and the text again.)
+TEST_F(Verbal, LinesThatCannotBeHadAreAFailedAllocationSaidOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no bound on the address space under the sanitizer";
+#endif
+  krtest::expect_fresh_checks_pass(description_without_memory,
+                                   "bit 0 the error text, bit 1 the report's lines, bit 2 said more than once");
 }
 
 }  // namespace
