@@ -22,7 +22,8 @@ its lines onto the CVL file, is no error: such a run may end cleanly with
 that array missing from the CVL file (see PASSED_OVER). The error text may be an "E-" text or one of the layer's own failure
 reports (or the openers' reports), which carry the I/O status instead.
 
-    tests/faults/run_faults.py [--no-build] [--build DIR] [--spread] [--trace] [--jobs N] [program...]
+    tests/faults/run_faults.py [--no-build] [--build DIR] [--spread] [--trace] [--jobs N]
+                               [--terminals full,closed [--terminal-every K]] [program...]
     tests/faults/run_faults.py --signals [--no-build] [--build DIR] [--regions N] [--points N] [--jobs N] [program...]
 
 The programs are those of build-faults/, or of the build tree --build names
@@ -36,6 +37,25 @@ Each kind is failed at every count up to the number the run does; with
 up to the last one. With --trace, each finding also shows where the failed
 operation was asked for (the first frames of its call stack that lie outside
 the file layer).
+
+With --terminals, each program and its two folders are also run with a
+terminal that refuses every line, of each kind named: "full", standard
+output on /dev/full, and "closed", standard output a pipe whose reading end
+is closed before the run starts. Such a run ends at its first refused line,
+so its own counts are taken (a run with the terminal refused and nothing
+else failed, itself checked too), and each kind is failed at every
+--terminal-every-th count (every second unless said otherwise) of their spread as
+above. The terminal's lines are lost: what the run said is read from its
+standard error and the logs it leaves (the run's log, a temporary log it
+kept). The checks are those above, a line of a failure said twice taken in
+each of these on its own and a routine's traceback line only within one
+traceback (the run meets two failures, the injected one and the
+terminal's); and, as in every run, a work file left in the run's folder
+(run.exs, run.el2, krxx*: the terminal-data file krxxN.rdt among them) is a
+finding. A temporary log is the record of such a run when the run made no
+log of its own. A run whose log refused its lines too before its end had
+nowhere left to say anything: its error text, the "Retained" lines and the
+notes of deleted files are not asked of it, and the runs so met are counted.
 
 The signal phase (--signals) stops runs from outside instead, on a data base
 the generator makes (160 regions unless --regions says otherwise), large
@@ -150,8 +170,25 @@ def example(prog):
     return files
 
 
-def run(prog, fault, files, trace=False):
-    """Runs prog in a fresh copy of its example; returns (code, output, dir)."""
+# The terminals that refuse every line of a run (--terminals): standard
+# output on the full device, or a pipe whose reading end is closed before
+# the run starts (the run ignores SIGPIPE, so its writes fail with EPIPE).
+TERMINALS = ["full", "closed"]
+
+
+def refusing_terminal(kind):
+    """A descriptor for standard output that refuses every write."""
+    if kind == "full":
+        return os.open("/dev/full", os.O_WRONLY | os.O_CLOEXEC)
+    rfd, wfd = os.pipe()
+    os.close(rfd)
+    return wfd
+
+
+def run(prog, fault, files, trace=False, terminal=None):
+    """Runs prog in a fresh copy of its example; returns (code, output, dir).
+    With `terminal` (one of TERMINALS) standard output refuses every line,
+    and the output is what standard error took."""
     work = tempfile.mkdtemp(prefix="kr-fault-")
     os.mkdir(os.path.join(work, "tmp"))
     for n, b in files.items():
@@ -162,12 +199,17 @@ def run(prog, fault, files, trace=False):
     if trace:
         env["KR_FAULT_TRACE"] = "1"
     exe = os.path.join(BUILD, "models", prog, prog)
+    out, err = (subprocess.PIPE, subprocess.STDOUT) if terminal is None else (refusing_terminal(terminal),
+                                                                              subprocess.PIPE)
     try:
         p = subprocess.run([exe, "-cmf", "run.cmf"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=TIMEOUT)
-        return p.returncode, p.stdout.decode("latin-1"), work
+                           stdout=out, stderr=err, timeout=TIMEOUT)
+        return p.returncode, (p.stdout if terminal is None else p.stderr).decode("latin-1"), work
     except subprocess.TimeoutExpired as e:
-        return None, (e.stdout or b"").decode("latin-1"), work
+        return None, ((e.stdout if terminal is None else e.stderr) or b"").decode("latin-1"), work
+    finally:
+        if terminal is not None:
+            os.close(out)
 
 
 def call_site(prog, fault, files):
@@ -223,7 +265,7 @@ def finished(path, ref):
     return len(b) == len(r) and all(i in near and b[i] in digits and r[i] in digits for i in differing(b, r))
 
 
-def ending(code, text, outputs, work, refs, retried=False, bare=None, once=False):
+def ending(code, text, outputs, work, refs, retried=False, bare=None, once=False, heard=True):
     """What is wrong with the end of a run that failed: its exit, its error
     text (in text), and the outputs it left without the notice that they may
     be incomplete (unless they equal a clean run's). With `retried`, a run
@@ -235,7 +277,11 @@ def ending(code, text, outputs, work, refs, retried=False, bare=None, once=False
     clean run's. With `once` (text the terminal's alone, of a run that met
     one failure), a line of the failure said twice is a finding too: a run
     stopped from outside may meet a second failure (the log under the same
-    limit on the size of files), reported as its own.
+    limit on the size of files), reported as its own. With `heard` false (a
+    run whose log refused its lines as its terminal did, before its end:
+    it had nowhere left to say anything), its error text and the notices of
+    its outputs are not asked for: a file no "Retained" line names is not
+    taken for the run's.
     """
     found = []
     clean_end = code == 0 and OK in text.splitlines()
@@ -250,24 +296,30 @@ def ending(code, text, outputs, work, refs, retried=False, bare=None, once=False
         found.append("crash (signal %d)" % -code)
     elif code != 1:
         found.append("exit code %d" % code)
-    if code is not None and not any(t in text for t in ERROR_TEXTS):
+    if code is not None and heard and not any(t in text for t in ERROR_TEXTS):
         found.append("no error text")
     lines = text.splitlines()
     twice = said_twice(lines) if once else []
     if twice:
         found.append("said twice: " + " | ".join(twice))
     for n in outputs:
-        if code != 0 and KEPT.format(n) not in lines and not finished(os.path.join(work, n), refs.get(n)):
+        if code != 0 and heard and KEPT.format(n) not in lines and not finished(os.path.join(work, n), refs.get(n)):
             found.append("output %s left without notice" % n)
     return found
 
 
-def said_twice(lines):
+def said_twice(lines, one_failure=True):
     """The lines of the run's one failure said more than once: its "E-"
-    texts, its I/O statuses and its traceback lines, one per routine."""
+    texts, its I/O statuses and its traceback lines, one per routine. Of a
+    run that met more than one failure (`one_failure` false), each with its
+    traceback, a routine's line counts twice only within one traceback: each
+    begins with the line of the routine that writes its "E-" text."""
     seen, twice = set(), []
-    for line in lines:
-        t = line.strip()
+    lines = [l.strip() for l in lines]
+    for i, t in enumerate(lines):
+        if t.startswith("(ERROR RETURN FROM ROUTINE:") and not one_failure and i + 1 < len(lines) and \
+                lines[i + 1].startswith("(E-"):
+            seen = {s for s in seen if not s.startswith("(ERROR RETURN FROM ROUTINE:")}
         if t.startswith(("(E-", "(IOSTAT value is", "(ERROR RETURN FROM ROUTINE:")):
             if t in seen and t not in twice:
                 twice.append(t)
@@ -300,51 +352,86 @@ def without_array(data, header):
     return b"".join(out) + data[i:]
 
 
-def check(prog, fault, files, refs, trace=False, earlier=(), bare=None):
+# The work files of a run in its folder, which its end removes whatever
+# became of the run: the checked extra statements, the element file and the
+# files of temporary names (the terminal-data file krxxN.rdt among them).
+WORK_FILES = re.compile(r"^(run\.exs|run\.el2|krxx.*)$")
+
+
+def check(prog, fault, files, refs, trace=False, earlier=(), bare=None, terminal=None):
     """The findings of one run failing one operation. `earlier` names the
     files among `files` that an earlier run left (its outputs): each must
     keep its bytes, be made again whole or announced as possibly
     incomplete, or, when it is gone, be named as deleted on the terminal or
-    in a log the run leaves."""
-    code, out, work = run(prog, fault, files)
+    in a log the run leaves. With `terminal` (one of TERMINALS) standard
+    output refuses every line: what the run said is read from standard
+    error and the logs it leaves, each checked for a line of a failure said
+    twice on its own (the run meets two failures, the terminal's and the
+    one injected, each with its own traceback)."""
+    code, out, work = run(prog, fault, files, terminal=terminal)
     found = []
     try:
         def kept(n):
             path = os.path.join(work, n)
             return os.path.isfile(path) and open(path, "rb").read() == files[n]
+        tmp = os.path.join(work, "tmp")
+        # The logs the run left or made again (an earlier run's log that
+        # kept its bytes says nothing of this run), their trailing blanks
+        # dropped.
+        logs = [os.path.join(d, n) for d in (work, tmp) for n in sorted(os.listdir(d))
+                if n.endswith(".log") and os.path.isfile(os.path.join(d, n))
+                and not (d == work and n in files and kept(n))]
+        own_log = any(os.path.dirname(path) == work for path in logs)
+        logs = ["\n".join(l.rstrip() for l in open(path, "rb").read().decode("latin-1").splitlines())
+                for path in logs]
+        text = out if terminal is None else "\n".join([out] + logs)
         outputs = [n for n in sorted(os.listdir(work))
-                   if (n not in files or (n in earlier and not kept(n))) and n != "tmp" and not n.endswith(".log")]
+                   if (n not in files or (n in earlier and not kept(n))) and n != "tmp" and not n.endswith(".log")
+                   and not WORK_FILES.match(n)]
         opening = fault.startswith("open:")
-        found += ending(code, out, outputs, work, refs, retried=opening and bool(earlier),
-                        bare=bare if opening else None, once=True)
+        heard = terminal is None or any(v in text.splitlines() for v in (OK, FAILED))
+        if not heard:
+            with LOCK:
+                UNHEARD.append((prog, fault, terminal))
+        found += ending(code, text, outputs, work, refs, retried=opening and bool(earlier),
+                        bare=bare if opening else None, once=terminal is None, heard=heard)
+        if terminal is not None:
+            twice = [t for said in [out] + logs for t in said_twice(said.splitlines(), one_failure=False)]
+            if twice:
+                found.append("said twice: " + " | ".join(twice))
         found += sanitized(out)
         # A refused write is the run's failure: never a file's creation
         # information found damaged, nor a message of a run in a fatal state.
-        if fault.startswith(("write:", "flush:")) and "Problem in reading the" in out:
+        if fault.startswith(("write:", "flush:")) and "Problem in reading the" in text:
             found.append("a refused write taken for damaged creation information")
-        if "Stopping because KRTOG called in a fatal error situation" in out:
+        if "Stopping because KRTOG called in a fatal error situation" in text:
             found.append("a message written with an error pending")
-        said = out + "".join(open(os.path.join(d, n), "rb").read().decode("latin-1")
-                             for d in (work, os.path.join(work, "tmp")) for n in os.listdir(d)
-                             if n.endswith(".log") and os.path.isfile(os.path.join(d, n)))
-        said = " ".join(said.split())
+        said = " ".join((out + "".join(logs)).split())
         for n, b in files.items():
             path = os.path.join(work, n)
             if n in earlier:
-                if not os.path.exists(path) and DELETED.format(n) not in said:
+                if not os.path.exists(path) and heard and DELETED.format(n) not in said:
                     found.append("earlier output %s deleted unsaid" % n)
             elif not os.path.exists(path):
                 found.append("input %s deleted" % n)
             elif open(path, "rb").read() != b:
                 found.append("input %s changed" % n)
-        left = [n for n in os.listdir(os.path.join(work, "tmp")) if n != "fault-counts"]
-        left = [n for n in left if not named_at_end(out, os.path.join(work, "tmp", n))]
+        left = [n for n in sorted(os.listdir(work)) if WORK_FILES.match(n)]
+        if left:
+            found.append("work files left: " + " ".join(left))
+        left = [n for n in os.listdir(tmp) if n != "fault-counts"]
+        # The temporary log of a run whose terminal refused its lines and
+        # that made no log of its own stays as the run's record, named at
+        # the end on the terminal that refused it.
+        left = [n for n in left if not named_at_end(text, os.path.join(tmp, n)) and
+                not (terminal is not None and n.endswith(".log") and not own_log)]
         if left:
             found.append("temporary files left: " + " ".join(sorted(left)))
         if found:
-            tail = last_lines(out)
+            tail = last_lines(out if terminal is None else text)
             at = "\n      at: " + call_site(prog, fault, files) if trace else ""
-            found = ["%s %s: %s%s\n%s" % (prog, fault, "; ".join(found), at, tail)]
+            on = "" if terminal is None else " (terminal %s)" % terminal
+            found = ["%s %s%s: %s%s\n%s" % (prog, fault, on, "; ".join(found), at, tail)]
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return found
@@ -409,6 +496,9 @@ STOPS = {"SIGINT": signal.SIGINT, "SIGTERM": signal.SIGTERM, "SIGHUP": signal.SI
 # Runs started with SIGHUP ignored (as by nohup) and then sent it.
 NOHUP = "nohup"
 OK = "  (The program has completed without error.)"
+FAILED = "  (The program terminated with an error.)"
+# The runs whose terminal and log both refused their lines before the end.
+UNHEARD = []
 LOCK = threading.Lock()
 
 
@@ -652,8 +742,17 @@ def main():
     ap.add_argument("--signals", action="store_true", help="the signal phase: runs stopped from outside")
     ap.add_argument("--regions", type=int, default=160, help="regions of the signal phase's data base")
     ap.add_argument("--points", type=int, default=20, help="moments (and size limits) of the signal phase")
+    ap.add_argument("--terminals", default="", metavar="KINDS",
+                    help="also run with standard output refusing every line: a comma-separated list of %s" %
+                    ", ".join(TERMINALS))
+    ap.add_argument("--terminal-every", type=int, default=2, metavar="K",
+                    help="with --terminals, every K-th count of each kind's spread (default 2)")
     ap.add_argument("programs", nargs="*", default=["ledora", "decomp"])
     a = ap.parse_args()
+    a.terminals = [t for t in a.terminals.split(",") if t]
+    bad = [t for t in a.terminals if t not in TERMINALS]
+    if bad or a.terminal_every < 1:
+        ap.error("--terminals takes %s; --terminal-every a count of 1 or more" % ", ".join(TERMINALS))
     if a.build:
         global BUILD
         BUILD = os.path.abspath(a.build)
@@ -662,6 +761,7 @@ def main():
     if a.signals:
         return signal_phase(a)
     findings, runs = [], 0
+    refused, took = {t: [] for t in a.terminals}, {}
     for prog in a.programs:
         inputs = example(prog)
         _, _, outputs, _ = clean(prog, inputs)
@@ -677,10 +777,47 @@ def main():
                     findings += f
             runs += len(faults)
             print("%s%s: %d runs" % (prog, what, len(faults)), flush=True)
-    for f in findings:
+            for terminal in a.terminals:
+                started = time.monotonic()
+                # The counts of a run whose terminal refuses its lines (it
+                # ends at the first refused line), each kind failed at every
+                # --terminal-every-th count of its spread, and the run with
+                # no other failure.
+                _, _, work = run(prog, "count", files, terminal=terminal)
+                try:
+                    with open(os.path.join(work, "tmp", "fault-counts")) as f:
+                        m = {k: int(v) for k, v in (line.split() for line in f)}
+                finally:
+                    shutil.rmtree(work, ignore_errors=True)
+                faults = ["count"] + ["%s:%d" % (k, i) for k in KINDS
+                                      for i in sorted(set(chosen(m.get(k, 0), True)))[::a.terminal_every]]
+                with concurrent.futures.ThreadPoolExecutor(a.jobs) as pool:
+                    for f in pool.map(lambda x: check(prog, x, files, refs, a.trace, earlier, bare, terminal), faults):
+                        refused[terminal] += f
+                runs += len(faults)
+                took[terminal] = took.get(terminal, 0) + time.monotonic() - started
+                print("%s%s, terminal %s: %s; %d runs" % (prog, what, terminal, ", ".join(
+                    "%s %d" % (k, m.get(k, 0)) for k in KINDS), len(faults)), flush=True)
+    for f in findings + [f for t in a.terminals for f in refused[t]]:
         print(f)
+    for t in a.terminals:
+        print("terminal %s: %d findings (%s) in %.0f s; %d runs had their log refused as well, "
+              "with nowhere left to say anything" %
+              (t, len(refused[t]), ", ".join("%s %d" % kv for kv in sorted(finding_kinds(refused[t]).items())) or
+               "none", took.get(t, 0), sum(1 for u in UNHEARD if u[2] == t)))
+    findings += [f for t in a.terminals for f in refused[t]]
     print("%d runs, %d findings" % (runs, len(findings)))
     return 1 if findings else 0
+
+
+def finding_kinds(findings):
+    """How many runs had each kind of finding (a file's name aside)."""
+    kinds = {}
+    for f in findings:
+        for part in set(re.sub(r"^(earlier )?output \S+ ", r"\1output ", p).split(":")[0]
+                        for p in f.split("\n", 1)[0].split(": ", 1)[1].split("; ")):
+            kinds[part] = kinds.get(part, 0) + 1
+    return kinds
 
 
 if __name__ == "__main__":
