@@ -402,7 +402,7 @@ void end_line(std::string_view line) {
   end_line("  (The program terminated with an error.)");
   run_files::drop_work_files();
   settle_temporary_log();
-  std::fflush(stdout);
+  services::fio::flush(0);
   end_process(1);
 }
 

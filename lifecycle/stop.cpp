@@ -366,7 +366,7 @@ void krstop(std::string err) {
       close_unit(unit, true);
   }
   fio::close_all();
-  std::fflush(stdout);
+  fio::flush(0);
   end_process(iserr(err) ? 1 : 0);
 }
 

@@ -76,6 +76,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -1172,6 +1173,62 @@ int terminal_status() {
   __fpurge(stdout);
   return why;
 }
+
+// The last bytes written to the terminal that the stream still holds, not
+// yet written out (as many as the stream's buffer holds, at most the room
+// here): when the terminal refuses them they go to the stand-in, so that a
+// line that was on its way (the report of a failure, say) is not lost. A
+// buffer of its own, so that no write to the terminal takes memory.
+struct Unsent {
+  std::array<char, 1 << 16> bytes;
+  std::size_t size = 0;
+  // Keeps `text` after what is held, the oldest bytes given up for room.
+  void add(std::string_view text) {
+    if (text.size() >= bytes.size()) text = text.substr(text.size() - bytes.size());
+    if (size + text.size() > bytes.size()) {
+      const std::size_t drop = size + text.size() - bytes.size();
+      mid_line = bytes[drop - 1] != '\n';
+      std::memmove(bytes.data(), bytes.data() + drop, size - drop);
+      size -= drop;
+    }
+    std::memcpy(bytes.data() + size, text.data(), text.size());
+    size += text.size();
+  }
+  // Keeps only the last `pending` bytes: the stream has written out the rest.
+  void keep_last(std::size_t pending) {
+    if (pending >= size) return;
+    mid_line = pending > 0 && bytes[size - pending - 1] != '\n';
+    std::memmove(bytes.data(), bytes.data() + (size - pending), pending);
+    size = pending;
+  }
+  // What is held from its first whole line on: the start of a line that
+  // the stream wrote out in part is not said again.
+  std::string_view held() const {
+    std::string_view h(bytes.data(), size);
+    if (mid_line) h.remove_prefix(std::min(h.size(), h.find('\n') + 1));
+    return h;
+  }
+  void clear() {
+    size = 0;
+    mid_line = false;
+  }
+  bool mid_line = false;  // the first byte held is not the first of its line
+} unsent;
+
+// After a write to the terminal or a flush of it: what the stream still
+// holds is kept while it takes its lines; once it has refused them, what it
+// held goes to the stand-in.
+int after_terminal_write() {
+  const int status = terminal_status();
+  if (status == 0) {
+    unsent.keep_last(__fpending(stdout));
+  } else if (status != EINTR) {
+    to_stand_in(unsent.held());
+    unsent.clear();
+  }
+  return status;
+}
+
 }  // namespace
 
 int terminal_refusal() { return terminal_refused; }
@@ -1179,6 +1236,7 @@ int terminal_refusal() { return terminal_refused; }
 void forget_terminal_refusal() {
   terminal_refused = 0;
   stand_in = -1;
+  unsent.clear();
   std::clearerr(stdout);
 }
 
@@ -1191,9 +1249,9 @@ int write_line(int unit, std::string_view line) {
     errno = 0;
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
-    const int status = terminal_status();
-    if (status != 0 && status != EINTR) line_to_stand_in(line);
-    return status;
+    unsent.add(line);
+    unsent.add("\n");
+    return after_terminal_write();
   }
   Conn* c = find(unit);
   if (!c) return kNotConnected;
@@ -1998,7 +2056,8 @@ int flush(int unit) {
   if (unit == 0) {
     if (terminal_refused != 0) return terminal_refused;
     errno = 0;
-    return std::fflush(stdout) == 0 ? 0 : terminal_status();
+    std::fflush(stdout);
+    return after_terminal_write();
   }
   Conn* c = find(unit);
   if (!c) return kNotConnected;

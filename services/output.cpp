@@ -69,6 +69,16 @@ void tell_refusal(int status) {
   peretm("KRTOW ", said);
 }
 
+// A terminal that refuses once a stop signal has come (a hang-up closes
+// it) is the stop's own consequence: the stop is the run's one failure,
+// and the refusal is given up unsaid (true then). A write that the signal
+// broke off (EINTR) gives nothing up.
+bool refused_for_stop(int status) {
+  if (stop_signal() == 0) return false;
+  if (status != EINTR) terminal.told = true;
+  return true;
+}
+
 // The same, err getting the error unless it holds one (true then).
 bool terminal_failed(int status, std::string& err) {
   tell_refusal(status);
@@ -237,14 +247,15 @@ bool terminal_took_all(std::string& err) {
   if (terminal.told) return false;
   const int status = fio::flush(0);
   if (status == 0) return true;
-  terminal_failed(status, err);
+  if (!refused_for_stop(status)) terminal_failed(status, err);
   return false;
 }
 
 bool tell_terminal_refusal(std::string& err) {
   const bool due = refusal_due("", err);
   terminal.taken = true;
-  return due || (!terminal.told && !terminal_took_all(err));
+  if (due || terminal.told) return due;
+  return !terminal_took_all(err) && iserr(err);
 }
 
 void terminal_refusal_taken() { terminal.taken = true; }
@@ -366,12 +377,9 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
       if (!to_unit(logunit, kind, line, err)) return;
     }
     if (refused != 0) {
-      if (stop_signal() != 0) {
-        // A write that a stop signal broke off ends the run as interrupted,
-        // unless the run has already met the stop. A terminal that refuses
-        // once a stop has come (a hang-up closes it) is the stop's own
-        // consequence: the stop is the one failure, the refusal passed over.
-        if (refused != EINTR) terminal.told = true;
+      if (refused_for_stop(refused)) {
+        // The stop ends the run as interrupted here, unless the run has
+        // met it already.
         if (!stop_met()) {
           stop_check("KRTOW ", err);
           if (iserr(err)) return;

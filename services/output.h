@@ -58,7 +58,9 @@ bool terminal_given_up();
 // Whether the terminal has taken every line so far: it is flushed, and a
 // write it refused that no line has reported yet (a line of the plain
 // writer, the flush) is reported now, err getting its error unless it
-// holds one. A temporary log that doubles the terminal goes only after it.
+// holds one; one that comes once a stop signal has (a hang-up closes the
+// terminal) is the stop's consequence, given up unsaid. A temporary log
+// that doubles the terminal goes only after it.
 bool terminal_took_all(std::string& err);
 // The run is ending: as terminal_took_all, true when it reported a refusal
 // now or gave err a refusal reported earlier that no step has met

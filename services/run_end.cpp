@@ -35,7 +35,7 @@ void end_run(std::string err) {
   krtowe('t', 0, 'x', iserr(err) ? " (The program terminated with an error.)" : " (The program has completed without error.)");
   krtowe('t', 0, 'x', "");
   fio::close_all();
-  std::fflush(stdout);
+  fio::flush(0);
   end_process(iserr(err) ? 1 : 0);
 }
 

@@ -12,8 +12,11 @@
 // keeps, whatever line the refusal meets.
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sched.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -698,6 +701,156 @@ TEST_F(ClosedDescriptors, AStepThatFailsWhileTheTerminalRefusesSaysItsOwnFailure
         EXPECT_TRUE(fs::is_empty(at + "/tmp")) << log;
       }
     }
+  }
+  close(null_in);
+}
+
+// A run at a terminal of its own that closes at the run's first question,
+// as a dropped connection closes it: the hang-up stops the run, and the
+// terminal that then refuses the lines of its end is the stop's own
+// consequence, said nowhere. The log holds the stop, once, as the one
+// failure.
+TEST_F(ClosedDescriptors, AHangUpIsTheRunsOneFailure) {
+  for (const char* program : {"ledora", "decomp"}) {
+    SCOPED_TRACE(program);
+    const std::string at = dir.file(std::string("hup-") + program);
+    fs::create_directories(at + "/tmp");
+    OwnTerminal terminal;
+    if (terminal.fd < 0) GTEST_SKIP() << "no pseudo-terminal can be had here";
+    drvtest::Exec ex(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, {"-log", "x.log"},
+                     {{"TEMP", at + "/tmp"}});
+    const pid_t pid = fork();
+    if (pid == 0) {
+      // The terminal becomes the controlling terminal of a session of the
+      // run's own, so that its closing hangs the run up.
+      if (setsid() < 0 || ioctl(terminal.fd, TIOCSCTTY, 0) != 0 || chdir(at.c_str()) != 0) _exit(126);
+      signal(SIGHUP, SIG_DFL);
+      for (int i = 0; i < 3; ++i) dup2(terminal.fd, i);
+      ex.exec();
+    }
+    close(terminal.fd);
+    terminal.fd = -1;
+    // Up to the first question, then the terminal goes.
+    std::string said;
+    for (int waited = 0; waited < 600 && !krtest::has(said, "Your selection >"); ++waited) {
+      pollfd p{terminal.master, POLLIN, 0};
+      if (poll(&p, 1, 50) > 0) {
+        char buffer[4096];
+        const ssize_t n = read(terminal.master, buffer, sizeof buffer);
+        if (n <= 0) break;
+        said.append(buffer, std::size_t(n));
+      }
+    }
+    EXPECT_TRUE(krtest::has(said, "Your selection >")) << said;
+    close(terminal.master);
+    terminal.master = -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string log = krtest::read_file(at + "/x.log");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << log;
+    const std::vector<std::string> lines = trimmed_lines(log);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "   (E-Interrupted by signal SIGHUP)"), 1) << log;
+    EXPECT_FALSE(krtest::has(log, "**ERROR during write to unit *")) << log;
+    EXPECT_FALSE(krtest::has(log, "Input/output error")) << log;
+    EXPECT_FALSE(krtest::has(log, "(E-WRITE ERROR")) << log;
+    EXPECT_TRUE(krtest::has(log, drvtest::kFail)) << log;
+    EXPECT_TRUE(!lines.empty() && krtest::has(lines.back(), "This run ended")) << log;
+  }
+}
+
+
+// Runs that keep no log, their terminal gone after its first lines (as
+// `| head -3` leaves it), and a file-size limit that cuts the log and the
+// terminal's file alike: standard error takes the terminal's place, so the
+// report of the refusal, what became of the outputs and the verdict reach
+// the user there, once.
+TEST_F(ClosedDescriptors, ARefusedTerminalsLastWordsGoToStandardError) {
+  struct Case {
+    const char* what;
+    const char* program;
+    bool cmf;         // a Command file without its log statement, else answers without -log
+    long file_limit;  // a file-size limit in bytes (the terminal a file), else a pipe read for 3 lines
+  };
+  const Case cases[] = {
+      {"ledora -cmf without a log, | head -3", "ledora", true, 0},
+      {"decomp -cmf without a log, | head -3", "decomp", true, 0},
+      {"ledora -sti without -log, | head -3", "ledora", false, 0},
+      {"ledora -cmf, a file-size limit of 6000 bytes", "ledora", true, 6000},
+      {"decomp -cmf, a file-size limit of 6000 bytes", "decomp", true, 6000},
+  };
+  const int null_in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(null_in, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string program = c.program;
+    const std::string at = dir.file(program + (c.cmf ? "-cmf" : "-sti") + std::to_string(c.file_limit));
+    fs::create_directories(at + "/tmp");
+    // A data base large enough that the run outlasts the terminal's first lines.
+    ASSERT_EQ(std::system((std::string(KR_MODELS_DIR) + "/kr_datagen " + program + " " + at + " regions=160 >/dev/null").c_str()), 0);
+    std::string cmf = krtest::read_file(std::string(KR_EXAMPLES_DIR) + "/" + program + "/run.cmf");
+    if (c.file_limit == 0) {
+      std::string kept;
+      for (const std::string& l : krtest::lines(cmf))
+        if (!l.starts_with("log file")) kept += l + "\n";
+      cmf = kept;
+    }
+    krtest::write_file(at + "/run.cmf", cmf);
+    std::vector<std::string> answers;
+    if (program == "ledora")
+      answers = {"y.dis", "sets.har", "basedata.har", "y-views.har", "y-checks.har", "y-summary.txt"};
+    krtest::write_file(at + "/a.sti", "\n" + joined(answers));
+    const std::vector<std::string> args =
+        c.cmf ? std::vector<std::string>{"-cmf", "run.cmf"} : std::vector<std::string>{"-sti", "a.sti"};
+    drvtest::Exec ex(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, {{"TEMP", at + "/tmp"}});
+    const int err = open((at + "/../e.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(err, 0);
+    int out[2] = {-1, -1};
+    if (c.file_limit > 0) {
+      out[1] = open((at + "/term.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } else {
+      ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+    }
+    ASSERT_GE(out[1], 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(at.c_str()) != 0) _exit(126);
+      if (c.file_limit > 0) {
+        const rlimit limit{rlim_t(c.file_limit), rlim_t(c.file_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      dup2(null_in, 0);
+      dup2(out[1], 1);
+      dup2(err, 2);
+      ex.exec();
+    }
+    close(out[1]);
+    close(err);
+    if (out[0] >= 0) {
+      // Three lines, then the reader goes.
+      std::string got;
+      char ch = 0;
+      int lines = 0;
+      while (lines < 3 && read(out[0], &ch, 1) == 1) lines += ch == '\n';
+      close(out[0]);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const std::string said = krtest::read_file(at + "/../e.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << said;
+    const std::vector<std::string> l = trimmed_lines(said);
+    EXPECT_EQ(std::count(l.begin(), l.end(), "   **ERROR during write to unit *"), 1) << said;
+    EXPECT_EQ(std::count(l.begin(), l.end(), "  (The program terminated with an error.)"), 1) << said;
+    EXPECT_FALSE(krtest::has(said, "Stopping because")) << said;
+    // An output begun is named as retained, or deleted, on standard error.
+    for (const auto& e : fs::directory_iterator(at)) {
+      const std::string n = e.path().filename().string();
+      EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".rdt")) << n << " left\n" << said;
+    }
+    for (const std::string& line : l)
+      if (krtest::has(line, "Retained (possibly incomplete) file '")) {
+        const std::size_t from = line.find('\'') + 1;
+        EXPECT_TRUE(fs::exists(at + "/" + line.substr(from, line.rfind('\'') - from))) << line;
+      }
   }
   close(null_in);
 }
