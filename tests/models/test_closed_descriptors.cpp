@@ -827,7 +827,6 @@ TEST_F(ClosedDescriptors, ARefusedTerminalsLastWordsGoToStandardError) {
     close(err);
     if (out[0] >= 0) {
       // Three lines, then the reader goes.
-      std::string got;
       char ch = 0;
       int lines = 0;
       while (lines < 3 && read(out[0], &ch, 1) == 1) lines += ch == '\n';
