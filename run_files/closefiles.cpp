@@ -67,8 +67,17 @@ bool open_unit(int unit) { return unit > 0 && fio::connected(unit); }
 void settle_completed(int unit, int i, int j, char form, std::string& e) {
   auto& t = tables::pvinc5;
   int ok = 0, recl = 0;
-  opseq(unit, kr::rtrim(t.afn(i, j)), "wro", form == 'h' ? "unformatted" : "formatted", 0, recl, ok, e);
-  if (iserr(e) || ok != 1) return;
+  const std::string_view name = kr::rtrim(t.afn(i, j));
+  opseq(unit, name, "wro", form == 'h' ? "unformatted" : "formatted", 0, recl, ok, e);
+  if (iserr(e) || ok != 1) {
+    // A file the run wrote for the user that cannot be opened again to be
+    // settled stays as the run left it, and is said so.
+    if ((j == 1 || j == 2) && fio::exists(name)) {
+      std::string told;
+      tell_fate_note(name, kRetained, "", told);
+    }
+    return;
+  }
   if (j == 1 || j == 2) {
     clseq(unit, "keep", Told{kRetained, kRetained}, e);
   } else {

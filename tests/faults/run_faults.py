@@ -316,10 +316,21 @@ def said_twice(lines, one_failure=True):
     begins with the line of the routine that writes its "E-" text."""
     seen, twice = set(), []
     lines = [l.strip() for l in lines]
+    # Two failed writes (an output's, then the terminal's refusal) may each
+    # end in the same text: it is said once for each report of one (the
+    # terminal's own, or the question of a unit's, whose first line reaches
+    # the terminal alone).
+    write_reports = sum(1 for t in lines if t.startswith(("**ERROR during write to unit *", "?? Is the disk full?")))
+    write_texts = 0
     for i, t in enumerate(lines):
         if t.startswith("(ERROR RETURN FROM ROUTINE:") and not one_failure and i + 1 < len(lines) and \
                 lines[i + 1].startswith("(E-"):
             seen = {s for s in seen if not s.startswith("(ERROR RETURN FROM ROUTINE:")}
+        if not one_failure and t == "(E-WRITE ERROR in KRTOW)":
+            write_texts += 1
+            if write_texts > write_reports and t not in twice:
+                twice.append(t)
+            continue
         if t.startswith(("(E-", "(IOSTAT value is", "(ERROR RETURN FROM ROUTINE:")):
             if t in seen and t not in twice:
                 twice.append(t)
