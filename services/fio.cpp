@@ -1233,6 +1233,11 @@ int after_terminal_write() {
 
 int terminal_refusal() { return terminal_refused; }
 
+bool terminal_hung_up() {
+  struct stat st {};
+  return terminal_refused == EIO && ::fstat(1, &st) == 0 && S_ISCHR(st.st_mode);
+}
+
 void forget_terminal_refusal() {
   terminal_refused = 0;
   stand_in = -1;

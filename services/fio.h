@@ -174,6 +174,10 @@ int remove_file(std::string_view name);
 int write_line(int unit, std::string_view line);
 // The system's reason for the write the terminal refused (0: none yet).
 int terminal_refusal();
+// Whether the terminal refused as a terminal device does once it is hung up
+// (its connection closed: the input/output error of a character device),
+// the signal of the hang-up perhaps still on its way.
+bool terminal_hung_up();
 // The terminal is taken up again (the start of a run in the process).
 void forget_terminal_refusal();
 // Reads one line without its line end; one trailing carriage return is

@@ -1,5 +1,7 @@
 #include "services/output.h"
 
+#include <time.h>
+
 #include <cerrno>
 #include <utility>
 
@@ -74,6 +76,15 @@ void tell_refusal(int status) {
 // and the refusal is given up unsaid (true then). A write that the signal
 // broke off (EINTR) gives nothing up.
 bool refused_for_stop(int status) {
+  // A terminal device refuses as soon as it is hung up, a moment before the
+  // system sends the signal of the hang-up: the signal is given that moment
+  // (a tenth of a second at most) to come.
+  if (stop_signal() == 0 && fio::terminal_hung_up()) {
+    for (int waited = 0; waited < 100 && stop_signal() == 0; ++waited) {
+      const timespec ms{0, 1000000};
+      nanosleep(&ms, nullptr);
+    }
+  }
   if (stop_signal() == 0) return false;
   if (status != EINTR) terminal.told = true;
   return true;
