@@ -41,8 +41,8 @@ the file layer).
 With --terminals, each program and its two folders are also run with a
 terminal that refuses every line, of each kind named: "full", standard
 output on /dev/full, and "closed", standard output a pipe whose reading end
-is closed before the run starts. Such a run ends at its first refused line,
-so its own counts are taken (a run with the terminal refused and nothing
+is closed before the run starts. Such a run stops at its next step after
+its first refused line, so its own counts are taken (a run with the terminal refused and nothing
 else failed, itself checked too), and each kind is failed at every
 --terminal-every-th count (every second unless said otherwise) of their spread as
 above. The terminal's lines are lost: what the run said is read from its
