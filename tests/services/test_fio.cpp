@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "other_run.h"
@@ -709,6 +711,107 @@ TEST_F(FioTest, DeleteOnCloseRemovesTheFileThatWasOpened) {
   EXPECT_EQ(fio::close(51, true), 0);
   EXPECT_EQ(krtest::read_file("target.txt"), "kept");
   EXPECT_FALSE(fio::exists("link.txt"));
+}
+
+// The end of a run without memory discards its work files, each as a close
+// with deletion deletes: the file the unit opened goes, whatever folder is
+// current; a link to it goes, never what it points to; a pipe written in
+// place is kept, also through a link; a name that leads to another file
+// since the opening (another file, another file's second name, a link to
+// another file, a folder, a pipe) or to nothing is left as it is, ENOENT.
+// The unit is free after it either way.
+TEST_F(FioTest, DiscardDeletesOnlyTheRegularFileTheUnitOpened) {
+  // What a name is after the discard: "" for nothing, "-> target" for a
+  // link, "<folder>", "<pipe>", else the file's bytes.
+  const auto look = [](const std::string& name) -> std::string {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0) return "";
+    if (S_ISLNK(st.st_mode)) return "-> " + std::filesystem::read_symlink(name).string();
+    if (S_ISDIR(st.st_mode)) return "<folder>";
+    if (S_ISFIFO(st.st_mode)) return "<pipe>";
+    return krtest::read_file(name);
+  };
+  int reader = -1;  // the reader of a pipe, which its writing in place needs
+  const auto make_pipe = [&] {
+    ASSERT_EQ(mkfifo("pipe", 0600), 0);
+    reader = ::open("pipe", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+  };
+  const auto replaced = [](const std::function<void()>& by) {
+    return [by] {
+      ASSERT_EQ(unlink("f.txt"), 0);
+      by();
+    };
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> before;     // what the folder holds before the opening
+    const char* name;                 // the name opened
+    const char* status;
+    bool append;
+    std::function<void()> meanwhile;  // done between the opening and the discard
+    int rc;
+    std::vector<std::pair<std::string, std::string>> left;  // names and what each is after it
+  };
+  const auto none = [] {};
+  const auto two_files = [] {
+    krtest::write_file("f.txt", "mine");
+    krtest::write_file("g.txt", "other's");
+  };
+  const std::vector<Case> cases = {
+      {"the file it made", none, "w.tmp", "new", false, none, 0, {{"w.tmp", ""}}},
+      {"the file it made, another folder current",
+       [] {
+         ASSERT_EQ(mkdir("other", 0700), 0);
+         krtest::write_file("other/w.tmp", "not ours");
+       },
+       "w.tmp", "new", false, [] { ASSERT_EQ(chdir("other"), 0); }, 0, {{"w.tmp", ""}, {"other/w.tmp", "not ours"}}},
+      {"an old file", two_files, "f.txt", "old", false, none, 0, {{"f.txt", ""}, {"g.txt", "other's"}}},
+      {"a link to a file",
+       [] {
+         krtest::write_file("target.txt", "kept");
+         ASSERT_EQ(symlink("target.txt", "link.txt"), 0);
+       },
+       "link.txt", "old", false, none, 0, {{"link.txt", ""}, {"target.txt", "kept"}}},
+      {"a pipe written in place", make_pipe, "pipe", "old", true, none, 0, {{"pipe", "<pipe>"}}},
+      {"a link to a pipe written in place",
+       [&] {
+         make_pipe();
+         ASSERT_EQ(symlink("pipe", "p.link"), 0);
+       },
+       "p.link", "old", true, none, 0, {{"p.link", "-> pipe"}, {"pipe", "<pipe>"}}},
+      {"a file replaced by another", two_files, "f.txt", "old", false,
+       replaced([] { krtest::write_file("f.txt", "theirs"); }), ENOENT, {{"f.txt", "theirs"}, {"g.txt", "other's"}}},
+      {"a file replaced by another file's second name", two_files, "f.txt", "old", false,
+       replaced([] { ASSERT_EQ(link("g.txt", "f.txt"), 0); }), ENOENT, {{"f.txt", "other's"}, {"g.txt", "other's"}}},
+      {"a file replaced by a link to another", two_files, "f.txt", "old", false,
+       replaced([] { ASSERT_EQ(symlink("g.txt", "f.txt"), 0); }), ENOENT, {{"f.txt", "-> g.txt"}, {"g.txt", "other's"}}},
+      {"a file replaced by a folder", two_files, "f.txt", "old", false,
+       replaced([] { ASSERT_EQ(mkdir("f.txt", 0700), 0); }), ENOENT, {{"f.txt", "<folder>"}}},
+      {"a file replaced by a pipe", two_files, "f.txt", "old", false,
+       replaced([] { ASSERT_EQ(mkfifo("f.txt", 0600), 0); }), ENOENT, {{"f.txt", "<pipe>"}}},
+      {"a file moved away", two_files, "f.txt", "old", false,
+       [] { ASSERT_EQ(rename("f.txt", "moved.txt"), 0); }, ENOENT, {{"f.txt", ""}, {"moved.txt", "mine"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove_all(e.path());
+    ASSERT_NO_FATAL_FAILURE(c.before());
+    fio::OpenSpec spec;
+    spec.name = c.name;
+    spec.status = c.status;
+    spec.append = c.append;
+    ASSERT_EQ(fio::open(51, spec), 0);
+    ASSERT_NO_FATAL_FAILURE(c.meanwhile());
+    EXPECT_EQ(fio::discard(51), c.rc);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    EXPECT_FALSE(fio::connected(51));
+    EXPECT_EQ(fio::discard(51), fio::kNotConnected);
+    for (const auto& [name, what] : c.left) EXPECT_EQ(look(name), what) << name;
+    if (reader >= 0) ::close(reader);
+    reader = -1;
+  }
+  EXPECT_EQ(fio::discard(0), fio::kNotConnected);
 }
 
 // A file deleted on closing is gone by its name at once, small or large (the
