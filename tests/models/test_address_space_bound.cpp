@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,11 +128,12 @@ class AddressSpaceBound : public krtest::RunTest {
 
   // The program run in the folder with the arguments (by default its
   // Command file), its address space bounded when `bound` is not 0 (the
-  // seconds only guard against a run that would not end).
+  // seconds only guard against a run that would not end); with watch, its
+  // start followed up to the program's own first step (Outcome::start).
   drvtest::Outcome run(const std::string& program, const std::string& at, long bound,
-                       const std::vector<std::string>& args = {"-cmf", "run.cmf"}) {
+                       const std::vector<std::string>& args = {"-cmf", "run.cmf"}, bool watch = false) {
     return drvtest::run(std::string(KR_MODELS_DIR) + "/" + program + "/" + program, args, at + "/tmp", "/dev/null",
-                        {.address_space = bound, .seconds = 60}, at);
+                        {.address_space = bound, .seconds = 60, .watch_start = watch}, at);
   }
 
   // A run that found no memory at a data base's opening: exit code 1 and
@@ -172,16 +174,22 @@ class AddressSpaceBound : public krtest::RunTest {
   // a lack of memory, each line of its failure said once, no temporary file
   // of it left behind unnamed, in its temporary folder or its own (there the
   // run's work files); reaches_whole: the last bounds let the example run
-  // whole. start_may_abort: a run ended by SIGABRT before it has written a
-  // line of its own (the start of the process finding no memory, for the C++
+  // whole. start_may_abort: a run ended by SIGABRT before the program's own
+  // first step (the start of the process finding no memory, for the C++
   // runtime's exceptions or a static object) is no run of it, unless the C
   // library found its heap corrupt: a block freed twice is the program's
-  // fault, however early.
+  // fault, however early. Whether it got there is seen from what the process
+  // did (Outcome::start), not from its output: an abort once the program
+  // runs may come before its first line too (where the real program writes
+  // the allocation report and nothing before it, as when the making of its
+  // own description finds no memory), and loses what the C library held of
+  // its output. Where the system lets no test follow its child, a line of
+  // its own is what tells.
   void sweep(long from, long to, long step, bool reaches_whole, bool start_may_abort = false,
              const std::vector<Road>& roads = {{{"-cmf", "run.cmf"}}}) {
     for (const char* program : {"ledora", "decomp"}) {
       for (const Road& road : roads) {
-        int failed = 0, whole = 0;
+        int failed = 0, whole = 0, unfollowed = 0;
         std::string how = program;
         for (const std::string& a : road.args) how += " " + a;
         const bool log_given = std::find(road.args.begin(), road.args.end(), "-log") != road.args.end();
@@ -206,7 +214,7 @@ class AddressSpaceBound : public krtest::RunTest {
             cmf.erase(cmf.find("log file = yes;\n"), 16);
             krtest::write_file(at + "/run.cmf", cmf);
           }
-          const drvtest::Outcome o = run(program, at, bound, road.args);
+          const drvtest::Outcome o = run(program, at, bound, road.args, start_may_abort);
           // A temporary file of the run that stays (a temporary log holding
           // lines the terminal did not have) is named on the terminal; one in
           // the run's folder never stays.
@@ -232,7 +240,10 @@ class AddressSpaceBound : public krtest::RunTest {
           // before its first line (a fault in the start of the C library, or
           // its "Cannot allocate TLS block"): no run of it.
           if (o.out.empty() && (o.signal == SIGSEGV || o.code == 127)) continue;
-          if (start_may_abort && o.signal == SIGABRT && !own_line(o.lines) && !heap_fault(o.err)) continue;
+          if (start_may_abort && o.start == drvtest::Outcome::Start::unknown) ++unfollowed;
+          const bool before_own_step = o.start == drvtest::Outcome::Start::ended_before ||
+                                       (o.start == drvtest::Outcome::Start::unknown && !own_line(o.lines));
+          if (start_may_abort && o.signal == SIGABRT && before_own_step && !heap_fault(o.err)) continue;
           const std::string last = joined(drvtest::tail(o.lines, 40));
           EXPECT_FALSE(krtest::has(o.out, "terminate called")) << last;
           if (o.code != 0 && o.code != 1) {
@@ -256,6 +267,9 @@ class AddressSpaceBound : public krtest::RunTest {
           EXPECT_TRUE(twice.empty()) << "said twice: " << joined(twice) << last;
         }
         unsetenv("KR_SWEEP_LAYOUT");
+        if (unfollowed > 0)
+          std::fprintf(stderr, "%s: the start of %d runs not followed, told apart by their lines alone\n", how.c_str(),
+                       unfollowed);
         EXPECT_GT(failed, 0) << how << " failed under no bound of the sweep";
         if (reaches_whole) {
           EXPECT_GT(whole, 0) << how << " ran whole under no bound of the sweep";
@@ -507,11 +521,13 @@ TEST_F(AddressSpaceBound, ARunThatStartsEndsWithEachLineOfItsFailureOnce) {
 // names it, and its work files. (Such a run once said both twice and left
 // its temporary log unnamed, and on a Stored-input file its terminal-data
 // work file in its folder.) Under this allocator the lowest bounds end the
-// process as it starts, before its first line: those are left out here,
-// but not a block freed twice as the start of the run fails to allocate
-// (once the reset of the run's state, or the rows of the options screen,
-// under a log named on the command line, in a folder whose path is 69
-// characters long). The Command file named on the command line, or on the
+// process as it starts, before the program's own first step: those are left
+// out here, but not an abort once the program runs, before its first line
+// or after (the making of its description in main finding no memory, the
+// exception then finding no room), nor a block freed twice as the start of
+// the run fails to allocate (once the reset of the run's state, or the rows
+// of the options screen, under a log named on the command line, in a folder
+// whose path is 69 characters long). The Command file named on the command line, or on the
 // options screen answered from a Stored-input file, with and without that
 // log.
 TEST_F(AddressSpaceBound, ARunWhoseEndFindsNoMemoryEitherSaysEachLineOnce) {

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,6 +36,32 @@ void signals_at_default(std::initializer_list<int> sigs) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+
+// Follows the system calls of the child `pid`, stopped (`status`) as a
+// child that asked to be followed, at its exec or by a signal as it
+// execs, up to the first step of the program's own (see
+// Limits::watch_start), and lets it go there: true. False when it ended
+// first, its wait status and resources then in `status` and `use`. The
+// signals it gets meanwhile (its alarm, its own abort) are passed on.
+bool follow_to_start(pid_t pid, int& status, struct rusage& use) {
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int pass = WSTOPSIG(status) == SIGTRAP ? 0 : WSTOPSIG(status);
+  for (;;) {
+    ptrace(PTRACE_SYSCALL, pid, nullptr, pass);
+    if (wait4(pid, &status, 0, &use) != pid || !WIFSTOPPED(status)) return false;
+    pass = 0;
+    if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+      pass = WSTOPSIG(status);
+      continue;
+    }
+    struct __ptrace_syscall_info call {};
+    if (ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof call, &call) > 0 && call.op == PTRACE_SYSCALL_INFO_ENTRY &&
+        call.entry.nr == SYS_fcntl && call.entry.args[0] == 0 && call.entry.args[1] == F_GETFD) {
+      ptrace(PTRACE_DETACH, pid, nullptr, 0);
+      return true;
+    }
+  }
+}
 
 }  // namespace
 
@@ -83,12 +111,21 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
       signals_at_default({SIGALRM});
       alarm(limits.seconds);
     }
+    // Followed from its exec on, where the system allows it.
+    if (limits.watch_start) ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
     ex.exec();
   }
   int status = 0;
   struct rusage use {};
   wait4(pid, &status, 0, &use);
   Outcome r;
+  // A child followed stops at its exec; one the system does not let be
+  // followed has run its course.
+  if (limits.watch_start && WIFSTOPPED(status)) {
+    const bool reached = follow_to_start(pid, status, use);
+    r.start = reached ? Outcome::Start::reached : Outcome::Start::ended_before;
+    if (reached) wait4(pid, &status, 0, &use);
+  }
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   r.max_rss_kb = use.ru_maxrss;

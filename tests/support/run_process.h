@@ -39,15 +39,28 @@ struct Outcome {
   int code = -1;
   int signal = 0;       // the signal that ended the program (code is -1 then), else 0
   long max_rss_kb = 0;  // the program's peak resident memory (its own ru_maxrss)
+  // With Limits::watch_start: whether the process reached the program's own
+  // first step (see Limits) or ended before it, in the start of the process;
+  // unknown when not watched, or where the system lets no process follow
+  // the system calls of its child.
+  enum class Start { unknown, ended_before, reached };
+  Start start = Start::unknown;
 };
 
 // Bounds set on the program's process, 0 for none: the bytes of its address
 // space (RLIMIT_AS), and the seconds after which it is ended (SIGALRM, at
 // its default action in the program), a guard against a run that would
-// never end, never a measure of its speed.
+// never end, never a measure of its speed. With watch_start the program's
+// system calls are followed (as a debugger does) up to its own first step:
+// the look at its standard input, fcntl(0, F_GETFD), that the main program
+// of these programs makes before anything else
+// (services::open_standard_descriptors), which nothing before it makes in
+// the start of the process (the C library's, the static objects'); then the
+// program runs on unfollowed, and Outcome::start says whether it got there.
 struct Limits {
   long address_space = 0;
   unsigned seconds = 0;
+  bool watch_start = false;
 };
 
 // Runs prog with the arguments in the current directory, or in `folder`
