@@ -18,6 +18,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,16 @@ namespace fs = std::filesystem;
 
 constexpr long kMiB = 1L << 20;
 constexpr long kKiB = 1L << 10;
+constexpr long kPage = 4 * kKiB;
+
+// The processor seconds the runs of a sweep may take, both programs
+// together: some two and a half times what they take in an optimised build
+// (the making and reading of their folders take about as much again). A
+// build whose runs are slower (a debug build with coverage, each of whose
+// runs merges its counts into the build's profile files, some ten times
+// slower) sweeps bounds a multiple of the step apart, so that the sweep ends
+// within the time a test has.
+constexpr double kSweepSeconds = 60;
 
 // Whether the output holds a line of the program's own, not only what the
 // C++ runtime or the C library writes as it aborts the process.
@@ -168,7 +179,45 @@ class AddressSpaceBound : public krtest::RunTest {
     return out;
   }
 
-  // Sweeps the bounds from `from` to `to` in steps of `step` for both
+  // A run of the program's example under the bound in a folder of its own,
+  // gone again after it.
+  drvtest::Outcome run_once(const std::string& program, long bound) {
+    const std::string name = program + "-once", at = dir.file(name);
+    fs::remove_all(at);
+    const drvtest::Outcome o = run(program, folder(program, name, false), bound);
+    fs::remove_all(at);
+    return o;
+  }
+
+  // The least bound, to a page, under which the program writes a line of its
+  // own on its example in the environment of the test: what the start of the
+  // process needs, which moves with the build (some 5.4 MiB in an optimised
+  // build, more than three times that in a debug build with coverage), so
+  // that the bounds that matter are found from it rather than fixed. Halved
+  // down to a page from the first of 64 MiB, 128 MiB ... 1 GiB that the
+  // program starts under; 0 when none is.
+  long least_start(const std::string& program) {
+    const auto starts = [&](long bound) { return own_line(run_once(program, bound).lines); };
+    long low = 0, high = 64 * kMiB;
+    while (!starts(high)) {
+      if (high >= 1024 * kMiB) return 0;
+      low = high;
+      high *= 2;
+    }
+    while (high - low > kPage) {
+      const long mid = (low + high) / 2 / kPage * kPage;
+      (starts(mid) ? high : low) = mid;
+    }
+    return high;
+  }
+
+  // Sweeps the bounds from `below` under the least bound the program starts
+  // under (least_start) to `above` over it, in steps of `step` (a multiple
+  // of them where the runs are too slow for kSweepSeconds, by the median of
+  // the processor times of five runs spread over the bounds, which the load
+  // of the machine leaves as they are: in a build with coverage a run at the
+  // least bounds, whose end writes its profile files without the memory
+  // for a buffer, takes some forty times as long as the others), for both
   // programs on each road: every run that starts, however early the system
   // refuses it memory, ends with exit code 0 or 1, and one that fails ends as
   // a lack of memory, each line of its failure said once, no temporary file
@@ -185,15 +234,30 @@ class AddressSpaceBound : public krtest::RunTest {
   // own description finds no memory), and loses what the C library held of
   // its output. Where the system lets no test follow its child, a line of
   // its own is what tells.
-  void sweep(long from, long to, long step, bool reaches_whole, bool start_may_abort = false,
+  void sweep(long below, long above, long step, bool reaches_whole, bool start_may_abort = false,
              const std::vector<Road>& roads = {{{"-cmf", "run.cmf"}}}) {
     for (const char* program : {"ledora", "decomp"}) {
+      const long least = least_start(program);
+      ASSERT_GT(least, 0) << program << " started under no bound up to 1 GiB";
+      const long from = least - below, to = least + above;
+      const double runs = double(roads.size()) * double((to - from) / step + 1);
+      std::vector<double> took;
+      for (long k = 0; k <= 4; ++k)
+        took.push_back(run_once(program, from + (to - from) * k / 4 / kPage * kPage).cpu_seconds);
+      std::nth_element(took.begin(), took.begin() + 2, took.end());
+      const double each = took[2];
+      const long apart = step * std::max(1L, long(std::ceil(each * runs / (kSweepSeconds / 2))));
+      if (apart > step)
+        std::fprintf(stderr, "%s: runs of %.0f ms, the bounds swept %ld KiB apart to end within %.0f s\n", program,
+                     each * 1000, apart / kKiB, kSweepSeconds / 2);
+      SCOPED_TRACE(std::string(program) + " starts under " + std::to_string(least / kKiB) + " KiB, bounds " +
+                   std::to_string(apart / kKiB) + " KiB apart");
       for (const Road& road : roads) {
         int failed = 0, whole = 0, unfollowed = 0;
         std::string how = program;
         for (const std::string& a : road.args) how += " " + a;
         const bool log_given = std::find(road.args.begin(), road.args.end(), "-log") != road.args.end();
-        for (long bound = from; bound <= to; bound += step) {
+        for (long bound = from; bound <= to; bound += apart) {
           const std::string what = how + ", bound " + std::to_string(bound / kKiB) + " KiB";
           SCOPED_TRACE(what);
           // Where a run's memory runs out depends on more than the bound: on
@@ -202,7 +266,7 @@ class AddressSpaceBound : public krtest::RunTest {
           // the next (the path only where the road does not fix its length),
           // so that the sweep meets the end of memory at more of the places
           // that a run on another machine may meet it.
-          const std::size_t turn = std::size_t((bound - from) / step % 8);
+          const std::size_t turn = std::size_t((bound - from) / apart % 8);
           setenv("KR_SWEEP_LAYOUT", std::string(turn * 40, 'x').c_str(), 1);
           std::string name = program + std::string("-") + road.args[0].substr(1) + std::to_string(bound / kKiB);
           if (road.path_length == 0) name.append(turn * 3, 'd');
@@ -472,7 +536,8 @@ TEST_F(AddressSpaceBound, AStatementRecordTooLargeForTheBoundEndsWithTheAllocati
   }
 }
 
-// At the least bounds a program can start under, the system refuses the
+// At the least bounds a program can start under (from 1 MiB below the
+// least, least_start, to 5 MiB above it, by MiB), the system refuses the
 // run's openings for lack of memory as well as its reads: every run that
 // starts ends with the allocation report and exit code 1, never as a file
 // that could not be opened. A bound too small for the program to be loaded
@@ -482,11 +547,14 @@ TEST_F(AddressSpaceBound, AnOpeningWithoutMemoryEndsWithTheAllocationReport) {
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
 #endif
   for (const char* program : {"ledora", "decomp"}) {
+    const long least = least_start(program);
+    ASSERT_GT(least, 0) << program << " started under no bound up to 1 GiB";
     int started = 0;
-    for (long mib = 4; mib <= 10; ++mib) {
-      SCOPED_TRACE(std::string(program) + ", bound " + std::to_string(mib) + " MiB");
-      const std::string at = folder(program, program + std::string("-least") + std::to_string(mib), false);
-      const drvtest::Outcome o = run(program, at, mib * kMiB);
+    for (long mib = -1; mib <= 5; ++mib) {
+      const long bound = least + mib * kMiB;
+      SCOPED_TRACE(std::string(program) + ", bound " + std::to_string(bound / kKiB) + " KiB");
+      const std::string at = folder(program, program + std::string("-least") + std::to_string(mib + 1), false);
+      const drvtest::Outcome o = run(program, at, bound);
       if (o.code != 0 && o.code != 1 && o.out.empty()) continue;
       ++started;
       EXPECT_FALSE(krtest::has(o.out, "UNABLE TO OPEN")) << o.out;
@@ -499,37 +567,37 @@ TEST_F(AddressSpaceBound, AnOpeningWithoutMemoryEndsWithTheAllocationReport) {
   }
 }
 
-// From below the least bound a program can be loaded under (some 5.4 MiB
-// here) to above the one its example runs whole under (some 10.7 MiB), in
-// steps of 32 KiB: however early the system refuses a run memory (the
-// program's own description in main, the extra statements' work files, the
-// label groups of an array written), it ends as a lack of memory, each line
-// once.
+// From below the least bound a program starts under (some 5.4 MiB in an
+// optimised build) to above the one its example runs whole under (some
+// 5.3 MiB more), in steps of 32 KiB: however early the system refuses a run
+// memory (the program's own description in main, the extra statements'
+// work files, the label groups of an array written), it ends as a lack of
+// memory, each line once.
 TEST_F(AddressSpaceBound, ARunThatStartsEndsWithEachLineOfItsFailureOnce) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
 #endif
-  sweep(5 * kMiB, 12 * kMiB, 32 * kKiB, true);
+  sweep(384 * kKiB, 6656 * kKiB, 32 * kKiB, true);
 }
 
-// The same, page by page over the bounds where a run first meets the end
-// of its memory, with the heap grown by the allocator only as far as each
-// request needs (no padding at its top): at some of these bounds the report
-// of the failed allocation, and the end of the run after it, find no memory
-// either. The run then ends with what needs none, says the allocation
-// report and its error text at most once, and removes its temporary log or
-// names it, and its work files. (Such a run once said both twice and left
-// its temporary log unnamed, and on a Stored-input file its terminal-data
-// work file in its folder.) Under this allocator the lowest bounds end the
-// process as it starts, before the program's own first step: those are left
-// out here, but not an abort once the program runs, before its first line
-// or after (the making of its description in main finding no memory, the
-// exception then finding no room), nor a block freed twice as the start of
-// the run fails to allocate (once the reset of the run's state, or the rows
-// of the options screen, under a log named on the command line, in a folder
-// whose path is 69 characters long). The Command file named on the command line, or on the
-// options screen answered from a Stored-input file, with and without that
-// log.
+// The same, page by page over the bounds where a run first meets the end of its
+// memory (from 256 KiB below the least bound the program starts under to
+// 2.75 MiB above it), with the heap grown by the allocator only as far as each
+// request needs (no padding at its top): at some of these bounds the report of
+// the failed allocation, and the end of the run after it, find no memory
+// either. The run then ends with what needs none, says the allocation report
+// and its error text at most once, and removes its temporary log or names it,
+// and its work files. (Such a run once said both twice and left its temporary
+// log unnamed, and on a Stored-input file its terminal-data work file in its
+// folder.) Under this allocator the lowest bounds end the process as it starts,
+// before the program's own first step: those are left out here, but not an
+// abort once the program runs, before its first line or after (the making of
+// its description in main finding no memory, the exception then finding no
+// room), nor a block freed twice as the start of the run fails to allocate
+// (once the reset of the run's state, or the rows of the options screen, under
+// a log named on the command line, in a folder whose path is 69 characters
+// long). The Command file named on the command line, or on the options screen
+// answered from a Stored-input file, with and without that log.
 TEST_F(AddressSpaceBound, ARunWhoseEndFindsNoMemoryEitherSaysEachLineOnce) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "no bound on the address space under the sanitizer";
@@ -537,7 +605,7 @@ TEST_F(AddressSpaceBound, ARunWhoseEndFindsNoMemoryEitherSaysEachLineOnce) {
   const char* const before = std::getenv("GLIBC_TUNABLES");
   const std::string kept = before ? before : "";
   setenv("GLIBC_TUNABLES", "glibc.malloc.top_pad=0", 1);
-  sweep(5 * kMiB, 8 * kMiB, 4 * kKiB, false, true,
+  sweep(256 * kKiB, 2816 * kKiB, 4 * kKiB, false, true,
         {{{"-cmf", "run.cmf"}}, {{"-sti", "a.sti"}}, {{"-sti", "a.sti", "-log", "x.log"}, 69}});
   if (before) {
     setenv("GLIBC_TUNABLES", kept.c_str(), 1);

@@ -129,6 +129,8 @@ Outcome run(const std::string& prog, const std::vector<std::string>& args, const
   r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   r.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   r.max_rss_kb = use.ru_maxrss;
+  r.cpu_seconds = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                  double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e6;
   r.out = krtest::read_file(outfile);
   r.lines = krtest::lines(r.out);
   std::filesystem::remove(outfile);

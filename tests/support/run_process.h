@@ -39,6 +39,7 @@ struct Outcome {
   int code = -1;
   int signal = 0;       // the signal that ended the program (code is -1 then), else 0
   long max_rss_kb = 0;  // the program's peak resident memory (its own ru_maxrss)
+  double cpu_seconds = 0;  // the processor time it used, its own and the system's for it
   // With Limits::watch_start: whether the process reached the program's own
   // first step (see Limits) or ended before it, in the start of the process;
   // unknown when not watched, or where the system lets no process follow
