@@ -361,6 +361,34 @@ const char* refusing_name(Refusing how) {
   return how == Refusing::pipe ? "a closed pipe" : how == Refusing::full ? "a full device" : "a read-only descriptor";
 }
 
+// The run of the road in `at` with standard input on `in`, the terminal a
+// new one that refuses as `how` says, and standard error on a file of the
+// test's own, whose text `said` gets; its wait status.
+int spawn_refused(const Road& r, const std::string& at, int in, Refusing how, const std::string& scratch,
+                  std::string& said) {
+  const RefusingTerminal terminal(how, scratch + "/terminal");
+  const int err = open((scratch + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (terminal.fd < 0 || err < 0) {
+    ADD_FAILURE() << "no terminal or standard error for the run";
+    if (err >= 0) close(err);
+    return -1;
+  }
+  const int status = spawn(r, at, {in, terminal.fd, err});
+  close(err);
+  said = krtest::read_file(scratch + "/stderr.txt");
+  return status;
+}
+
+// No work file of the run is left in its folder (`shown` with a failure).
+void expect_no_work_file(const std::string& at, const std::string& shown) {
+  for (const auto& e : fs::directory_iterator(at)) {
+    const std::string n = e.path().filename().string();
+    EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".el2") || n.ends_with(".inx") ||
+                 n.ends_with(".rdt"))
+        << n << " left\n" << shown;
+  }
+}
+
 // How a run names its files: a Command file of the given name, or a
 // Stored-input file whose answers name them, with or without -log r.log.
 enum class Naming { cmf, sti, sti_log };
@@ -450,13 +478,8 @@ TEST_P(RefusedTerminal, EveryLineReachesTheLogAndTheFailureIsSaidOnce) {
         no_log ? std::vector<std::string>{} : trimmed_lines(krtest::read_file(at + "/" + log_name));
 
     ready();
-    const RefusingTerminal terminal(c.how, dir.file("terminal"));
-    ASSERT_GE(terminal.fd, 0);
-    const int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(err, 0);
-    const int status = spawn(r, at, {null_in, terminal.fd, err});
-    close(err);
-    const std::string said_after = krtest::read_file(dir.file("stderr.txt"));
+    std::string said_after;
+    const int status = spawn_refused(r, at, null_in, c.how, dir.path(), said_after);
     std::string log;
     std::vector<std::string> temporary;
     for (const auto& e : fs::directory_iterator(at + "/tmp")) temporary.push_back(e.path().string());
@@ -512,12 +535,7 @@ TEST_P(RefusedTerminal, EveryLineReachesTheLogAndTheFailureIsSaidOnce) {
     for (const std::string& l : std::vector<std::string>(reported, lines.end()))
       if (krtest::has(l, "Retained (possibly incomplete)") || krtest::has(l, "has been deleted.)"))
         EXPECT_TRUE(std::find(after.begin(), after.end(), l) != after.end()) << l << "\n" << said_after;
-    for (const auto& e : fs::directory_iterator(at)) {
-      const std::string n = e.path().filename().string();
-      EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".el2") || n.ends_with(".inx") ||
-                   n.ends_with(".rdt"))
-          << n << " left\n" << log;
-    }
+    expect_no_work_file(at, log);
   }
   close(null_in);
 }
@@ -675,13 +693,8 @@ TEST_F(ClosedDescriptors, AStepThatFailsWhileTheTerminalRefusesSaysItsOwnFailure
         SCOPED_TRACE(std::string(c.what) + ", " + refusing_name(how) + ", names of " + std::to_string(length) +
                      " characters");
         ready();
-        const RefusingTerminal terminal(how, dir.file("terminal"));
-        ASSERT_GE(terminal.fd, 0);
-        const int err = open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(err, 0);
-        const int status = spawn(r, at, {null_in, terminal.fd, err});
-        close(err);
-        const std::string said_after = krtest::read_file(dir.file("stderr.txt"));
+        std::string said_after;
+        const int status = spawn_refused(r, at, null_in, how, dir.path(), said_after);
         const std::string log = krtest::read_file(at + "/" + log_name);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "wait status " << status << "\n" << log;
         EXPECT_FALSE(krtest::has(log, "Stopping because")) << log;
@@ -694,10 +707,7 @@ TEST_F(ClosedDescriptors, AStepThatFailsWhileTheTerminalRefusesSaysItsOwnFailure
         const auto report = std::find(lines.begin(), lines.end(), "   **ERROR during write to unit *");
         if (std::find(report, lines.end(), std::string("   ") + c.own_error) != lines.end())
           EXPECT_TRUE(krtest::has(said_after, c.own_error)) << said_after;
-        for (const auto& e : fs::directory_iterator(at)) {
-          const std::string n = e.path().filename().string();
-          EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".rdt")) << n << " left\n" << log;
-        }
+        expect_no_work_file(at, log);
         EXPECT_TRUE(fs::is_empty(at + "/tmp")) << log;
       }
     }
@@ -841,10 +851,7 @@ TEST_F(ClosedDescriptors, ARefusedTerminalsLastWordsGoToStandardError) {
     EXPECT_EQ(std::count(l.begin(), l.end(), "  (The program terminated with an error.)"), 1) << said;
     EXPECT_FALSE(krtest::has(said, "Stopping because")) << said;
     // An output begun is named as retained, or deleted, on standard error.
-    for (const auto& e : fs::directory_iterator(at)) {
-      const std::string n = e.path().filename().string();
-      EXPECT_FALSE(n.starts_with("krxx") || n.ends_with(".exs") || n.ends_with(".rdt")) << n << " left\n" << said;
-    }
+    expect_no_work_file(at, said);
     for (const std::string& line : l)
       if (krtest::has(line, "Retained (possibly incomplete) file '")) {
         const std::size_t from = line.find('\'') + 1;
