@@ -60,7 +60,7 @@ struct TerminalRefusal {
 } terminal;
 
 // The report of the terminal's refusal (its status), said once: its lines
-// reach the log alone.
+// reach the log and the terminal's stand-in.
 void tell_refusal(int status) {
   terminal.told = true;
   krtowe('t', 0, 'x', "  **ERROR during write to unit *");
@@ -397,8 +397,9 @@ void krtow(char dest, int unit, char kind, std::string_view line, std::string& e
         }
       } else if (fate.depth == 0) {
         // Reported once, here; the caller goes on as if the terminal had
-        // taken the line, the lines after it reaching the log alone, and the
-        // run stops for the refusal at its next step (refusal_due).
+        // taken the line, the lines after it reaching the log (and the
+        // terminal's stand-in) alone, and the run stops for the refusal at
+        // its next step (refusal_due).
         tell_refusal(refused);
       } else {
         // Lines that say what became of a file are not cut short: their

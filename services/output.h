@@ -53,7 +53,7 @@ void log_write_failed(int unit, int status, std::string& err);
 // is the log's failure (log_write_failed). False on failure.
 bool flush_log(int unit, std::string& err);
 // Whether the terminal has refused a write of the run: the lines after it
-// reached the log alone.
+// reached the log, and the terminal's stand-in (fio::write_line), alone.
 bool terminal_given_up();
 // Whether the terminal has taken every line so far: it is flushed, and a
 // write it refused that no line has reported yet (a line of the plain
@@ -118,8 +118,8 @@ inline constexpr std::string_view kWriteErrorInKrtow = "E-WRITE ERROR in KRTOW";
 // Checking writer used by the message formatter (dest "t", "f", "u", "b").
 // A line for the terminal goes to the log (when one is in use) whether or
 // not the terminal takes it. The first write the terminal refuses is
-// reported once, its lines in the log alone; no later line is tried on the
-// terminal. The caller's Error text is left as it is, so that a message
+// reported once, its lines in the log and on the terminal's stand-in; no
+// later line is tried on the terminal. The caller's Error text is left as it is, so that a message
 // goes on to its end and a step that is failing says its own failure: the
 // run stops for the refusal at its next step (refusal_due), or at its end.
 void krtow(char dest, int unit, char kind, std::string_view line, std::string& err);
