@@ -1205,7 +1205,7 @@ struct Unsent {
   // the stream wrote out in part is not said again.
   std::string_view held() const {
     std::string_view h(bytes.data(), size);
-    if (mid_line) h.remove_prefix(std::min(h.size(), h.find('\n') + 1));
+    if (mid_line) h.remove_prefix(h.find('\n') == std::string_view::npos ? h.size() : h.find('\n') + 1);
     return h;
   }
   void clear() {
